@@ -1,0 +1,221 @@
+#include "core/Utils/VLTJson.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace velotra::json {
+namespace {
+
+const Json* find(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0') return std::nullopt;
+    if (std::isnan(v)) return std::nullopt;
+    return v;
+}
+
+// The value as a double plus, for integers, the exact integer.
+struct Numeric {
+    bool ok = false;
+    bool isSignedInt = false;
+    bool isUnsignedInt = false;
+    std::int64_t i = 0;
+    std::uint64_t u = 0;
+    double d = 0.0;
+};
+
+Numeric numeric(const Json& v) {
+    Numeric n;
+    if (v.is_number_unsigned()) {
+        n.ok = n.isUnsignedInt = true;
+        n.u = v.get<std::uint64_t>();
+        n.d = static_cast<double>(n.u);
+    } else if (v.is_number_integer()) {
+        n.ok = n.isSignedInt = true;
+        n.i = v.get<std::int64_t>();
+        n.d = static_cast<double>(n.i);
+    } else if (v.is_number_float()) {
+        n.d = v.get<double>();
+        n.ok = !std::isnan(n.d);
+    } else if (v.is_boolean()) {
+        n.ok = n.isSignedInt = true;
+        n.i = v.get<bool>() ? 1 : 0;
+        n.d = static_cast<double>(n.i);
+    } else if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        char* end = nullptr;
+        errno = 0;
+        long long ll = std::strtoll(s.c_str(), &end, 10);
+        if (!s.empty() && end && *end == '\0' && errno == 0) {
+            n.ok = n.isSignedInt = true;
+            n.i = ll;
+            n.d = static_cast<double>(ll);
+        } else if (auto d = parseNumber(s)) {
+            n.ok = true;
+            n.d = *d;
+        }
+    }
+    return n;
+}
+
+std::int64_t saturateToInt64(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
+
+std::uint64_t saturateToUInt64(double d) {
+    if (std::isnan(d) || d <= 0) return 0;
+    if (d >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(d);
+}
+
+template <class T>
+T clampTo(std::int64_t v) {
+    if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v > static_cast<std::int64_t>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(v);
+}
+
+}  // namespace
+
+std::optional<std::string> asString(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
+    if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
+            return std::to_string(static_cast<std::int64_t>(d));
+        }
+        return v.dump();  // shortest round-trip form, independent of the locale
+    }
+    return std::nullopt;
+}
+
+std::int64_t asInt64(const Json& v) {
+    Numeric n = numeric(v);
+    if (!n.ok) return 0;
+    if (n.isSignedInt) return n.i;
+    if (n.isUnsignedInt) {
+        return n.u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : static_cast<std::int64_t>(n.u);
+    }
+    return saturateToInt64(n.d);
+}
+
+std::uint64_t asUInt64(const Json& v) {
+    Numeric n = numeric(v);
+    if (!n.ok) return 0;
+    if (n.isUnsignedInt) return n.u;
+    if (n.isSignedInt) return n.i < 0 ? 0 : static_cast<std::uint64_t>(n.i);
+    return saturateToUInt64(n.d);
+}
+
+double asDouble(const Json& v) {
+    Numeric n = numeric(v);
+    return n.ok ? n.d : 0.0;
+}
+
+bool asBool(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number()) return asDouble(v) != 0.0;
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (s == "true" || s == "yes") return true;
+        if (s == "false" || s == "no") return false;
+        Numeric n = numeric(v);
+        return n.ok && n.d != 0.0;
+    }
+    return false;
+}
+
+std::optional<std::string> readString(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v ? asString(*v) : std::nullopt;
+}
+
+std::int64_t readInt64(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v ? asInt64(*v) : 0;
+}
+
+std::int32_t readInt32(const Json& object, std::string_view key) {
+    return clampTo<std::int32_t>(readInt64(object, key));
+}
+
+std::uint64_t readUInt64(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v ? asUInt64(*v) : 0;
+}
+
+std::uint32_t readUInt32(const Json& object, std::string_view key) {
+    std::uint64_t v = readUInt64(object, key);
+    return v > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                         : static_cast<std::uint32_t>(v);
+}
+
+double readDouble(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v ? asDouble(*v) : 0.0;
+}
+
+bool readBool(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v ? asBool(*v) : false;
+}
+
+bool has(const Json& object, std::string_view key) {
+    return find(object, key) != nullptr;
+}
+
+const Json* readObject(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v && v->is_object() ? v : nullptr;
+}
+
+const Json* readArray(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    return v && v->is_array() ? v : nullptr;
+}
+
+std::vector<std::string> readStringList(const Json& object, std::string_view key) {
+    std::vector<std::string> out;
+    if (const Json* a = readArray(object, key)) {
+        for (const auto& e : *a)
+            if (e.is_string()) out.push_back(e.get<std::string>());
+    }
+    return out;
+}
+
+void removeNulls(Json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end();) {
+            if (it->is_null()) {
+                it = value.erase(it);
+            } else {
+                removeNulls(*it);
+                ++it;
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& e : value) removeNulls(e);
+    }
+}
+
+}  // namespace velotra::json

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velotra {
+
+using Json = nlohmann::json;
+
+/// The lenient readers every model parser goes through. Each reads one key of
+/// a JSON object (anything that is not an object reads as absent).
+/// Absent or null gives nil, 0, 0.0 or false; a value of the wrong kind never
+/// reaches a typed field and counts as absent.
+namespace json {
+
+/// Text: a string as it is; a number becomes its decimal text (ids that arrive
+/// as numbers); booleans, objects and arrays count as absent.
+VELOTRA_EXPORT std::optional<std::string> readString(const Json& object, std::string_view key);
+
+/// Signed integers: numbers (fractions truncated toward zero), numeric text
+/// ("42", "-3", "2.5") and booleans (1/0); out-of-range values saturate; NaN and
+/// anything else give 0.
+VELOTRA_EXPORT std::int64_t readInt64(const Json& object, std::string_view key);
+VELOTRA_EXPORT std::int32_t readInt32(const Json& object, std::string_view key);
+
+/// Unsigned integers: as the signed ones, but a negative value becomes 0.
+VELOTRA_EXPORT std::uint64_t readUInt64(const Json& object, std::string_view key);
+VELOTRA_EXPORT std::uint32_t readUInt32(const Json& object, std::string_view key);
+
+/// Floating point: numbers, numeric text and booleans; anything else 0.0.
+VELOTRA_EXPORT double readDouble(const Json& object, std::string_view key);
+
+/// Boolean: true/false, numbers (non-zero is true), text "true"/"false"/"1"/"0"
+/// (any case); anything else false.
+VELOTRA_EXPORT bool readBool(const Json& object, std::string_view key);
+
+/// Whether the key is present with a non-null value.
+VELOTRA_EXPORT bool has(const Json& object, std::string_view key);
+
+/// A nested object or array, or nullptr when absent or of another kind.
+VELOTRA_EXPORT const Json* readObject(const Json& object, std::string_view key);
+VELOTRA_EXPORT const Json* readArray(const Json& object, std::string_view key);
+
+/// A list of texts: only the array's strings are kept (URL lists); anything
+/// but an array gives an empty list.
+VELOTRA_EXPORT std::vector<std::string> readStringList(const Json& object, std::string_view key);
+
+/// Value conversions used by the readers, for values already in hand.
+VELOTRA_EXPORT std::optional<std::string> asString(const Json& value);
+VELOTRA_EXPORT std::int64_t asInt64(const Json& value);
+VELOTRA_EXPORT std::uint64_t asUInt64(const Json& value);
+VELOTRA_EXPORT double asDouble(const Json& value);
+VELOTRA_EXPORT bool asBool(const Json& value);
+
+/// Removes null-valued keys from every object, at every depth (arrays are
+/// walked; null array elements stay).
+VELOTRA_EXPORT void removeNulls(Json& value);
+
+}  // namespace json
+}  // namespace velotra

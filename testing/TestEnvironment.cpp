@@ -1,0 +1,96 @@
+#include "testing/TestEnvironment.h"
+
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "platform/Services.h"
+#include "platform/TestHooks.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace velotra::testing {
+
+std::filesystem::path tempDirectory() {
+    static const std::filesystem::path dir = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "velotra-test-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        return std::filesystem::path(tmpl);
+    }();
+    return dir;
+}
+
+void resetProcess() {
+    platform::runTestResets();
+    platform::RunLoop::main().reset();
+    platform::Services::reset();
+    platform::log::setSink({});
+}
+
+std::shared_ptr<platform::ManualClock> installManualClock() {
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Services::setClock(clock);
+    return clock;
+}
+
+void advanceClock(platform::Clock::Duration d) {
+    platform::RunLoop::main().runFor(d);
+}
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {
+    auto& loop = platform::RunLoop::main();
+    auto deadline = std::chrono::steady_clock::now() + realTimeout;
+    for (;;) {
+        loop.runUntilIdle();
+        if (done()) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        loop.waitForWork(std::min(left, std::chrono::milliseconds(20)));
+    }
+}
+
+void pumpFor(std::chrono::milliseconds realTime) {
+    pumpUntil([] { return false; }, realTime);
+}
+
+struct LogCapture::State {
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+LogCapture::LogCapture() : state_(std::make_shared<State>()) {
+    auto state = state_;
+    platform::log::setSink([state](const std::string& line) {
+        std::lock_guard lock(state->mutex);
+        state->lines.push_back(line);
+    });
+}
+
+LogCapture::~LogCapture() {
+    platform::log::setSink({});
+}
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lines;
+}
+
+bool LogCapture::contains(const std::string& fragment) const {
+    return count(fragment) > 0;
+}
+
+std::size_t LogCapture::count(const std::string& fragment) const {
+    std::lock_guard lock(state_->mutex);
+    std::size_t n = 0;
+    for (const auto& l : state_->lines)
+        if (l.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->lines.clear();
+}
+
+}  // namespace velotra::testing

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velotra::testing {
+
+/// Puts the process back to a fresh state: every shared instance's registered
+/// reset, the main run loop, the platform services and the log sink.
+/// The test main calls it before and after every test.
+void resetProcess();
+
+/// A temporary directory for this test program (also $VELOTRA_DATA_DIR).
+std::filesystem::path tempDirectory();
+
+/// Installs a ManualClock into the platform services and returns it.
+std::shared_ptr<platform::ManualClock> installManualClock();
+
+/// Advances the installed manual clock by `d`, stopping at every due timer on
+/// the way so that timers fire in order at their own virtual time, and pumps
+/// the main queue.
+void advanceClock(platform::Clock::Duration d);
+inline void advanceSeconds(double s) { advanceClock(platform::seconds(s)); }
+
+/// Pumps the main queue until `done()` is true or `realTimeout` passes
+/// (real time: for work that other threads hand back, such as HTTP replies).
+/// Returns done().
+bool pumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds realTimeout = std::chrono::seconds(10));
+
+/// Pumps the main queue for a short real time (lets stray completions arrive).
+void pumpFor(std::chrono::milliseconds realTime);
+
+/// Captures the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& fragment) const;
+    std::size_t count(const std::string& fragment) const;
+    void clear();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace velotra::testing
