@@ -14,11 +14,10 @@ port=$(cat "$work/port")
 base="http://127.0.0.1:$port"
 
 export VELOTRA_DATA_DIR="$work/data"
-export VELOTRA_CAMPAIGN_URL="$base/campaign"
-export VELOTRA_CAMPAIGN_V3_URL="$base/campaign/v3"
-export VELOTRA_AUTH_URL="$base/auth"
-export VELOTRA_POINT_URL="$base/point"
-export VELOTRA_INQUIRY_URL="$base/inquiry"
-export VELOTRA_INSIGHT_URL="$base/insight"
+export VELOTRA_CAMPAIGN_URL="$base"
+export VELOTRA_CAMPAIGN_V3_URL="$base"
+export VELOTRA_AUTH_URL="$base"
+export VELOTRA_POINT_URL="$base"
+export VELOTRA_INQUIRY_URL="$base"
 
 "$build/examples/velotra-demo"

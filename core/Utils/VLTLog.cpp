@@ -1,0 +1,36 @@
+#include "core/Utils/VLTLog.h"
+
+#include "platform/Log.h"
+#include "platform/TestHooks.h"
+
+#include <atomic>
+
+namespace velotra {
+namespace {
+std::atomic<bool>& gate() {
+    static std::atomic<bool>* g = [] {
+        auto* flag = new std::atomic<bool>(false);
+        platform::registerTestReset([flag] { flag->store(false); });
+        return flag;
+    }();
+    return *g;
+}
+}  // namespace
+
+void VLTLog(std::string_view message) {
+    if (gate().load(std::memory_order_relaxed)) platform::log::write(message);
+}
+
+void VLTLogAlways(std::string_view message) {
+    platform::log::write(message);
+}
+
+bool VLTLoggingEnabled() {
+    return gate().load(std::memory_order_relaxed);
+}
+
+void VLTSetLoggingEnabled(bool enabled) {
+    gate().store(enabled);
+}
+
+}  // namespace velotra
