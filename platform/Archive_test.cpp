@@ -71,6 +71,8 @@ TEST(ArchiveTest, DecodeRejectsAnythingElseWithoutThrowing) {
         EXPECT_NO_THROW(out = Archive::decode(bytes, &error)) << name;
         EXPECT_FALSE(out) << name;
         EXPECT_FALSE(error.empty()) << name;
-        if (std::string(name) == "too deep") EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+        if (std::string(name) == "too deep") {
+            EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+        }
     }
 }
