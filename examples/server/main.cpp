@@ -4,6 +4,8 @@
 // until it receives SIGTERM or SIGINT.
 #include <httplib.h>
 
+#include "SessionRoutes.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
     gServer = &server;
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
+    standin::registerSessionRoutes(server);
+
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         std::fprintf(stderr, "cannot bind a loopback port\n");
