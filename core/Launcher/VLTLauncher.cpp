@@ -1,0 +1,7 @@
+#include "core/Launcher/VLTLauncher.h"
+
+namespace velotra {
+
+VLTLauncher::~VLTLauncher() = default;
+
+}  // namespace velotra

@@ -1,0 +1,20 @@
+#include "core/VLTConfig.h"
+
+namespace velotra {
+
+VLTConfig::VLTConfig(std::string appId, std::int32_t environment, bool logging)
+    : appId_(std::move(appId)), environment_(environment), logging_(logging) {}
+
+VLTConfig::VLTConfig(std::string appId) : VLTConfig(std::move(appId), 1, false) {}
+
+std::optional<std::string> VLTConfig::appGroupId() const {
+    std::lock_guard lock(mutex_);
+    return appGroupId_;
+}
+
+void VLTConfig::setAppGroupId(std::optional<std::string> appGroupId) {
+    std::lock_guard lock(mutex_);
+    appGroupId_ = std::move(appGroupId);
+}
+
+}  // namespace velotra

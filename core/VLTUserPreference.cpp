@@ -1,0 +1,7 @@
+#include "core/VLTUserPreference.h"
+
+namespace velotra {
+
+VLTUserPreference::VLTUserPreference(VLTAutoPlayType autoplayType) : autoplayType_(autoplayType) {}
+
+}  // namespace velotra

@@ -1,0 +1,86 @@
+#include "core/Velotra.h"
+
+#include "core/Launcher/VLTDefaultLauncher.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/TestHooks.h"
+
+#include <utility>
+
+namespace velotra {
+
+Velotra::Velotra()
+    : userPreference_(std::make_shared<VLTUserPreference>(VLTAutoPlayTypeDefault)),
+      launcher_(std::make_shared<VLTDefaultLauncher>()) {}
+
+std::shared_ptr<Velotra> Velotra::sharedInstance() {
+    static const std::shared_ptr<Velotra> instance = [] {
+        std::shared_ptr<Velotra> created(new Velotra());
+        platform::registerTestReset([weak = std::weak_ptr<Velotra>(created)] {
+            if (auto facade = weak.lock()) facade->resetForTests();
+        });
+        return created;
+    }();
+    return instance;
+}
+
+void Velotra::resetForTests() {
+    auto preference = std::make_shared<VLTUserPreference>(VLTAutoPlayTypeDefault);
+    auto launcher = std::make_shared<VLTDefaultLauncher>();
+    std::shared_ptr<VLTConfig> oldConfig;
+    std::shared_ptr<VLTUserPreference> oldPreference;
+    std::shared_ptr<VLTLauncher> oldLauncher;
+    std::lock_guard lock(mutex_);
+    oldConfig = std::exchange(config_, nullptr);
+    oldPreference = std::exchange(userPreference_, std::move(preference));
+    oldLauncher = std::exchange(launcher_, std::move(launcher));
+    VLTSetLoggingEnabled(false);
+}
+
+void Velotra::initializeWithConfig(std::shared_ptr<VLTConfig> config) {
+    auto facade = sharedInstance();
+    std::shared_ptr<VLTConfig> old;
+    {
+        // The gate changes under the same lock, so that it always matches the
+        // configuration stored last.
+        std::lock_guard lock(facade->mutex_);
+        VLTSetLoggingEnabled(config && config->logging());
+        old = std::exchange(facade->config_, std::move(config));
+    }
+}
+
+void Velotra::setUserPreference(std::shared_ptr<VLTUserPreference> preference) {
+    auto facade = sharedInstance();
+    std::shared_ptr<VLTUserPreference> old;
+    std::lock_guard lock(facade->mutex_);
+    old = std::exchange(facade->userPreference_, std::move(preference));
+}
+
+void Velotra::setLauncher(std::shared_ptr<VLTLauncher> launcher) {
+    if (!launcher) launcher = std::make_shared<VLTDefaultLauncher>();
+    auto facade = sharedInstance();
+    std::shared_ptr<VLTLauncher> old;
+    std::lock_guard lock(facade->mutex_);
+    old = std::exchange(facade->launcher_, std::move(launcher));
+}
+
+std::shared_ptr<VLTConfig> Velotra::config() const {
+    std::lock_guard lock(mutex_);
+    return config_;
+}
+
+std::shared_ptr<VLTUserPreference> Velotra::userPreference() const {
+    std::lock_guard lock(mutex_);
+    return userPreference_;
+}
+
+std::shared_ptr<VLTLauncher> Velotra::launcher() const {
+    std::lock_guard lock(mutex_);
+    return launcher_;
+}
+
+VLTAutoPlayType Velotra::autoplayType() const {
+    auto preference = userPreference();
+    return preference ? preference->autoplayType() : VLTAutoPlayTypeDefault;
+}
+
+}  // namespace velotra
