@@ -4,6 +4,13 @@
 
 #include "platform/Clock.h"
 
+#include "platform/AdvertisingIdentifiers.h"
+#include "platform/Bundles.h"
+#include "platform/Device.h"
+#include "platform/Reachability.h"
+#include "platform/Telephony.h"
+#include "platform/TrackingAuthorization.h"
+
 #include <memory>
 
 namespace velotra::platform {
@@ -19,6 +26,21 @@ class VELOTRAPLATFORM_EXPORT Services {
 public:
     static std::shared_ptr<Clock> clock();
     static void setClock(std::shared_ptr<Clock> clock);
+
+    /// Device, telephony, reachability, bundle and identifier facts, and
+    /// tracking authorisation. A null setter argument puts the default back.
+    static std::shared_ptr<Device> device();
+    static void setDevice(std::shared_ptr<Device> device);
+    static std::shared_ptr<Telephony> telephony();
+    static void setTelephony(std::shared_ptr<Telephony> telephony);
+    static std::shared_ptr<Reachability> reachability();
+    static void setReachability(std::shared_ptr<Reachability> reachability);
+    static std::shared_ptr<Bundles> bundles();
+    static void setBundles(std::shared_ptr<Bundles> bundles);
+    static std::shared_ptr<AdvertisingIdentifiers> advertisingIdentifiers();
+    static void setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers);
+    static std::shared_ptr<TrackingAuthorization> trackingAuthorization();
+    static void setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization);
 
     /// Puts every facility back to its Linux default.
     static void reset();
