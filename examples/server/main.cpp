@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "SessionRoutes.h"
+#include "StoreRoutes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     standin::registerSessionRoutes(server);
+    standin::registerStoreRoutes(server);
 
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
