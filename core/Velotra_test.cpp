@@ -108,6 +108,7 @@ TEST(VelotraTest, DefaultLauncherOpensNothingAndSaysSo) {
 
 // Replacing and reading from several threads at once; meant for the sanitizer build.
 TEST(VelotraTest, ConcurrentReplaceAndReadIsSafe) {
+    testing::LogCapture log;  // keeps the lines off stderr
     auto facade = Velotra::sharedInstance();
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
@@ -137,7 +138,6 @@ TEST(VelotraTest, ConcurrentReplaceAndReadIsSafe) {
             }
         });
     }
-    testing::LogCapture log;  // keeps the lines off stderr
     while (reads.load() < 20000) std::this_thread::yield();
     stop.store(true);
     for (auto& t : threads) t.join();
