@@ -1,0 +1,19 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Utils/VLTJson.h"
+#include "platform/Signal.h"
+
+namespace velotra {
+
+/// Where the shopping categories come from.
+class VELOTRA_EXPORT MivoCpsCategoryDataSource {
+public:
+    virtual ~MivoCpsCategoryDataSource() = default;
+
+    /// `loadCpsCategories`
+    virtual platform::Signal<Json> loadCpsCategories() = 0;
+};
+
+}  // namespace velotra

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Utils/VLTJson.h"
+#include "platform/Signal.h"
+
+namespace velotra {
+
+/// The campaign API's shopping calls.
+class VELOTRA_EXPORT KestradServiceApi {
+public:
+    virtual ~KestradServiceApi() = default;
+
+    /// `getCpsCategories`: the parsed reply of "shopping/categories/" (the
+    /// list of category names), unchecked; fails with a platform error.
+    virtual platform::Signal<Json> getCpsCategories() = 0;
+};
+
+}  // namespace velotra

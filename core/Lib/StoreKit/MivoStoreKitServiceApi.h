@@ -1,0 +1,23 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/StoreKit/MivoStoreKitProduct.h"
+#include "platform/Signal.h"
+
+#include <memory>
+#include <string>
+
+namespace velotra {
+
+/// Fetches the attribution parameters behind an ad's store-product URL.
+class VELOTRA_EXPORT MivoStoreKitServiceApi {
+public:
+    virtual ~MivoStoreKitServiceApi() = default;
+
+    /// `getStoreKitProductWithURL:`: a signal of one product (never null);
+    /// fails with a platform error.
+    virtual platform::Signal<std::shared_ptr<MivoStoreKitProduct>> getStoreKitProduct(const std::string& url) = 0;
+};
+
+}  // namespace velotra
