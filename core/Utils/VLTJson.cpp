@@ -1,10 +1,10 @@
 #include "core/Utils/VLTJson.h"
 
+#include <charconv>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace velotra::json {
 namespace {
@@ -14,16 +14,6 @@ const Json* find(const Json& object, std::string_view key) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return nullptr;
     return &*it;
-}
-
-std::optional<double> parseNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') return std::nullopt;
-    if (std::isnan(v)) return std::nullopt;
-    return v;
 }
 
 // The value as a double plus, for integers, the exact integer.
@@ -36,6 +26,94 @@ struct Numeric {
     double d = 0.0;
 };
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Decimal text only: [space] [+|-] digits [. digits] [(e|E) [+|-] digits] [space],
+// with at least one mantissa digit. No hex, no "inf" or "nan", whatever the locale.
+bool parseText(const std::string& text, Numeric& n) {
+    std::string_view s(text);
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    std::size_t i = 0;
+    std::size_t intDigits = 0, intLeadingZeros = 0, fracLeadingZeros = 0;
+    bool seenNonZero = false, isInteger = true;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        if (s[i] != '0') seenNonZero = true;
+        else if (!seenNonZero) ++intLeadingZeros;
+        ++intDigits;
+        ++i;
+    }
+    std::size_t fracDigits = 0;
+    if (i < s.size() && s[i] == '.') {
+        isInteger = false;
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            if (s[i] != '0') seenNonZero = true;
+            else if (!seenNonZero) ++fracLeadingZeros;
+            ++fracDigits;
+            ++i;
+        }
+    }
+    if (intDigits + fracDigits == 0) return false;
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        isInteger = false;
+        ++i;
+        bool expNegative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+        std::size_t expDigits = 0;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+            ++expDigits;
+            ++i;
+        }
+        if (expDigits == 0) return false;
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != s.size()) return false;
+
+    if (isInteger) {
+        std::int64_t v = 0;
+        std::string signedText = negative ? "-" + std::string(s) : std::string(s);
+        auto [end, ec] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), v);
+        if (ec == std::errc() && end == signedText.data() + signedText.size()) {
+            n.ok = n.isSignedInt = true;
+            n.i = v;
+            n.d = static_cast<double>(v);
+            return true;
+        }
+    }
+    double d = 0.0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large saturates, too small is zero: the decimal magnitude decides.
+        long long magnitude = !seenNonZero ? -1
+                              : (intDigits > intLeadingZeros)
+                                  ? static_cast<long long>(intDigits - intLeadingZeros) + exponent
+                                  : -static_cast<long long>(fracLeadingZeros) + exponent;
+        d = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
+    } else if (ec != std::errc() || end != s.data() + s.size()) {
+        return false;
+    }
+    if (!std::isfinite(d)) d = std::numeric_limits<double>::max();
+    n.ok = true;
+    n.d = negative ? -d : d;
+    return true;
+}
+
+double finiteOrSaturated(double d) {
+    if (d == std::numeric_limits<double>::infinity()) return std::numeric_limits<double>::max();
+    if (d == -std::numeric_limits<double>::infinity()) return std::numeric_limits<double>::lowest();
+    return d;
+}
+
 Numeric numeric(const Json& v) {
     Numeric n;
     if (v.is_number_unsigned()) {
@@ -47,25 +125,14 @@ Numeric numeric(const Json& v) {
         n.i = v.get<std::int64_t>();
         n.d = static_cast<double>(n.i);
     } else if (v.is_number_float()) {
-        n.d = v.get<double>();
+        n.d = finiteOrSaturated(v.get<double>());
         n.ok = !std::isnan(n.d);
     } else if (v.is_boolean()) {
         n.ok = n.isSignedInt = true;
         n.i = v.get<bool>() ? 1 : 0;
         n.d = static_cast<double>(n.i);
     } else if (v.is_string()) {
-        const auto& s = v.get_ref<const std::string&>();
-        char* end = nullptr;
-        errno = 0;
-        long long ll = std::strtoll(s.c_str(), &end, 10);
-        if (!s.empty() && end && *end == '\0' && errno == 0) {
-            n.ok = n.isSignedInt = true;
-            n.i = ll;
-            n.d = static_cast<double>(ll);
-        } else if (auto d = parseNumber(s)) {
-            n.ok = true;
-            n.d = *d;
-        }
+        if (!parseText(v.get_ref<const std::string&>(), n)) n = Numeric{};
     }
     return n;
 }
@@ -98,7 +165,8 @@ std::optional<std::string> asString(const Json& v) {
     if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
+        if (!std::isfinite(d)) return std::nullopt;
+        if (d == std::trunc(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
             return std::to_string(static_cast<std::int64_t>(d));
         }
         return v.dump();  // shortest round-trip form, independent of the locale
@@ -164,6 +232,12 @@ std::uint64_t readUInt64(const Json& object, std::string_view key) {
     return v ? asUInt64(*v) : 0;
 }
 
+std::optional<std::uint64_t> readOptionalUInt64(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    if (!v || !numeric(*v).ok) return std::nullopt;
+    return asUInt64(*v);
+}
+
 std::uint32_t readUInt32(const Json& object, std::string_view key) {
     std::uint64_t v = readUInt64(object, key);
     return v > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
@@ -173,6 +247,17 @@ std::uint32_t readUInt32(const Json& object, std::string_view key) {
 double readDouble(const Json& object, std::string_view key) {
     const Json* v = find(object, key);
     return v ? asDouble(*v) : 0.0;
+}
+
+float readFloat(const Json& object, std::string_view key) {
+    return asFloat(readDouble(object, key));
+}
+
+float asFloat(double d) {
+    if (std::isnan(d)) return 0.0f;
+    if (d >= static_cast<double>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
+    if (d <= static_cast<double>(std::numeric_limits<float>::lowest())) return std::numeric_limits<float>::lowest();
+    return static_cast<float>(d);
 }
 
 bool readBool(const Json& object, std::string_view key) {

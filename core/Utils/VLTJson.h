@@ -25,8 +25,9 @@ namespace json {
 VELOTRA_EXPORT std::optional<std::string> readString(const Json& object, std::string_view key);
 
 /// Signed integers: numbers (fractions truncated toward zero), numeric text
-/// ("42", "-3", "2.5") and booleans (1/0); out-of-range values saturate; NaN and
-/// anything else give 0.
+/// ("42", "-3", "2.5", "1e3"; decimal only, surrounding spaces allowed, no hex,
+/// "inf" or "nan") and booleans (1/0); out-of-range values saturate; anything
+/// else gives 0.
 VELOTRA_EXPORT std::int64_t readInt64(const Json& object, std::string_view key);
 VELOTRA_EXPORT std::int32_t readInt32(const Json& object, std::string_view key);
 
@@ -34,11 +35,17 @@ VELOTRA_EXPORT std::int32_t readInt32(const Json& object, std::string_view key);
 VELOTRA_EXPORT std::uint64_t readUInt64(const Json& object, std::string_view key);
 VELOTRA_EXPORT std::uint32_t readUInt32(const Json& object, std::string_view key);
 
-/// Floating point: numbers, numeric text and booleans; anything else 0.0.
-VELOTRA_EXPORT double readDouble(const Json& object, std::string_view key);
+/// As readUInt64, but nil when the key is absent, null or holds no number
+/// (for fields whose default is not 0).
+VELOTRA_EXPORT std::optional<std::uint64_t> readOptionalUInt64(const Json& object, std::string_view key);
 
-/// Boolean: true/false, numbers (non-zero is true), text "true"/"false"/"1"/"0"
-/// (any case); anything else false.
+/// Floating point: numbers, numeric text and booleans; anything else 0.0.
+/// Values beyond the type's range saturate to its largest finite value.
+VELOTRA_EXPORT double readDouble(const Json& object, std::string_view key);
+VELOTRA_EXPORT float readFloat(const Json& object, std::string_view key);
+
+/// Boolean: true/false, numbers (non-zero is true), text "true"/"false"/"yes"/"no"
+/// (any case) or numeric text (non-zero is true); anything else false.
 VELOTRA_EXPORT bool readBool(const Json& object, std::string_view key);
 
 /// Whether the key is present with a non-null value.
@@ -58,6 +65,8 @@ VELOTRA_EXPORT std::int64_t asInt64(const Json& value);
 VELOTRA_EXPORT std::uint64_t asUInt64(const Json& value);
 VELOTRA_EXPORT double asDouble(const Json& value);
 VELOTRA_EXPORT bool asBool(const Json& value);
+/// A double narrowed to float, saturating at the float range (NaN gives 0).
+VELOTRA_EXPORT float asFloat(double value);
 
 /// Removes null-valued keys from every object, at every depth (arrays are
 /// walked; null array elements stay).

@@ -1,0 +1,35 @@
+#include "core/Lib/Event/MivoEvent.h"
+
+#include "core/Utils/VLTJson.h"
+
+namespace velotra {
+
+namespace {
+const Json& emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+}  // namespace
+
+MivoEvent::MivoEvent(const Json& dictionary)
+    // "landed" is 0 and every other (or no) "event_type" is 0 too.
+    : type_(MivoEventTypeLanded),
+      trackingUrls_(json::readStringList(dictionary, "tracking_urls")) {
+    if (const Json* extra = json::readObject(dictionary, "extra")) extra_ = *extra;
+    const Json* reward = json::readObject(dictionary, "reward");
+    reward_ = std::make_shared<MivoReward>(reward ? *reward : emptyObject());
+}
+
+void MivoEvent::parseList(const Json* list, std::vector<std::shared_ptr<MivoEvent>>& events,
+                          std::map<std::string, std::shared_ptr<MivoEvent>>& eventMap) {
+    if (!list || !list->is_array()) return;
+    events.reserve(list->size());
+    for (const Json& entry : *list) {
+        if (!entry.is_object()) continue;
+        auto event = std::make_shared<MivoEvent>(entry);
+        eventMap[mapKey(event->type())] = event;
+        events.push_back(std::move(event));
+    }
+}
+
+}  // namespace velotra

@@ -1,0 +1,24 @@
+#include "core/Lib/Event/MivoReward.h"
+
+#include "core/Utils/VLTJson.h"
+
+namespace velotra {
+
+namespace {
+MivoRewardStatus statusFromText(const std::optional<std::string>& text) {
+    if (text == "receivable") return MivoRewardStatusReceivable;
+    if (text == "already_received") return MivoRewardStatusAlreadyReceived;
+    return MivoRewardStatusUnknown;
+}
+}  // namespace
+
+MivoReward::MivoReward(const Json& dictionary)
+    : issueMethod_(json::readString(dictionary, "issue_method")),
+      amount_(json::readUInt32(dictionary, "amount")),
+      status_(statusFromText(json::readString(dictionary, "status"))),
+      statusCheckUrl_(json::readString(dictionary, "status_check_url")),
+      ttl_(json::readUInt32(dictionary, "ttl")) {
+    if (const Json* extra = json::readObject(dictionary, "extra")) extra_ = *extra;
+}
+
+}  // namespace velotra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+using Json = nlohmann::json;
+
+/// Status of a campaign event's reward.
+using MivoRewardStatus = std::int32_t;
+inline constexpr MivoRewardStatus MivoRewardStatusReceivable = 0;       ///< "receivable"
+inline constexpr MivoRewardStatus MivoRewardStatusAlreadyReceived = 1;  ///< "already_received"
+inline constexpr MivoRewardStatus MivoRewardStatusUnknown = 2;          ///< anything else, absent included
+
+/// The reward a user earns when a campaign event happens. Built once from the
+/// event's "reward" object; the status and the rewarded flag are the only
+/// state that changes afterwards. Used on the main thread.
+class VELOTRA_EXPORT MivoReward {
+public:
+    /// `initWithDictionary:`. Lenient: anything that is not an object reads as
+    /// an empty one.
+    explicit MivoReward(const Json& dictionary);
+    MivoReward() = delete;
+
+    const std::optional<std::string>& issueMethod() const { return issueMethod_; }
+    /// "amount", read as an unsigned 32-bit value.
+    std::uint64_t amount() const { return amount_; }
+    MivoRewardStatus status() const { return status_; }
+    void setStatus(MivoRewardStatus status) { status_ = status; }
+    const std::optional<std::string>& statusCheckUrl() const { return statusCheckUrl_; }
+    /// "ttl", read as an unsigned 32-bit value; 0 when absent.
+    std::uint64_t ttl() const { return ttl_; }
+    /// "extra" object; null when absent or not an object.
+    const Json& extra() const { return extra_; }
+
+    /// `isReceivable`: true unless the status is already received (so an
+    /// unknown status counts as receivable).
+    bool isReceivable() const { return status_ != MivoRewardStatusAlreadyReceived; }
+    /// `getReceivableAmount`: the amount while receivable, else 0.
+    std::uint64_t getReceivableAmount() const { return isReceivable() ? amount_ : 0; }
+    /// `isRewarded`: the local flag.
+    bool isRewarded() const { return rewarded_; }
+    /// `markAsRewarded`: sets the local flag; there is no way back.
+    void markAsRewarded() { rewarded_ = true; }
+
+private:
+    std::optional<std::string> issueMethod_;
+    std::uint64_t amount_ = 0;
+    MivoRewardStatus status_ = MivoRewardStatusUnknown;
+    std::optional<std::string> statusCheckUrl_;
+    std::uint64_t ttl_ = 0;
+    Json extra_;
+    bool rewarded_ = false;
+};
+
+}  // namespace velotra

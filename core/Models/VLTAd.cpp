@@ -1,0 +1,118 @@
+#include "core/Models/VLTAd.h"
+
+#include "core/Utils/VLTJson.h"
+#include "platform/Services.h"
+
+#include <chrono>
+
+namespace velotra {
+
+namespace {
+
+// The ad's time to live when the reply gives none, in seconds.
+constexpr std::uint64_t kDefaultAdExpiration = 3600;
+
+const Json& emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
+const Json& objectOrEmpty(const Json& d, std::string_view key) {
+    const Json* value = json::readObject(d, key);
+    return value ? *value : emptyObject();
+}
+
+}  // namespace
+
+VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetchedAt)
+    : Id_(json::readString(d, "id")),
+      impressionTrackers_(json::readStringList(d, "impression_trackers")),
+      clickTrackers_(json::readStringList(d, "click_trackers")),
+      landingReward_(json::readDouble(d, "landing_reward")),
+      actionReward_(json::readDouble(d, "action_reward")),
+      payload_(json::readString(d, "payload")),
+      preferredBrowser_(json::readString(d, "preferred_browser")),
+      skStoreProductUrl_(json::readString(d, "sk_store_product_url")),
+      rewardStatus_(json::readString(d, "reward_status") == "received" ? 1 : 0),
+      revenueType_(VLTRevenueTypeMap::getRevenueType(json::readString(d, "revenue_type"))),
+      ttl_(json::readOptionalUInt64(d, "ttl").value_or(kDefaultAdExpiration)),
+      creative_(std::make_shared<VLTCreative>(objectOrEmpty(d, "creative"))),
+      conversionCheckUrl_(json::readString(d, "conversion_check_url")),
+      product_(std::make_shared<VLTProduct>(objectOrEmpty(d, "product"))),
+      unitId_(std::move(unitId)),
+      fetchedAt_(fetchedAt) {
+    if (const Json* extra = json::readObject(d, "extra")) extra_ = *extra;
+    if (creative_->type() == VLTCreativeTypeVast) {
+        const auto& vast = creative_->vastClickTrackings();
+        clickTrackers_.insert(clickTrackers_.end(), vast.begin(), vast.end());
+    }
+    MivoEvent::parseList(json::readArray(d, "events"), events_, eventMap_);
+}
+
+bool VLTAd::isExpired() const {
+    using namespace std::chrono;
+    // Whole seconds on each side first, so that no difference can overflow.
+    auto now = duration_cast<seconds>(platform::Services::clock()->now().time_since_epoch()).count();
+    auto fetched = duration_cast<seconds>(fetchedAt_.time_since_epoch()).count();
+    if (now < fetched) return false;
+    return static_cast<std::uint64_t>(now - fetched) >= ttl_;
+}
+
+std::string VLTAd::identifier() const {
+    return "Ad(" + Id_.value_or("(null)") + ")";
+}
+
+bool VLTAd::answers(VLTTrackableOperation operation) const {
+    return operation != VLTTrackableOperation::setAsParticipated;
+}
+
+bool VLTAd::isParticipated() const {
+    if (isLegacyReward()) return rewarded_;
+    for (const auto& event : events_) {
+        const auto& reward = event->reward();
+        if (reward->isReceivable() && !reward->isRewarded()) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> VLTAd::playtimeTrackingUrl() const {
+    const auto& metadata = creative_->videoAdMetadata();
+    return metadata ? metadata->playtimeTrackingUrl() : std::nullopt;
+}
+
+Json VLTAd::playtimeTrackingParams() const {
+    const auto& metadata = creative_->videoAdMetadata();
+    return metadata ? metadata->playtimeParams() : Json(nullptr);
+}
+
+std::shared_ptr<MivoEvent> VLTAd::getEvent(MivoEventType type) const {
+    auto it = eventMap_.find(MivoEvent::mapKey(type));
+    return it == eventMap_.end() ? nullptr : it->second;
+}
+
+bool VLTAd::hasRewardForEventType(MivoEventType type) const {
+    auto event = getEvent(type);
+    return event && event->reward();
+}
+
+double VLTAd::getEventReward() const {
+    auto event = getEvent(MivoEventTypeLanded);
+    return event ? static_cast<double>(event->reward()->getReceivableAmount()) : 0.0;
+}
+
+double VLTAd::getReceivableEventReward() const {
+    auto event = getEvent(MivoEventTypeLanded);
+    if (!event || event->reward()->isRewarded()) return 0.0;
+    return static_cast<double>(event->reward()->getReceivableAmount());
+}
+
+double VLTAd::getTotalReward() const {
+    return actionReward_ + landingReward_ + getEventReward();
+}
+
+double VLTAd::getAvailableReward() const {
+    if (isLegacyReward()) return rewarded_ ? 0.0 : actionReward_ + landingReward_;
+    return getReceivableEventReward();
+}
+
+}  // namespace velotra

@@ -1,0 +1,67 @@
+#include "core/Models/VLTArticle.h"
+
+#include "core/Utils/VLTJson.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace velotra {
+
+namespace {
+
+const Json& emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
+const Json& objectOrEmpty(const Json& d, std::string_view key) {
+    const Json* value = json::readObject(d, key);
+    return value ? *value : emptyObject();
+}
+
+// Seconds since 1970 as a wall time, clamped to what the time point can hold.
+platform::Clock::WallTime wallTimeFromSeconds(std::int64_t secondsSince1970) {
+    using namespace std::chrono;
+    using WallTime = platform::Clock::WallTime;
+    const auto lowest = duration_cast<seconds>(WallTime::min().time_since_epoch()).count() + 1;
+    const auto highest = duration_cast<seconds>(WallTime::max().time_since_epoch()).count() - 1;
+    auto s = std::clamp<std::int64_t>(secondsSince1970, lowest, highest);
+    return WallTime(duration_cast<WallTime::duration>(seconds(s)));
+}
+
+}  // namespace
+
+VLTArticle::VLTArticle(const Json& d)
+    : Id_(json::readString(d, "id")),
+      impressionTrackers_(json::readStringList(d, "impression_trackers")),
+      clickTrackers_(json::readStringList(d, "click_trackers")),
+      payload_(json::readString(d, "payload")),
+      sourceUrl_(json::readString(d, "source_url")),
+      createdAt_(wallTimeFromSeconds(json::readInt64(d, "created_at"))),
+      creative_(std::make_shared<VLTCreative>(objectOrEmpty(d, "creative"))),
+      channel_(std::make_shared<VLTChannel>(objectOrEmpty(d, "channel"))),
+      category_(std::make_shared<VLTCategory>(objectOrEmpty(d, "category"))) {
+    if (const Json* extra = json::readObject(d, "extra")) extra_ = *extra;
+    MivoEvent::parseList(json::readArray(d, "events"), events_, eventMap_);
+}
+
+std::string VLTArticle::identifier() const {
+    return "Article(" + Id_.value_or("(null)") + ")";
+}
+
+std::shared_ptr<MivoEvent> VLTArticle::getEvent(MivoEventType type) const {
+    auto it = eventMap_.find(MivoEvent::mapKey(type));
+    return it == eventMap_.end() ? nullptr : it->second;
+}
+
+bool VLTArticle::hasRewardForEventType(MivoEventType type) const {
+    auto event = getEvent(type);
+    return event && event->reward();
+}
+
+double VLTArticle::getEventReward() const {
+    auto event = getEvent(MivoEventTypeLanded);
+    return event ? static_cast<double>(event->reward()->getReceivableAmount()) : 0.0;
+}
+
+}  // namespace velotra

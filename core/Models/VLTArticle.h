@@ -1,0 +1,88 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Event/MivoEvent.h"
+#include "core/Models/VLTCategory.h"
+#include "core/Models/VLTChannel.h"
+#include "core/Models/VLTCreative.h"
+#include "core/Models/VLTTrackable.h"
+#include "platform/Clock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+using Json = nlohmann::json;
+
+/// One content article with its creative, channel, category, trackers and
+/// events, and its local impressed and clicked flags (main thread).
+///
+/// A page of a "content/articles" reply: for each object under "result" then
+/// "articles", in order, `std::make_shared<VLTArticle>(entry)`.
+class VELOTRA_EXPORT VLTArticle : public VLTTrackable {
+public:
+    /// `initWithDictionary:`. Lenient: a value of the wrong kind counts as
+    /// absent; `creative`, `channel` and `category` are always created.
+    explicit VLTArticle(const Json& dictionary);
+    VLTArticle() = delete;
+
+    /// "id" as text.
+    const std::optional<std::string>& Id() const { return Id_; }
+    const std::optional<std::string>& payload() const { return payload_; }
+    /// "extra" object; null when absent or not an object.
+    const Json& extra() const { return extra_; }
+    const std::optional<std::string>& sourceUrl() const { return sourceUrl_; }
+    /// "created_at" whole seconds since 1970-01-01 UTC (the epoch when absent;
+    /// clamped to the range of the clock's time points).
+    platform::Clock::WallTime createdAt() const { return createdAt_; }
+    /// Never null.
+    const std::shared_ptr<VLTCreative>& creative() const { return creative_; }
+    /// Never null.
+    const std::shared_ptr<VLTChannel>& channel() const { return channel_; }
+    /// Never null.
+    const std::shared_ptr<VLTCategory>& category() const { return category_; }
+    const MivoEventList& events() const { return events_; }
+    const MivoEventMap& eventMap() const { return eventMap_; }
+
+    // VLTTrackable: the required operations.
+    /// "Article(<Id>)"; "Article((null))" without an id.
+    std::string identifier() const override;
+    bool isImpressed() const override { return impressed_; }
+    void setAsImpressed() override { impressed_ = true; }
+    const std::vector<std::string>& impressionTrackingUrls() const override { return impressionTrackers_; }
+    bool isClicked() const override { return clicked_; }
+    void setAsClicked() override { clicked_ = true; }
+    const std::vector<std::string>& clickTrackingUrls() const override { return clickTrackers_; }
+
+    // Event operations, with the ad's rules.
+    /// `getEventWithType:` - the event of that type, or null.
+    std::shared_ptr<MivoEvent> getEvent(MivoEventType type) const;
+    /// `hasRewardForEventType:`
+    bool hasRewardForEventType(MivoEventType type) const;
+    /// `getEventReward`: the receivable amount of the "landed" event's reward; 0 without it.
+    double getEventReward() const;
+
+private:
+    std::optional<std::string> Id_;
+    std::vector<std::string> impressionTrackers_;
+    std::vector<std::string> clickTrackers_;
+    std::optional<std::string> payload_;
+    Json extra_;
+    std::optional<std::string> sourceUrl_;
+    platform::Clock::WallTime createdAt_;
+    std::shared_ptr<VLTCreative> creative_;
+    std::shared_ptr<VLTChannel> channel_;
+    std::shared_ptr<VLTCategory> category_;
+    MivoEventList events_;
+    MivoEventMap eventMap_;
+    bool impressed_ = false;
+    bool clicked_ = false;
+};
+
+}  // namespace velotra

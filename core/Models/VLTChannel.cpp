@@ -1,0 +1,13 @@
+#include "core/Models/VLTChannel.h"
+
+#include "core/Utils/VLTJson.h"
+
+namespace velotra {
+
+VLTChannel::VLTChannel(const Json& d)
+    : Id_(json::readString(d, "id")),
+      name_(json::readString(d, "name")),
+      iconUrl_(json::readString(d, "icon_url")),
+      category_(json::readString(d, "category")) {}
+
+}  // namespace velotra

@@ -1,0 +1,142 @@
+#include "core/Utils/VLTJson.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace velotra {
+namespace {
+
+using I64 = std::numeric_limits<std::int64_t>;
+using I32 = std::numeric_limits<std::int32_t>;
+using U64 = std::numeric_limits<std::uint64_t>;
+using U32 = std::numeric_limits<std::uint32_t>;
+
+// What every reader gives for one value stored under "k" (absent when `present` is false).
+struct ReaderRow {
+    const char* name;
+    bool present;
+    Json value;
+    std::optional<std::string> text;
+    std::int64_t i64;
+    std::int32_t i32;
+    std::uint64_t u64;
+    std::uint32_t u32;
+    double d;
+    bool b;
+    std::vector<std::string> list;
+    bool object;
+    bool array;
+};
+
+TEST(VLTJsonReaders, EveryKindOfValueThroughEveryReader) {
+    const std::vector<ReaderRow> rows = {
+        // name              present value            text        i64  i32  u64  u32  d      b      list   obj    arr
+        {"absent",           false, nullptr,          {},          0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"null",             true,  nullptr,          {},          0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"integer",          true,  42,               "42",        42,  42,  42,  42,  42.0,  true,  {},    false, false},
+        {"negative",         true,  -7,               "-7",        -7,  -7,  0,   0,   -7.0,  true,  {},    false, false},
+        {"zero",             true,  0,                "0",         0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"fraction",         true,  2.75,             "2.75",      2,   2,   2,   2,   2.75,  true,  {},    false, false},
+        {"negative fraction",true,  -2.75,            "-2.75",     -2,  -2,  0,   0,   -2.75, true,  {},    false, false},
+        {"integral float",   true,  3.0,              "3",         3,   3,   3,   3,   3.0,   true,  {},    false, false},
+        {"numeric text",     true,  "42",             "42",        42,  42,  42,  42,  42.0,  true,  {},    false, false},
+        {"spaced exp text",  true,  " -2.5e1 ",       " -2.5e1 ",  -25, -25, 0,   0,   -25.0, true,  {},    false, false},
+        {"plus text",        true,  "+8",             "+8",        8,   8,   8,   8,   8.0,   true,  {},    false, false},
+        {"trailing dot",     true,  "5.",             "5.",        5,   5,   5,   5,   5.0,   true,  {},    false, false},
+        {"zero text",        true,  "0",              "0",         0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"empty text",       true,  "",               "",          0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"word",             true,  "abc",            "abc",       0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"number then word", true,  "12abc",          "12abc",     0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"hex text",         true,  "0x10",           "0x10",      0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"inf text",         true,  "inf",            "inf",       0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"nan text",         true,  "nan",            "nan",       0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"true text",        true,  "TRUE",           "TRUE",      0,   0,   0,   0,   0.0,   true,  {},    false, false},
+        {"no text",          true,  "no",             "no",        0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"true",             true,  true,             {},          1,   1,   1,   1,   1.0,   true,  {},    false, false},
+        {"false",            true,  false,            {},          0,   0,   0,   0,   0.0,   false, {},    false, false},
+        {"object",           true,  {{"a", 1}},       {},          0,   0,   0,   0,   0.0,   false, {},    true,  false},
+        {"array",            true,  Json::array({"u", 1, nullptr, true, Json::object(), "v"}),
+                                                      {},          0,   0,   0,   0,   0.0,   false, {"u", "v"}, false, true},
+        // Saturation: out-of-range values stop at the type's bounds.
+        {"uint64 max",       true,  U64::max(),       "18446744073709551615",
+                                                                   I64::max(), I32::max(), U64::max(), U32::max(), 18446744073709551615.0, true, {}, false, false},
+        {"int64 min",        true,  I64::min(),       "-9223372036854775808",
+                                                                   I64::min(), I32::min(), 0, 0, -9223372036854775808.0, true, {}, false, false},
+        {"beyond int32",     true,  5000000000LL,     "5000000000", 5000000000LL, I32::max(), 5000000000ULL, U32::max(), 5e9, true, {}, false, false},
+        {"below int32",      true,  -5000000000LL,    "-5000000000", -5000000000LL, I32::min(), 0, 0, -5e9, true, {}, false, false},
+        {"huge float",       true,  1e300,            "1e+300",    I64::max(), I32::max(), U64::max(), U32::max(), 1e300, true, {}, false, false},
+        {"huge negative",    true,  -1e300,           "-1e+300",   I64::min(), I32::min(), 0, 0, -1e300, true, {}, false, false},
+        {"huge text",        true,  "99999999999999999999", "99999999999999999999",
+                                                                   I64::max(), I32::max(), U64::max(), U32::max(), 1e20, true, {}, false, false},
+        {"overflow text",    true,  "-1e999",         "-1e999",    I64::min(), I32::min(), 0, 0, std::numeric_limits<double>::lowest(), true, {}, false, false},
+        {"underflow text",   true,  "1e-999",         "1e-999",    0,   0,   0,   0,   0.0,   false, {},    false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Json object = Json::object();
+        if (row.present) object["k"] = row.value;
+        EXPECT_EQ(json::readString(object, "k"), row.text);
+        EXPECT_EQ(json::readInt64(object, "k"), row.i64);
+        EXPECT_EQ(json::readInt32(object, "k"), row.i32);
+        EXPECT_EQ(json::readUInt64(object, "k"), row.u64);
+        EXPECT_EQ(json::readUInt32(object, "k"), row.u32);
+        EXPECT_DOUBLE_EQ(json::readDouble(object, "k"), row.d);
+        EXPECT_EQ(json::readBool(object, "k"), row.b);
+        EXPECT_EQ(json::readStringList(object, "k"), row.list);
+        EXPECT_EQ(json::readObject(object, "k") != nullptr, row.object);
+        EXPECT_EQ(json::readArray(object, "k") != nullptr, row.array);
+        EXPECT_EQ(json::has(object, "k"), row.present && !row.value.is_null());
+    }
+}
+
+TEST(VLTJsonReaders, ContainerThatIsNoObjectReadsAsAbsent) {
+    for (const Json& container : {Json(nullptr), Json(5), Json("k"), Json::array({1, 2})}) {
+        EXPECT_FALSE(json::has(container, "k"));
+        EXPECT_EQ(json::readString(container, "k"), std::nullopt);
+        EXPECT_EQ(json::readInt64(container, "k"), 0);
+        EXPECT_EQ(json::readObject(container, "k"), nullptr);
+        EXPECT_TRUE(json::readStringList(container, "k").empty());
+    }
+}
+
+TEST(VLTJsonReaders, OptionalUnsignedTellsNoNumberFromZero) {
+    const std::vector<std::pair<Json, std::optional<std::uint64_t>>> cases = {
+        {nullptr, std::nullopt},           {"abc", std::nullopt},  {Json::object(), std::nullopt},
+        {Json::array(), std::nullopt},     {0, 0},                 {"120", 120},
+        {-5, 0},                           {1e30, U64::max()},     {true, 1},
+    };
+    EXPECT_EQ(json::readOptionalUInt64(Json::object(), "ttl"), std::nullopt);
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value.dump());
+        EXPECT_EQ(json::readOptionalUInt64(Json{{"ttl", value}}, "ttl"), expected);
+    }
+}
+
+TEST(VLTJsonReaders, NonFiniteValuesNeverLeakIntoFields) {
+    // Values built in code (not parsed) can hold infinities; parsed text cannot.
+    const double inf = std::numeric_limits<double>::infinity();
+    Json object{{"up", inf}, {"down", -inf}, {"nan", std::nan("")}, {"small", 1.5}, {"big", 1e300}};
+    EXPECT_EQ(json::readDouble(object, "up"), std::numeric_limits<double>::max());
+    EXPECT_EQ(json::readDouble(object, "down"), std::numeric_limits<double>::lowest());
+    EXPECT_EQ(json::readDouble(object, "nan"), 0.0);
+    EXPECT_EQ(json::readString(object, "up"), std::nullopt);
+    EXPECT_EQ(json::readString(object, "nan"), std::nullopt);
+    EXPECT_EQ(json::readUInt64(object, "up"), U64::max());
+    EXPECT_EQ(json::readInt64(object, "nan"), 0);
+    // Floats saturate at their own range.
+    EXPECT_EQ(json::readFloat(object, "big"), std::numeric_limits<float>::max());
+    EXPECT_EQ(json::readFloat(object, "down"), std::numeric_limits<float>::lowest());
+    EXPECT_EQ(json::readFloat(object, "small"), 1.5f);
+    EXPECT_EQ(json::readFloat(object, "nan"), 0.0f);
+}
+
+TEST(VLTJsonReaders, RemoveNullsWalksEveryDepth) {
+    Json value = Json::parse(R"({"a":null,"b":{"c":null,"d":1},"e":[null,{"f":null}]})");
+    json::removeNulls(value);
+    EXPECT_EQ(value, Json::parse(R"({"b":{"d":1},"e":[null,{}]})"));
+}
+
+}  // namespace
+}  // namespace velotra

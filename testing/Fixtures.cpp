@@ -1,0 +1,26 @@
+#include "testing/Fixtures.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace velotra::testing {
+
+std::filesystem::path fixturePath(const std::string& name) {
+    std::filesystem::path path = std::filesystem::path(VELOTRA_FIXTURE_DIR) / name;
+    if (path.extension() != ".json") path += ".json";
+    return path;
+}
+
+std::string loadFixtureText(const std::string& name) {
+    auto path = fixturePath(name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("fixture not found: " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Json loadFixture(const std::string& name) {
+    return Json::parse(loadFixtureText(name));
+}
+
+}  // namespace velotra::testing

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace velotra::testing {
+
+using Json = nlohmann::json;
+
+/// Recorded server replies in testing/fixtures/ (ads pages, articles pages,
+/// video metadata). `name` is the file name, with or without ".json".
+
+/// The fixture's path in the source tree.
+std::filesystem::path fixturePath(const std::string& name);
+/// The fixture's text as stored. Throws std::runtime_error when it is missing.
+std::string loadFixtureText(const std::string& name);
+/// The fixture parsed. Throws when it is missing or not JSON.
+Json loadFixture(const std::string& name);
+
+}  // namespace velotra::testing
