@@ -1,0 +1,38 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Utils/VLTJson.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// The default parameters of a request, and the caller's merged over them.
+///
+/// A new builder is filled with the device's facts read at that moment:
+/// "app_id" (the configuration's app id), "sdk_version" (VLT_SDK_VERSION),
+/// "carrier", "mccMnc", "language", "locale", "timezone", "user_agent",
+/// "device_name", "device_os", "resolution", "network_type"; a fact that is nil
+/// leaves its key out (no "app_id" before the host configures the kit).
+/// Not shared between threads: make one per request.
+class VELOTRA_EXPORT VLTParamsBuilder {
+public:
+    /// Fills the defaults.
+    VLTParamsBuilder();
+
+    /// `defaultParams`: a new builder, already filled.
+    static std::shared_ptr<VLTParamsBuilder> defaultParams();
+
+    /// `merge:`: adds each entry of `params` over the current ones (the merged
+    /// value wins). Anything but a JSON object adds nothing.
+    void merge(const Json& params);
+
+    /// `build`: the parameters, a JSON object.
+    Json build() const;
+
+private:
+    Json params_;
+};
+
+}  // namespace velotra

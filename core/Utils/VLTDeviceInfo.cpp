@@ -1,0 +1,115 @@
+#include "core/Utils/VLTDeviceInfo.h"
+
+#include "core/Utils/VLTCoreBundle.h"
+#include "core/Utils/VLTReachability.h"
+#include "platform/Services.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace velotra {
+namespace {
+
+// Points times scale, truncated toward zero; a value outside int's range (or
+// not a number) is clamped rather than converted undefined.
+int pixels(double points, double scale) {
+    double v = std::trunc(points * scale);
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::string VLTDeviceInfo::modelIdentifier() {
+    try {
+        return platform::Services::device()->modelIdentifier();
+    } catch (...) {
+        return "unknown";
+    }
+}
+
+std::string VLTDeviceInfo::osVersion() {
+    return platform::Services::device()->systemVersion();
+}
+
+std::string VLTDeviceInfo::screenResolution() {
+    auto screen = platform::Services::device()->mainScreen();
+    return std::to_string(pixels(screen.width, screen.scale)) + "x" +
+           std::to_string(pixels(screen.height, screen.scale));
+}
+
+std::string VLTDeviceInfo::networkType() {
+    auto reachability = VLTReachability::reachabilityForInternetConnection();
+    auto status = reachability ? reachability->currentReachabilityStatus() : VLTNotReachable;
+    if (status == VLTReachableViaWiFi) return "wifi";
+    if (status != VLTReachableViaWWAN) return "unknown";
+
+    using Rat = platform::RadioAccessTechnology;
+    auto technology = platform::Services::telephony()->currentRadioAccessTechnology();
+    if (!technology) return "wwan";
+    switch (*technology) {
+        case Rat::GPRS:
+        case Rat::Edge:
+        case Rat::CDMA1x:
+            return "2G";
+        case Rat::WCDMA:
+        case Rat::HSDPA:
+        case Rat::HSUPA:
+        case Rat::CDMAEVDORev0:
+        case Rat::CDMAEVDORevA:
+        case Rat::CDMAEVDORevB:
+        case Rat::EHRPD:
+            return "3G";
+        case Rat::LTE:
+            return "4G";
+        default:
+            return "wwan";
+    }
+}
+
+std::string VLTDeviceInfo::userAgent() {
+    auto kit = VLTCoreBundle::info();
+    auto app = platform::Services::bundles()->mainBundle();
+    return kit.name + "/" + kit.shortVersionString + " (" + kit.bundleVersion + ") " + app.identifier + "/" +
+           app.shortVersionString + " (" + app.bundleVersion + ") " + modelIdentifier() + "/" + osVersion();
+}
+
+std::optional<std::string> VLTDeviceInfo::language() {
+    return platform::Services::device()->languageCode();
+}
+
+std::string VLTDeviceInfo::locale() {
+    return platform::Services::device()->localeIdentifier();
+}
+
+std::string VLTDeviceInfo::timezone() {
+    return platform::Services::device()->timeZoneName();
+}
+
+std::optional<std::string> VLTDeviceInfo::carrier() {
+    auto record = platform::Services::telephony()->carrier();
+    if (!record) return std::string("unknown");
+    return record->name;
+}
+
+std::string VLTDeviceInfo::mccMnc() {
+    auto record = platform::Services::telephony()->carrier();
+    if (!record || !record->mobileCountryCode || !record->mobileNetworkCode) return "unknown";
+    return *record->mobileCountryCode + *record->mobileNetworkCode;
+}
+
+Json VLTDeviceInfo::toDictionary() {
+    Json d = Json::object();
+    d["device_name"] = modelIdentifier();
+    d["resolution"] = screenResolution();
+    d["os_version"] = osVersion();
+    d["mcc_mnc"] = mccMnc();
+    if (auto c = carrier()) d["carrier"] = *c;
+    d["timezone"] = timezone();
+    return d;
+}
+
+}  // namespace velotra
