@@ -1,0 +1,149 @@
+#include "core/DependencyInjection/VLTServiceUrlProvider.h"
+
+#include "core/Network/VLTHttpClient.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/TestHooks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#ifndef VELOTRA_DEFAULT_CAMPAIGN_URL
+#define VELOTRA_DEFAULT_CAMPAIGN_URL "https://campaign.velotra.example"
+#endif
+#ifndef VELOTRA_DEFAULT_CAMPAIGN_V3_URL
+#define VELOTRA_DEFAULT_CAMPAIGN_V3_URL "https://campaign.velotra.example"
+#endif
+#ifndef VELOTRA_DEFAULT_AUTH_URL
+#define VELOTRA_DEFAULT_AUTH_URL "https://auth.velotra.example"
+#endif
+#ifndef VELOTRA_DEFAULT_POINT_URL
+#define VELOTRA_DEFAULT_POINT_URL "https://point.velotra.example"
+#endif
+#ifndef VELOTRA_DEFAULT_INQUIRY_URL
+#define VELOTRA_DEFAULT_INQUIRY_URL "https://inquiry.velotra.example"
+#endif
+
+namespace velotra {
+namespace {
+
+struct Service {
+    const char* variable;     // environment override of the production origin
+    const char* production;   // build-time production origin
+    const char* staging;
+    const char* development;
+    const char* path;
+};
+
+constexpr Service kCampaign{"VELOTRA_CAMPAIGN_URL", VELOTRA_DEFAULT_CAMPAIGN_URL,
+                            "https://campaign.staging.velotra.example",
+                            "https://campaign.dev.velotra.example", "/api"};
+constexpr Service kCampaignV3{"VELOTRA_CAMPAIGN_V3_URL", VELOTRA_DEFAULT_CAMPAIGN_V3_URL,
+                              "https://campaign.staging.velotra.example",
+                              "https://campaign.dev.velotra.example", "/api/v3"};
+constexpr Service kAuth{"VELOTRA_AUTH_URL", VELOTRA_DEFAULT_AUTH_URL, "https://auth.staging.velotra.example",
+                        "https://auth.dev.velotra.example", "/v1"};
+constexpr Service kPoint{"VELOTRA_POINT_URL", VELOTRA_DEFAULT_POINT_URL, "https://point.staging.velotra.example",
+                         "https://point.dev.velotra.example", "/v1"};
+constexpr Service kInquiry{"VELOTRA_INQUIRY_URL", VELOTRA_DEFAULT_INQUIRY_URL,
+                           "https://inquiry.staging.velotra.example",
+                           "https://inquiry.dev.velotra.example", "/offerwall/inquiry"};
+
+std::string withoutTrailingSlashes(std::string origin) {
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    return origin;
+}
+
+std::string baseAddress(const Service& service, std::int32_t env) {
+    std::string origin;
+    if (env == VLTServerConfig::kProduction) {
+        origin = service.production;
+        if (const char* value = std::getenv(service.variable); value && *value) {
+            if (http::originOf(value)) {
+                origin = value;
+            } else {
+                VLTLogAlways(std::string("Ignoring ") + service.variable + ": not an http or https address");
+            }
+        }
+    } else if (env == VLTServerConfig::kStaging) {
+        origin = service.staging;
+    } else {
+        origin = service.development;
+    }
+    // An address that already ends with the service's path is taken as it is
+    // (older build settings named whole base addresses).
+    origin = withoutTrailingSlashes(std::move(origin));
+    std::string_view path(service.path);
+    if (origin.size() >= path.size() && origin.compare(origin.size() - path.size(), path.size(), path) == 0)
+        return origin;
+    return origin + std::string(path);
+}
+
+struct SharedProduction {
+    std::mutex mutex;
+    std::shared_ptr<VLTServiceUrlProvider> provider;
+    std::vector<std::string> origins;
+};
+
+SharedProduction& sharedProduction() {
+    static SharedProduction* shared = [] {
+        auto* s = new SharedProduction();  // lives for the process
+        platform::registerTestReset([s] {
+            std::lock_guard lock(s->mutex);
+            s->provider.reset();
+            s->origins.clear();
+        });
+        return s;
+    }();
+    return *shared;
+}
+
+}  // namespace
+
+VLTServiceUrlProvider::VLTServiceUrlProvider(std::shared_ptr<VLTServerConfig> config)
+    : config_(config ? std::move(config) : VLTServerConfig::productionConfig()) {
+    const auto env = config_->env();
+    campaign_ = baseAddress(kCampaign, env);
+    campaignV3_ = baseAddress(kCampaignV3, env);
+    auth_ = baseAddress(kAuth, env);
+    point_ = baseAddress(kPoint, env);
+    inquiry_ = baseAddress(kInquiry, env);
+}
+
+std::shared_ptr<VLTServiceUrlProvider> VLTServiceUrlProvider::production() {
+    auto& shared = sharedProduction();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.provider) {
+        shared.provider = std::make_shared<VLTServiceUrlProvider>(VLTServerConfig::productionConfig());
+        shared.origins = shared.provider->serviceOrigins();
+    }
+    return shared.provider;
+}
+
+bool VLTServiceUrlProvider::isServiceUrl(std::string_view url) {
+    auto origin = http::originOf(url);
+    if (!origin) return false;
+    auto provider = production();
+    auto& shared = sharedProduction();
+    std::lock_guard lock(shared.mutex);
+    const auto& origins = shared.provider == provider ? shared.origins : provider->serviceOrigins();
+    return std::find(origins.begin(), origins.end(), *origin) != origins.end();
+}
+
+std::string VLTServiceUrlProvider::getCampaignServiceUrl() const { return campaign_; }
+std::string VLTServiceUrlProvider::getV3CampaignServiceUrl() const { return campaignV3_; }
+std::string VLTServiceUrlProvider::getAuthServiceUrl() const { return auth_; }
+std::string VLTServiceUrlProvider::getPointServiceUrl() const { return point_; }
+std::string VLTServiceUrlProvider::getInquiryServiceUrl() const { return inquiry_; }
+
+std::vector<std::string> VLTServiceUrlProvider::serviceOrigins() const {
+    std::vector<std::string> origins;
+    for (const auto* address : {&campaign_, &campaignV3_, &auth_, &point_, &inquiry_}) {
+        auto origin = http::originOf(*address);
+        if (origin && std::find(origins.begin(), origins.end(), *origin) == origins.end())
+            origins.push_back(*origin);
+    }
+    return origins;
+}
+
+}  // namespace velotra

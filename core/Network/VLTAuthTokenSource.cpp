@@ -1,0 +1,55 @@
+#include "core/Network/VLTAuthTokenSource.h"
+
+#include "platform/TestHooks.h"
+
+#include <memory>
+#include <mutex>
+
+namespace velotra {
+namespace {
+
+struct Slot {
+    std::mutex mutex;
+    std::shared_ptr<const VLTAuthTokenSourceFunction> source;
+};
+
+Slot& slot() {
+    static Slot* s = [] {
+        auto* created = new Slot();  // lives for the process
+        platform::registerTestReset([created] {
+            std::lock_guard lock(created->mutex);
+            created->source.reset();
+        });
+        return created;
+    }();
+    return *s;
+}
+
+}  // namespace
+
+void VLTSetAuthTokenSource(VLTAuthTokenSourceFunction source) {
+    auto& s = slot();
+    std::lock_guard lock(s.mutex);
+    if (source) {
+        s.source = std::make_shared<const VLTAuthTokenSourceFunction>(std::move(source));
+    } else {
+        s.source.reset();
+    }
+}
+
+std::optional<std::string> VLTCurrentAuthToken() {
+    std::shared_ptr<const VLTAuthTokenSourceFunction> source;
+    {
+        auto& s = slot();
+        std::lock_guard lock(s.mutex);
+        source = s.source;
+    }
+    if (!source) return std::nullopt;
+    try {
+        return (*source)();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace velotra

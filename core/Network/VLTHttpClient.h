@@ -1,0 +1,118 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "platform/Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velotra {
+
+/// Header fields in the order they are sent. Names compare without regard to case.
+using VLTHttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+/// One HTTP call as the kit's HTTP client takes it.
+struct VELOTRA_EXPORT VLTHttpRequest {
+    /// An HTTP method token ("GET", "POST", ...).
+    std::string method = "GET";
+    /// Absolute http or https URL; nil or anything else fails the call.
+    std::optional<std::string> url;
+    /// Sent in this order; CR, LF and NUL are removed from names and values.
+    VLTHttpHeaders headers;
+    /// Request body (sent for every method but GET and HEAD when not empty; a
+    /// POST always sends one, possibly empty).
+    std::string body;
+    /// Whole-transfer limit in seconds (real time); not positive or not finite
+    /// means 60 s.
+    double timeoutSeconds = 5.0;
+};
+
+/// The outcome of one call.
+struct VELOTRA_EXPORT VLTHttpResponse {
+    /// Status of the final response (after redirects); 0 when none arrived.
+    std::int64_t statusCode = 0;
+    /// Header fields of the final response, in order.
+    VLTHttpHeaders headers;
+    /// Body of the final response (also of a failing one, up to the size bound).
+    std::string body;
+    /// Nil on success. Else a platform::url_error (domain url_error::kDomain):
+    /// a final status outside 2xx is kBadServerResponse with the status, body,
+    /// headers and URL in the user info (error_key::...).
+    std::optional<platform::Error> error;
+
+    bool ok() const { return !error.has_value(); }
+};
+
+/// The kit's HTTP client over libcurl.
+///
+/// Transfers run on one worker thread; every completion is posted to
+/// platform::RunLoop::main(), never run inside send(). Exactly one outcome per
+/// call. Each call is a fresh session (no cookie engine, no stored
+/// credentials, no state carried over), but connections to the same origin are
+/// kept and reused.
+///
+/// Protocol limits, for every call: only http and https, redirects included
+/// (at most kMaxRedirects, to http/https only); TLS verification always on;
+/// replies larger than kMaxResponseBytes fail with
+/// url_error::kDataLengthExceedsMaximum; a truncated reply fails with
+/// url_error::kNetworkConnectionLost; a time-out fails with url_error::kTimedOut.
+class VELOTRA_EXPORT VLTHttpClient {
+public:
+    using Completion = std::function<void(VLTHttpResponse)>;
+
+    static constexpr std::size_t kMaxResponseBytes = 16u * 1024u * 1024u;
+    static constexpr long kMaxRedirects = 5;
+
+    /// The process-wide client, created on first use. It stops its worker when
+    /// the process exits; calls still in flight then get no outcome.
+    static VLTHttpClient& shared();
+
+    VLTHttpClient();
+    ~VLTHttpClient();
+    VLTHttpClient(const VLTHttpClient&) = delete;
+    VLTHttpClient& operator=(const VLTHttpClient&) = delete;
+
+    /// Starts the call and returns at once. `completion` (may be empty) runs on
+    /// the main queue with the outcome.
+    void send(VLTHttpRequest request, Completion completion);
+
+    /// Drops every call in flight without an outcome and closes every kept
+    /// connection (tests; the shared client does it on each test reset).
+    void resetForTests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+namespace http {
+
+/// Removes CR, LF and NUL.
+VELOTRA_EXPORT std::string sanitizeHeaderText(std::string_view text);
+
+/// The value of the first field named `name` (any case), nil when absent.
+VELOTRA_EXPORT std::optional<std::string> headerValue(const VLTHttpHeaders& headers,
+                                                      std::string_view name);
+
+/// Replaces the value of the field named `name` (any case) where it stands, or
+/// appends it.
+VELOTRA_EXPORT void setHeader(VLTHttpHeaders& headers, std::string name, std::string value);
+
+/// Case-insensitive ASCII comparison of header names.
+VELOTRA_EXPORT bool sameHeaderName(std::string_view a, std::string_view b);
+
+/// "scheme://host:port" of an absolute http or https URL, scheme and host in
+/// lower case, the port always written (80/443 when the URL has none); nil for
+/// anything else. Parsed the way the client parses URLs.
+VELOTRA_EXPORT std::optional<std::string> originOf(std::string_view url);
+
+}  // namespace http
+}  // namespace velotra

@@ -1,0 +1,316 @@
+#include "core/Network/VLTRequest.h"
+
+#include "core/Network/VLTParamsBuilder.h"
+#include "core/Network/VLTRequestHeaders.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/RunLoop.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velotra {
+namespace {
+
+namespace url_error = platform::url_error;
+namespace error_key = platform::error_key;
+
+constexpr std::size_t kMaxReplyDepth = 512;
+constexpr const char* kRedacted = "<redacted>";
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return http::sameHeaderName(a, b);
+}
+
+bool isSecretHeader(std::string_view name) {
+    return equalsIgnoringCase(name, "Authorization") || equalsIgnoringCase(name, "x-api-key");
+}
+
+bool isSecretKey(std::string_view key) {
+    return equalsIgnoringCase(key, "token") || equalsIgnoringCase(key, "session_key");
+}
+
+// JSON text that never throws (invalid UTF-8 in a string becomes U+FFFD).
+std::string jsonText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json redacted(const Json& value) {
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            out[it.key()] = isSecretKey(it.key()) ? Json(kRedacted) : redacted(it.value());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& e : value) out.push_back(redacted(e));
+        return out;
+    }
+    return value;
+}
+
+std::string headersText(const VLTHttpHeaders& headers) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : headers) out[name] = isSecretHeader(name) ? std::string(kRedacted) : value;
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+}
+
+void appendFormPair(std::string& out, const std::string& name, const Json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) appendFormPair(out, name + "[" + it.key() + "]", it.value());
+        return;
+    }
+    if (value.is_array()) {
+        for (const auto& e : value) appendFormPair(out, name + "[]", e);
+        return;
+    }
+    if (!out.empty()) out.push_back('&');
+    appendEscaped(out, name);
+    out.push_back('=');
+    if (value.is_string()) {
+        appendEscaped(out, value.get_ref<const std::string&>());
+    } else if (value.is_boolean()) {
+        out += value.get<bool>() ? "true" : "false";
+    } else if (!value.is_null()) {
+        appendEscaped(out, jsonText(value));
+    }
+}
+
+// Whether the text nests arrays and objects deeper than `limit` (outside strings).
+bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+bool isBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+std::string withQuery(const std::string& url, const std::string& query) {
+    if (query.empty()) return url;
+    auto hash = url.find('#');
+    std::string head = url.substr(0, hash);
+    std::string tail = hash == std::string::npos ? std::string() : url.substr(hash);
+    char joiner = head.find('?') == std::string::npos ? '?' : '&';
+    if (!head.empty() && (head.back() == '?' || head.back() == '&')) return head + query + tail;
+    return head + joiner + query + tail;
+}
+
+platform::Error parseError(const VLTHttpResponse& response, std::string message) {
+    platform::Error error(url_error::kDomain, url_error::kCannotParseResponse, std::move(message));
+    error.userInfo[error_key::kHttpStatusCode] = response.statusCode;
+    return error;
+}
+
+// Parses a successful reply. Nil error and the value, or the error.
+std::pair<Json, std::optional<platform::Error>> parseReply(const VLTHttpResponse& response, bool acceptFragment) {
+    const std::string& body = response.body;
+    if (isBlank(body)) return {Json(nullptr), std::nullopt};
+    if (nestsDeeperThan(body, kMaxReplyDepth)) return {Json(), parseError(response, "reply nested too deeply")};
+    Json value = Json::parse(body, nullptr, false);
+    if (value.is_discarded()) return {Json(), parseError(response, "reply is not JSON")};
+    if (!acceptFragment && !value.is_object() && !value.is_array())
+        return {Json(), parseError(response, "reply is a bare JSON value")};
+    json::removeNulls(value);
+    return {std::move(value), std::nullopt};
+}
+
+void failLater(const char* method, const std::string& path, platform::Error error,
+               VLTRequest::FailureCallback onFailure) {
+    platform::RunLoop::main().post([method, path, error = std::move(error), onFailure = std::move(onFailure)] {
+        VLTLog(std::string(method) + " failed. /" + path + " " + error.description());
+        if (onFailure) onFailure(VLTError::errorWithRawError(error, error.httpStatusCode()));
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<VLTRequest> VLTRequest::requestWithBaseUrl(std::optional<std::string> baseUrl) {
+    return std::make_shared<VLTRequest>(std::move(baseUrl));
+}
+
+std::shared_ptr<VLTRequest> VLTRequest::requestWithoutBaseUrl() {
+    return std::make_shared<VLTRequest>(std::nullopt);
+}
+
+VLTRequest::VLTRequest(std::optional<std::string> baseUrl) : baseUrl_(std::move(baseUrl)) {}
+
+void VLTRequest::addHeaderDelegate(std::shared_ptr<VLTRequestHeaderDelegate> delegate) {
+    if (!delegate) return;
+    std::lock_guard lock(mutex_);
+    if (std::find(headerDelegates_.begin(), headerDelegates_.end(), delegate) == headerDelegates_.end())
+        headerDelegates_.push_back(std::move(delegate));
+}
+
+std::vector<std::shared_ptr<VLTRequestHeaderDelegate>> VLTRequest::headerDelegates() const {
+    std::lock_guard lock(mutex_);
+    return headerDelegates_;
+}
+
+void VLTRequest::setIgnoreDefaultParams(bool ignore) {
+    std::lock_guard lock(mutex_);
+    ignoreDefaultParams_ = ignore;
+}
+
+bool VLTRequest::ignoreDefaultParams() const {
+    std::lock_guard lock(mutex_);
+    return ignoreDefaultParams_;
+}
+
+void VLTRequest::get(const std::string& path, const Json& params, SuccessCallback onSuccess,
+                     FailureCallback onFailure) {
+    send("GET", path, params, Encoding::Query, kDefaultTimeout, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTRequest::get(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
+                     FailureCallback onFailure) {
+    send("GET", path, params, Encoding::Query, timeout, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTRequest::post(const std::string& path, const Json& params, SuccessCallback onSuccess,
+                      FailureCallback onFailure) {
+    send("POST", path, params, Encoding::Form, kDefaultTimeout, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTRequest::post(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
+                      FailureCallback onFailure) {
+    send("POST", path, params, Encoding::Form, timeout, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTRequest::post(const std::string& path, const Json& params, bool isJson, SuccessCallback onSuccess,
+                      FailureCallback onFailure) {
+    send("POST", path, params, isJson ? Encoding::Json : Encoding::Form, kDefaultTimeout, std::move(onSuccess),
+         std::move(onFailure));
+}
+
+void VLTRequest::post(const std::string& path, const Json& params, bool isJson, double timeout,
+                      SuccessCallback onSuccess, FailureCallback onFailure) {
+    send("POST", path, params, isJson ? Encoding::Json : Encoding::Form, timeout, std::move(onSuccess),
+         std::move(onFailure));
+}
+
+std::string VLTRequest::makeRequestUrlForPath(const std::string& path) const {
+    if (baseUrl_) return *baseUrl_ + "/" + path;
+    return path;
+}
+
+Json VLTRequest::makeRequestParams(const Json& params) const {
+    if (ignoreDefaultParams()) return params;
+    auto builder = VLTParamsBuilder::defaultParams();
+    builder->merge(params);
+    return builder->build();
+}
+
+VLTHttpHeaders VLTRequest::getHeaders(const std::string& url) const {
+    VLTHttpHeaders headers;
+    for (const auto& delegate : headerDelegates()) {
+        for (auto& [name, value] : delegate->getHeader()) http::setHeader(headers, name, value);
+    }
+    for (auto& [name, value] : VLTRequestHeaders::defaultHeaders(url)) http::setHeader(headers, name, value);
+    return headers;
+}
+
+std::string VLTRequest::formEncode(const Json& params) {
+    std::string out;
+    if (!params.is_object()) return out;
+    for (auto it = params.begin(); it != params.end(); ++it) appendFormPair(out, it.key(), it.value());
+    return out;
+}
+
+void VLTRequest::send(const char* method, const std::string& path, const Json& callerParams, Encoding encoding,
+                      double timeout, SuccessCallback onSuccess, FailureCallback onFailure) {
+    VLTHttpRequest request;
+    try {
+        if (!callerParams.is_null() && !callerParams.is_object()) {
+            failLater(method, path,
+                      platform::Error(url_error::kDomain, url_error::kUnknown, "parameters must be a JSON object"),
+                      std::move(onFailure));
+            return;
+        }
+        std::string url = makeRequestUrlForPath(path);
+        Json params = makeRequestParams(callerParams);
+
+        request.method = method;
+        request.timeoutSeconds = timeout;
+        request.headers.emplace_back("Content-Type", encoding == Encoding::Json
+                                                         ? "application/json"
+                                                         : "application/x-www-form-urlencoded");
+        for (auto& [name, value] : getHeaders(url)) http::setHeader(request.headers, name, value);
+
+        switch (encoding) {
+            case Encoding::Query: url = withQuery(url, formEncode(params)); break;
+            case Encoding::Form: request.body = formEncode(params); break;
+            case Encoding::Json:
+                if (!params.is_null()) request.body = jsonText(params);
+                break;
+        }
+        request.url = std::move(url);
+
+        if (VLTLoggingEnabled()) {
+            VLTLog(std::string("Requesting ") + method + " /" + path + " with headers " +
+                   headersText(request.headers) + ", params " +
+                   jsonText(params.is_null() ? Json::object() : redacted(params)));
+        }
+    } catch (const std::exception& e) {
+        failLater(method, path, platform::Error(url_error::kDomain, url_error::kUnknown, e.what()),
+                  std::move(onFailure));
+        return;
+    }
+
+    const bool isGet = std::string_view(method) == "GET";
+    VLTHttpClient::shared().send(
+        std::move(request),
+        [method, path, isGet, onSuccess = std::move(onSuccess),
+         onFailure = std::move(onFailure)](VLTHttpResponse response) {
+            std::optional<platform::Error> error = std::move(response.error);
+            Json reply;
+            if (!error) {
+                try {
+                    auto parsed = parseReply(response, !isGet);
+                    reply = std::move(parsed.first);
+                    error = std::move(parsed.second);
+                } catch (const std::exception& e) {
+                    error = parseError(response, e.what());
+                }
+            }
+            if (error) {
+                VLTLog(std::string(method) + " failed. /" + path + " " + error->description());
+                if (onFailure) onFailure(VLTError::errorWithRawError(*error, error->httpStatusCode()));
+                return;
+            }
+            if (VLTLoggingEnabled()) VLTLog(std::string(method) + " succeeded. /" + path + " " + jsonText(redacted(reply)));
+            if (onSuccess) onSuccess(reply);
+        });
+}
+
+}  // namespace velotra
