@@ -1,0 +1,21 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
+#include "platform/Signal.h"
+
+#include <memory>
+#include <string>
+
+namespace velotra {
+
+/// Where the app info comes from.
+class VELOTRA_EXPORT MivoInsightAppInfoDataSource {
+public:
+    virtual ~MivoInsightAppInfoDataSource() = default;
+    /// getAppInfoWithUnitId:
+    virtual platform::Signal<std::shared_ptr<MivoInsightAppInfo>> getAppInfo(const std::string& unitId) = 0;
+};
+
+}  // namespace velotra

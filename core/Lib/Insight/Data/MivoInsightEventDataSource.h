@@ -1,0 +1,36 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
+#include "platform/Signal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+/// A place events are loaded from, saved to and deleted from: the local store,
+/// or the upload service (which only saves).
+class VELOTRA_EXPORT MivoInsightEventDataSource {
+public:
+    using DTOs = std::vector<MivoInsightEventDTO>;
+
+    virtual ~MivoInsightEventDataSource() = default;
+
+    /// loadEvents
+    virtual platform::Signal<DTOs> loadEvents() = 0;
+    /// saveEvent:
+    virtual platform::Signal<std::string> saveEvent(const MivoInsightEventDTO& event) = 0;
+    /// saveEvents:
+    virtual platform::Signal<std::string> saveEvents(const DTOs& events) = 0;
+    /// deleteEvents:
+    virtual platform::Signal<std::string> deleteEvents(const DTOs& events) = 0;
+
+    /// How many events loadEvents() would give, counting no further than `atMost`.
+    /// By default it loads them and counts.
+    virtual platform::Signal<std::int32_t> countEvents(std::int32_t atMost);
+};
+
+}  // namespace velotra

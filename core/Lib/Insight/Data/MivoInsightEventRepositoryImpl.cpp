@@ -1,0 +1,163 @@
+#include "core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h"
+
+#include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
+#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/RunLoop.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velotra {
+
+MivoInsightEventRepositoryImpl::MivoInsightEventRepositoryImpl(
+    std::shared_ptr<MivoInsightEventDataSource> localDataSource,
+    std::shared_ptr<MivoInsightEventDataSource> remoteDataSource,
+    std::shared_ptr<MivoInsightAppInfoHolder> appInfoHolder)
+    : local_(std::move(localDataSource)), remote_(std::move(remoteDataSource)), appInfoHolder_(std::move(appInfoHolder)) {
+    // The upload chain: set up once; the subject and its subscription live and
+    // die with this object, so the raw pointer never outlives it.
+    syncSubscription_ = syncSubject_.subscribe([this](const DTOs& batch) { handleSync(batch); });
+}
+
+MivoInsightEventRepositoryImpl::~MivoInsightEventRepositoryImpl() {
+    std::lock_guard lock(mutex_);
+    if (pending_) {
+        pending_->cancelled = true;
+        if (pending_->timer) pending_->timer->invalidate();
+    }
+}
+
+platform::Signal<std::string> MivoInsightEventRepositoryImpl::saveEvent(const MivoInsightEvent& event) {
+    if (auto info = appInfoHolder_ ? appInfoHolder_->appInfo() : nullptr; info && info->filters(event.type()))
+        return platform::Signal<std::string>::empty();
+    auto saved = local_->saveEvent(MivoInsightEventMapper::transformEventToDTO(event));
+    std::weak_ptr<MivoInsightEventRepositoryImpl> weak = weak_from_this();
+    saved.subscribe([weak](const std::string&) {
+        if (auto self = weak.lock()) self->requestSync();
+    });
+    return saved;
+}
+
+void MivoInsightEventRepositoryImpl::requestSync() {
+    if (hasPendingSync())
+        syncIfPossible();
+    else
+        syncDelayed();
+}
+
+std::int32_t MivoInsightEventRepositoryImpl::syncDelaySeconds() const {
+    auto info = appInfoHolder_ ? appInfoHolder_->appInfo() : nullptr;
+    if (!info) return kDefaultSyncDelaySeconds;
+    double seconds = std::trunc(info->eventPeriod() / 60.0);
+    if (!(seconds > 0)) return 0;  // also NaN
+    if (seconds >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(seconds);
+}
+
+bool MivoInsightEventRepositoryImpl::hasPendingSync() const {
+    std::lock_guard lock(mutex_);
+    return pending_ != nullptr;
+}
+
+bool MivoInsightEventRepositoryImpl::isUploading() const {
+    std::lock_guard lock(mutex_);
+    return uploading_;
+}
+
+void MivoInsightEventRepositoryImpl::syncDelayed() {
+    const std::int32_t delay = syncDelaySeconds();
+    std::lock_guard lock(mutex_);
+    if (pending_) return;  // another thread scheduled it first
+    auto pending = std::make_shared<PendingSync>();
+    std::weak_ptr<MivoInsightEventRepositoryImpl> weak = weak_from_this();
+    pending->timer = platform::RunLoop::main().postAfter(platform::seconds(delay), [weak, pending] {
+        if (auto self = weak.lock()) self->runPending(pending);
+    });
+    pending_ = std::move(pending);
+}
+
+void MivoInsightEventRepositoryImpl::runPending(const std::shared_ptr<PendingSync>& pending) {
+    {
+        std::lock_guard lock(mutex_);
+        if (pending->cancelled || pending_ != pending) return;
+        pending_.reset();
+    }
+    syncNow();
+}
+
+void MivoInsightEventRepositoryImpl::syncIfPossible() {
+    auto counted = local_->countEvents(kSyncThreshold);
+    if (auto error = counted.error()) {
+        VLTLogAlways("Insight sync: " + error->domain);
+        return;
+    }
+    if (counted.value().value_or(0) < kSyncThreshold) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!pending_) return;  // the delayed sync ran or was cancelled meanwhile
+        pending_->cancelled = true;
+        if (pending_->timer) pending_->timer->invalidate();
+        pending_.reset();
+    }
+    syncNow();
+}
+
+void MivoInsightEventRepositoryImpl::syncNow() {
+    {
+        std::lock_guard lock(mutex_);
+        if (uploading_) {
+            syncRequested_ = true;
+            return;
+        }
+        uploading_ = true;
+    }
+    if (appInfoHolder_ && !appInfoHolder_->appInfo()) {
+        VLTLogAlways("Insight sync: no app info yet; the events stay stored");
+        appInfoHolder_->fetchIfNeeded();
+        finishUpload();
+        return;
+    }
+    auto loaded = local_->loadEvents();
+    if (auto error = loaded.error()) {
+        VLTLogAlways("Insight sync: " + error->domain);
+        finishUpload();
+        return;
+    }
+    syncSubject_.sendNext(loaded.value().value_or(DTOs{}));
+}
+
+void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
+    VLTLogAlways("Insight sync: uploading " + std::to_string(batch.size()) + " events");
+    // The upload keeps the repository alive until its reply has been handled.
+    auto self = weak_from_this().lock();
+    if (!self) {
+        VLTLogAlways("Insight sync: the repository is not shared; nothing uploaded");
+        finishUpload();
+        return;
+    }
+    remote_->saveEvents(batch).subscribe(
+        [self, batch](const std::string&) {
+            self->local_->deleteEvents(batch).subscribe(
+                [](const std::string& deleted) { VLTLogAlways("Insight sync: deleted uploaded events: " + deleted); },
+                [](const platform::Error& error) { VLTLogAlways("Insight sync: delete failed: " + error.domain); });
+        },
+        [self](const platform::Error& error) {
+            VLTLogAlways("Insight sync: upload failed: " + error.description());
+            self->finishUpload();
+        },
+        [self] { self->finishUpload(); });
+}
+
+void MivoInsightEventRepositoryImpl::finishUpload() {
+    bool again;
+    {
+        std::lock_guard lock(mutex_);
+        uploading_ = false;
+        again = syncRequested_;
+        syncRequested_ = false;
+    }
+    if (again) syncNow();
+}
+
+}  // namespace velotra

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
+#include "core/Lib/Insight/Domain/MivoInsightEventRepository.h"
+#include "platform/Signal.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace velotra::platform {
+class Timer;
+}
+
+namespace velotra {
+
+class MivoInsightAppInfoHolder;
+
+/// Decides which events are stored and when they are uploaded.
+///
+/// A save drops events whose type is on the app info's filter, stores the rest
+/// and asks for a sync: the first save schedules a delayed sync on the main
+/// queue (the app info's event period / 60 seconds, 10 s without app info);
+/// while one is pending, a save that finds 200 or more events waiting syncs at once.
+/// A sync loads the window (at most 999 events of the last day) and uploads it
+/// as one batch; the batch is deleted once the service answered.
+///
+/// Sound forms kept by this class:
+/// - At most one upload is in flight. A sync asked for meanwhile runs once the
+///   reply has been handled, so no batch is uploaded twice.
+/// - A failed upload keeps its rows and stops nothing: the next sync sends them.
+/// - Without app info nothing is uploaded; the sync asks the holder to fetch it again.
+/// - The pending delayed sync and the upload state are guarded by a lock.
+///
+/// Create it with std::make_shared (uploads keep it alive until their reply).
+class VELOTRA_EXPORT MivoInsightEventRepositoryImpl
+    : public MivoInsightEventRepository,
+      public std::enable_shared_from_this<MivoInsightEventRepositoryImpl> {
+public:
+    using DTOs = MivoInsightEventDataSource::DTOs;
+
+    /// Waiting events that trigger an immediate sync.
+    static constexpr std::int32_t kSyncThreshold = 200;
+    /// Delay of the delayed sync without app info, in seconds.
+    static constexpr std::int32_t kDefaultSyncDelaySeconds = 10;
+
+    /// initWithLocalDataSource:remoteDataSource:appInfoHolder: sets up the upload chain.
+    MivoInsightEventRepositoryImpl(std::shared_ptr<MivoInsightEventDataSource> localDataSource,
+                                   std::shared_ptr<MivoInsightEventDataSource> remoteDataSource,
+                                   std::shared_ptr<MivoInsightAppInfoHolder> appInfoHolder);
+    ~MivoInsightEventRepositoryImpl() override;
+
+    platform::Signal<std::string> saveEvent(const MivoInsightEvent& event) override;
+
+    /// A delayed sync when none is pending, else syncIfPossible().
+    void requestSync();
+    /// Schedules the delayed sync on the main queue (unless one is pending).
+    void syncDelayed();
+    /// With 200 or more events waiting: cancels the pending delayed sync and syncs now.
+    void syncIfPossible();
+    /// Loads the window and uploads it (after the upload in flight, if any).
+    void syncNow();
+
+    /// The delay of a delayed sync for the app info held now, in whole seconds.
+    std::int32_t syncDelaySeconds() const;
+    /// Whether a delayed sync is scheduled.
+    bool hasPendingSync() const;
+    /// Whether an upload is in flight.
+    bool isUploading() const;
+
+private:
+    struct PendingSync {
+        std::shared_ptr<platform::Timer> timer;
+        bool cancelled = false;
+    };
+
+    void runPending(const std::shared_ptr<PendingSync>& pending);
+    void handleSync(const DTOs& batch);
+    void finishUpload();
+
+    std::shared_ptr<MivoInsightEventDataSource> local_;
+    std::shared_ptr<MivoInsightEventDataSource> remote_;
+    std::shared_ptr<MivoInsightAppInfoHolder> appInfoHolder_;
+    platform::Subject<DTOs> syncSubject_;
+    platform::ScopedDisposable syncSubscription_;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<PendingSync> pending_;
+    bool uploading_ = false;
+    bool syncRequested_ = false;
+};
+
+}  // namespace velotra

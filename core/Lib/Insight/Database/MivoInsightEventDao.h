@@ -1,0 +1,39 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Database/MivoInsightEventEntity.h"
+#include "platform/Signal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+/// The statements of the event store. Each operation runs at once, on the
+/// calling thread, and returns a settled signal: a value followed by completion,
+/// or a failure whose error domain is the database's message (code 0).
+class VELOTRA_EXPORT MivoInsightEventDao {
+public:
+    using Entities = std::vector<MivoInsightEventEntity>;
+
+    virtual ~MivoInsightEventDao() = default;
+
+    /// getEventsToDate:limit: rows with created_at < date, highest id first.
+    virtual platform::Signal<Entities> getEventsToDate(double date, std::int32_t limit) = 0;
+    /// getEventsFromDate:limit: rows with created_at > date, highest id first.
+    virtual platform::Signal<Entities> getEventsFromDate(double date, std::int32_t limit) = 0;
+    /// insertEvent: "YES" once stored.
+    virtual platform::Signal<std::string> insertEvent(const MivoInsightEventEntity& entity) = 0;
+    /// insertEvents: "YES" once every row is stored; stops at the first failure.
+    virtual platform::Signal<std::string> insertEvents(const Entities& entities) = 0;
+    /// deleteEvents: deletes the rows with these identifiers; "YES".
+    virtual platform::Signal<std::string> deleteEvents(const Entities& entities) = 0;
+    /// deleteEventsUntil: deletes rows with created_at <= date; "YES".
+    virtual platform::Signal<std::string> deleteEventsUntil(double date) = 0;
+    /// How many rows have created_at > date, counting no further than `atMost`.
+    virtual platform::Signal<std::int32_t> countEventsFromDate(double date, std::int32_t atMost) = 0;
+};
+
+}  // namespace velotra

@@ -1,0 +1,184 @@
+#include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
+
+#include "core/Lib/Insight/Database/MivoInsightEventDatabase.h"
+#include "core/Lib/Insight/Database/MivoInsightRawDatabase.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace velotra {
+namespace {
+
+constexpr const char* kYes = "YES";
+
+// Finalizes its statement on every path.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+platform::Error databaseError(sqlite3* db) {
+    const char* message = sqlite3_errmsg(db);
+    return platform::Error(message ? message : "unknown database error", 0);
+}
+
+bool prepare(sqlite3* db, const std::string& sql, Statement& out) {
+    return sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &out.stmt, nullptr) == SQLITE_OK;
+}
+
+int bindText(sqlite3_stmt* stmt, int index, const std::optional<std::string>& text) {
+    if (!text) return sqlite3_bind_null(stmt, index);
+    return sqlite3_bind_text64(stmt, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Binds one entity to the insert statement's five parameters.
+bool bindEntity(sqlite3_stmt* stmt, const MivoInsightEventEntity& e) {
+    int rc = sqlite3_bind_int64(stmt, 1, e.unitId());
+    if (rc == SQLITE_OK) rc = bindText(stmt, 2, e.type());
+    if (rc == SQLITE_OK) rc = bindText(stmt, 3, e.name());
+    // Attributes only when present and not empty; otherwise the column stays NULL.
+    if (rc == SQLITE_OK && e.attributes() && !e.attributes()->empty()) rc = bindText(stmt, 4, e.attributes());
+    if (rc == SQLITE_OK) rc = sqlite3_bind_double(stmt, 5, e.createdAt());
+    return rc == SQLITE_OK;
+}
+
+std::optional<std::string> columnText(sqlite3_stmt* stmt, int column) {
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    int bytes = sqlite3_column_bytes(stmt, column);
+    if (!text) return std::string();
+    return std::string(text, static_cast<std::size_t>(bytes));
+}
+
+// Runs a statement without parameters or rows (transaction control).
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+MivoInsightEventDaoImpl::MivoInsightEventDaoImpl(const MivoInsightEventDatabase& database, std::string openError)
+    : raw_(database.rawDatabase()), table_(database.eventTableName()), openError_(std::move(openError)) {}
+
+sqlite3* MivoInsightEventDaoImpl::getDatabase() const {
+    return raw_ ? raw_->handle() : nullptr;
+}
+
+platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::select(const char* comparison, double date,
+                                                                               std::int32_t limit) {
+    if (!raw_) return platform::Signal<Entities>::failure(platform::Error(openError_, 0));
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    Statement s;
+    const std::string sql =
+        "SELECT * FROM " + table_ + " WHERE created_at " + comparison + " ? ORDER BY id DESC LIMIT ?";
+    if (!prepare(db, sql, s)) return platform::Signal<Entities>::failure(databaseError(db));
+    if (sqlite3_bind_double(s.stmt, 1, date) != SQLITE_OK || sqlite3_bind_int(s.stmt, 2, limit) != SQLITE_OK)
+        return platform::Signal<Entities>::failure(databaseError(db));
+    Entities rows;
+    for (;;) {
+        int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE) break;
+        // A read that breaks off part-way fails: a partial window is never
+        // handed on as if it were the whole one.
+        if (rc != SQLITE_ROW) return platform::Signal<Entities>::failure(databaseError(db));
+        rows.emplace_back(sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1), columnText(s.stmt, 2),
+                          columnText(s.stmt, 3), columnText(s.stmt, 4), sqlite3_column_double(s.stmt, 5));
+    }
+    return platform::Signal<Entities>::just(std::move(rows));
+}
+
+platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::getEventsToDate(double date,
+                                                                                        std::int32_t limit) {
+    return select("<", date, limit);
+}
+
+platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::getEventsFromDate(double date,
+                                                                                          std::int32_t limit) {
+    return select(">", date, limit);
+}
+
+platform::Signal<std::string> MivoInsightEventDaoImpl::insertEvent(const MivoInsightEventEntity& entity) {
+    return insertEvents(Entities{entity});
+}
+
+platform::Signal<std::string> MivoInsightEventDaoImpl::insertEvents(const Entities& entities) {
+    if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    Statement s;
+    const std::string sql =
+        "INSERT OR REPLACE INTO " + table_ + "(unit_id, type, name, attributes, created_at) VALUES (?, ?, ?, ?, ?)";
+    if (!prepare(db, sql, s)) return platform::Signal<std::string>::failure(databaseError(db));
+    for (const auto& entity : entities) {
+        // Earlier bindings are cleared, so a row without attributes stores NULL.
+        sqlite3_reset(s.stmt);
+        sqlite3_clear_bindings(s.stmt);
+        if (!bindEntity(s.stmt, entity) || sqlite3_step(s.stmt) != SQLITE_DONE)
+            return platform::Signal<std::string>::failure(databaseError(db));
+    }
+    return platform::Signal<std::string>::just(kYes);
+}
+
+platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEvents(const Entities& entities) {
+    if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
+    if (entities.empty()) return platform::Signal<std::string>::just(kYes);
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    // Every id is bound; a list longer than the connection's parameter limit is
+    // deleted in chunks inside one transaction.
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::max(1, std::min(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 999)));
+    const bool transaction = entities.size() > chunk;
+    if (transaction && !exec(db, "BEGIN IMMEDIATE")) return platform::Signal<std::string>::failure(databaseError(db));
+    auto fail = [&] {
+        platform::Error error = databaseError(db);
+        if (transaction) exec(db, "ROLLBACK");
+        return platform::Signal<std::string>::failure(std::move(error));
+    };
+    for (std::size_t start = 0; start < entities.size(); start += chunk) {
+        const std::size_t count = std::min(chunk, entities.size() - start);
+        std::string sql = "DELETE FROM " + table_ + " WHERE id IN (";
+        for (std::size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
+        sql += ")";
+        Statement s;
+        if (!prepare(db, sql, s)) return fail();
+        for (std::size_t i = 0; i < count; ++i)
+            if (sqlite3_bind_int64(s.stmt, static_cast<int>(i + 1), entities[start + i].identifier()) != SQLITE_OK)
+                return fail();
+        if (sqlite3_step(s.stmt) != SQLITE_DONE) return fail();
+    }
+    if (transaction && !exec(db, "COMMIT")) return fail();
+    return platform::Signal<std::string>::just(kYes);
+}
+
+platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEventsUntil(double date) {
+    if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    Statement s;
+    const std::string sql = "DELETE FROM " + table_ + " WHERE created_at <= ?";
+    if (!prepare(db, sql, s) || sqlite3_bind_double(s.stmt, 1, date) != SQLITE_OK ||
+        sqlite3_step(s.stmt) != SQLITE_DONE)
+        return platform::Signal<std::string>::failure(databaseError(db));
+    return platform::Signal<std::string>::just(kYes);
+}
+
+platform::Signal<std::int32_t> MivoInsightEventDaoImpl::countEventsFromDate(double date, std::int32_t atMost) {
+    if (!raw_) return platform::Signal<std::int32_t>::failure(platform::Error(openError_, 0));
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    Statement s;
+    const std::string sql = "SELECT COUNT(*) FROM (SELECT 1 FROM " + table_ + " WHERE created_at > ? LIMIT ?)";
+    if (!prepare(db, sql, s) || sqlite3_bind_double(s.stmt, 1, date) != SQLITE_OK ||
+        sqlite3_bind_int(s.stmt, 2, atMost) != SQLITE_OK || sqlite3_step(s.stmt) != SQLITE_ROW)
+        return platform::Signal<std::int32_t>::failure(databaseError(db));
+    return platform::Signal<std::int32_t>::just(sqlite3_column_int(s.stmt, 0));
+}
+
+}  // namespace velotra

@@ -1,0 +1,60 @@
+#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
+
+#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
+#include "core/Utils/VLTLog.h"
+
+namespace velotra {
+
+MivoInsightAppInfoHolder::MivoInsightAppInfoHolder(std::shared_ptr<MivoInsightGetAppInfoUseCase> useCase,
+                                                   std::string unitId)
+    : useCase_(std::move(useCase)), unitId_(std::move(unitId)), state_(std::make_shared<State>()) {
+    fetch(state_, useCase_, unitId_);
+}
+
+std::shared_ptr<MivoInsightAppInfo> MivoInsightAppInfoHolder::appInfo() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->appInfo;
+}
+
+void MivoInsightAppInfoHolder::fetchIfNeeded() {
+    fetch(state_, useCase_, unitId_);
+}
+
+void MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
+                                     const std::shared_ptr<MivoInsightGetAppInfoUseCase>& useCase,
+                                     const std::string& unitId) {
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->appInfo || state->fetching) return;
+        if (!useCase || unitId.empty()) {
+            VLTLogAlways(unitId.empty() ? "Insight app info not requested: the configuration has no unit id"
+                                        : "Insight app info not requested: no use case");
+            return;
+        }
+        state->fetching = true;
+    }
+    std::weak_ptr<State> weak = state;
+    useCase->execute(unitId).subscribe(
+        [weak](const std::shared_ptr<MivoInsightAppInfo>& info) {
+            auto s = weak.lock();
+            if (!s) return;
+            std::lock_guard lock(s->mutex);
+            if (info) s->appInfo = info;
+            s->fetching = false;
+        },
+        [weak](const platform::Error& error) {
+            VLTLogAlways("Insight app info failed: " + error.description());
+            if (auto s = weak.lock()) {
+                std::lock_guard lock(s->mutex);
+                s->fetching = false;
+            }
+        },
+        [weak] {
+            if (auto s = weak.lock()) {
+                std::lock_guard lock(s->mutex);
+                s->fetching = false;
+            }
+        });
+}
+
+}  // namespace velotra

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Domain/MivoInsightEvent.h"
+#include "platform/Signal.h"
+
+#include <string>
+
+namespace velotra {
+
+class VELOTRA_EXPORT MivoInsightEventRepository {
+public:
+    virtual ~MivoInsightEventRepository() = default;
+    /// saveEvent: stores the event unless its type is filtered; "YES" once stored,
+    /// completion without a value when filtered.
+    virtual platform::Signal<std::string> saveEvent(const MivoInsightEvent& event) = 0;
+};
+
+}  // namespace velotra

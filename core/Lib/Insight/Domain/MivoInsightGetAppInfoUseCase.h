@@ -1,0 +1,26 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
+#include "platform/Signal.h"
+
+#include <memory>
+#include <string>
+
+namespace velotra {
+
+class MivoInsightAppInfoRepository;
+
+class VELOTRA_EXPORT MivoInsightGetAppInfoUseCase {
+public:
+    /// initWithRepository:
+    explicit MivoInsightGetAppInfoUseCase(std::shared_ptr<MivoInsightAppInfoRepository> repository);
+    /// executeWithUnitId:
+    platform::Signal<std::shared_ptr<MivoInsightAppInfo>> execute(const std::string& unitId);
+
+private:
+    std::shared_ptr<MivoInsightAppInfoRepository> repository_;
+};
+
+}  // namespace velotra

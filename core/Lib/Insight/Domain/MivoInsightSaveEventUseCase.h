@@ -1,0 +1,26 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Domain/MivoInsightEvent.h"
+#include "platform/Signal.h"
+
+#include <memory>
+#include <string>
+
+namespace velotra {
+
+class MivoInsightEventRepository;
+
+class VELOTRA_EXPORT MivoInsightSaveEventUseCase {
+public:
+    /// initWithRepository:
+    explicit MivoInsightSaveEventUseCase(std::shared_ptr<MivoInsightEventRepository> repository);
+    /// executeWithEvent:
+    platform::Signal<std::string> execute(const MivoInsightEvent& event);
+
+private:
+    std::shared_ptr<MivoInsightEventRepository> repository_;
+};
+
+}  // namespace velotra

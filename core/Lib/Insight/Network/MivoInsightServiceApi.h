@@ -1,0 +1,23 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Insight/Network/MivoInsightSaveEventRequest.h"
+#include "core/Lib/Insight/Network/MivoInsightSaveEventResponse.h"
+#include "platform/Signal.h"
+
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+/// The analytics event service.
+class VELOTRA_EXPORT MivoInsightServiceApi {
+public:
+    virtual ~MivoInsightServiceApi() = default;
+    /// saveEvents:apiKey: uploads one batch with the "x-api-key" header.
+    virtual platform::Signal<MivoInsightSaveEventResponse> saveEvents(const MivoInsightSaveEventRequest& request,
+                                                                      const std::optional<std::string>& apiKey) = 0;
+};
+
+}  // namespace velotra

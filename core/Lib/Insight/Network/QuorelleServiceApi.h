@@ -1,0 +1,20 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Utils/VLTJson.h"
+#include "platform/Signal.h"
+
+#include <string>
+
+namespace velotra {
+
+/// The screen service, as the analytics module uses it.
+class VELOTRA_EXPORT QuorelleServiceApi {
+public:
+    virtual ~QuorelleServiceApi() = default;
+    /// initializeSdkWithUnitId: the SDK-init reply, a JSON object.
+    virtual platform::Signal<Json> initializeSdk(const std::string& unitId) = 0;
+};
+
+}  // namespace velotra
