@@ -1,0 +1,80 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Auth/VLTAuthManager.h"
+#include "core/Auth/VLTAuthRequestProtocol.h"
+#include "core/DependencyInjection/VLTServerConfig.h"
+#include "core/DependencyInjection/VLTServiceUrlProvider.h"
+#include "core/Lib/Auth/MivoAuthProvider.h"
+#include "core/Lib/Point/MivoPointProvider.h"
+#include "core/Lib/Unit/MivoUnitUseCase.h"
+#include "core/Network/VLTRequest.h"
+#include "platform/KeyValueStore.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+/// The core's service locator. It holds the long-lived objects of the kit
+/// (the shared store, the service addresses, the auth manager, the auth and
+/// point providers) and makes a new request object or use case on every
+/// factory call. Reached through VelotraInternal::sharedInstance()->provider().
+/// Thread-safe: setServerConfig may replace the service objects while others
+/// read them; readers get the objects current at that moment.
+class VELOTRA_EXPORT VLTProvider {
+public:
+    /// Creates the provider: opens the key-value suite named `appGroupId` as
+    /// the shared store (the standard store when nil), builds the service
+    /// addresses on VLTServerConfig::productionConfig() (reading the
+    /// deployment's environment now), then the auth provider on a request on
+    /// the auth service address and the shared store, the auth manager on a
+    /// new authRequest() and the auth provider's use case, and the point
+    /// provider on a request on the point service address.
+    explicit VLTProvider(std::optional<std::string> appGroupId);
+
+    VLTProvider(const VLTProvider&) = delete;
+    VLTProvider& operator=(const VLTProvider&) = delete;
+
+    // --- shared objects (the same object on every call) ---------------------
+
+    /// `userDefaults`: the shared store, chosen once at creation.
+    std::shared_ptr<platform::KeyValueStore> userDefaults() const { return userDefaults_; }
+    std::shared_ptr<VLTServiceUrlProvider> serviceUrlProvider() const;
+    std::shared_ptr<MivoAuthProvider> authProvider() const;
+    std::shared_ptr<VLTAuthManager> authManager() const;
+    std::shared_ptr<MivoPointProvider> pointProvider() const;
+
+    // --- factories (a new object on every call, each on a new VLTRequest) ----
+
+    /// `authRequest`: a VLTAuthRequest on the version-3 campaign address.
+    std::shared_ptr<VLTAuthRequestProtocol> authRequest() const;
+    /// `unitUseCase`: a MivoUnitUseCase over a MivoUnitServiceApiVLTRequestImpl
+    /// on the campaign address.
+    std::shared_ptr<MivoUnitUseCase> unitUseCase() const;
+
+    /// `setServerConfig:`: builds new service addresses on `config` and
+    /// rebuilds the auth provider, the auth manager (which holds no profile)
+    /// and the point provider on them; the shared store stays. A null
+    /// configuration means production.
+    void setServerConfig(std::shared_ptr<VLTServerConfig> config);
+
+private:
+    struct Services {
+        std::shared_ptr<VLTServiceUrlProvider> urls;
+        std::shared_ptr<MivoAuthProvider> authProvider;
+        std::shared_ptr<VLTAuthManager> authManager;
+        std::shared_ptr<MivoPointProvider> pointProvider;
+    };
+    Services buildServices(std::shared_ptr<VLTServerConfig> config) const;
+    static std::shared_ptr<VLTAuthRequestProtocol> makeAuthRequest(const VLTServiceUrlProvider& urls);
+
+    const std::shared_ptr<platform::KeyValueStore> userDefaults_;
+    mutable std::mutex mutex_;
+    Services services_;
+};
+
+}  // namespace velotra

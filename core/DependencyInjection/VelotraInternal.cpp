@@ -1,0 +1,53 @@
+#include "core/DependencyInjection/VelotraInternal.h"
+
+#include "core/Network/VLTAuthTokenSource.h"
+#include "core/Velotra.h"
+#include "platform/TestHooks.h"
+
+namespace velotra {
+
+VelotraInternal::VelotraInternal() : provider_(makeProvider()) {}
+
+std::shared_ptr<VelotraInternal> VelotraInternal::sharedInstance() {
+    static const std::shared_ptr<VelotraInternal> instance = [] {
+        std::shared_ptr<VelotraInternal> created(new VelotraInternal());
+        // Tests start with no provider; the next read makes a fresh one that
+        // reads the environment and configuration of that test.
+        platform::registerTestReset([weak = std::weak_ptr<VelotraInternal>(created)] {
+            auto internal = weak.lock();
+            if (!internal) return;
+            std::shared_ptr<VLTProvider> old;
+            std::lock_guard lock(internal->mutex_);
+            old = std::exchange(internal->provider_, nullptr);
+        });
+        return created;
+    }();
+    return instance;
+}
+
+std::shared_ptr<VLTProvider> VelotraInternal::makeProvider() {
+    std::optional<std::string> appGroupId;
+    if (auto config = Velotra::sharedInstance()->config()) appGroupId = config->appGroupId();
+    auto provider = std::make_shared<VLTProvider>(std::move(appGroupId));
+    // The request layer reads the token through this provider's current auth
+    // manager (setServerConfig may replace it).
+    VLTSetAuthTokenSource([weak = std::weak_ptr<VLTProvider>(provider)]() -> std::optional<std::string> {
+        auto p = weak.lock();
+        if (!p) return std::nullopt;
+        auto manager = p->authManager();
+        return manager ? manager->getAuthToken() : std::nullopt;
+    });
+    return provider;
+}
+
+std::shared_ptr<VLTProvider> VelotraInternal::provider() const {
+    std::lock_guard lock(mutex_);
+    if (!provider_) provider_ = makeProvider();
+    return provider_;
+}
+
+std::shared_ptr<VLTAuthManager> VelotraInternal::authManager() const {
+    return provider()->authManager();
+}
+
+}  // namespace velotra

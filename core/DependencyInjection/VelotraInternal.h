@@ -1,0 +1,41 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Auth/VLTAuthManager.h"
+#include "core/DependencyInjection/VLTProvider.h"
+
+#include <memory>
+#include <mutex>
+
+namespace velotra {
+
+/// The kit's internal shared object: owns the one VLTProvider, through which
+/// the other subsystems reach the shared objects and factories. Not for hosts.
+class VELOTRA_EXPORT VelotraInternal {
+public:
+    /// The one instance, created on first use; it lives for the process.
+    static std::shared_ptr<VelotraInternal> sharedInstance();
+
+    VelotraInternal(const VelotraInternal&) = delete;
+    VelotraInternal& operator=(const VelotraInternal&) = delete;
+
+    /// `provider`: created with the instance, reading the facade's
+    /// configuration (its app-group id) and the deployment's environment at
+    /// that moment, and never replaced afterwards. The request layer's auth
+    /// token is bound to this provider's auth manager.
+    std::shared_ptr<VLTProvider> provider() const;
+
+    /// `authManager`: the provider's auth manager.
+    std::shared_ptr<VLTAuthManager> authManager() const;
+
+private:
+    VelotraInternal();
+    static std::shared_ptr<VLTProvider> makeProvider();
+
+    mutable std::mutex mutex_;
+    // Null only between a test reset and the next read (then made anew).
+    mutable std::shared_ptr<VLTProvider> provider_;
+};
+
+}  // namespace velotra

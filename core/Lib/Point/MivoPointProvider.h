@@ -1,0 +1,26 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Point/MivoPointUseCase.h"
+#include "core/Network/VLTRequest.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// Builds the point module once: service API on the request, repository on
+/// the service API, use case on the repository.
+class VELOTRA_EXPORT MivoPointProvider {
+public:
+    /// `initWithVLTRequest:` (a request on the point service base address).
+    explicit MivoPointProvider(std::shared_ptr<VLTRequest> request);
+
+    /// `getPointUseCase`: the one use case.
+    std::shared_ptr<MivoPointUseCase> getPointUseCase() const { return useCase_; }
+
+private:
+    std::shared_ptr<MivoPointUseCase> useCase_;
+};
+
+}  // namespace velotra

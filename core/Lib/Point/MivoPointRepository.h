@@ -1,0 +1,22 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Point/MivoPointAppConfig.h"
+#include "platform/Signal.h"
+
+#include <cstdint>
+
+namespace velotra {
+
+/// The point data one level above the service API; both signals fail with a
+/// platform error.
+class VELOTRA_EXPORT MivoPointRepository {
+public:
+    virtual ~MivoPointRepository() = default;
+
+    virtual platform::Signal<std::int32_t> getBalance() = 0;
+    virtual platform::Signal<MivoPointAppConfig> getAppConfig() = 0;
+};
+
+}  // namespace velotra

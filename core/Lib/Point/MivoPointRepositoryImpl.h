@@ -1,0 +1,25 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Point/MivoPointRepository.h"
+#include "core/Lib/Point/MivoPointServiceApi.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// The point repository over the service API (each operation forwards).
+class VELOTRA_EXPORT MivoPointRepositoryImpl : public MivoPointRepository {
+public:
+    /// `initWithServiceApi:`
+    explicit MivoPointRepositoryImpl(std::shared_ptr<MivoPointServiceApi> serviceApi);
+
+    platform::Signal<std::int32_t> getBalance() override;
+    platform::Signal<MivoPointAppConfig> getAppConfig() override;
+
+private:
+    std::shared_ptr<MivoPointServiceApi> serviceApi_;
+};
+
+}  // namespace velotra

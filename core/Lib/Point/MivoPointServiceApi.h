@@ -1,0 +1,24 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/Point/MivoPointAppConfig.h"
+#include "platform/Signal.h"
+
+#include <cstdint>
+
+namespace velotra {
+
+/// The point service: the user's balance and the app's redemption settings.
+/// Both signals fail with a platform error.
+class VELOTRA_EXPORT MivoPointServiceApi {
+public:
+    virtual ~MivoPointServiceApi() = default;
+
+    /// `getBalance`: the user's points.
+    virtual platform::Signal<std::int32_t> getBalance() = 0;
+    /// `getAppConfig`: the app's redemption settings.
+    virtual platform::Signal<MivoPointAppConfig> getAppConfig() = 0;
+};
+
+}  // namespace velotra

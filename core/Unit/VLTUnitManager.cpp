@@ -1,0 +1,62 @@
+#include "core/Unit/VLTUnitManager.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+
+namespace velotra {
+
+VLTUnitManager::VLTUnitManager(std::string unitId, std::shared_ptr<MivoUnitUseCase> useCase)
+    : unitId_(std::move(unitId)),
+      useCase_(std::move(useCase)),
+      defaultSetting_(std::make_shared<const VLTUnitSetting>()),
+      current_(defaultSetting_) {}
+
+std::shared_ptr<VLTUnitManager> VLTUnitManager::managerForUnitId(std::string unitId) {
+    return managerForUnitId(std::move(unitId), VelotraInternal::sharedInstance()->provider()->unitUseCase());
+}
+
+std::shared_ptr<VLTUnitManager> VLTUnitManager::managerForUnitId(std::string unitId,
+                                                                 std::shared_ptr<MivoUnitUseCase> useCase) {
+    std::shared_ptr<VLTUnitManager> manager(new VLTUnitManager(std::move(unitId), std::move(useCase)));
+    manager->fetch();
+    return manager;
+}
+
+std::shared_ptr<const VLTUnitSetting> VLTUnitManager::setting() {
+    std::shared_ptr<const VLTUnitSetting> current;
+    {
+        std::lock_guard lock(mutex_);
+        current = current_;
+    }
+    if (current == defaultSetting_) fetch();
+    return current;
+}
+
+void VLTUnitManager::fetch() {
+    if (!useCase_) return;
+    std::weak_ptr<VLTUnitManager> weak = weak_from_this();
+    // A failure leaves the current setting as it is: the default stays the
+    // default, and settings already fetched are kept.
+    useCase_->getUnitSetting(unitId_).subscribe([weak](const MivoUnitSetting& fetched) {
+        if (auto self = weak.lock()) self->apply(fetched);
+    });
+}
+
+void VLTUnitManager::apply(const MivoUnitSetting& fetched) {
+    std::shared_ptr<const VLTUnitSetting> next;
+    const Json& ratio = fetched.feedRatio;
+    if (ratio.is_null()) {
+        next = std::make_shared<const VLTUnitSetting>(0, 0);
+    } else if (ratio.is_object()) {
+        // Negative values are clamped to 0 by the unsigned reader.
+        next = std::make_shared<const VLTUnitSetting>(json::readUInt64(ratio, "ad"),
+                                                      json::readUInt64(ratio, "content"));
+    } else {
+        // "feed_ratio" of another kind: an unusable reply, handled as a failed
+        // fetch (no log line, the current setting stays).
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    current_ = std::move(next);
+}
+
+}  // namespace velotra
