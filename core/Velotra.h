@@ -6,6 +6,13 @@
 #include "core/VLTConfig.h"
 #include "core/VLTUserPreference.h"
 
+// Session and points
+#include "core/Lib/Point/VLTPointConfig.h"
+#include "core/Models/VLTUserProfile.h"
+#include "platform/Error.h"
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +50,45 @@ public:
 
     /// The preference's autoplay type, 0 with no preference set.
     VLTAutoPlayType autoplayType() const;
+
+    // --- Session and points (bodies in VelotraSession.cpp) -------------------
+
+    /// `setUserProfile:`: setUserProfile(profile, false).
+    static void setUserProfile(std::shared_ptr<VLTUserProfile> profile);
+
+    /// `setUserProfile:shouldShowAppTrackingTransparencyDialog:`: the profile
+    /// road. With the flag set and the tracking authorisation not yet
+    /// determined, the tracking prompt is shown first and the road continues
+    /// on the main queue once it is answered (whatever the answer); otherwise
+    /// it runs at once on the caller's thread. The profile (null included)
+    /// becomes the auth manager's; a profile without a session is registered
+    /// (device, login, token; VLTSessionRegisteredNotification when done), a
+    /// null profile or one that already holds a session logs out (the stored
+    /// token is removed). After a registration, with an app-group id and
+    /// `enableWidget` on, the profile is archived for widgets in the app
+    /// group's suite under "velotra_widget_user_profile". A failure is logged
+    /// ("Failed to register user profile"); the host hears nothing else.
+    static void setUserProfile(std::shared_ptr<VLTUserProfile> profile,
+                               bool shouldShowAppTrackingTransparencyDialog);
+
+    /// `userProfile`: the auth manager's current profile; null before the
+    /// first setUserProfile.
+    std::shared_ptr<VLTUserProfile> userProfile() const;
+
+    /// `getCurrentPointOnSuccess:onFailure:`: the user's point balance from the
+    /// point service. Callbacks run on the main queue; a missing one is not called.
+    void getCurrentPoint(std::function<void(std::int32_t point)> onSuccess,
+                         std::function<void(const platform::Error& error)> onFailure);
+
+    /// `getPointConfigOnSuccess:onFailure:`: the app's redemption settings from
+    /// the point service. Callbacks run on the main queue; a missing one is not called.
+    void getPointConfig(std::function<void(const VLTPointConfig& config)> onSuccess,
+                        std::function<void(const platform::Error& error)> onFailure);
+
+    /// The widget profile archive's key in the app group's suite.
+    static constexpr const char* kWidgetUserProfileKey = "velotra_widget_user_profile";
+
+    // --- end of session and points ------------------------------------------
 
     Velotra(const Velotra&) = delete;
     Velotra& operator=(const Velotra&) = delete;

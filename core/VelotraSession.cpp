@@ -1,0 +1,139 @@
+// The facade's user-profile road and point queries.
+#include "core/Velotra.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/Archive.h"
+#include "platform/KeyValueStore.h"
+#include "platform/RunLoop.h"
+#include "platform/Services.h"
+#include "platform/TrackingAuthorization.h"
+
+#include <exception>
+
+namespace velotra {
+
+namespace {
+
+// Archives the registered profile for the host's widgets when the host enabled
+// them and named an app group.
+void archiveForWidgets(const std::shared_ptr<VLTUserProfile>& profile) {
+    auto config = Velotra::sharedInstance()->config();
+    if (!config || !profile || !config->enableWidget()) return;
+    auto appGroupId = config->appGroupId();
+    if (!appGroupId) return;
+    std::string reason;
+    auto archive = platform::Archive::encode(profile->toDictionary(), &reason);
+    if (!archive) {
+        VLTLog("Failed to archive the user profile for widgets: " + reason);
+        return;
+    }
+    auto store = platform::KeyValueStore::suite(*appGroupId);
+    if (!store->set(Velotra::kWidgetUserProfileKey, std::move(*archive)))
+        VLTLog("Failed to store the user profile for widgets");
+}
+
+void runProfileRoad(const std::shared_ptr<VLTUserProfile>& profile) {
+    auto manager = VelotraInternal::sharedInstance()->authManager();
+    manager->setUserProfile(profile);
+    if (profile && !profile->isSessionRegistered()) {
+        manager->registerUserProfile(
+            [](std::shared_ptr<VLTUserProfile> registered) {
+                try {
+                    archiveForWidgets(registered);
+                } catch (const std::exception& e) {
+                    VLTLog(std::string("Failed to archive the user profile for widgets: ") + e.what());
+                }
+            },
+            [](const VLTError&) { VLTLog("Failed to register user profile"); });
+    } else {
+        manager->unregisterUserProfile();
+    }
+}
+
+void runProfileRoadGuarded(const std::shared_ptr<VLTUserProfile>& profile) {
+    try {
+        runProfileRoad(profile);
+    } catch (const std::exception& e) {
+        VLTLog(std::string("Failed to register user profile: ") + e.what());
+    } catch (...) {
+        VLTLog("Failed to register user profile");
+    }
+}
+
+// The point use case, or nil (with the reason) when the kit cannot provide one.
+std::shared_ptr<MivoPointUseCase> pointUseCase(std::string& reason) {
+    try {
+        auto pointProvider = VelotraInternal::sharedInstance()->provider()->pointProvider();
+        if (pointProvider) return pointProvider->getPointUseCase();
+        reason = "no point provider";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return nullptr;
+}
+
+void failLater(std::function<void(const platform::Error& error)> onFailure, const std::string& reason) {
+    VLTLog("Point query failed: " + reason);
+    platform::RunLoop::main().post([onFailure = std::move(onFailure), reason] {
+        if (onFailure) onFailure(platform::Error("Velotra", 0, reason));
+    });
+}
+
+}  // namespace
+
+void Velotra::setUserProfile(std::shared_ptr<VLTUserProfile> profile) {
+    setUserProfile(std::move(profile), false);
+}
+
+void Velotra::setUserProfile(std::shared_ptr<VLTUserProfile> profile, bool shouldShowAppTrackingTransparencyDialog) {
+    auto tracking = platform::Services::trackingAuthorization();
+    if (shouldShowAppTrackingTransparencyDialog && tracking &&
+        tracking->status() == platform::TrackingAuthorizationStatus::NotDetermined) {
+        // The prompt answers on another thread; the road goes on on the main queue.
+        tracking->requestAuthorization([profile](platform::TrackingAuthorizationStatus) {
+            platform::RunLoop::main().post([profile] { runProfileRoadGuarded(profile); });
+        });
+        return;
+    }
+    runProfileRoadGuarded(profile);
+}
+
+std::shared_ptr<VLTUserProfile> Velotra::userProfile() const {
+    try {
+        return VelotraInternal::sharedInstance()->authManager()->userProfile();
+    } catch (const std::exception& e) {
+        VLTLog(std::string("No user profile: ") + e.what());
+        return nullptr;
+    }
+}
+
+void Velotra::getCurrentPoint(std::function<void(std::int32_t point)> onSuccess,
+                              std::function<void(const platform::Error& error)> onFailure) {
+    std::string reason;
+    auto useCase = pointUseCase(reason);
+    if (!useCase) return failLater(std::move(onFailure), reason);
+    useCase->getBalance().subscribe(
+        [onSuccess](const std::int32_t& point) {
+            if (onSuccess) onSuccess(point);
+        },
+        [onFailure](const platform::Error& error) {
+            if (onFailure) onFailure(error);
+        });
+}
+
+void Velotra::getPointConfig(std::function<void(const VLTPointConfig& config)> onSuccess,
+                             std::function<void(const platform::Error& error)> onFailure) {
+    std::string reason;
+    auto useCase = pointUseCase(reason);
+    if (!useCase) return failLater(std::move(onFailure), reason);
+    useCase->getAppConfig().subscribe(
+        [onSuccess](const MivoPointAppConfig& config) {
+            if (onSuccess) onSuccess(VLTPointConfig::transformFromMivoAppPointConfig(config));
+        },
+        [onFailure](const platform::Error& error) {
+            if (onFailure) onFailure(error);
+        });
+}
+
+}  // namespace velotra
