@@ -1,6 +1,7 @@
 #include "core/Models/VLTAd.h"
 
 #include "core/Utils/VLTJson.h"
+#include "core/VLTConstants.h"
 #include "platform/Services.h"
 
 #include <chrono>
@@ -8,9 +9,6 @@
 namespace velotra {
 
 namespace {
-
-// The ad's time to live when the reply gives none, in seconds.
-constexpr std::uint64_t kDefaultAdExpiration = 3600;
 
 const Json& emptyObject() {
     static const Json empty = Json::object();
@@ -35,7 +33,7 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
       skStoreProductUrl_(json::readString(d, "sk_store_product_url")),
       rewardStatus_(json::readString(d, "reward_status") == "received" ? 1 : 0),
       revenueType_(VLTRevenueTypeMap::getRevenueType(json::readString(d, "revenue_type"))),
-      ttl_(json::readOptionalUInt64(d, "ttl").value_or(kDefaultAdExpiration)),
+      ttl_(json::readOptionalUInt64(d, "ttl").value_or(static_cast<std::uint64_t>(VLT_DEFAULT_AD_EXPIRATION))),
       creative_(std::make_shared<VLTCreative>(objectOrEmpty(d, "creative"))),
       conversionCheckUrl_(json::readString(d, "conversion_check_url")),
       product_(std::make_shared<VLTProduct>(objectOrEmpty(d, "product"))),
