@@ -1,0 +1,260 @@
+#include "core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h"
+
+#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
+#include "core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h"
+#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
+#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
+#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
+#include "core/Lib/Insight/InsightTestSupport.h"
+#include "core/Lib/Insight/MivoInsightConfig.h"
+#include "platform/RunLoop.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace velotra {
+namespace {
+
+using insight_testing::FakeAppInfoRepository;
+using insight_testing::FakeServiceApi;
+
+Json appInfoJson(double period, Json filter = Json::array()) {
+    return Json{{"event_api_key", "key-1"},
+                {"event_type_filter", std::move(filter)},
+                {"event_period", period},
+                {"event_app_id", "321abc"},
+                {"event_guid", "guid-9"}};
+}
+
+class RepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_ = testing::installManualClock();
+        static int n = 0;
+        database_ = std::make_shared<MivoInsightEventDatabaseImpl>("repo-" + std::to_string(++n) + ".db");
+        local_ = std::make_shared<MivoInsightEventLocalDataSource>(database_->dao());
+    }
+
+    // Replies still held are failed, so no upload keeps its repository alive.
+    void TearDown() override {
+        if (api_)
+            for (auto& call : api_->calls()) call.reply.fail(platform::Error("test over", 0));
+    }
+
+    void build(std::optional<Json> appInfo) {
+        appInfoSource_ = std::make_shared<FakeAppInfoRepository>();
+        appInfoSource_->reply = std::move(appInfo);
+        holder_ = std::make_shared<MivoInsightAppInfoHolder>(
+            std::make_shared<MivoInsightGetAppInfoUseCase>(appInfoSource_), "5");
+        api_ = std::make_shared<FakeServiceApi>();
+        auto config = MivoInsightConfig::config(42, "5", "unused");
+        remote_ = std::make_shared<MivoInsightEventRemoteDataSource>(api_, holder_, config);
+        repository_ = std::make_shared<MivoInsightEventRepositoryImpl>(local_, remote_, holder_);
+    }
+
+    platform::Signal<std::string> save(const std::string& type = "click") {
+        auto now = std::chrono::duration_cast<std::chrono::seconds>(clock_->now().time_since_epoch()).count();
+        return repository_->saveEvent(MivoInsightEvent("5", type, "name", std::nullopt, now));
+    }
+
+    std::size_t stored() { return local_->loadEvents().value().value().size(); }
+
+    std::shared_ptr<platform::ManualClock> clock_;
+    std::shared_ptr<MivoInsightEventDatabaseImpl> database_;
+    std::shared_ptr<MivoInsightEventLocalDataSource> local_;
+    std::shared_ptr<FakeAppInfoRepository> appInfoSource_;
+    std::shared_ptr<MivoInsightAppInfoHolder> holder_;
+    std::shared_ptr<FakeServiceApi> api_;
+    std::shared_ptr<MivoInsightEventRemoteDataSource> remote_;
+    std::shared_ptr<MivoInsightEventRepositoryImpl> repository_;
+};
+
+TEST_F(RepositoryTest, DelayedSyncFollowsTheEventPeriod) {
+    struct Case {
+        std::optional<double> period;
+        double delay;
+    };
+    for (Case c : {Case{600, 10}, Case{std::nullopt, 10}, Case{900, 15}, Case{59, 0}, Case{-120, 0}}) {
+        SCOPED_TRACE(c.period ? std::to_string(*c.period) : "no app info");
+        TearDown();
+        testing::resetProcess();
+        SetUp();
+        build(c.period ? std::optional<Json>(appInfoJson(*c.period)) : std::nullopt);
+        ASSERT_EQ(save().value(), "YES");
+        EXPECT_TRUE(repository_->hasPendingSync());
+        EXPECT_EQ(repository_->syncDelaySeconds(), c.delay);
+        if (c.delay > 0) {
+            testing::advanceSeconds(c.delay - 0.001);
+            EXPECT_EQ(api_->count(), 0u);
+            EXPECT_TRUE(repository_->hasPendingSync());
+        }
+        testing::advanceSeconds(c.delay > 0 ? 0.001 : 0);
+        EXPECT_FALSE(repository_->hasPendingSync());
+        // Without app info nothing is sent; with it, the window goes out.
+        EXPECT_EQ(api_->count(), c.period ? 1u : 0u);
+    }
+}
+
+TEST_F(RepositoryTest, UploadSendsTheWindowAndDeletesItOnAnyAnswer) {
+    build(appInfoJson(600));
+    save("a");
+    save("b");
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 1u);
+    auto call = api_->last();
+    EXPECT_EQ(call.apiKey, "key-1");
+    EXPECT_EQ(call.request.version(), 42);
+    EXPECT_EQ(call.request.guid(), "guid-9");
+    EXPECT_EQ(call.request.appId, 321);
+    EXPECT_EQ(call.request.timestamp(), 1767225610);
+    ASSERT_EQ(call.request.events->size(), 2u);
+    EXPECT_EQ((*call.request.events)[0]["type"], "b");  // newest first
+    EXPECT_EQ((*call.request.events)[0]["unit_id"], 5);
+    EXPECT_EQ((*call.request.events)[0]["created_at"], 1767225600);
+    EXPECT_FALSE((*call.request.events)[0].contains("attributes"));
+
+    // Any result text but "Success" still deletes the batch and keeps the filter.
+    holder_->appInfo()->replaceEventTypeFilter({"kept"});
+    call.reply.sendValue(MivoInsightSaveEventResponse(Json{{"result", "Fail"}, {"event_type_filter", {"x"}}}));
+    EXPECT_EQ(stored(), 0u);
+    EXPECT_EQ(*holder_->appInfo()->eventTypeFilter(), std::vector<std::string>{"kept"});
+    EXPECT_FALSE(repository_->isUploading());
+}
+
+TEST_F(RepositoryTest, FilteredTypesAreNeitherStoredNorSyncedUntilAnUploadClearsTheFilter) {
+    build(appInfoJson(600, {"hidden", 7}));
+    EXPECT_EQ(*holder_->appInfo()->eventTypeFilter(), std::vector<std::string>{"hidden"});  // non-text dropped
+    auto dropped = save("hidden");
+    EXPECT_TRUE(dropped.isSettled());
+    EXPECT_FALSE(dropped.value());
+    EXPECT_FALSE(dropped.error());
+    EXPECT_EQ(stored(), 0u);
+    EXPECT_FALSE(repository_->hasPendingSync());
+
+    save("shown");
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 1u);
+    api_->last().reply.sendValue(FakeServiceApi::success(Json::array()));
+    EXPECT_TRUE(holder_->appInfo()->eventTypeFilter()->empty());
+    ASSERT_EQ(save("hidden").value(), "YES");
+    EXPECT_EQ(stored(), 1u);
+}
+
+TEST_F(RepositoryTest, TwoHundredWaitingEventsSyncAtOnceAndCancelTheDelay) {
+    build(appInfoJson(600));
+    save();  // schedules the delayed sync
+    insight_testing::fillEvents(*database_->dao(), 197, clock_->secondsSince1970());
+    save();  // 199 waiting
+    EXPECT_EQ(api_->count(), 0u);
+    EXPECT_TRUE(repository_->hasPendingSync());
+    save();  // 200
+    ASSERT_EQ(api_->count(), 1u);
+    EXPECT_EQ(api_->eventsIn(0), 200u);
+    EXPECT_FALSE(repository_->hasPendingSync());
+    testing::advanceSeconds(60);
+    EXPECT_EQ(api_->count(), 1u);  // the delayed sync was cancelled
+}
+
+TEST_F(RepositoryTest, FailedUploadKeepsRowsAndTheNextSyncSendsThem) {
+    build(appInfoJson(600));
+    save("first");
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 1u);
+    api_->last().reply.fail(platform::Error("timed out", -1001));
+    EXPECT_EQ(stored(), 1u);
+    EXPECT_FALSE(repository_->isUploading());
+
+    save("second");  // a new delayed sync
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 2u);
+    EXPECT_EQ(api_->eventsIn(1), 2u);
+    api_->last().reply.sendValue(FakeServiceApi::success());
+    EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(RepositoryTest, SyncAskedDuringAnUploadRunsOnceAfterTheReplyWithoutResending) {
+    build(appInfoJson(600));
+    save("a");
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 1u);  // reply held
+    save("b");
+    testing::advanceSeconds(10);
+    repository_->syncNow();
+    EXPECT_EQ(api_->count(), 1u);
+    EXPECT_TRUE(repository_->isUploading());
+
+    api_->calls()[0].reply.sendValue(FakeServiceApi::success());
+    ASSERT_EQ(api_->count(), 2u);  // the waiting sync, once
+    ASSERT_EQ(api_->eventsIn(1), 1u);
+    EXPECT_EQ(api_->calls()[1].request.events->at(0)["type"], "b");
+    api_->calls()[1].reply.sendValue(FakeServiceApi::success());
+    EXPECT_EQ(api_->count(), 2u);
+    EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(RepositoryTest, WithoutAppInfoNothingIsSentAndEachSyncFetchesItAgain) {
+    build(std::nullopt);
+    ASSERT_EQ(appInfoSource_->fetches, 1);
+    appInfoSource_->open.back().fail(platform::Error("offline", 0));
+    save();
+    testing::advanceSeconds(10);
+    EXPECT_EQ(api_->count(), 0u);
+    EXPECT_EQ(appInfoSource_->fetches, 2);
+    EXPECT_EQ(stored(), 1u);
+
+    // A sync while that fetch is still running asks for no second one.
+    save();
+    testing::advanceSeconds(10);
+    EXPECT_EQ(appInfoSource_->fetches, 2);
+
+    appInfoSource_->open.back().sendValue(std::make_shared<MivoInsightAppInfo>(appInfoJson(60)));
+    save();
+    testing::advanceSeconds(1);
+    ASSERT_EQ(api_->count(), 1u);
+    EXPECT_EQ(api_->eventsIn(0), 3u);
+}
+
+TEST_F(RepositoryTest, EmptyDelayedSyncStillSendsAnEmptyBatch) {
+    build(appInfoJson(600));
+    save();
+    local_->deleteEvents(local_->loadEvents().value().value());
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 1u);
+    EXPECT_EQ(api_->eventsIn(0), 0u);
+    EXPECT_TRUE(api_->last().request.events->is_array());
+}
+
+TEST_F(RepositoryTest, SavesFromSeveralThreadsAreAllStoredAndUploadedOnce) {
+    build(appInfoJson(600));
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) save("t" + std::to_string(t) + "-" + std::to_string(i));
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(stored(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(platform::RunLoop::main().timerCount(), 1u);  // one delayed sync
+    testing::advanceSeconds(10);
+    ASSERT_EQ(api_->count(), 1u);
+    std::set<std::string> types;
+    const auto call = api_->last();
+    for (const auto& e : *call.request.events) types.insert(e["type"].get<std::string>());
+    EXPECT_EQ(types.size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+TEST_F(RepositoryTest, DroppingTheRepositoryCancelsItsDelayedSync) {
+    build(appInfoJson(600));
+    save();
+    std::weak_ptr<MivoInsightEventRepositoryImpl> weak = repository_;
+    repository_.reset();
+    EXPECT_TRUE(weak.expired());
+    testing::advanceSeconds(10);
+    EXPECT_EQ(api_->count(), 0u);
+}
+
+}  // namespace
+}  // namespace velotra
