@@ -38,6 +38,7 @@ void MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
         [weak](const std::shared_ptr<MivoInsightAppInfo>& info) {
             auto s = weak.lock();
             if (!s) return;
+            VLTLogAlways(info ? "Insight app info received" : "Insight app info missing in the reply");
             std::lock_guard lock(s->mutex);
             if (info) s->appInfo = info;
             s->fetching = false;
