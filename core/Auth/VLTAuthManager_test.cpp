@@ -1,0 +1,279 @@
+#include "core/Auth/VLTAuthManager.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Lib/Auth/MivoAuthLocalDataSource.h"
+#include "core/VLTConstants.h"
+#include "core/Velotra.h"
+#include "platform/NotificationCenter.h"
+#include "testing/FakeDevice.h"
+#include "testing/LoopbackServer.h"
+#include "testing/ServiceEnvironment.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace velotra {
+namespace {
+
+using testing::LoopbackServer;
+
+constexpr const char* kTokenKey = MivoAuthLocalDataSource::kTokenKey;
+
+struct RoadOutcome {
+    std::vector<std::string> events;  // "notification", "success", "failure"
+    std::shared_ptr<VLTUserProfile> profile;
+    std::optional<VLTError> error;
+    bool notificationObjectIsManager = false;
+    bool finished() const { return profile || error; }
+};
+
+class VLTAuthManagerTest : public ::testing::Test {
+protected:
+    VLTAuthManagerTest() : env_(server_.baseUrl()) {}
+
+    void SetUp() override {
+        testing::installFakeDevice();
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-7", 1, true));
+        store()->remove(kTokenKey);  // the store's file outlives a test
+    }
+
+    void TearDown() override { store()->remove(kTokenKey); }
+
+    std::shared_ptr<VLTAuthManager> manager() { return VelotraInternal::sharedInstance()->authManager(); }
+    std::shared_ptr<platform::KeyValueStore> store() {
+        return VelotraInternal::sharedInstance()->provider()->userDefaults();
+    }
+
+    static std::shared_ptr<VLTUserProfile> makeProfile(const std::string& userId) {
+        auto profile = std::make_shared<VLTUserProfile>(userId, 1990, VLTGenderFemale);
+        profile->setAdId("AD-ID-1");
+        profile->setIfv("IFV-1");
+        return profile;
+    }
+
+    // Registers the manager's current profile and waits for an outcome.
+    std::shared_ptr<RoadOutcome> registerAndWait(bool expectOutcome = true) {
+        auto outcome = std::make_shared<RoadOutcome>();
+        auto m = manager();
+        auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+            VLTSessionRegisteredNotification, [outcome, m](const platform::Notification& n) {
+                outcome->events.push_back("notification");
+                outcome->notificationObjectIsManager = n.isObject(std::shared_ptr<void>(m));
+            });
+        m->registerUserProfile(
+            [outcome](std::shared_ptr<VLTUserProfile> p) {
+                outcome->events.push_back("success");
+                outcome->profile = std::move(p);
+            },
+            [outcome](const VLTError& e) {
+                outcome->events.push_back("failure");
+                outcome->error = e;
+            });
+        if (expectOutcome) {
+            EXPECT_TRUE(testing::pumpUntil([&] { return outcome->finished(); }));
+        }
+        return outcome;
+    }
+
+    void scriptHappyRoad(const std::string& token = "tok-123") {
+        server_.on("POST", "/api/v3/devices")
+            .respondJson(200, {{"result", {{"session_key", "sk-1"}, {"device_id", 4242}}}});
+        server_.on("POST", "/v1/auth").respondJson(200, {{"token", token}});
+    }
+
+    LoopbackServer server_;
+    testing::ServiceEnvironment env_;
+};
+
+TEST_F(VLTAuthManagerTest, WholeRoadRegistersLogsInStoresTokenAndLaterRequestsCarryIt) {
+    testing::LogCapture log;
+    scriptHappyRoad();
+    server_.on("GET", "/v1/balance").respondJson(200, {{"amount", 10}});
+    auto profile = makeProfile("user-1");
+    manager()->setUserProfile(profile);
+
+    auto outcome = registerAndWait();
+
+    ASSERT_FALSE(outcome->error);
+    EXPECT_EQ(outcome->events, (std::vector<std::string>{"notification", "success"}));
+    EXPECT_TRUE(outcome->notificationObjectIsManager);
+    EXPECT_EQ(outcome->profile, profile);
+    ASSERT_TRUE(profile->isSessionRegistered());
+    EXPECT_EQ(profile->session()->sessionKey(), "sk-1");
+    EXPECT_EQ(profile->session()->deviceId(), "4242");
+    EXPECT_EQ(store()->string(kTokenKey), "tok-123");
+    EXPECT_EQ(manager()->getAuthToken(), "tok-123");
+
+    auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto& devices = requests[0];
+    EXPECT_EQ(devices.method, "POST");
+    EXPECT_EQ(devices.path, "/api/v3/devices");
+    EXPECT_EQ(devices.param("user_id"), "user-1");
+    EXPECT_EQ(devices.param("birth_year"), "1990");
+    EXPECT_EQ(devices.param("gender"), "F");
+    EXPECT_EQ(devices.param("ad_id"), "AD-ID-1");
+    EXPECT_FALSE(devices.header("Authorization"));
+
+    const auto& login = requests[1];
+    EXPECT_EQ(login.path, "/v1/auth");
+    EXPECT_EQ(login.header("Content-Type"), "application/json");
+    auto body = Json::parse(login.body);
+    EXPECT_EQ(body["app_id"], "app-7");
+    EXPECT_EQ(body["publisher_user_id"], "user-1");
+    EXPECT_EQ(body["ifa"], "AD-ID-1");
+    EXPECT_EQ(body["ifv"], "IFV-1");
+
+    // A later request to the kit's servers carries the bearer token.
+    bool answered = false;
+    Velotra::sharedInstance()->getCurrentPoint([&](std::int32_t) { answered = true; },
+                                               [&](const platform::Error&) { answered = true; });
+    ASSERT_TRUE(testing::pumpUntil([&] { return answered; }));
+    EXPECT_EQ(server_.requests().back().header("Authorization"), "Bearer tok-123");
+
+    // The token never reaches the log.
+    EXPECT_FALSE(log.contains("tok-123"));
+}
+
+TEST_F(VLTAuthManagerTest, LogOutRemovesTheTokenAndKeepsTheSession) {
+    scriptHappyRoad();
+    server_.on("GET", "/v1/balance").respondJson(200, {{"amount", 10}});
+    auto profile = makeProfile("user-1");
+    manager()->setUserProfile(profile);
+    registerAndWait();
+    ASSERT_EQ(store()->string(kTokenKey), "tok-123");
+
+    manager()->unregisterUserProfile();
+
+    EXPECT_FALSE(store()->string(kTokenKey));
+    EXPECT_FALSE(manager()->getAuthToken());
+    EXPECT_TRUE(profile->isSessionRegistered());
+    bool answered = false;
+    Velotra::sharedInstance()->getCurrentPoint([&](std::int32_t) { answered = true; },
+                                               [&](const platform::Error&) { answered = true; });
+    ASSERT_TRUE(testing::pumpUntil([&] { return answered; }));
+    EXPECT_FALSE(server_.requests().back().header("Authorization"));
+    EXPECT_FALSE(server_.requests().back().header("accept-encoding"));
+}
+
+struct FailureCase {
+    const char* name;
+    int devicesStatus;
+    Json devicesBody;
+    int authStatus;
+    Json authBody;
+    std::int32_t expectedCode;
+    bool loginSent;
+    bool staleTokenRemoved;
+};
+
+TEST_F(VLTAuthManagerTest, EachFailingStepReportsItsCodeAndPostsNothing) {
+    const Json session = {{"result", {{"session_key", "sk-1"}, {"device_id", 1}}}};
+    const FailureCase cases[] = {
+        {"devices server error", 503, Json::object(), 200, {{"token", "t"}}, VLTErrorCodeServerError, false, false},
+        {"devices refused", 400, Json::object(), 200, {{"token", "t"}}, VLTErrorCodeInvalidRequest, false, false},
+        {"devices reply not JSON", 200, "not json", 200, {{"token", "t"}}, VLTErrorCodeUnknown, false, false},
+        {"login server error keeps code 0", 200, session, 500, Json::object(), VLTErrorCodeUnknown, true, false},
+        {"login refused", 200, session, 401, Json::object(), VLTErrorCodeUnknown, true, false},
+        {"login reply without token", 200, session, 200, {{"result", "ok"}}, VLTErrorCodeUnknown, true, true},
+        {"login reply with an empty token", 200, session, 200, {{"token", ""}}, VLTErrorCodeUnknown, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        testing::ServiceEnvironment env(server.baseUrl());
+        testing::resetProcess();
+        testing::installFakeDevice();
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-7"));
+        store()->remove(kTokenKey);
+        if (c.devicesBody.is_string())
+            server.on("POST", "/api/v3/devices").respond(c.devicesStatus, c.devicesBody.get<std::string>());
+        else
+            server.on("POST", "/api/v3/devices").respondJson(c.devicesStatus, c.devicesBody);
+        server.on("POST", "/v1/auth").respondJson(c.authStatus, c.authBody);
+        store()->set(kTokenKey, std::string("stale-token"));
+        auto profile = makeProfile("user-1");
+        manager()->setUserProfile(profile);
+
+        auto outcome = registerAndWait();
+
+        EXPECT_EQ(outcome->events, std::vector<std::string>{"failure"});
+        ASSERT_TRUE(outcome->error);
+        EXPECT_EQ(outcome->error->code(), c.expectedCode);
+        EXPECT_EQ(server.requestCount(), c.loginSent ? 2u : 1u);
+        // A login reply without a token leaves no stale token behind; other
+        // failures leave the store alone.
+        if (c.staleTokenRemoved) {
+            EXPECT_FALSE(store()->string(kTokenKey));
+        } else {
+            EXPECT_EQ(store()->string(kTokenKey), "stale-token");
+        }
+    }
+}
+
+TEST_F(VLTAuthManagerTest, DevicesReplyWithoutResultGoesOnToLoginButLeavesProfileUnregistered) {
+    server_.on("POST", "/api/v3/devices").respondJson(200, Json::object());
+    server_.on("POST", "/v1/auth").respondJson(200, {{"token", "tok-9"}});
+    auto profile = makeProfile("user-1");
+    manager()->setUserProfile(profile);
+
+    auto outcome = registerAndWait();
+
+    EXPECT_EQ(outcome->events, (std::vector<std::string>{"notification", "success"}));
+    EXPECT_FALSE(profile->isSessionRegistered());
+    EXPECT_EQ(store()->string(kTokenKey), "tok-9");
+}
+
+TEST_F(VLTAuthManagerTest, NoProfileCallsNeitherCallbackAndSendsNothing) {
+    testing::LogCapture log;
+    bool called = false;
+    manager()->registerUserProfile([&](auto) { called = true; }, [&](const VLTError&) { called = true; });
+    testing::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(server_.requestCount(), 0u);
+    EXPECT_TRUE(log.contains("Failed to register user profile. UserProfile is nil."));
+}
+
+TEST_F(VLTAuthManagerTest, DevicesReplyForAReplacedProfileIsDropped) {
+    scriptHappyRoad();
+    auto first = makeProfile("user-1");
+    auto second = makeProfile("user-2");
+    manager()->setUserProfile(first);
+    auto outcome = registerAndWait(false);
+    // Replaced before the reply can arrive (replies come through the main queue).
+    manager()->setUserProfile(second);
+
+    ASSERT_TRUE(server_.waitForRequests(1));
+    testing::pumpFor(std::chrono::milliseconds(200));
+
+    EXPECT_TRUE(outcome->events.empty());
+    EXPECT_FALSE(first->session());
+    EXPECT_FALSE(second->session());
+    EXPECT_EQ(server_.requestCount(), 1u);  // no login for a dropped reply
+}
+
+TEST_F(VLTAuthManagerTest, LoginReplyForAReplacedProfileIsNotStored) {
+    server_.on("POST", "/api/v3/devices")
+        .respondJson(200, {{"result", {{"session_key", "sk-1"}, {"device_id", 1}}}});
+    auto second = makeProfile("user-2");
+    auto m = manager();
+    // The host replaces the profile (and logs out) while the login is under way.
+    server_.on("POST", "/v1/auth").handle([m, second](const testing::RecordedRequest&) {
+        m->setUserProfile(second);
+        testing::ScriptedReply reply;
+        reply.body = R"({"token":"old-user-token"})";
+        return reply;
+    });
+    manager()->setUserProfile(makeProfile("user-1"));
+    auto outcome = registerAndWait(false);
+
+    ASSERT_TRUE(testing::pumpUntil([&] { return server_.requestCount() >= 2; }));
+    testing::pumpFor(std::chrono::milliseconds(200));
+
+    EXPECT_TRUE(outcome->events.empty());
+    EXPECT_FALSE(store()->string(kTokenKey));
+    EXPECT_FALSE(manager()->getAuthToken());
+}
+
+}  // namespace
+}  // namespace velotra
