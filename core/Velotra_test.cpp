@@ -1,5 +1,6 @@
 #include "core/Velotra.h"
 
+#include "core/DependencyInjection/VLTServiceUrlProvider.h"
 #include "core/Launcher/VLTDefaultLauncher.h"
 #include "core/Utils/VLTLog.h"
 #include "core/VLTConstants.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -155,8 +157,25 @@ TEST(VLTConstantsTest, ExportedValues) {
     EXPECT_EQ(VLT_PRELOAD_COUNT, 3);
     EXPECT_STREQ(kExtraMinimumStayDuration, "minimum_stay_duration");
     EXPECT_STREQ(kVLTReachabilityChangedNotification, "kNetworkVLTReachabilityChangedNotification");
-    EXPECT_EQ(std::string(VLT_API_URL).rfind("http", 0), 0u);
-    EXPECT_EQ(std::string(INQUIRY_URL).rfind("http", 0), 0u);
+}
+
+TEST(VLTConstantsTest, AddressesAreTheBuildTimeProductionAddresses) {
+    // Without the run-time overrides the provider gives exactly the build's addresses.
+    std::string saved[2];
+    const char* names[2] = {"VELOTRA_CAMPAIGN_V3_URL", "VELOTRA_INQUIRY_URL"};
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (v) saved[i] = v;
+        ::unsetenv(names[i]);
+    }
+    VLTServiceUrlProvider provider(VLTServerConfig::productionConfig());
+    EXPECT_EQ(provider.getV3CampaignServiceUrl(), VLT_API_URL);
+    EXPECT_EQ(provider.getInquiryServiceUrl(), INQUIRY_URL);
+    for (int i = 0; i < 2; ++i) {
+        if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
+    }
 }
 
 }  // namespace

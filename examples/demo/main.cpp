@@ -1,6 +1,8 @@
 // The demo host: initialises the kit and walks its main road against the
 // stand-in server whose addresses scripts/demo.sh puts in the environment.
 #include "core/Lib/Resource/MivoResource.h"
+#include "core/Network/VLTParamsBuilder.h"
+#include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
@@ -33,6 +35,19 @@ void printConfiguration() {
     std::printf("  resources:     %s\n", velotra::MivoResource::resourceDirectory().c_str());
 }
 
+void printDeviceFacts() {
+    std::printf("Device facts\n");
+    std::printf("  model:         %s\n", velotra::VLTDeviceInfo::modelIdentifier().c_str());
+    std::printf("  os version:    %s\n", velotra::VLTDeviceInfo::osVersion().c_str());
+    std::printf("  resolution:    %s\n", velotra::VLTDeviceInfo::screenResolution().c_str());
+    std::printf("  network:       %s\n", velotra::VLTDeviceInfo::networkType().c_str());
+    std::printf("  locale:        %s\n", velotra::VLTDeviceInfo::locale().c_str());
+    std::printf("  time zone:     %s\n", velotra::VLTDeviceInfo::timezone().c_str());
+    std::printf("  user agent:    %s\n", velotra::VLTDeviceInfo::userAgent().c_str());
+    std::printf("Default parameters of every request\n%s\n",
+                velotra::VLTParamsBuilder::defaultParams()->build().dump(2).c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -45,6 +60,7 @@ int main() {
     std::fflush(stdout);  // log lines go to stderr; keep the two in order
     velotra::VLTLog("kit initialised for velotra-demo-app");
     printConfiguration();
+    printDeviceFacts();
     std::fflush(stdout);
 
     velotra::platform::RunLoop::main().runUntilIdle();
