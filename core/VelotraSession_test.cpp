@@ -1,0 +1,263 @@
+#include "core/Velotra.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Lib/Auth/MivoAuthLocalDataSource.h"
+#include "core/VLTConstants.h"
+#include "platform/Archive.h"
+#include "platform/KeyValueStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/Services.h"
+#include "platform/TrackingAuthorization.h"
+#include "testing/FakeDevice.h"
+#include "testing/LoopbackServer.h"
+#include "testing/ServiceEnvironment.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace velotra {
+namespace {
+
+using testing::LoopbackServer;
+
+constexpr const char* kTokenKey = MivoAuthLocalDataSource::kTokenKey;
+
+std::shared_ptr<platform::KeyValueStore> sharedStore() {
+    return VelotraInternal::sharedInstance()->provider()->userDefaults();
+}
+
+std::shared_ptr<VLTUserProfile> registeredProfile(const std::string& userId) {
+    auto profile = std::make_shared<VLTUserProfile>(userId);
+    profile->setSession(std::make_shared<VLTSession>("sk-old", "1"));
+    return profile;
+}
+
+// Answers the prompt on a thread of its own, which has ended when
+// requestAuthorization returns.
+class PromptOnOtherThread : public platform::TrackingAuthorization {
+public:
+    void requestAuthorization(Completion completion) override {
+        ++prompts;
+        std::thread([completion] {
+            if (completion) completion(platform::TrackingAuthorizationStatus::Authorized);
+        }).join();
+    }
+    int prompts = 0;
+};
+
+class VelotraSessionTest : public ::testing::Test {
+protected:
+    VelotraSessionTest() : env_(server_.baseUrl()) {}
+
+    void SetUp() override { testing::installFakeDevice(); }
+    void TearDown() override { sharedStore()->remove(kTokenKey); }
+
+    void configure(std::shared_ptr<VLTConfig> config = std::make_shared<VLTConfig>("app-1")) {
+        Velotra::initializeWithConfig(std::move(config));
+        sharedStore()->remove(kTokenKey);
+    }
+
+    void scriptHappyRoad() {
+        server_.on("POST", "/api/v3/devices")
+            .respondJson(200, {{"result", {{"session_key", "sk-new"}, {"device_id", 77}}}});
+        server_.on("POST", "/v1/auth").respondJson(200, {{"token", "tok-1"}});
+    }
+
+    LoopbackServer server_;
+    testing::ServiceEnvironment env_;
+};
+
+TEST_F(VelotraSessionTest, WidgetArchiveIsWrittenOnlyWhenEnabledWithAnAppGroup) {
+    struct Case {
+        const char* name;
+        bool enableWidget;
+        std::optional<std::string> appGroupId;
+        bool archived;
+    };
+    const Case cases[] = {
+        {"enabled with an app group", true, "group.example.one", true},
+        {"disabled with an app group", false, "group.example.two", false},
+        {"enabled without an app group", true, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::resetProcess();
+        testing::installFakeDevice();
+        scriptHappyRoad();
+        auto config = std::make_shared<VLTConfig>("app-1");
+        config->setEnableWidget(c.enableWidget);
+        config->setAppGroupId(c.appGroupId);
+        configure(config);
+        bool registered = false;
+        auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+            VLTSessionRegisteredNotification, [&](const platform::Notification&) { registered = true; });
+        auto profile = std::make_shared<VLTUserProfile>("user-1", 1985, VLTGenderMale);
+
+        Velotra::setUserProfile(profile);
+        ASSERT_TRUE(testing::pumpUntil([&] { return registered; }));
+        platform::RunLoop::main().runUntilIdle();
+
+        EXPECT_EQ(Velotra::sharedInstance()->userProfile(), profile);
+        // The token lives in the shared store: the app group's suite when there is one.
+        auto store = c.appGroupId ? platform::KeyValueStore::suite(*c.appGroupId) : platform::KeyValueStore::standard();
+        EXPECT_EQ(store, sharedStore());
+        EXPECT_EQ(store->string(kTokenKey), "tok-1");
+        auto archive = store->data(Velotra::kWidgetUserProfileKey);
+        ASSERT_EQ(archive.has_value(), c.archived);
+        if (archive) {
+            auto dictionary = platform::Archive::decode(*archive);
+            ASSERT_TRUE(dictionary);
+            EXPECT_EQ((*dictionary)["user_id"], "user-1");
+            EXPECT_EQ((*dictionary)["gender"], "M");
+            EXPECT_EQ((*dictionary)["session_key"], "sk-new");
+            store->remove(Velotra::kWidgetUserProfileKey);
+        }
+        store->remove(kTokenKey);
+    }
+}
+
+TEST_F(VelotraSessionTest, ProfileHoldingASessionOrNoProfileLogsOut) {
+    configure();
+    for (auto profile : {registeredProfile("user-1"), std::shared_ptr<VLTUserProfile>()}) {
+        sharedStore()->set(kTokenKey, std::string("tok-old"));
+        Velotra::setUserProfile(profile);
+        EXPECT_FALSE(sharedStore()->string(kTokenKey));
+        EXPECT_EQ(Velotra::sharedInstance()->userProfile(), profile);
+        if (profile) {
+            EXPECT_EQ(profile->session()->sessionKey(), "sk-old");
+        }
+    }
+    testing::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+TEST_F(VelotraSessionTest, TrackingPromptOnlyWhenAskedAndUndecidedThenRoadGoesOnOnTheMainQueue) {
+    struct Case {
+        const char* name;
+        bool flag;
+        platform::TrackingAuthorizationStatus status;
+        bool prompted;
+    };
+    using S = platform::TrackingAuthorizationStatus;
+    const Case cases[] = {
+        {"asked, undecided", true, S::NotDetermined, true},
+        {"asked, already denied", true, S::Denied, false},
+        {"asked, already authorised", true, S::Authorized, false},
+        {"not asked", false, S::NotDetermined, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::resetProcess();
+        testing::installFakeDevice();
+        configure();
+        auto tracking = std::make_shared<PromptOnOtherThread>();
+        tracking->setStatus(c.status);
+        platform::Services::setTrackingAuthorization(tracking);
+        auto profile = registeredProfile("user-1");
+
+        Velotra::setUserProfile(profile, c.flag);
+
+        EXPECT_EQ(tracking->prompts, c.prompted ? 1 : 0);
+        if (c.prompted) {
+            // The prompt has answered on its own thread; the road waits for the main queue.
+            EXPECT_EQ(Velotra::sharedInstance()->userProfile(), nullptr);
+            platform::RunLoop::main().runUntilIdle();
+        }
+        EXPECT_EQ(Velotra::sharedInstance()->userProfile(), profile);
+    }
+}
+
+struct PointOutcome {
+    bool done = false;
+    std::optional<std::int32_t> point;
+    std::optional<VLTPointConfig> config;
+    std::optional<platform::Error> error;
+};
+
+TEST_F(VelotraSessionTest, CurrentPointReadsTheAmount) {
+    configure();
+    const std::pair<Json, std::int32_t> cases[] = {
+        {{{"amount", 1200}}, 1200},
+        {{{"amount", "1200"}}, 1200},
+        {Json::object(), 0},
+    };
+    for (const auto& [reply, expected] : cases) {
+        SCOPED_TRACE(reply.dump());
+        server_.on("GET", "/v1/balance").respondJson(200, reply);
+        PointOutcome outcome;
+        Velotra::sharedInstance()->getCurrentPoint(
+            [&](std::int32_t point) {
+                outcome.done = true;
+                outcome.point = point;
+            },
+            [&](const platform::Error& error) {
+                outcome.done = true;
+                outcome.error = error;
+            });
+        ASSERT_TRUE(testing::pumpUntil([&] { return outcome.done; }));
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.point, expected);
+    }
+    // Sent without any parameters.
+    for (const auto& request : server_.requests()) {
+        EXPECT_EQ(request.path, "/v1/balance");
+        EXPECT_EQ(request.query, "");
+    }
+}
+
+TEST_F(VelotraSessionTest, PointConfigIsConvertedAndMissingFieldsAreZero) {
+    configure();
+    const std::pair<Json, std::tuple<std::int32_t, bool, std::int32_t>> cases[] = {
+        {{{"min_redeem_amount", 1000}, {"auto_redeem", true}, {"point_rate", 10}}, {1000, true, 10}},
+        {{{"min_redeem_amount", "500"}}, {500, false, 0}},
+    };
+    for (const auto& [reply, expected] : cases) {
+        SCOPED_TRACE(reply.dump());
+        server_.on("GET", "/v1/app-config").respondJson(200, reply);
+        PointOutcome outcome;
+        Velotra::sharedInstance()->getPointConfig(
+            [&](const VLTPointConfig& config) {
+                outcome.done = true;
+                outcome.config = config;
+            },
+            [&](const platform::Error& error) {
+                outcome.done = true;
+                outcome.error = error;
+            });
+        ASSERT_TRUE(testing::pumpUntil([&] { return outcome.done; }));
+        ASSERT_TRUE(outcome.config);
+        EXPECT_EQ(outcome.config->minRedeemAmount(), std::get<0>(expected));
+        EXPECT_EQ(outcome.config->autoRedeem(), std::get<1>(expected));
+        EXPECT_EQ(outcome.config->pointRate(), std::get<2>(expected));
+    }
+    EXPECT_EQ(server_.requests().back().query, "");
+}
+
+TEST_F(VelotraSessionTest, PointQueryFailuresPassThePlatformErrorAndMissingCallbacksAreSkipped) {
+    configure();
+    server_.on("GET", "/v1/balance").respondJson(503, {{"error", "down"}});
+    server_.on("GET", "/v1/app-config").respondJson(401, {{"error", "no token"}});
+    auto facade = Velotra::sharedInstance();
+
+    std::optional<platform::Error> balanceError, configError;
+    facade->getCurrentPoint([](std::int32_t) { ADD_FAILURE() << "no balance expected"; },
+                            [&](const platform::Error& e) { balanceError = e; });
+    facade->getPointConfig([](const VLTPointConfig&) { ADD_FAILURE() << "no config expected"; },
+                           [&](const platform::Error& e) { configError = e; });
+    ASSERT_TRUE(testing::pumpUntil([&] { return balanceError && configError; }));
+    EXPECT_EQ(balanceError->httpStatusCode(), 503);
+    EXPECT_EQ(configError->httpStatusCode(), 401);
+
+    // Missing callbacks are not called, on success or on failure.
+    server_.on("GET", "/v1/app-config").respondJson(200, {{"point_rate", 1}});
+    facade->getCurrentPoint(nullptr, nullptr);
+    facade->getPointConfig(nullptr, nullptr);
+    ASSERT_TRUE(testing::pumpUntil([&] { return server_.requestCount() == 4; }));
+    testing::pumpFor(std::chrono::milliseconds(50));
+}
+
+}  // namespace
+}  // namespace velotra
