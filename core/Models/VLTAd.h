@@ -42,7 +42,8 @@ public:
     double landingReward() const { return landingReward_; }
     double actionReward() const { return actionReward_; }
     const std::optional<std::string>& payload() const { return payload_; }
-    /// "extra" object; null when absent or not an object.
+    /// "extra" object; empty when absent or not an object. Read it with the
+    /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
     const std::optional<std::string>& preferredBrowser() const { return preferredBrowser_; }
     const std::optional<std::string>& skStoreProductUrl() const { return skStoreProductUrl_; }
@@ -122,7 +123,7 @@ private:
     double landingReward_ = 0.0;
     double actionReward_ = 0.0;
     std::optional<std::string> payload_;
-    Json extra_;
+    Json extra_ = Json::object();
     std::optional<std::string> preferredBrowser_;
     std::optional<std::string> skStoreProductUrl_;
     std::int32_t rewardStatus_ = 0;

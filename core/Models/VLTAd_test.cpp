@@ -44,7 +44,7 @@ TEST(VLTAd, ImageFixtureCarriesTrackersRewardsAndCreative) {
     EXPECT_DOUBLE_EQ(first.reward(), 5.0);
     EXPECT_EQ(first.impressionTrackingUrls().size(), 2u);
     EXPECT_EQ(first.clickTrackingUrls(), Strings{"https://track.velotra.example/click?ad=1048577"});
-    EXPECT_EQ(first.extra()["minimum_stay_duration"], 10000);
+    EXPECT_EQ(first.extra().at("minimum_stay_duration"), 10000);
     EXPECT_EQ(first.conversionCheckUrl(), std::nullopt);  // null in the reply
     EXPECT_EQ(first.creative()->type(), VLTCreativeTypeNative);
     EXPECT_EQ(first.creative()->templateType(), 0);
@@ -129,7 +129,7 @@ TEST(VLTAd, WrongKindsNeverReachTypedFields) {
     EXPECT_EQ(ad->Id(), std::nullopt);
     EXPECT_EQ(ad->identifier(), "Ad((null))");
     EXPECT_EQ(ad->payload(), "12345");
-    EXPECT_TRUE(ad->extra().is_null());
+    EXPECT_EQ(ad->extra(), Json::object());
     EXPECT_TRUE(ad->impressionTrackingUrls().empty());
     EXPECT_EQ(ad->clickTrackingUrls(), (Strings{"https://a.example", "https://b.example"}));
     EXPECT_DOUBLE_EQ(ad->landingReward(), 2.5);
@@ -201,7 +201,7 @@ TEST(VLTAd, LandedEventRewardDecidesAvailabilityAndParticipation) {
     EXPECT_TRUE(open->hasRewardForEventType(MivoEventTypeLanded));
     EXPECT_EQ(open->getEvent(1), nullptr);
     EXPECT_FALSE(open->hasRewardForEventType(1));
-    EXPECT_EQ(open->getEvent(MivoEventTypeLanded)->extra()["minimum_stay_duration"], 10000);
+    EXPECT_EQ(open->getEvent(MivoEventTypeLanded)->extra().at("minimum_stay_duration"), 10000);
     EXPECT_DOUBLE_EQ(open->getEventReward(), 7.0);
     EXPECT_DOUBLE_EQ(open->getAvailableReward(), 7.0);
     EXPECT_DOUBLE_EQ(open->getTotalReward(), 7.0);

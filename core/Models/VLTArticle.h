@@ -35,7 +35,8 @@ public:
     /// "id" as text.
     const std::optional<std::string>& Id() const { return Id_; }
     const std::optional<std::string>& payload() const { return payload_; }
-    /// "extra" object; null when absent or not an object.
+    /// "extra" object; empty when absent or not an object. Read it with the
+    /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
     const std::optional<std::string>& sourceUrl() const { return sourceUrl_; }
     /// "created_at" whole seconds since 1970-01-01 UTC (the epoch when absent;
@@ -73,7 +74,7 @@ private:
     std::vector<std::string> impressionTrackers_;
     std::vector<std::string> clickTrackers_;
     std::optional<std::string> payload_;
-    Json extra_;
+    Json extra_ = Json::object();
     std::optional<std::string> sourceUrl_;
     platform::Clock::WallTime createdAt_;
     std::shared_ptr<VLTCreative> creative_;

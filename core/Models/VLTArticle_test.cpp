@@ -24,7 +24,7 @@ TEST(VLTArticle, FixtureCarriesChannelCategoryEventsAndTrackers) {
     EXPECT_EQ(article.identifier(), "Article(90001)");
     EXPECT_EQ(secondsOf(article.createdAt()), 1767225000);
     EXPECT_EQ(article.sourceUrl(), "https://news.example/stories/city-parks");
-    EXPECT_EQ(article.extra()["layout"], "card");
+    EXPECT_EQ(article.extra().at("layout"), "card");
     EXPECT_EQ(article.impressionTrackingUrls().size(), 1u);
     EXPECT_EQ(article.clickTrackingUrls().size(), 1u);
     EXPECT_EQ(article.channel()->Id(), "301");

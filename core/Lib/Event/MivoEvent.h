@@ -34,7 +34,7 @@ public:
     /// "tracking_urls": only the list's strings.
     const std::vector<std::string>& trackingUrls() const { return trackingUrls_; }
     /// "extra" object (the landing reward manager reads "minimum_stay_duration");
-    /// null when absent or not an object.
+    /// empty when absent or not an object.
     const Json& extra() const { return extra_; }
     /// Never null.
     const std::shared_ptr<MivoReward>& reward() const { return reward_; }
@@ -51,7 +51,7 @@ public:
 private:
     MivoEventType type_ = MivoEventTypeLanded;
     std::vector<std::string> trackingUrls_;
-    Json extra_;
+    Json extra_ = Json::object();
     std::shared_ptr<MivoReward> reward_;
 };
 

@@ -65,7 +65,7 @@ TEST(MivoEvent, EveryEventTypeReadsAsLandedAndRewardIsAlwaysThere) {
         ASSERT_NE(event.reward(), nullptr);
         EXPECT_EQ(event.reward()->amount(), 0u);
         EXPECT_EQ(event.reward()->status(), MivoRewardStatusUnknown);
-        EXPECT_TRUE(event.extra().is_null());
+        EXPECT_EQ(event.extra(), Json::object());
     }
 }
 
@@ -78,13 +78,13 @@ TEST(MivoEvent, ReadsTrackingUrlsExtraAndReward) {
                    "status_check_url": "https://s.example/check", "ttl": 86400, "extra": {"id": "r1"}}
     })"));
     EXPECT_EQ(event.trackingUrls(), (std::vector<std::string>{"https://t.example/1", "https://t.example/2"}));
-    EXPECT_EQ(event.extra()["minimum_stay_duration"], 10000);
+    EXPECT_EQ(event.extra().at("minimum_stay_duration"), 10000);
     const auto& reward = *event.reward();
     EXPECT_EQ(reward.issueMethod(), "api");
     EXPECT_EQ(reward.amount(), 7u);
     EXPECT_EQ(reward.statusCheckUrl(), "https://s.example/check");
     EXPECT_EQ(reward.ttl(), 86400u);
-    EXPECT_EQ(reward.extra()["id"], "r1");
+    EXPECT_EQ(reward.extra().at("id"), "r1");
 }
 
 TEST(MivoEvent, ListKeepsOrderMapKeepsTheLaterOfATypeAndSkipsNonObjects) {

@@ -36,7 +36,8 @@ public:
     const std::optional<std::string>& statusCheckUrl() const { return statusCheckUrl_; }
     /// "ttl", read as an unsigned 32-bit value; 0 when absent.
     std::uint64_t ttl() const { return ttl_; }
-    /// "extra" object; null when absent or not an object.
+    /// "extra" object; empty when absent or not an object. Read it with the
+    /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
 
     /// `isReceivable`: true unless the status is already received (so an
@@ -55,7 +56,7 @@ private:
     MivoRewardStatus status_ = MivoRewardStatusUnknown;
     std::optional<std::string> statusCheckUrl_;
     std::uint64_t ttl_ = 0;
-    Json extra_;
+    Json extra_ = Json::object();
     bool rewarded_ = false;
 };
 
