@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velotra::platform {
@@ -137,22 +138,41 @@ void KeyValueStore::fail(std::string message) const {
     lastError_ = std::move(message);
 }
 
+namespace {
+
+KeyValueStore::FileStamp stampOf(const struct stat& st) {
+    return {true, st.st_dev, st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// File times tick coarsely (milliseconds) and inode numbers are reused at
+// once, so a file rewritten moments ago may carry the stamp of an older one:
+// within this window the contents are compared too.
+bool isRecent(const KeyValueStore::FileStamp& stamp) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return nowNs - stamp.mtimeNs < 2000000000;
+}
+
+}  // namespace
+
 void KeyValueStore::reloadIfChangedLocked() const {
     if (dirty_) return;  // unsaved changes of ours win until they are written
     struct stat st {};
     FileStamp stamp;
     if (::stat(path_.c_str(), &st) == 0) {
-        stamp = {true, st.st_dev, st.st_ino, st.st_size,
-                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        stamp = stampOf(st);
     } else if (errno != ENOENT) {
         fail(errnoText("cannot read " + path_.string()));
         return;
     }
-    if (loadedStamp_ && *loadedStamp_ == stamp) return;
-    loadedStamp_ = stamp;
-    values_.clear();
-    corrupt_ = false;
+    if (loadedStamp_ && *loadedStamp_ == stamp && (!stamp.exists || !isRecent(stamp))) return;
     if (!stamp.exists) {
+        loadedStamp_ = stamp;
+        loadedBytes_.clear();
+        values_.clear();
+        corrupt_ = false;
         lastError_.reset();
         return;
     }
@@ -160,9 +180,15 @@ void KeyValueStore::reloadIfChangedLocked() const {
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     std::optional<Data> bytes;
     if (fd >= 0) {
+        if (::fstat(fd, &st) == 0) stamp = stampOf(st);
         bytes = readAll(fd);
         ::close(fd);
     }
+    if (bytes && !corrupt_ && loadedStamp_ && *loadedStamp_ == stamp && *bytes == loadedBytes_) return;
+    loadedStamp_ = stamp;
+    loadedBytes_.clear();
+    values_.clear();
+    corrupt_ = false;
     if (!bytes) {
         corrupt_ = true;
         fail(errnoText("cannot read " + path_.string()));
@@ -188,6 +214,7 @@ void KeyValueStore::reloadIfChangedLocked() const {
         return;
     }
     values_ = std::move(loaded);
+    loadedBytes_ = std::move(*bytes);
     lastError_.reset();
 }
 
@@ -243,8 +270,8 @@ bool KeyValueStore::writeLocked() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    loadedStamp_ = FileStamp{true, st.st_dev, st.st_ino, st.st_size,
-                             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    loadedStamp_ = stampOf(st);
+    loadedBytes_ = std::move(*bytes);
     dirty_ = false;
     lastError_.reset();
     return true;

@@ -27,7 +27,8 @@ namespace velotra::platform {
 ///
 /// Other processes (a widget, a second host process) see a write once it has
 /// returned: every read first checks whether the file changed on disk (inode,
-/// size, modification time) and reloads it. Each write reloads a changed file
+/// size, modification time; for a file changed in the last two seconds, its
+/// contents too) and reloads it. Each write reloads a changed file
 /// first and applies its one change on top, so writes of different keys by two
 /// processes do not undo each other (two writes at the same instant: the last
 /// rename wins).
@@ -88,7 +89,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+    /// What identifies one version of the file on disk (internal).
     struct FileStamp {
         bool exists = false;
         dev_t device = 0;
@@ -98,6 +99,7 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
+private:
     void reloadIfChangedLocked() const;
     bool writeLocked();
     bool mutateLocked(const std::string& key, std::optional<Value> value);
@@ -107,6 +109,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::map<std::string, Value> values_;
     mutable std::optional<FileStamp> loadedStamp_;  // what values_ came from; none before the first load
+    mutable Data loadedBytes_;                      // the file's bytes as loaded or written
     mutable bool corrupt_ = false;                   // the file on disk could not be read
     mutable std::optional<std::string> lastError_;
     bool dirty_ = false;  // memory holds changes not yet on disk

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,4 +199,33 @@ TEST_F(KeyValueStoreTest, SharedInstancesPerNameUntilTestReset) {
     auto again = KeyValueStore::standard();
     EXPECT_NE(again, standard);
     EXPECT_TRUE(again->boolValue("onboarding"));  // the file stays; only the cache goes
+}
+
+TEST_F(KeyValueStoreTest, SeesARewriteThatKeepsTheFileStamp) {
+    // File times tick coarsely and inode numbers are reused at once, so a quick
+    // rewrite can leave inode, size and modification time as they were. Made
+    // deterministic here: new contents of the same size written in place, and
+    // the old modification time put back.
+    KeyValueStore writer(file_);
+    ASSERT_TRUE(writer.set("token", std::string("token-A")));
+    KeyValueStore reader(file_);
+    ASSERT_EQ(reader.string("token"), "token-A");
+
+    struct stat before {};
+    ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+    fs::path other = dir_ / "other.kvs";
+    ASSERT_TRUE(KeyValueStore(other).set("token", std::string("token-B")));
+    const std::string contents = readText(other);
+    ASSERT_EQ(contents.size(), static_cast<std::size_t>(before.st_size));
+    {
+        std::fstream out(file_, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    }
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(file_.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+
+    EXPECT_EQ(reader.string("token"), "token-B");
 }
