@@ -1,0 +1,68 @@
+#include "core/DependencyInjection/VLTProvider.h"
+
+#include "core/Auth/VLTAuthRequest.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Velotra.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace velotra {
+namespace {
+
+TEST(VLTProviderTest, SharedObjectsStayAndFactoriesMakeNewOnes) {
+    auto provider = VelotraInternal::sharedInstance()->provider();
+    EXPECT_EQ(VelotraInternal::sharedInstance()->provider(), provider);
+    EXPECT_EQ(provider->authManager(), provider->authManager());
+    EXPECT_EQ(VelotraInternal::sharedInstance()->authManager(), provider->authManager());
+    EXPECT_EQ(provider->authProvider(), provider->authProvider());
+    EXPECT_EQ(provider->pointProvider(), provider->pointProvider());
+    EXPECT_EQ(provider->pointProvider()->getPointUseCase(), provider->pointProvider()->getPointUseCase());
+    EXPECT_EQ(provider->authManager()->authUseCase(), provider->authProvider()->getAuthUseCase());
+
+    auto a = provider->authRequest();
+    auto b = provider->authRequest();
+    EXPECT_NE(a, b);
+    auto ra = std::dynamic_pointer_cast<VLTAuthRequest>(a);
+    auto rb = std::dynamic_pointer_cast<VLTAuthRequest>(b);
+    ASSERT_TRUE(ra && rb);
+    EXPECT_NE(ra->request(), rb->request());
+    EXPECT_EQ(ra->request()->baseUrl(), provider->serviceUrlProvider()->getV3CampaignServiceUrl());
+    EXPECT_NE(provider->unitUseCase(), provider->unitUseCase());
+}
+
+TEST(VLTProviderTest, SharedStoreIsChosenOnceWhenTheProviderIsMade) {
+    // Made before the host named an app group: the standard store, for good.
+    auto early = VelotraInternal::sharedInstance()->provider();
+    auto config = std::make_shared<VLTConfig>("app-1");
+    config->setAppGroupId("group.example.provider");
+    Velotra::initializeWithConfig(config);
+    EXPECT_EQ(VelotraInternal::sharedInstance()->provider()->userDefaults(), platform::KeyValueStore::standard());
+    EXPECT_EQ(VelotraInternal::sharedInstance()->provider(), early);
+
+    // Made after: the app group's suite.
+    VLTProvider late(config->appGroupId());
+    EXPECT_EQ(late.userDefaults(), platform::KeyValueStore::suite("group.example.provider"));
+}
+
+TEST(VLTProviderTest, ServerConfigRebuildsTheServicesButKeepsTheStore) {
+    auto provider = std::make_shared<VLTProvider>(std::nullopt);
+    auto store = provider->userDefaults();
+    auto manager = provider->authManager();
+    manager->setUserProfile(std::make_shared<VLTUserProfile>("user-1"));
+    auto point = provider->pointProvider();
+
+    provider->setServerConfig(std::make_shared<VLTServerConfig>(5));
+
+    EXPECT_EQ(provider->userDefaults(), store);
+    EXPECT_NE(provider->authManager(), manager);
+    EXPECT_EQ(provider->authManager()->userProfile(), nullptr);
+    EXPECT_NE(provider->pointProvider(), point);
+    EXPECT_EQ(provider->serviceUrlProvider()->serverConfig()->env(), 5);
+    EXPECT_EQ(provider->serviceUrlProvider()->getAuthServiceUrl(),
+              VLTServiceUrlProvider(VLTServerConfig::devConfig()).getAuthServiceUrl());
+}
+
+}  // namespace
+}  // namespace velotra
