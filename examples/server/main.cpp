@@ -4,6 +4,7 @@
 // until it receives SIGTERM or SIGINT.
 #include <httplib.h>
 
+#include "InsightRoutes.h"
 #include "SessionRoutes.h"
 #include "StoreRoutes.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     standin::registerSessionRoutes(server);
     standin::registerStoreRoutes(server);
+    standin::registerInsightRoutes(server);
 
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
