@@ -45,7 +45,8 @@ inline constexpr ReachabilityFlags IsWWAN = 1u << 8;
 /// interfaces are cellular modems (names starting "ww"); nothing when none is up;
 /// unreadable (nil) when the interface list cannot be read. While a handle is
 /// scheduled, the flags are polled every pollInterval() on the main run loop
-/// and a change is reported to every scheduled handle. Thread-safe.
+/// and a change is reported to every scheduled handle. Thread-safe. Always
+/// held by a std::shared_ptr (its handles keep it alive).
 class VELOTRAPLATFORM_EXPORT Reachability : public std::enable_shared_from_this<Reachability> {
 public:
     Reachability() = default;
