@@ -1,5 +1,14 @@
 // The demo host: initialises the kit and walks its main road against the
 // stand-in server whose addresses scripts/demo.sh puts in the environment.
+#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
+#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
+#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
+#include "core/Lib/Insight/MivoInsight.h"
+#include "core/Lib/Insight/MivoInsightConfig.h"
+#include "core/Lib/Insight/MivoInsightProvider.h"
+#include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
+#include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
+#include "core/Network/VLTRequest.h"
 #include "core/Lib/Resource/MivoResource.h"
 #include "core/Network/VLTParamsBuilder.h"
 #include "core/Utils/VLTDeviceInfo.h"
@@ -11,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,6 +127,64 @@ bool runSessionRoad() {
     return ok && balanceDone && configDone;
 }
 
+// --- Analytics: the host builds the module, records events, sees them uploaded ---
+
+// The stand-in server's origin ("http://127.0.0.1:<port>"), from the address
+// that scripts/demo.sh gives the campaign API.
+std::string standinOrigin() {
+    const char* url = std::getenv("VELOTRA_CAMPAIGN_URL");
+    std::string text = url ? url : "";
+    auto scheme = text.find("://");
+    if (scheme == std::string::npos) return text;
+    auto path = text.find('/', scheme + 3);
+    return path == std::string::npos ? text : text.substr(0, path);
+}
+
+bool runInsightRoad() {
+    const std::string origin = standinOrigin();
+    const std::string databaseName = "demo-insight.db";
+    std::printf("Analytics (screen service %s/screen, event service %s/events)\n", origin.c_str(), origin.c_str());
+    auto screen = std::make_shared<velotra::QuorelleServiceApiVLTRequestImpl>(
+        velotra::VLTRequest::requestWithBaseUrl(origin + "/screen"));
+    auto upload = std::make_shared<velotra::MivoInsightServiceApiVLTRequestImpl>(
+        velotra::VLTRequest::requestWithBaseUrl(origin + "/events"));
+    velotra::MivoInsightProvider provider(velotra::MivoInsightConfig::config(1, "7", databaseName), upload, screen);
+
+    // The provider asked for the app info when it was built; ask once more to show it.
+    bool received = false;
+    provider.getAppInfoUseCase()->execute("7").subscribe(
+        [](const std::shared_ptr<velotra::MivoInsightAppInfo>& info) {
+            std::printf("  app info: app id %s, period %.0f s, api key %s, filtered types:",
+                        info->eventAppId().value_or("(none)").c_str(), info->eventPeriod(),
+                        info->eventApiKey() ? "(received, not shown)" : "(none)");
+            for (const auto& type : *info->eventTypeFilter()) std::printf(" %s", type.c_str());
+            std::printf("\n");
+        },
+        [](const velotra::platform::Error& error) { std::printf("  app info failed: %s\n", error.description().c_str()); },
+        [&received] { received = true; });
+    runUntil([&] { return received; }, 10.0);
+    runUntil([] { return false; }, 0.2);  // lets the module's own app-info reply land
+
+    auto insight = provider.mivoInsight();
+    insight->trackEvent("view", "home");
+    insight->trackEvent("click", "banner", velotra::Json{{"position", 2}, {"label", "Spring sale"}});
+    insight->trackEvent("view", "detail", "77");
+    insight->trackEvent("debug", "filtered by the server");
+
+    velotra::MivoInsightEventDatabaseImpl reader(databaseName);
+    velotra::MivoInsightEventLocalDataSource store(reader.dao());
+    auto stored = store.loadEvents().value().value_or(velotra::MivoInsightEventDataSource::DTOs{});
+    std::printf("  stored %zu events:\n", stored.size());
+    for (const auto& e : stored)
+        std::printf("    %s / %s (unit %lld)%s%s\n", e.type().value_or("").c_str(), e.name().value_or("").c_str(),
+                    static_cast<long long>(e.unitId()), e.attributes() ? " " : "", e.attributes().value_or("").c_str());
+    std::fflush(stdout);
+    bool uploaded = runUntil([&] { return store.loadEvents().value().value_or(stored).empty(); }, 15.0);
+    std::printf("  %s\n", uploaded ? "uploaded; the store is empty again" : "not uploaded (see the log)");
+    std::fflush(stdout);
+    return uploaded && stored.size() == 3;
+}
+
 }  // namespace
 
 int main() {
@@ -133,7 +201,8 @@ int main() {
     std::fflush(stdout);
 
     bool sessionOk = runSessionRoad();
+    bool insightOk = runInsightRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk ? 0 : 1;
+    return sessionOk && insightOk ? 0 : 1;
 }
