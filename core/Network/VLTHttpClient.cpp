@@ -117,6 +117,7 @@ namespace url_error = platform::url_error;
 namespace error_key = platform::error_key;
 
 constexpr double kFallbackTimeoutSeconds = 60.0;
+constexpr std::size_t kIdleHandles = 8;
 constexpr double kLongestTimeoutSeconds = 24.0 * 3600.0;
 
 platform::Error urlError(std::int64_t code, std::string message) {
@@ -228,6 +229,9 @@ struct VLTHttpClient::Impl {
     std::uint64_t resetsDone = 0;
     CURLM* multi = nullptr;  // replaced only under `mutex`, by the worker
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+    // Finished handles, reset to their defaults, for the next calls (saves
+    // setting up a handle per call; they hold no connection or session state).
+    std::vector<CURL*> idle;
     std::thread worker;
 
     Impl() {
@@ -244,6 +248,7 @@ struct VLTHttpClient::Impl {
         }
         if (worker.joinable()) worker.join();
         dropAll();
+        releaseIdle();
         if (multi) curl_multi_cleanup(multi);
         curl_global_cleanup();
     }
@@ -270,6 +275,22 @@ struct VLTHttpClient::Impl {
     }
 
     // Worker thread only (or after it ended).
+    void releaseIdle() {
+        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        idle.clear();
+    }
+
+    void recycle(Transfer& t) {
+        CURL* easy = std::exchange(t.easy, nullptr);
+        if (!easy) return;
+        if (idle.size() < kIdleHandles) {
+            curl_easy_reset(easy);
+            idle.push_back(easy);
+        } else {
+            curl_easy_cleanup(easy);
+        }
+    }
+
     void dropAll() {
         for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
         active.clear();
@@ -289,6 +310,7 @@ struct VLTHttpClient::Impl {
                     active.clear();
                     lock.lock();
                     pending.clear();
+                    releaseIdle();
                     curl_multi_cleanup(multi);  // closes every kept connection
                     multi = newMulti();
                     resetsDone = resetsRequested;
@@ -311,13 +333,19 @@ struct VLTHttpClient::Impl {
                 active.erase(it);
                 curl_multi_remove_handle(multi, easy);
                 finish(*transfer, result);
+                recycle(*transfer);
             }
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
     }
 
     void start(std::unique_ptr<Transfer> t) {
-        t->easy = curl_easy_init();
+        if (!idle.empty()) {
+            t->easy = idle.back();
+            idle.pop_back();
+        } else {
+            t->easy = curl_easy_init();
+        }
         if (!t->easy) {
             fail(*t, urlError(url_error::kUnknown, "cannot create a transfer"));
             return;

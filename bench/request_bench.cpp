@@ -1,0 +1,186 @@
+// Sequential GETs with JSON replies to a loopback server: through VLTRequest
+// (default parameters and headers, worker thread, reply posted to the main
+// queue, JSON parsed and nulls removed) against raw libcurl reusing one easy
+// handle for the same requests and parsing the same replies. BM_HttpClientGet
+// is the kit's HTTP client alone on the same prepared request (the cost of its
+// worker thread and of posting to the main queue). The last lines give the
+// ratio (goal: within 1.5x) and the cost of building the default parameters
+// and headers of one call. Thread hand-offs make the figures sensitive to
+// machine load: run on an otherwise idle machine.
+#include "core/Network/VLTParamsBuilder.h"
+#include "core/Network/VLTRequest.h"
+#include "core/Network/VLTRequestHeaders.h"
+#include "core/VLTConfig.h"
+#include "core/Velotra.h"
+#include "platform/Log.h"
+#include "testing/Fixtures.h"
+#include "testing/LoopbackServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+using velotra::Json;
+
+namespace {
+
+velotra::testing::LoopbackServer& server() {
+    static auto* s = [] {
+        auto* created = new velotra::testing::LoopbackServer();
+        created->on("GET", "/api/v3/ads").respond(200, velotra::testing::loadFixtureText("ads_image"));
+        return created;
+    }();
+    return *s;
+}
+
+void configure() {
+    static const bool done = [] {
+        // The reachability status line is logged on every read of the network type.
+        velotra::platform::log::setSink([](const std::string&) {});
+        velotra::Velotra::initializeWithConfig(std::make_shared<velotra::VLTConfig>("bench-app"));
+        return true;
+    }();
+    (void)done;
+}
+
+const Json kParams{{"unit_id", "unit-1"}, {"page_size", 20}};
+
+void BM_VLTRequestGet(benchmark::State& state) {
+    configure();
+    auto request = velotra::VLTRequest::requestWithBaseUrl(server().url("/api/v3"));
+    for (auto _ : state) {
+        bool done = false;
+        bool ok = false;
+        request->get(
+            "ads", kParams,
+            [&](const Json& reply) {
+                ok = reply.is_object();
+                done = true;
+            },
+            [&](const velotra::VLTError&) { done = true; });
+        velotra::testing::pumpUntil([&] { return done; });
+        if (!ok) {
+            state.SkipWithError("request failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_VLTRequestGet)->UseRealTime();
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+void BM_RawCurlGet(benchmark::State& state) {
+    configure();
+    // The same URL and headers as one VLTRequest call sends.
+    auto params = velotra::VLTParamsBuilder::defaultParams();
+    params->merge(kParams);
+    const std::string url = server().url("/api/v3/ads") + "?" + velotra::VLTRequest::formEncode(params->build());
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    for (const auto& [name, value] : velotra::VLTRequestHeaders::defaultHeaders(url)) {
+        std::string line = name;
+        line.append(": ").append(value);
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    std::string body;
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    for (auto _ : state) {
+        body.clear();
+        if (curl_easy_perform(easy) != CURLE_OK) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+        Json reply = Json::parse(body, nullptr, false);
+        benchmark::DoNotOptimize(reply);
+    }
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+}
+BENCHMARK(BM_RawCurlGet)->UseRealTime();
+
+void BM_HttpClientGet(benchmark::State& state) {
+    configure();
+    auto params = velotra::VLTParamsBuilder::defaultParams();
+    params->merge(kParams);
+    velotra::VLTHttpRequest request;
+    request.url = server().url("/api/v3/ads") + "?" + velotra::VLTRequest::formEncode(params->build());
+    request.headers = velotra::VLTRequestHeaders::defaultHeaders(*request.url);
+    for (auto _ : state) {
+        bool done = false;
+        velotra::VLTHttpClient::shared().send(request, [&](velotra::VLTHttpResponse r) {
+            Json reply = Json::parse(r.body, nullptr, false);
+            benchmark::DoNotOptimize(reply);
+            done = true;
+        });
+        velotra::testing::pumpUntil([&] { return done; });
+    }
+}
+BENCHMARK(BM_HttpClientGet)->UseRealTime();
+
+void BM_DefaultParamsAndHeaders(benchmark::State& state) {
+    configure();
+    const std::string url = server().url("/api/v3/ads");
+    for (auto _ : state) {
+        auto params = velotra::VLTParamsBuilder::defaultParams();
+        params->merge(kParams);
+        Json built = params->build();
+        auto headers = velotra::VLTRequestHeaders::defaultHeaders(url);
+        benchmark::DoNotOptimize(built);
+        benchmark::DoNotOptimize(headers);
+    }
+}
+BENCHMARK(BM_DefaultParamsAndHeaders);
+
+// Prints the usual table, then the ratio of VLTRequest to raw libcurl.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                realPerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto find = [&](const std::string& prefix) -> double {
+            for (const auto& [name, time] : realPerIteration_)
+                if (name.rfind(prefix, 0) == 0) return time;
+            return 0;
+        };
+        double kit = find("BM_VLTRequestGet");
+        double raw = find("BM_RawCurlGet");
+        if (kit > 0 && raw > 0)
+            std::printf("ratio VLTRequest / raw libcurl: %.2f (goal <= 1.5)\n", kit / raw);
+        double build = find("BM_DefaultParamsAndHeaders");
+        if (build > 0 && kit > 0)
+            std::printf("default parameters and headers per call: %.1f us (%.0f%% of a call)\n", build / 1000.0,
+                        100.0 * build / kit);
+    }
+
+private:
+    std::map<std::string, double> realPerIteration_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
