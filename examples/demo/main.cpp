@@ -11,6 +11,7 @@
 #include "core/Network/VLTRequest.h"
 #include "core/Lib/Resource/MivoResource.h"
 #include "core/Network/VLTParamsBuilder.h"
+#include "core/Network/VLTRequestHeaders.h"
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
 #include "core/VLTConstants.h"
@@ -59,6 +60,16 @@ void printDeviceFacts() {
     std::printf("  user agent:    %s\n", velotra::VLTDeviceInfo::userAgent().c_str());
     std::printf("Default parameters of every request\n%s\n",
                 velotra::VLTParamsBuilder::defaultParams()->build().dump(2).c_str());
+}
+
+// The headers every request to the kit's own servers carries; the bearer
+// token's value is not shown.
+void printDefaultHeaders() {
+    std::printf("Default headers of every request to the kit's servers\n");
+    for (const auto& [name, value] : velotra::VLTRequestHeaders::defaultHeaders()) {
+        bool secret = velotra::http::sameHeaderName(name, "Authorization");
+        std::printf("  %s: %s\n", name.c_str(), secret ? "(redacted)" : value.c_str());
+    }
 }
 
 // --- Session and points: register the user, then read the point service ---
@@ -198,9 +209,11 @@ int main() {
     velotra::VLTLog("kit initialised for velotra-demo-app");
     printConfiguration();
     printDeviceFacts();
+    printDefaultHeaders();
     std::fflush(stdout);
 
     bool sessionOk = runSessionRoad();
+    printDefaultHeaders();  // now with the session's bearer token
     bool insightOk = runInsightRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
