@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -225,6 +226,7 @@ struct VLTHttpClient::Impl {
     std::condition_variable resetDone;
     std::deque<std::unique_ptr<Transfer>> pending;
     bool stopping = false;
+    bool shutDown = false;
     std::uint64_t resetsRequested = 0;
     std::uint64_t resetsDone = 0;
     CURLM* multi = nullptr;  // replaced only under `mutex`, by the worker
@@ -240,16 +242,25 @@ struct VLTHttpClient::Impl {
         worker = std::thread([this] { run(); });
     }
 
-    ~Impl() {
+    ~Impl() { shutdown(); }
+
+    // Stops and joins the worker and releases every handle; calls in flight
+    // get no outcome and later calls are dropped. Idempotent.
+    void shutdown() {
         {
             std::lock_guard lock(mutex);
+            if (shutDown) return;
+            shutDown = true;
             stopping = true;
             if (multi) curl_multi_wakeup(multi);
         }
+        resetDone.notify_all();
         if (worker.joinable()) worker.join();
         dropAll();
         releaseIdle();
+        std::lock_guard lock(mutex);
         if (multi) curl_multi_cleanup(multi);
+        multi = nullptr;
         curl_global_cleanup();
     }
 
@@ -447,15 +458,16 @@ struct VLTHttpClient::Impl {
 };
 
 VLTHttpClient& VLTHttpClient::shared() {
-    // A static object, not a leaked one: at process exit its destructor stops
-    // and joins the worker before libcurl and its TLS library are torn down.
-    static VLTHttpClient client;
-    static const bool registered = [] {
-        platform::registerTestReset([] { client.resetForTests(); });
-        return true;
+    // Lives for the process. At exit the worker is stopped and joined (before
+    // libcurl's TLS library tears itself down: its exit handler was registered
+    // earlier, by curl_global_init); calls made after that are dropped.
+    static VLTHttpClient* client = [] {
+        auto* created = new VLTHttpClient();
+        std::atexit([] { client->impl_->shutdown(); });
+        platform::registerTestReset([created] { created->resetForTests(); });
+        return created;
     }();
-    (void)registered;
-    return client;
+    return *client;
 }
 
 VLTHttpClient::VLTHttpClient() : impl_(std::make_unique<Impl>()) {}

@@ -72,7 +72,8 @@ public:
     static constexpr long kMaxRedirects = 5;
 
     /// The process-wide client, created on first use. It stops its worker when
-    /// the process exits; calls still in flight then get no outcome.
+    /// the process exits (an exit handler); calls still in flight then get no
+    /// outcome, and calls made afterwards are dropped.
     static VLTHttpClient& shared();
 
     VLTHttpClient();
