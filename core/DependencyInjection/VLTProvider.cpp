@@ -1,7 +1,13 @@
 #include "core/DependencyInjection/VLTProvider.h"
 
+#include "core/Ad/VLTAdRequest.h"
+#include "core/Article/VLTArticleRequest.h"
+#include "core/Ad/Reward/VLTRewardRequest.h"
 #include "core/Auth/VLTAuthRequest.h"
+#include "core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h"
 #include "core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h"
+#include "Lib/Ad/DI/KestradProvider.h"
+#include "Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h"
 
 namespace velotra {
 
@@ -57,6 +63,40 @@ std::shared_ptr<MivoUnitUseCase> VLTProvider::unitUseCase() const {
     auto urls = serviceUrlProvider();
     return std::make_shared<MivoUnitUseCase>(std::make_shared<MivoUnitServiceApiVLTRequestImpl>(
         VLTRequest::requestWithBaseUrl(urls->getCampaignServiceUrl())));
+}
+
+// Ad supply
+
+std::shared_ptr<VLTAdRequestProtocol> VLTProvider::adRequest() const {
+    return std::make_shared<VLTAdRequest>(
+        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()));
+}
+
+std::shared_ptr<VLTArticleRequestProtocol> VLTProvider::articleRequest() const {
+    return std::make_shared<VLTArticleRequest>(
+        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()));
+}
+
+// Rewards, events and store
+
+std::shared_ptr<VLTRewardRequestProtocol> VLTProvider::rewardRequest() const {
+    return std::make_shared<VLTRewardRequest>(
+        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getCampaignServiceUrl()));
+}
+
+std::shared_ptr<MivoCheckStatusUseCase> VLTProvider::checkStatusUseCase() const {
+    return std::make_shared<MivoCheckStatusUseCase>(VLTRequest::requestWithoutBaseUrl());
+}
+
+std::shared_ptr<MivoStoreKitUseCase> VLTProvider::storeKitUseCase() const {
+    return std::make_shared<MivoStoreKitUseCase>(
+        std::make_shared<MivoStoreKitServiceApiVLTRequestImpl>(VLTRequest::requestWithoutBaseUrl()));
+}
+
+std::shared_ptr<MivoGetCpsCategoriesUseCase> VLTProvider::getCpsCategoriesUseCase() const {
+    return KestradProvider(std::make_shared<KestradServiceApiVLTRequestImpl>(
+                               VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getCampaignServiceUrl())))
+        .getCpsCategoriesUseCase();
 }
 
 void VLTProvider::setServerConfig(std::shared_ptr<VLTServerConfig> config) {

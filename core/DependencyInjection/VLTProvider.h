@@ -2,12 +2,19 @@
 
 #include <VelotraExport.h>
 
+#include "core/Ad/VLTAdRequestProtocol.h"
+#include "core/Article/VLTArticleRequestProtocol.h"
 #include "core/Auth/VLTAuthManager.h"
 #include "core/Auth/VLTAuthRequestProtocol.h"
 #include "core/DependencyInjection/VLTServerConfig.h"
 #include "core/DependencyInjection/VLTServiceUrlProvider.h"
+#include "core/Ad/Reward/VLTRewardRequestProtocol.h"
 #include "core/Lib/Auth/MivoAuthProvider.h"
+#include "core/Lib/Event/MivoCheckStatusUseCase.h"
+#include "core/Lib/Event/MivoEventProvider.h"
 #include "core/Lib/Point/MivoPointProvider.h"
+#include "core/Lib/StoreKit/MivoStoreKitUseCase.h"
+#include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
 #include "core/Lib/Unit/MivoUnitUseCase.h"
 #include "core/Network/VLTRequest.h"
 #include "platform/KeyValueStore.h"
@@ -56,6 +63,27 @@ public:
     /// on the campaign address.
     std::shared_ptr<MivoUnitUseCase> unitUseCase() const;
 
+    // Ad supply
+    /// `adRequest`: a VLTAdRequest on a new request on the version-3 campaign address.
+    std::shared_ptr<VLTAdRequestProtocol> adRequest() const;
+    /// `articleRequest`: a VLTArticleRequest on a new request on the version-3 campaign address.
+    std::shared_ptr<VLTArticleRequestProtocol> articleRequest() const;
+
+    // Rewards, events and store
+    /// `eventProvider`: the event use cases, made once with the provider on
+    /// one request without base URL; kept by setServerConfig.
+    std::shared_ptr<MivoEventProvider> eventProvider() const { return eventProvider_; }
+    /// `rewardRequest`: a VLTRewardRequest on a new request on the campaign address.
+    std::shared_ptr<VLTRewardRequestProtocol> rewardRequest() const;
+    /// `checkStatusUseCase`: a MivoCheckStatusUseCase on a new request without base URL.
+    std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase() const;
+    /// `storeKitUseCase`: a MivoStoreKitUseCase over a
+    /// MivoStoreKitServiceApiVLTRequestImpl on a new request without base URL.
+    std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase() const;
+    /// `getCpsCategoriesUseCase`: the use case a new KestradProvider builds over a
+    /// KestradServiceApiVLTRequestImpl on a new request on the campaign address.
+    std::shared_ptr<MivoGetCpsCategoriesUseCase> getCpsCategoriesUseCase() const;
+
     /// `setServerConfig:`: builds new service addresses on `config` and
     /// rebuilds the auth provider, the auth manager (which holds no profile)
     /// and the point provider on them; the shared store stays. A null
@@ -75,6 +103,9 @@ private:
     const std::shared_ptr<platform::KeyValueStore> userDefaults_;
     mutable std::mutex mutex_;
     Services services_;
+    // Made after the services (the creation order of the shared objects).
+    const std::shared_ptr<MivoEventProvider> eventProvider_ =
+        std::make_shared<MivoEventProvider>(VLTRequest::requestWithoutBaseUrl());
 };
 
 }  // namespace velotra

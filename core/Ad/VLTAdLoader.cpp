@@ -1,0 +1,89 @@
+#include "core/Ad/VLTAdLoader.h"
+
+#include "core/Ad/VLTAdPool.h"
+#include "core/Ad/VLTClickUrlEncoder.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Velotra.h"
+
+namespace velotra {
+
+std::shared_ptr<VLTAdLoader> VLTAdLoader::create(std::string unitId) {
+    return std::make_shared<VLTAdLoader>(Passkey{}, std::move(unitId));
+}
+
+VLTAdLoader::VLTAdLoader(Passkey, std::string unitId) : unitId_(std::move(unitId)) {}
+
+std::optional<std::string> VLTAdLoader::cursor() const {
+    std::lock_guard lock(mutex_);
+    return cursor_;
+}
+
+void VLTAdLoader::setCursor(std::optional<std::string> cursor) {
+    std::lock_guard lock(mutex_);
+    cursor_ = std::move(cursor);
+}
+
+void VLTAdLoader::loadAd(AdHandler onSuccess, FailureHandler onFailure) {
+    loadAds(
+        1,
+        [onSuccess](AdList ads) {
+            if (onSuccess && !ads.empty()) onSuccess(ads.front());
+        },
+        std::move(onFailure));
+}
+
+void VLTAdLoader::loadAds(std::uint64_t size, AdsHandler onSuccess, FailureHandler onFailure) {
+    setCursor(std::nullopt);
+    loadAds(size, std::nullopt, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTAdLoader::loadNextAds(std::uint64_t size, AdsHandler onSuccess, FailureHandler onFailure) {
+    loadAds(size, cursor(), std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTAdLoader::loadAds(std::uint64_t size, const std::optional<std::string>& cursor, AdsHandler onSuccess,
+                          FailureHandler onFailure) {
+    loadAds(VLTAdLoaderParams(size, {}, std::nullopt), cursor, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, AdsHandler onSuccess, FailureHandler onFailure) {
+    loadAds(params, std::nullopt, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
+                          AdsHandler onSuccess, FailureHandler onFailure) {
+    isLoading_ = true;
+    std::shared_ptr<VLTUserProfile> profile = Velotra::sharedInstance()->userProfile();
+    auto self = shared_from_this();
+    adRequest()->loadAds(
+        unitId_, profile, params, cursor,
+        [self, profile, onSuccess, onFailure](AdList ads, std::optional<std::string> next) {
+            self->setCursor(std::move(next));
+            encodeAndPool(ads, profile);
+            self->isLoading_ = false;
+            if (ads.empty()) {
+                if (onFailure) onFailure(VLTError(VLTErrorCodeEmptyResponse));
+                return;
+            }
+            if (onSuccess) onSuccess(std::move(ads));
+        },
+        [self, onFailure](const VLTError& error) {
+            self->isLoading_ = false;
+            if (onFailure) onFailure(error);
+        });
+}
+
+std::shared_ptr<VLTAdRequestProtocol> VLTAdLoader::adRequest() const {
+    return VelotraInternal::sharedInstance()->provider()->adRequest();
+}
+
+void VLTAdLoader::encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile) {
+    for (const auto& ad : ads) {
+        if (!ad) continue;
+        const auto& creative = ad->creative();
+        creative->setEncodedClickUrl(VLTClickUrlEncoder(creative->clickUrl(), ad, userProfile).encode());
+        VLTAdPool::registerAd(ad);
+    }
+}
+
+}  // namespace velotra

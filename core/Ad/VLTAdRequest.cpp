@@ -1,0 +1,83 @@
+#include "core/Ad/VLTAdRequest.h"
+
+#include "core/Models/VLTRevenueTypeMap.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/RunLoop.h"
+#include "platform/Services.h"
+
+namespace velotra {
+
+namespace {
+constexpr const char* kAdTypes = R"({"NATIVE":[],"VIDEO":[],"VAST":[]})";
+}  // namespace
+
+VLTAdRequest::VLTAdRequest(std::shared_ptr<VLTRequest> request) : request_(std::move(request)) {}
+
+Json VLTAdRequest::makeParams(const std::string& unitId, const VLTUserProfile& userProfile,
+                              const VLTAdLoaderParams& params, const std::optional<std::string>& cursor) {
+    Json out = userProfile.toDictionary();
+    if (!out.is_object()) out = Json::object();
+    out["unit_id"] = unitId;
+    out["types"] = kAdTypes;
+    if (params.size()) out["size"] = *params.size();
+    if (auto filter = VLTRevenueTypeMap::getStringType(params.revenueTypes())) out["revenue_types"] = *filter;
+    if (params.cpsCategory()) out["cps_category"] = *params.cpsCategory();
+    if (cursor && !cursor->empty()) out["cursor"] = *cursor;
+    return out;
+}
+
+std::optional<VLTAdRequest::Page> VLTAdRequest::parseReply(const Json& reply, const std::string& unitId,
+                                                           platform::Clock::WallTime fetchedAt) {
+    Page page;
+    if (reply.is_null()) return page;
+    if (!reply.is_object()) return std::nullopt;
+    auto resultIt = reply.find("result");
+    if (resultIt == reply.end() || resultIt->is_null()) return page;
+    if (!resultIt->is_object()) return std::nullopt;
+    const Json& result = *resultIt;
+    auto adsIt = result.find("ads");
+    if (adsIt != result.end() && !adsIt->is_null()) {
+        if (!adsIt->is_array()) return std::nullopt;
+        page.ads.reserve(adsIt->size());
+        for (const Json& entry : *adsIt) {
+            if (!entry.is_object()) return std::nullopt;
+            page.ads.push_back(std::make_shared<VLTAd>(entry, unitId, fetchedAt));
+        }
+    }
+    page.cursor = json::readString(result, "cursor");
+    return page;
+}
+
+void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTUserProfile>& userProfile,
+                           const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
+                           SuccessHandler onSuccess, FailureHandler onFailure) {
+    if (!userProfile || !request_) {
+        VLTLog("Cannot load ads without a user profile");
+        platform::RunLoop::main().post([onFailure] {
+            if (onFailure) onFailure(VLTError(VLTErrorCodeInvalidRequest));
+        });
+        return;
+    }
+    request_->get(
+        "ads", makeParams(unitId, *userProfile, params, cursor), VLTRequest::kDefaultTimeout,
+        [unitId, onSuccess, onFailure](const Json& reply) {
+            if (!onSuccess) return;
+            std::optional<Page> page;
+            try {
+                page = parseReply(reply, unitId, platform::Services::clock()->now());
+            } catch (...) {
+                page.reset();
+            }
+            if (!page) {
+                VLTLog("Failed to parse ad resposne");
+                if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
+                return;
+            }
+            onSuccess(std::move(page->ads), std::move(page->cursor));
+        },
+        [onFailure](const VLTError& error) {
+            if (onFailure) onFailure(error);
+        });
+}
+
+}  // namespace velotra

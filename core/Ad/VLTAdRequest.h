@@ -1,0 +1,62 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Ad/VLTAdRequestProtocol.h"
+#include "core/Network/VLTRequest.h"
+#include "platform/Clock.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+/// The campaign API's "ads" call over a VLTRequest (the provider's adRequest
+/// makes one on the version-3 campaign address, default parameters on).
+///
+/// GET "ads", 5 s, parameters (a later key replaces an earlier one): the
+/// profile's dictionary; "unit_id"; "types" the text
+/// {"NATIVE":[],"VIDEO":[],"VAST":[]}; "size" when the params have one;
+/// "revenue_types" the revenue-type filter when the params name types;
+/// "cps_category" when set; "cursor" when non-nil and not empty.
+class VELOTRA_EXPORT VLTAdRequest : public VLTAdRequestProtocol {
+public:
+    /// The reply of one page, read.
+    struct Page {
+        AdList ads;
+        std::optional<std::string> cursor;
+    };
+
+    /// `initWithVLTRequest:`
+    explicit VLTAdRequest(std::shared_ptr<VLTRequest> request);
+
+    const std::shared_ptr<VLTRequest>& request() const { return request_; }
+
+    /// Without onSuccess the reply is dropped unread. A reply that is not an
+    /// object, whose "result" is not an object, whose "ads" is not a list or
+    /// holds anything but objects logs "Failed to parse ad resposne" and fails
+    /// with code 0; a reply without "result" or "ads" is an empty page. A
+    /// failed GET passes the request layer's VLTError on unchanged. Without a
+    /// profile nothing is sent and the call fails with code 2.
+    void loadAds(const std::string& unitId, const std::shared_ptr<VLTUserProfile>& userProfile,
+                 const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
+                 SuccessHandler onSuccess, FailureHandler onFailure) override;
+
+    /// The parameter set of a page, as loadAds sends it (before the request
+    /// layer's default parameters).
+    static Json makeParams(const std::string& unitId, const VLTUserProfile& userProfile,
+                           const VLTAdLoaderParams& params, const std::optional<std::string>& cursor);
+
+    /// Reads an "ads" reply: ads under "result" then "ads" in order, each with
+    /// `unitId` and the one `fetchedAt`, and the cursor under "result" then
+    /// "cursor" (a number reads as its text). Nil when the shape is wrong (see
+    /// loadAds); a null reply or one without "result" or "ads" is an empty page.
+    static std::optional<Page> parseReply(const Json& reply, const std::string& unitId,
+                                          platform::Clock::WallTime fetchedAt);
+
+private:
+    std::shared_ptr<VLTRequest> request_;
+};
+
+}  // namespace velotra

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Models/VLTAd.h"
+#include "core/Models/VLTAdLoaderParams.h"
+#include "core/Models/VLTUserProfile.h"
+#include "core/Network/VLTError.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+/// One page of a unit's native ads from the campaign API.
+class VELOTRA_EXPORT VLTAdRequestProtocol {
+public:
+    using AdList = std::vector<std::shared_ptr<VLTAd>>;
+    /// The page's ads in reply order and the cursor of the next page (nil without one).
+    using SuccessHandler = std::function<void(AdList ads, std::optional<std::string> cursor)>;
+    using FailureHandler = std::function<void(const VLTError& error)>;
+
+    virtual ~VLTAdRequestProtocol() = default;
+
+    /// `loadAdsForUnitId:userProfile:adLoaderParams:cursor:onSuccess:onFailure:`
+    /// - loads the page that `cursor` names (the first one when nil or empty).
+    /// Each callback is called only when set, on the main queue, never inside
+    /// the call.
+    virtual void loadAds(const std::string& unitId, const std::shared_ptr<VLTUserProfile>& userProfile,
+                         const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
+                         SuccessHandler onSuccess, FailureHandler onFailure) = 0;
+};
+
+}  // namespace velotra

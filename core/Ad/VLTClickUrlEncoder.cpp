@@ -1,0 +1,83 @@
+#include "core/Ad/VLTClickUrlEncoder.h"
+
+#include "core/Ad/VLTRequestChecksum.h"
+#include "core/Utils/VLTStringExtra.h"
+#include "platform/Services.h"
+
+#include <chrono>
+
+namespace velotra {
+
+VLTClickUrlEncoder::VLTClickUrlEncoder(std::optional<std::string> rawClickUrl, std::shared_ptr<VLTAd> ad,
+                                       std::shared_ptr<VLTUserProfile> userProfile)
+    : rawClickUrl_(std::move(rawClickUrl)), ad_(std::move(ad)), userProfile_(std::move(userProfile)) {}
+
+std::optional<std::string> VLTClickUrlEncoder::encode() const {
+    const auto now = platform::Services::clock()->now();
+    // Truncated toward zero, as the seconds of a time before 1970 would be.
+    const std::int64_t t = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    return encode(t);
+}
+
+std::optional<std::string> VLTClickUrlEncoder::encode(std::int64_t t) const {
+    try {
+        if (!rawClickUrl_ || !userProfile_) return std::nullopt;
+        const std::optional<std::string>& userId = userProfile_->userId();
+        if (!userId) return std::nullopt;
+
+        std::string url = *rawClickUrl_;
+        url = mvStringByReplacing(url, "__slot__", std::to_string(t / 3600 * 3600));
+        url = mvStringByReplacing(url, "__device_timestamp__", std::to_string(t));
+        url = mvStringByReplacing(url, "__reward__", "0");
+        url = mvStringByReplacing(url, "__base_reward__", "0");
+        url = mvStringByReplacing(url, "__unit_device_token__", encodeQueryValue(*userId));
+        if (ad_) {
+            if (const auto& payload = ad_->payload())
+                url = mvStringByReplacing(url, "__campaign_payload__", encodeQueryValue(*payload));
+            const Json& extra = ad_->extra();
+            if (extra.is_object() && !extra.empty()) {
+                // Strict: an extra holding text that is not UTF-8 cannot be written.
+                const std::string text = extra.dump(-1, ' ', false, Json::error_handler_t::strict);
+                url = mvStringByReplacing(url, "__campaign_extra__", encodeQueryValue(text));
+            }
+        }
+        if (url.find("__ifv__") != std::string::npos) {
+            std::optional<std::string> ifv = userProfile_->ifv();
+            if (!ifv) return std::nullopt;
+            url = mvStringByReplacing(url, "__ifv__", *ifv);
+        }
+        return mvStringByReplacing(url, "__check__", generateChecksum(url));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string VLTClickUrlEncoder::generateChecksum(std::string_view url) {
+    std::optional<std::map<std::string, std::string>> fields;
+    try {
+        fields = mvDictionaryFromQueryComponents(url);
+    } catch (...) {
+        fields.reset();
+    }
+    return VLTRequestChecksum::checksum(fields ? *fields : std::map<std::string, std::string>{});
+}
+
+std::string VLTClickUrlEncoder::encodeQueryValue(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0f]);
+        }
+    }
+    return out;
+}
+
+}  // namespace velotra

@@ -1,0 +1,104 @@
+#include "core/Article/VLTArticleLoader.h"
+
+#include "core/Ad/VLTClickUrlEncoder.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Velotra.h"
+#include "platform/RunLoop.h"
+
+namespace velotra {
+
+std::shared_ptr<VLTArticleLoader> VLTArticleLoader::create(std::string unitId) {
+    return std::make_shared<VLTArticleLoader>(Passkey{}, std::move(unitId));
+}
+
+VLTArticleLoader::VLTArticleLoader(Passkey, std::string unitId) : unitId_(std::move(unitId)) {}
+
+std::optional<std::string> VLTArticleLoader::queryKey() const {
+    std::lock_guard lock(mutex_);
+    return queryKey_;
+}
+
+std::uint64_t VLTArticleLoader::loadSuccessCount() const {
+    std::lock_guard lock(mutex_);
+    return loadSuccessCount_;
+}
+
+std::vector<std::string> VLTArticleLoader::categories() const {
+    std::lock_guard lock(mutex_);
+    return categories_;
+}
+
+void VLTArticleLoader::setCategories(std::vector<std::string> categories) {
+    std::lock_guard lock(mutex_);
+    categories_.swap(categories);
+}
+
+bool VLTArticleLoader::isNeededQueryKey() const {
+    return loadSuccessCount() != 0;
+}
+
+bool VLTArticleLoader::hasQueryKey() const {
+    std::lock_guard lock(mutex_);
+    return queryKey_ && !queryKey_->empty();
+}
+
+void VLTArticleLoader::loadArticles(std::uint64_t size, ArticlesHandler onSuccess, FailureHandler onFailure) {
+    {
+        std::lock_guard lock(mutex_);
+        queryKey_.reset();
+        loadSuccessCount_ = 0;
+    }
+    loadArticles(size, std::nullopt, std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTArticleLoader::loadNextArticles(std::uint64_t size, ArticlesHandler onSuccess, FailureHandler onFailure) {
+    if (isNeededQueryKey() && !hasQueryKey()) {
+        platform::RunLoop::main().post([onFailure] {
+            if (onFailure) onFailure(VLTError(VLTErrorCodeInvalidRequest));
+        });
+        return;
+    }
+    loadArticles(size, queryKey(), std::move(onSuccess), std::move(onFailure));
+}
+
+void VLTArticleLoader::loadArticles(std::uint64_t size, const std::optional<std::string>& queryKey,
+                                    ArticlesHandler onSuccess, FailureHandler onFailure) {
+    isLoading_ = true;
+    std::shared_ptr<VLTUserProfile> profile = Velotra::sharedInstance()->userProfile();
+    auto self = shared_from_this();
+    articleRequest()->loadArticles(
+        unitId_, size, categories(), queryKey, profile,
+        [self, profile, onSuccess, onFailure](ArticleList articles, std::optional<std::string> next) {
+            {
+                std::lock_guard lock(self->mutex_);
+                self->queryKey_ = std::move(next);
+                ++self->loadSuccessCount_;
+            }
+            encodeClickUrls(articles, profile);
+            self->isLoading_ = false;
+            if (articles.empty()) {
+                if (onFailure) onFailure(VLTError(VLTErrorCodeEmptyResponse));
+                return;
+            }
+            if (onSuccess) onSuccess(std::move(articles));
+        },
+        [self, onFailure](const VLTError& error) {
+            self->isLoading_ = false;
+            if (onFailure) onFailure(error);
+        });
+}
+
+std::shared_ptr<VLTArticleRequestProtocol> VLTArticleLoader::articleRequest() const {
+    return VelotraInternal::sharedInstance()->provider()->articleRequest();
+}
+
+void VLTArticleLoader::encodeClickUrls(const ArticleList& articles,
+                                       const std::shared_ptr<VLTUserProfile>& userProfile) {
+    for (const auto& article : articles) {
+        if (!article) continue;
+        const auto& creative = article->creative();
+        creative->setEncodedClickUrl(VLTClickUrlEncoder(creative->clickUrl(), nullptr, userProfile).encode());
+    }
+}
+
+}  // namespace velotra
