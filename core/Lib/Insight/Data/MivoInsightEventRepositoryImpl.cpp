@@ -71,8 +71,12 @@ void MivoInsightEventRepositoryImpl::syncDelayed() {
     if (pending_) return;  // another thread scheduled it first
     auto pending = std::make_shared<PendingSync>();
     std::weak_ptr<MivoInsightEventRepositoryImpl> weak = weak_from_this();
-    pending->timer = platform::RunLoop::main().postAfter(platform::seconds(delay), [weak, pending] {
-        if (auto self = weak.lock()) self->runPending(pending);
+    // The timer holds the pending record weakly: the record holds the timer.
+    std::weak_ptr<PendingSync> weakPending = pending;
+    pending->timer = platform::RunLoop::main().postAfter(platform::seconds(delay), [weak, weakPending] {
+        auto self = weak.lock();
+        auto pending = weakPending.lock();
+        if (self && pending) self->runPending(pending);
     });
     pending_ = std::move(pending);
 }
