@@ -57,7 +57,8 @@ struct VELOTRA_EXPORT VLTHttpResponse {
 /// platform::RunLoop::main(), never run inside send(). Exactly one outcome per
 /// call. Each call is a fresh session (no cookie engine, no stored
 /// credentials, no state carried over), but connections to the same origin are
-/// kept and reused.
+/// kept and reused. Calls run concurrently: two calls started one after the
+/// other may reach the server, and complete, in either order.
 ///
 /// Protocol limits, for every call: only http and https, redirects included
 /// (at most kMaxRedirects, to http/https only); TLS verification always on;
