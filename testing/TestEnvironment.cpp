@@ -25,6 +25,11 @@ void resetProcess() {
     platform::RunLoop::main().reset();
     platform::Services::reset();
     platform::log::setSink({});
+    // Every test starts with an empty data directory of its own.
+    auto data = tempDirectory() / "data";
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    ::setenv("VELOTRA_DATA_DIR", data.c_str(), 1);
 }
 
 std::shared_ptr<platform::ManualClock> installManualClock() {

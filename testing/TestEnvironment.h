@@ -14,7 +14,8 @@ namespace velotra::testing {
 
 /// Puts the process back to a fresh state: every shared instance's registered
 /// reset, the main run loop, the platform services and the log sink.
-/// The test main calls it before and after every test.
+/// The test main calls it before and after every test. It also empties the
+/// data directory ($VELOTRA_DATA_DIR, inside tempDirectory()).
 void resetProcess();
 
 /// A temporary directory for this test program (also $VELOTRA_DATA_DIR).

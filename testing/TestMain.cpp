@@ -19,7 +19,7 @@ class ResetListener : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     auto dir = velotra::testing::tempDirectory();
-    ::setenv("VELOTRA_DATA_DIR", (dir / "data").c_str(), 1);
+    velotra::testing::resetProcess();
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
