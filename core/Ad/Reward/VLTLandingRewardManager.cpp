@@ -1,0 +1,172 @@
+#include "core/Ad/Reward/VLTLandingRewardManager.h"
+
+#include "core/Lib/KestradBrowser/KestradBrowser.h"
+#include "core/Utils/VLTJson.h"
+#include "core/VLTConstants.h"
+
+#include <limits>
+
+namespace velotra {
+namespace {
+
+// Milliseconds of a minimum stay given in whole seconds: 64-bit, negative as 0,
+// saturating instead of overflowing.
+std::int64_t stayMillis(std::int64_t seconds) {
+    if (seconds <= 0) return 0;
+    constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (seconds > kMaxSeconds) return std::numeric_limits<std::int64_t>::max();
+    return seconds * 1000;
+}
+
+std::int64_t clampAmount(std::uint64_t amount) {
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(amount > kMax ? kMax : amount);
+}
+
+// The landed event's reward while it is still open to be earned.
+std::shared_ptr<MivoReward> openReward(const std::shared_ptr<MivoEvent>& event) {
+    if (!event || !event->reward()) return nullptr;
+    const auto& reward = event->reward();
+    if (reward->getReceivableAmount() == 0 || reward->isRewarded()) return nullptr;
+    return reward;
+}
+
+}  // namespace
+
+VLTLandingRewardManager::VLTLandingRewardManager(
+    std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase)
+    : requestEventRewardUseCase_(std::move(requestEventRewardUseCase)) {}
+
+void VLTLandingRewardManager::attach(const std::string& url, std::shared_ptr<VLTAd> ad, StartCallback onStart,
+                                     CompleteCallback onComplete) {
+    Campaign campaign;
+    if (ad) campaign = std::move(ad);
+    attach(url, std::move(campaign), std::move(onStart), std::move(onComplete));
+}
+
+void VLTLandingRewardManager::attach(const std::string& url, std::shared_ptr<VLTArticle> article,
+                                     StartCallback onStart, CompleteCallback onComplete) {
+    Campaign campaign;
+    if (article) campaign = std::move(article);
+    attach(url, std::move(campaign), std::move(onStart), std::move(onComplete));
+}
+
+void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, StartCallback onStart,
+                                     CompleteCallback onComplete) {
+    // Start over: nothing of an earlier attach may report through this one.
+    unregister();
+    onStart_ = nullptr;
+    onComplete_ = nullptr;
+    ++attachment_;
+
+    campaign_ = std::move(campaign);
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(createLandingInfo(url, campaign_));
+
+    if (!openReward(getLandingEventFromCampaign(campaign_))) return;
+    auto self = weak_from_this().lock();
+    if (!self) return;  // not made with make_shared: the hub cannot hold it
+    onStart_ = std::move(onStart);
+    onComplete_ = std::move(onComplete);
+    hub->addBrowserEventDelegate(std::move(self));
+}
+
+std::shared_ptr<VLTCreative> VLTLandingRewardManager::getCreativeFromCampaign(const Campaign& campaign) {
+    if (auto ad = std::get_if<std::shared_ptr<VLTAd>>(&campaign); ad && *ad) return (*ad)->creative();
+    if (auto article = std::get_if<std::shared_ptr<VLTArticle>>(&campaign); article && *article)
+        return (*article)->creative();
+    return nullptr;
+}
+
+std::shared_ptr<MivoEvent> VLTLandingRewardManager::getLandingEventFromCampaign(const Campaign& campaign) {
+    if (auto ad = std::get_if<std::shared_ptr<VLTAd>>(&campaign); ad && *ad)
+        return (*ad)->getEvent(MivoEventTypeLanded);
+    if (auto article = std::get_if<std::shared_ptr<VLTArticle>>(&campaign); article && *article)
+        return (*article)->getEvent(MivoEventTypeLanded);
+    return nullptr;
+}
+
+std::shared_ptr<MivoLandingInfo> VLTLandingRewardManager::createLandingInfo(const std::string& url,
+                                                                            const Campaign& campaign) {
+    auto creative = getCreativeFromCampaign(campaign);
+    auto event = getLandingEventFromCampaign(campaign);
+    std::int64_t durationInMillis = 0;
+    std::int64_t reward = 0;
+    if (event) {
+        const Json* extra = &event->reward()->extra();
+        if (!json::has(*extra, kExtraMinimumStayDuration)) extra = &event->extra();
+        durationInMillis = stayMillis(json::readInt64(*extra, kExtraMinimumStayDuration));
+        if (!event->reward()->isRewarded()) reward = clampAmount(event->reward()->getReceivableAmount());
+    }
+    return std::make_shared<MivoLandingInfo>(creative ? creative->title() : std::nullopt, url, durationInMillis,
+                                             reward);
+}
+
+void VLTLandingRewardManager::requestReward() {
+    auto event = getLandingEventFromCampaign(campaign_);
+    if (event && event->reward()->getReceivableAmount() != 0 && event->reward()->isRewarded()) {
+        sendRewardResult(VLTRewardResultAlreadyParticipated);
+        return;
+    }
+    if (!event || !requestEventRewardUseCase_) {
+        sendRewardResult(VLTRewardResultUnknownError);
+        return;
+    }
+    std::weak_ptr<VLTLandingRewardManager> weakSelf = weak_from_this();
+    const std::uint64_t attachment = attachment_;
+    // The reply belongs to this attach: gone or re-attached managers hear nothing.
+    auto current = [weakSelf, attachment]() -> std::shared_ptr<VLTLandingRewardManager> {
+        auto self = weakSelf.lock();
+        return self && self->attachment_ == attachment ? self : nullptr;
+    };
+    auto reward = event->reward();
+    requestEventRewardUseCase_->execute(
+        event,
+        [current] {
+            if (auto self = current(); self && self->onStart_) self->onStart_();
+        },
+        [current, reward] {
+            if (auto self = current())
+                self->sendRewardResult(reward->isRewarded() ? VLTRewardResultSuccess : VLTRewardResultUnknownError);
+        },
+        [current](const platform::Error&) {
+            if (auto self = current()) self->sendRewardResult(VLTRewardResultUnknownError);
+        });
+}
+
+void VLTLandingRewardManager::sendRewardResult(VLTRewardResult result) {
+    auto onComplete = std::move(onComplete_);
+    onComplete_ = nullptr;
+    onStart_ = nullptr;
+    if (onComplete) onComplete(result);
+}
+
+bool VLTLandingRewardManager::isListening() const {
+    return KestradBrowser::sharedInstance()->hasBrowserEventDelegate(this);
+}
+
+void VLTLandingRewardManager::unregister() {
+    KestradBrowser::sharedInstance()->removeBrowserEventDelegate(this);
+}
+
+void VLTLandingRewardManager::didBrowserClosed() {
+    unregister();
+    sendRewardResult(VLTRewardResultBrowserClosed);
+}
+
+void VLTLandingRewardManager::didPageLoadError() {
+    unregister();
+    sendRewardResult(VLTRewardResultNetworkError);
+}
+
+void VLTLandingRewardManager::didDeepLinkOpened() {
+    unregister();
+    requestReward();
+}
+
+void VLTLandingRewardManager::didLanding() {
+    unregister();
+    requestReward();
+}
+
+}  // namespace velotra

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Ad/Reward/VLTRewardResult.h"
+#include "core/Lib/Event/MivoEvent.h"
+#include "core/Lib/Event/MivoRequestEventRewardUseCase.h"
+#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
+#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
+#include "core/Models/VLTAd.h"
+#include "core/Models/VLTArticle.h"
+#include "core/Models/VLTCreative.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace velotra {
+
+/// Connects one click on an ad or article to the in-app browser hub: it hands
+/// the hub the click's landing info and, while the item's "landed" event still
+/// has a reward to give, listens to the browser's events and turns them into
+/// an event reward request and one VLTRewardResult.
+///
+/// A manager listens only for its own landing: every attach first drops its
+/// earlier registration and callbacks (a reward request of an earlier attach
+/// still in flight then reports nothing), and the hub drops it when a later
+/// landing info is set. It reports at most one result per attach. Make it
+/// with std::make_shared (it registers itself with the hub); use it on the
+/// main thread.
+class VELOTRA_EXPORT VLTLandingRewardManager : public KestradBrowserEventDelegate,
+                                               public std::enable_shared_from_this<VLTLandingRewardManager> {
+public:
+    /// The clicked item: an ad, an article, or nothing.
+    using Campaign = std::variant<std::monostate, std::shared_ptr<VLTAd>, std::shared_ptr<VLTArticle>>;
+    using StartCallback = std::function<void()>;
+    using CompleteCallback = std::function<void(VLTRewardResult result)>;
+
+    /// `initWithRequestEventRewardUseCase:` (the event provider's shared one).
+    explicit VLTLandingRewardManager(std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase);
+    VLTLandingRewardManager() = delete;
+
+    /// `attachWithURL:ad:onStart:onComplete:`
+    void attach(const std::string& url, std::shared_ptr<VLTAd> ad, StartCallback onStart,
+                CompleteCallback onComplete);
+    /// `attachWithURL:article:onStart:onComplete:`
+    void attach(const std::string& url, std::shared_ptr<VLTArticle> article, StartCallback onStart,
+                CompleteCallback onComplete);
+    /// `attachWithURL:campaign:onStart:onComplete:` - drops the earlier
+    /// registration and callbacks, keeps the item, sets its landing info on the
+    /// shared hub (always), and listens only when the item's landed event has a
+    /// reward whose receivable amount is not 0 and that is not marked rewarded;
+    /// otherwise the callbacks are dropped and this attach never reports.
+    void attach(const std::string& url, Campaign campaign, StartCallback onStart, CompleteCallback onComplete);
+
+    /// `createLandingInfoWithURL:campaign:` - title: the creative's title; url;
+    /// durationInMillis: the landed event reward's "minimum_stay_duration"
+    /// (whole seconds; the event's own "extra" when the reward's has none)
+    /// times 1000 in 64-bit arithmetic, negative values as 0, 0 without a
+    /// landed event; reward: the receivable amount while not marked rewarded, else 0.
+    static std::shared_ptr<MivoLandingInfo> createLandingInfo(const std::string& url, const Campaign& campaign);
+    /// `getCreativeFromCampaign:` - null for no item.
+    static std::shared_ptr<VLTCreative> getCreativeFromCampaign(const Campaign& campaign);
+    /// `getLandingEventFromCampaign:` - the "landed" event, or null.
+    static std::shared_ptr<MivoEvent> getLandingEventFromCampaign(const Campaign& campaign);
+
+    /// `requestReward` - reports 1 when the landed event's open reward was
+    /// meanwhile marked rewarded; else runs the event reward use case: onStart
+    /// when the tracking succeeded, then 0 when the status check shows the
+    /// reward received, 9 for any other status or a failure.
+    void requestReward();
+    /// `sendRewardResult:` - calls the kept onComplete, then drops both
+    /// callbacks (one result per attach).
+    void sendRewardResult(VLTRewardResult result);
+
+    const Campaign& campaign() const { return campaign_; }
+    const std::shared_ptr<MivoRequestEventRewardUseCase>& requestEventRewardUseCase() const {
+        return requestEventRewardUseCase_;
+    }
+    /// Whether the manager is registered with the hub now.
+    bool isListening() const;
+
+    // KestradBrowserEventDelegate
+    void didBrowserOpened() override {}
+    void didPageLoaded() override {}
+    void didUrlLoading(const std::string&) override {}
+    /// Unregisters, then reports 3.
+    void didBrowserClosed() override;
+    /// Unregisters, then reports 4.
+    void didPageLoadError() override;
+    /// Unregisters, then requests the reward.
+    void didDeepLinkOpened() override;
+    /// Unregisters, then requests the reward.
+    void didLanding() override;
+
+private:
+    void unregister();
+
+    Campaign campaign_;
+    StartCallback onStart_;
+    CompleteCallback onComplete_;
+    std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase_;
+    // Counts attaches, so that replies of an earlier attach are recognised.
+    std::uint64_t attachment_ = 0;
+};
+
+}  // namespace velotra

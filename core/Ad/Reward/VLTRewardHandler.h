@@ -1,0 +1,41 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Ad/Reward/VLTRewardRequestProtocol.h"
+#include "core/Ad/Reward/VLTRewardResult.h"
+#include "core/Models/VLTAd.h"
+
+#include <functional>
+#include <memory>
+
+namespace velotra {
+
+/// Gets the reward an ad pays once the user has done what it pays for: a
+/// native image ad's landing reward from "rewards", a video or VAST ad's
+/// reward through the postback URL of its video metadata. After a granted
+/// reward the ad and every pooled copy of it (VLTAdPool) are marked rewarded.
+/// Used on the main thread.
+class VELOTRA_EXPORT VLTRewardHandler {
+public:
+    /// Each claim goes through a new request object from the provider's `rewardRequest`.
+    VLTRewardHandler() = default;
+
+    /// `requestRewardForAd:onStart:onComplete:` - decides from the ad alone:
+    /// 1. already rewarded: onComplete(1) at once, no request;
+    /// 2. native image creative: landing reward > 0: onStart, then the landing
+    ///    claim with the creative's encoded click URL and the facade's current
+    ///    profile's user id; else action reward > 0: no callback at all (the
+    ///    reward comes another way); else onComplete(8);
+    /// 3. video or VAST creative: action reward <= 0: onComplete(8); metadata
+    ///    with a postback URL: onStart, then the postback claim with the
+    ///    metadata's postback parameters; else onComplete(9);
+    /// 4. any other creative type: no callback at all.
+    /// A claim's success marks the ad rewarded, spreads it through the pool and
+    /// calls onComplete(0); its failure calls onComplete with the claim's code.
+    /// A null ad completes with 9. Both callbacks are checked before each call.
+    void requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
+                       std::function<void(VLTRewardResult)> onComplete) const;
+};
+
+}  // namespace velotra

@@ -1,0 +1,153 @@
+#include "core/Ad/Reward/VLTRewardHandler.h"
+
+#include "core/Ad/VLTAdPool.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "testing/LoopbackServer.h"
+#include "testing/ServiceEnvironment.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace velotra;
+namespace vt = velotra::testing;
+
+namespace {
+
+class VLTRewardHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VelotraInternal::sharedInstance()->authManager()->setUserProfile(
+            std::make_shared<VLTUserProfile>(std::string("user-9")));
+    }
+
+    std::shared_ptr<VLTAd> ad(const char* type, double landing, double action, bool metadata = false) {
+        auto a = std::make_shared<VLTAd>(
+            Json{{"id", 31}, {"landing_reward", landing}, {"action_reward", action}, {"creative", {{"type", type}}}},
+            "unit", platform::Clock::WallTime{});
+        a->creative()->setEncodedClickUrl("https://campaign.velotra.example/click?device_id=d1&campaign_id=31");
+        if (metadata)
+            a->creative()->setVideoAdMetadata(std::make_shared<VLTVideoAdMetadata>(
+                Json{{"postbackUrl", server.url("/postback")}, {"videoId", "v-31"}, {"session_id", "s-1"}}));
+        return a;
+    }
+
+    struct Outcome {
+        int starts = 0;
+        std::optional<VLTRewardResult> result;
+    };
+
+    // Requests the reward; waits for a result only when `expectResult`.
+    Outcome run(const std::shared_ptr<VLTAd>& item, bool expectResult = true) {
+        Outcome outcome;
+        VLTRewardHandler().requestReward(
+            item, [&] { ++outcome.starts; }, [&](VLTRewardResult r) { outcome.result = r; });
+        if (expectResult) {
+            EXPECT_TRUE(vt::pumpUntil([&] { return outcome.result.has_value(); }));
+        } else {
+            vt::pumpFor(std::chrono::milliseconds(30));
+        }
+        return outcome;
+    }
+
+    vt::LoopbackServer server;
+    vt::ServiceEnvironment environment{server.baseUrl()};
+};
+
+}  // namespace
+
+TEST_F(VLTRewardHandlerTest, DecidesFromTheAdAlone) {
+    server.on("POST", "/api/rewards").respondJson(200, Json::object());
+    server.on("POST", "/postback").respondJson(200, Json{{"status", "ok"}});
+    auto rewarded = ad("NATIVE", 5, 0);
+    rewarded->setAsRewarded();
+
+    const struct {
+        const char* name;
+        std::shared_ptr<VLTAd> item;
+        std::optional<VLTRewardResult> result;  // nil: no callback at all
+        int starts;
+        const char* requestPath;                // nil: nothing sent
+    } cases[] = {
+        {"already rewarded", rewarded, VLTRewardResultAlreadyParticipated, 0, nullptr},
+        {"landing reward", ad("NATIVE", 5, 0), VLTRewardResultSuccess, 1, "/api/rewards"},
+        {"action reward only", ad("NATIVE", 0, 50), std::nullopt, 0, nullptr},
+        {"no reward", ad("NATIVE", 0, 0), VLTRewardResultNoReward, 0, nullptr},
+        {"video without action reward", ad("VIDEO", 5, 0, true), VLTRewardResultNoReward, 0, nullptr},
+        {"video without metadata", ad("VIDEO", 0, 3), VLTRewardResultUnknownError, 0, nullptr},
+        {"video postback", ad("VIDEO", 0, 3, true), VLTRewardResultSuccess, 1, "/postback"},
+        {"vast postback", ad("VAST", 0, 3, true), VLTRewardResultSuccess, 1, "/postback"},
+        {"unknown creative type", ad("BANNER", 5, 5), std::nullopt, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server.requestCount();
+        Outcome outcome = run(c.item, c.result.has_value());
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.starts, c.starts);
+        if (c.requestPath) {
+            ASSERT_EQ(server.requestCount(), before + 1);
+            EXPECT_EQ(server.requests().back().path, c.requestPath);
+            EXPECT_TRUE(c.item->isRewarded());
+        } else {
+            EXPECT_EQ(server.requestCount(), before);
+        }
+    }
+
+    // The landing claim carries the current profile's user id and the click URL's fields.
+    auto claim = server.requests()[0];
+    EXPECT_EQ(claim.param("unit_device_token"), "user-9");
+    EXPECT_EQ(claim.param("campaign_id"), "31");
+    // The postback carries the metadata's postback parameters alone.
+    EXPECT_EQ(server.requests()[1].body, "cpy_video_id=v-31&session_id=s-1");
+}
+
+TEST_F(VLTRewardHandlerTest, FailedClaimsReportTheirCodeAndLeaveTheAdAsItWas) {
+    const struct {
+        const char* name;
+        const char* type;
+        int status;
+        Json body;
+        VLTRewardResult result;
+    } cases[] = {
+        {"409", "NATIVE", 409, Json::object(), VLTRewardResultAlreadyParticipated},
+        {"500", "NATIVE", 500, Json::object(), VLTRewardResultServerError},
+        {"502", "NATIVE", 502, Json::object(), VLTRewardResultNetworkError},
+        {"postback not ok", "VIDEO", 200, Json{{"status", "duplicate"}}, VLTRewardResultNetworkError},
+        {"postback failed", "VIDEO", 500, Json{{"status", "ok"}}, VLTRewardResultNetworkError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("POST", "/api/rewards").respondJson(c.status, c.body);
+        server.on("POST", "/postback").respondJson(c.status, c.body);
+        auto item = std::string(c.type) == "NATIVE" ? ad("NATIVE", 5, 0) : ad("VIDEO", 0, 3, true);
+        VLTAdPool::registerAd(item);
+        Outcome outcome = run(item);
+        EXPECT_EQ(outcome.starts, 1);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_FALSE(item->isRewarded());
+    }
+}
+
+TEST_F(VLTRewardHandlerTest, AGrantedRewardMarksEveryPooledCopy) {
+    server.on("POST", "/postback").respondJson(200, Json{{"status", "ok"}});
+    auto first = ad("VIDEO", 0, 3, true);
+    auto copy = ad("VIDEO", 0, 3);
+    auto other = std::make_shared<VLTAd>(Json{{"id", 99}, {"creative", {{"type", "VIDEO"}}}}, "unit",
+                                         platform::Clock::WallTime{});
+    for (const auto& a : {first, copy, other}) VLTAdPool::registerAd(a);
+
+    EXPECT_EQ(run(first).result, VLTRewardResultSuccess);
+    EXPECT_TRUE(first->isRewarded());
+    EXPECT_TRUE(copy->isRewarded());
+    EXPECT_EQ(copy->creative()->videoAdMetadata(), first->creative()->videoAdMetadata());
+    EXPECT_FALSE(other->isRewarded());
+
+    // The copy now answers 1 at once, without a request.
+    const std::size_t before = server.requestCount();
+    Outcome again;
+    VLTRewardHandler().requestReward(copy, nullptr, [&](VLTRewardResult r) { again.result = r; });
+    EXPECT_EQ(again.result, VLTRewardResultAlreadyParticipated);
+    EXPECT_EQ(server.requestCount(), before);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
+#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
+#include "platform/ViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace velotra {
+
+/// The one in-app ad browser of the process: it holds the landing that the
+/// next browser screen shows, opens that screen, and relays the browser's
+/// events to its listeners.
+///
+/// Listeners are held strongly and keyed by object identity: adding the same
+/// object twice keeps one entry, two distinct objects never share one. They
+/// belong to the current landing: setting a new landing info drops every
+/// listener registered before it, so a listener of an earlier click never
+/// hears the events of a later one.
+///
+/// Called on the main thread; the state is behind a lock all the same, and no
+/// lock is held while a listener runs.
+class VELOTRA_EXPORT KestradBrowser : public KestradBrowserEventDelegate {
+public:
+    using Listener = std::shared_ptr<KestradBrowserEventDelegate>;
+
+    /// `sharedInstance`: the shared hub, created on first use; it lives for the process.
+    static std::shared_ptr<KestradBrowser> sharedInstance();
+
+    KestradBrowser() = default;
+    KestradBrowser(const KestradBrowser&) = delete;
+    KestradBrowser& operator=(const KestradBrowser&) = delete;
+
+    /// `setLandingInfo:` - replaces the current landing info (screens already
+    /// built keep theirs) and drops the listeners registered before this call.
+    void setLandingInfo(std::shared_ptr<MivoLandingInfo> landingInfo);
+    /// The current landing info; null until first set.
+    std::shared_ptr<MivoLandingInfo> landingInfo() const;
+
+    /// `open` - presents a new full-screen browser screen on the current landing
+    /// info. This build has no browser screen: it logs one line, presents
+    /// nothing and answers false (nothing was presented).
+    bool open();
+
+    /// `browserViewController` - a new browser screen on the current landing
+    /// info, neither presented nor wrapped. This build has no browser screen:
+    /// it logs one line and answers null.
+    std::shared_ptr<platform::ViewController> browserViewController();
+
+    /// `addBrowserEventDelegate:` - registers the listener (held strongly). A
+    /// null listener is ignored; the same object again replaces its entry.
+    void addBrowserEventDelegate(Listener listener);
+    /// `removeBrowserEventDelegate:` - removes that object; nothing happens
+    /// when it is not registered. Safe inside a broadcast.
+    void removeBrowserEventDelegate(const KestradBrowserEventDelegate* listener);
+    void removeBrowserEventDelegate(const Listener& listener) { removeBrowserEventDelegate(listener.get()); }
+    /// Whether that object is registered now.
+    bool hasBrowserEventDelegate(const KestradBrowserEventDelegate* listener) const;
+    std::size_t browserEventDelegateCount() const;
+
+    /// `broadcastEvents:` - calls `event` with every listener registered when
+    /// the broadcast starts and still registered when its turn comes (in no
+    /// promised order). A listener added during the broadcast waits for the
+    /// next one; a listener removed before its turn is skipped; a listener is
+    /// kept alive until its call returns. An exception out of a listener is
+    /// logged and the others are still called.
+    void broadcastEvents(const std::function<void(KestradBrowserEventDelegate&)>& event);
+
+    // KestradBrowserEventDelegate: each logs its own name through the logging
+    // gate ("-[KestradBrowser didLanding]"; the URL event adds " - <url>") and
+    // broadcasts the same event.
+    void didBrowserOpened() override;
+    void didBrowserClosed() override;
+    void didPageLoaded() override;
+    void didPageLoadError() override;
+    void didUrlLoading(const std::string& url) override;
+    void didDeepLinkOpened() override;
+    void didLanding() override;
+
+private:
+    void resetForTests();
+
+    struct Entry {
+        Listener listener;
+        std::uint64_t serial = 0;  // tells a re-registration apart from the entry a broadcast saw
+    };
+    mutable std::mutex mutex_;
+    std::map<const KestradBrowserEventDelegate*, Entry> listeners_;
+    std::uint64_t nextSerial_ = 0;
+    std::shared_ptr<MivoLandingInfo> landingInfo_;
+};
+
+}  // namespace velotra

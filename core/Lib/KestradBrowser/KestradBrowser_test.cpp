@@ -1,0 +1,160 @@
+#include "core/Lib/KestradBrowser/KestradBrowser.h"
+
+#include "core/Utils/VLTLog.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velotra;
+namespace vt = velotra::testing;
+
+namespace {
+
+// Records what it hears; `onEvent` runs inside each event.
+class Recorder : public KestradBrowserEventDelegate {
+public:
+    explicit Recorder(std::string name, std::vector<std::string>* journal = nullptr)
+        : name_(std::move(name)), journal_(journal) {}
+    ~Recorder() override {
+        if (journal_) journal_->push_back(name_ + " destroyed");
+    }
+
+    void didBrowserOpened() override { hear("opened"); }
+    void didBrowserClosed() override { hear("closed"); }
+    void didPageLoaded() override { hear("loaded"); }
+    void didPageLoadError() override { hear("error"); }
+    void didUrlLoading(const std::string& url) override { hear("url " + url); }
+    void didDeepLinkOpened() override { hear("deeplink"); }
+    void didLanding() override { hear("landing"); }
+
+    std::vector<std::string> heard;
+    std::function<void()> onEvent;
+
+private:
+    void hear(const std::string& event) {
+        heard.push_back(event);
+        if (journal_) journal_->push_back(name_ + " " + event);
+        if (onEvent) onEvent();
+    }
+
+    std::string name_;
+    std::vector<std::string>* journal_;
+};
+
+std::shared_ptr<MivoLandingInfo> info(const std::string& url) {
+    return std::make_shared<MivoLandingInfo>(std::string("Title"), url, 15000, 7);
+}
+
+}  // namespace
+
+TEST(KestradBrowserTest, EveryEventReachesEachListenerOnceAndIsLogged) {
+    VLTSetLoggingEnabled(true);
+    vt::LogCapture log;
+    auto hub = KestradBrowser::sharedInstance();
+    EXPECT_EQ(hub, KestradBrowser::sharedInstance());
+    auto a = std::make_shared<Recorder>("a");
+    auto b = std::make_shared<Recorder>("b");
+    hub->addBrowserEventDelegate(a);
+    hub->addBrowserEventDelegate(a);  // one entry
+    hub->addBrowserEventDelegate(b);
+    EXPECT_EQ(hub->browserEventDelegateCount(), 2u);
+
+    hub->didBrowserOpened();
+    hub->didPageLoaded();
+    hub->didUrlLoading("https://landing.example/p?q=1");
+    hub->didPageLoadError();
+    hub->didDeepLinkOpened();
+    hub->didLanding();
+    hub->didBrowserClosed();
+    const std::vector<std::string> all = {"opened", "loaded", "url https://landing.example/p?q=1", "error",
+                                          "deeplink", "landing", "closed"};
+    EXPECT_EQ(a->heard, all);
+    EXPECT_EQ(b->heard, all);
+    EXPECT_TRUE(log.contains("-[KestradBrowser didLanding]"));
+    EXPECT_TRUE(log.contains("-[KestradBrowser didUrlLoadingWithUrl:] - https://landing.example/p?q=1"));
+
+    hub->removeBrowserEventDelegate(std::make_shared<Recorder>("never registered"));
+    EXPECT_EQ(hub->browserEventDelegateCount(), 2u);
+}
+
+TEST(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreHandledCleanly) {
+    auto hub = KestradBrowser::sharedInstance();
+    std::vector<std::string> journal;
+    auto a = std::make_shared<Recorder>("a", &journal);
+    auto b = std::make_shared<Recorder>("b", &journal);
+    auto c = std::make_shared<Recorder>("c", &journal);
+    std::weak_ptr<Recorder> weakA = a, weakB = b;
+    KestradBrowserEventDelegate* rawA = a.get();
+    KestradBrowserEventDelegate* rawB = b.get();
+    // Each of a and b removes itself and the other; the hub holds the only references.
+    a->onEvent = [hub, rawA, rawB] {
+        hub->removeBrowserEventDelegate(rawA);
+        hub->removeBrowserEventDelegate(rawB);
+    };
+    b->onEvent = a->onEvent;
+    // c adds a newcomer, which this broadcast must not call.
+    auto newcomer = std::make_shared<Recorder>("newcomer", &journal);
+    c->onEvent = [hub, newcomer] { hub->addBrowserEventDelegate(newcomer); };
+    hub->addBrowserEventDelegate(std::move(a));
+    hub->addBrowserEventDelegate(std::move(b));
+    hub->addBrowserEventDelegate(c);
+
+    hub->didLanding();
+
+    // Exactly one of a and b heard it (the other was removed before its turn),
+    // and the one that removed itself lived until its call had returned.
+    const auto heardA = std::count(journal.begin(), journal.end(), "a landing");
+    const auto heardB = std::count(journal.begin(), journal.end(), "b landing");
+    EXPECT_EQ(heardA + heardB, 1);
+    const std::string first = heardA ? "a" : "b";
+    auto heardAt = std::find(journal.begin(), journal.end(), first + " landing");
+    auto destroyedAt = std::find(journal.begin(), journal.end(), first + " destroyed");
+    EXPECT_LT(heardAt, destroyedAt);
+    EXPECT_TRUE(weakA.expired());
+    EXPECT_TRUE(weakB.expired());
+    EXPECT_EQ(c->heard, std::vector<std::string>{"landing"});
+    EXPECT_TRUE(newcomer->heard.empty());
+    EXPECT_TRUE(hub->hasBrowserEventDelegate(newcomer.get()));
+}
+
+TEST(KestradBrowserTest, ANewLandingInfoDropsTheListenersOfTheEarlierOne) {
+    auto hub = KestradBrowser::sharedInstance();
+    EXPECT_EQ(hub->landingInfo(), nullptr);
+    hub->setLandingInfo(info("https://first.example"));
+    auto first = std::make_shared<Recorder>("first");
+    hub->addBrowserEventDelegate(first);
+
+    hub->setLandingInfo(info("https://second.example"));
+    auto second = std::make_shared<Recorder>("second");
+    hub->addBrowserEventDelegate(second);
+    hub->didLanding();
+
+    EXPECT_TRUE(first->heard.empty());
+    EXPECT_EQ(second->heard, std::vector<std::string>{"landing"});
+    EXPECT_EQ(hub->landingInfo()->url(), "https://second.example");
+}
+
+TEST(KestradBrowserTest, OpenAndBrowserViewControllerPresentNothingYet) {
+    VLTSetLoggingEnabled(true);
+    vt::LogCapture log;
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(info("https://landing.example"));
+    EXPECT_FALSE(hub->open());
+    EXPECT_EQ(hub->browserViewController(), nullptr);
+    EXPECT_EQ(log.count("[KestradBrowser open]"), 1u);
+    EXPECT_EQ(log.count("[KestradBrowser browserViewController]"), 1u);
+}
+
+TEST(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {
+    auto hub = KestradBrowser::sharedInstance();
+    auto thrower = std::make_shared<Recorder>("thrower");
+    thrower->onEvent = [] { throw std::runtime_error("boom"); };
+    auto other = std::make_shared<Recorder>("other");
+    hub->addBrowserEventDelegate(thrower);
+    hub->addBrowserEventDelegate(other);
+    EXPECT_NO_THROW(hub->didBrowserClosed());
+    EXPECT_EQ(other->heard, std::vector<std::string>{"closed"});
+}
