@@ -188,7 +188,7 @@ TEST_F(VLTLandingRewardManagerTest, AReattachDropsTheRequestOfTheEarlierAttach) 
     attach(m, ad(7), "first");
     hub->didLanding();  // the reward request is in flight
     attach(m, ad(7), "second");
-    ASSERT_TRUE(server.waitForRequests(2));  // tracking and status check of the first attach
+    ASSERT_TRUE(vt::pumpUntil([&] { return server.requestCount() >= 2; }));  // tracking and status check of the first attach
     vt::pumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(journal.empty());
 
@@ -203,7 +203,7 @@ TEST_F(VLTLandingRewardManagerTest, AManagerReleasedMeanwhileHearsNothing) {
     attach(m, ad(7));
     hub->didLanding();
     m.reset();
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(vt::pumpUntil([&] { return server.requestCount() >= 2; }));
     vt::pumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(journal.empty());
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace velotra;
 namespace vt = velotra::testing;
 
@@ -93,11 +96,16 @@ TEST_F(VLTTrackerTest, PlaytimeIsStoredAndReportedInWholeSeconds) {
     tracker.videoPlayedForSeconds(std::nan(""), ad);
 
     ASSERT_TRUE(server.waitForRequests(2));
-    auto requests = server.requests();
-    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
-    Json first = Json::parse(requests[0].body);
-    EXPECT_EQ(first, (Json{{"raw_data_click_id", "77"}, {"lineitem_id", "5"}, {"unit_id", "9"}, {"time", 12}}));
-    EXPECT_EQ(Json::parse(requests[1].body)["time"], 0);
+    // The two calls may arrive in either order.
+    std::multiset<std::int64_t> times;
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.header("Content-Type"), "application/json");
+        Json body = Json::parse(request.body);
+        times.insert(body["time"].get<std::int64_t>());
+        body.erase("time");
+        EXPECT_EQ(body, (Json{{"raw_data_click_id", "77"}, {"lineitem_id", "5"}, {"unit_id", "9"}}));
+    }
+    EXPECT_EQ(times, (std::multiset<std::int64_t>{0, 12}));
 }
 
 TEST_F(VLTTrackerTest, PostReportsTheParsedReplyOrTheFailureWithItsResponse) {

@@ -85,7 +85,7 @@ TEST(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreH
     std::vector<std::string> journal;
     auto a = std::make_shared<Recorder>("a", &journal);
     auto b = std::make_shared<Recorder>("b", &journal);
-    auto c = std::make_shared<Recorder>("c", &journal);
+    auto c = std::make_shared<Recorder>("c");
     std::weak_ptr<Recorder> weakA = a, weakB = b;
     KestradBrowserEventDelegate* rawA = a.get();
     KestradBrowserEventDelegate* rawB = b.get();
@@ -96,7 +96,7 @@ TEST(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreH
     };
     b->onEvent = a->onEvent;
     // c adds a newcomer, which this broadcast must not call.
-    auto newcomer = std::make_shared<Recorder>("newcomer", &journal);
+    auto newcomer = std::make_shared<Recorder>("newcomer");
     c->onEvent = [hub, newcomer] { hub->addBrowserEventDelegate(newcomer); };
     hub->addBrowserEventDelegate(std::move(a));
     hub->addBrowserEventDelegate(std::move(b));
