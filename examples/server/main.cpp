@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "InsightRoutes.h"
+#include "RewardRoutes.h"
 #include "SessionRoutes.h"
 #include "StoreRoutes.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     standin::registerSessionRoutes(server);
     standin::registerStoreRoutes(server);
     standin::registerInsightRoutes(server);
+    standin::registerRewardRoutes(server);
 
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {

@@ -1,0 +1,84 @@
+// The stand-in server's tracker, reward, status-check and video-metadata routes.
+#include "RewardRoutes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace standin {
+namespace {
+
+using Json = nlohmann::json;
+
+void reply(httplib::Response& res, int status, const Json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+// "http://<host>" of the request, so that the URLs handed out point back here.
+std::string originOf(const httplib::Request& req) {
+    return "http://" + req.get_header_value("Host");
+}
+
+bool isChecksum(const std::string& text) {
+    return text.size() == 32 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) && !std::isupper(c); });
+}
+
+}  // namespace
+
+void registerRewardRoutes(httplib::Server& server) {
+    for (const char* path : {"/imp", "/click", "/event"}) {
+        server.Get(path, [](const httplib::Request&, httplib::Response& res) { reply(res, 200, Json::object()); });
+    }
+    server.Post("/playtime", [](const httplib::Request&, httplib::Response& res) {
+        reply(res, 200, Json{{"status", "ok"}});
+    });
+    server.Get(R"(/events/(\d{1,18})/status)", [](const httplib::Request&, httplib::Response& res) {
+        reply(res, 200, Json{{"reward_status", "success"}});
+    });
+    server.Get(R"(/conversions/(\d{1,18})/check)", [](const httplib::Request&, httplib::Response& res) {
+        reply(res, 200, Json{{"result", true}});
+    });
+    server.Get("/video", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string origin = originOf(req);
+        const std::string ad = req.has_param("ad") ? req.get_param_value("ad") : "0";
+        reply(res, 200,
+              Json{{"rawDataClickId", 77001234},
+                   {"lineitemId", 5512},
+                   {"unitId", 128301},
+                   {"playtimeUrl", origin + "/playtime?ad=" + ad},
+                   {"final_landing_beacon", origin + "/click?ad=" + ad},
+                   {"postback_url", origin + "/video/postback"},
+                   {"videoId", "v-" + ad},
+                   {"session_id", "s-9f21"},
+                   {"minimum_time", {{"type", "percentage"}, {"value", 50}}},
+                   {"visible_final", true}});
+    });
+    server.Post("/video/postback", [](const httplib::Request&, httplib::Response& res) {
+        reply(res, 200, Json{{"status", "ok"}});
+    });
+
+    static std::mutex claimsMutex;
+    static std::set<std::pair<std::string, std::string>> claims;  // (user, campaign)
+    server.Post("/api/rewards", [](const httplib::Request& req, httplib::Response& res) {
+        if (!isChecksum(req.get_param_value("check"))) {
+            reply(res, 400, Json{{"error", "missing or malformed check"}});
+            return;
+        }
+        auto claim = std::make_pair(req.get_param_value("unit_device_token"), req.get_param_value("campaign_id"));
+        std::lock_guard lock(claimsMutex);
+        if (!claims.insert(claim).second) {
+            reply(res, 409, Json{{"error", "already participated"}});
+            return;
+        }
+        reply(res, 200, Json{{"result", "ok"}});
+    });
+}
+
+}  // namespace standin

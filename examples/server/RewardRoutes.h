@@ -1,0 +1,20 @@
+#pragma once
+
+#include <httplib.h>
+
+namespace standin {
+
+/// Trackers, rewards, event status checks and video metadata:
+///   GET  /imp, /click, /event           -> {} (impression, click and event trackers)
+///   POST /playtime                      -> {"status": "ok"} (video playtime report)
+///   GET  /events/<id>/status            -> {"reward_status": "success"}
+///   GET  /conversions/<id>/check        -> {"result": true}
+///   GET  /video                         -> video metadata whose postback and playtime
+///                                          URLs are on this server
+///   POST /video/postback                -> {"status": "ok"}
+///   POST /api/rewards                   -> {"result": "ok"}; 400 without a 32-digit
+///                                          "check"; 409 for a user's second claim of a
+///                                          campaign
+void registerRewardRoutes(httplib::Server& server);
+
+}  // namespace standin
