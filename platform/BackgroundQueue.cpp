@@ -63,6 +63,9 @@ void BackgroundQueue::work(bool highLane) {
         } catch (...) {
             log::write("Uncaught exception in a background task");
         }
+        // The task's captures go before it counts as done, so that drain()
+        // returns only when nothing of the task is left.
+        task = nullptr;
         {
             std::lock_guard lock(mutex_);
             --running_;
