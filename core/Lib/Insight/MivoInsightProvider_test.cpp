@@ -13,6 +13,8 @@
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <sqlite3.h>
 
 namespace velotra {
@@ -142,6 +144,14 @@ TEST(InsightAppInfo, ReadsTheReplyLeniently) {
     EXPECT_TRUE(empty.eventTypeFilter()->empty());
     EXPECT_EQ(empty.eventPeriod(), 0.0);
     EXPECT_FALSE(empty.eventGuid());
+
+    // A period past the float range saturates (narrowing it as it is would be
+    // undefined); the delayed sync then clamps it to its longest delay.
+    for (double period : {1e300, -1e300}) {
+        MivoInsightAppInfo huge(Json{{"event_period", period}});
+        EXPECT_EQ(huge.eventPeriod(), period > 0 ? static_cast<double>(std::numeric_limits<float>::max())
+                                                 : static_cast<double>(std::numeric_limits<float>::lowest()));
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace velotra {
 
 MivoInsightAppInfo::MivoInsightAppInfo(const Json& dictionary)
     : eventApiKey_(json::readString(dictionary, "event_api_key")),
-      eventPeriod_(static_cast<double>(static_cast<float>(json::readDouble(dictionary, "event_period")))),
+      eventPeriod_(static_cast<double>(json::readFloat(dictionary, "event_period"))),
       eventAppId_(json::readString(dictionary, "event_app_id")),
       eventGuid_(json::readString(dictionary, "event_guid")),
       filter_(std::make_shared<const TypeFilter>(json::readStringList(dictionary, "event_type_filter"))) {}
