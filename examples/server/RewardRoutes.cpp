@@ -30,12 +30,32 @@ bool isChecksum(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) && !std::isupper(c); });
 }
 
+// The reward rules of a video ad; its postback and playtime URLs point back here.
+Json videoMetadata(const std::string& origin, const std::string& ad) {
+    return Json{{"rawDataClickId", 77001234},
+                {"lineitemId", 5512},
+                {"unitId", 128301},
+                {"playtimeUrl", origin + "/playtime?ad=" + ad},
+                {"final_landing_beacon", origin + "/click?ad=" + ad},
+                {"postback_url", origin + "/video/postback"},
+                {"videoId", "v-" + ad},
+                {"session_id", "s-9f21"},
+                {"minimum_time", {{"type", "percentage"}, {"value", 50}}},
+                {"visible_final", true}};
+}
+
 }  // namespace
 
 void registerRewardRoutes(httplib::Server& server) {
-    for (const char* path : {"/imp", "/click", "/event"}) {
+    for (const char* path : {"/imp", "/event"}) {
         server.Get(path, [](const httplib::Request&, httplib::Response& res) { reply(res, 200, Json::object()); });
     }
+    // A click: trackers ("ad"), or an encoded click URL, which for a video
+    // creative ("campaign_is_media" 1) answers with its video metadata.
+    server.Get("/click", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("campaign_is_media") != "1") return reply(res, 200, Json::object());
+        reply(res, 200, videoMetadata(originOf(req), req.get_param_value("campaign_id")));
+    });
     server.Post("/playtime", [](const httplib::Request&, httplib::Response& res) {
         reply(res, 200, Json{{"status", "ok"}});
     });
@@ -46,19 +66,7 @@ void registerRewardRoutes(httplib::Server& server) {
         reply(res, 200, Json{{"result", true}});
     });
     server.Get("/video", [](const httplib::Request& req, httplib::Response& res) {
-        const std::string origin = originOf(req);
-        const std::string ad = req.has_param("ad") ? req.get_param_value("ad") : "0";
-        reply(res, 200,
-              Json{{"rawDataClickId", 77001234},
-                   {"lineitemId", 5512},
-                   {"unitId", 128301},
-                   {"playtimeUrl", origin + "/playtime?ad=" + ad},
-                   {"final_landing_beacon", origin + "/click?ad=" + ad},
-                   {"postback_url", origin + "/video/postback"},
-                   {"videoId", "v-" + ad},
-                   {"session_id", "s-9f21"},
-                   {"minimum_time", {{"type", "percentage"}, {"value", 50}}},
-                   {"visible_final", true}});
+        reply(res, 200, videoMetadata(originOf(req), req.has_param("ad") ? req.get_param_value("ad") : "0"));
     });
     server.Post("/video/postback", [](const httplib::Request&, httplib::Response& res) {
         reply(res, 200, Json{{"status", "ok"}});

@@ -5,7 +5,10 @@
 namespace standin {
 
 /// Trackers, rewards, event status checks and video metadata:
-///   GET  /imp, /click, /event           -> {} (impression, click and event trackers)
+///   GET  /imp, /event                   -> {} (impression and event trackers)
+///   GET  /click                         -> {} (click trackers, encoded click URLs), or
+///                                          for a video ad ("campaign_is_media" 1) the
+///                                          video metadata as /video gives it
 ///   POST /playtime                      -> {"status": "ok"} (video playtime report)
 ///   GET  /events/<id>/status            -> {"reward_status": "success"}
 ///   GET  /conversions/<id>/check        -> {"result": true}
