@@ -10,6 +10,10 @@
 #include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
 #include "core/Network/VLTRequest.h"
 #include "core/Lib/Resource/MivoResource.h"
+#include "core/Ad/VLTAdLoader.h"
+#include "core/Ad/VLTClickUrlEncoder.h"
+#include "core/Article/VLTArticleLoader.h"
+#include "core/Utils/VLTStringExtra.h"
 #include "core/Network/VLTParamsBuilder.h"
 #include "core/Network/VLTRequestHeaders.h"
 #include "core/Utils/VLTDeviceInfo.h"
@@ -196,6 +200,80 @@ bool runInsightRoad() {
     return uploaded && stored.size() == 3;
 }
 
+// --- Ad supply: two pages of ads and one of articles, each with its encoded click URL ---
+
+// The value of `name` in the query of `url`, or "(none)".
+std::string queryValueOf(const std::string& url, const std::string& name) {
+    auto fields = velotra::mvDictionaryFromQueryComponents(url);
+    if (!fields) return "(none)";
+    auto it = fields->find(name);
+    return it == fields->end() ? "(none)" : it->second;
+}
+
+// Prints a click URL and whether its check value matches its twelve signed fields.
+bool printClickUrl(const std::optional<std::string>& url) {
+    std::printf("      click: %s\n", url ? url->c_str() : "(not encoded)");
+    const bool matches = url && queryValueOf(*url, "check") == velotra::VLTClickUrlEncoder::generateChecksum(*url);
+    std::printf("      check: %s\n", matches ? "matches the twelve signed fields" : "does NOT match");
+    return matches;
+}
+
+bool runAdSupplyRoad() {
+    const std::string unit = "demo-unit";
+    std::printf("Ad supply (unit %s)\n", unit.c_str());
+    bool ok = true;
+    auto ads = velotra::VLTAdLoader::create(unit);
+    for (int page = 1; page <= 2; ++page) {
+        bool done = false;
+        auto onSuccess = [&](velotra::VLTAdLoader::AdList list) {
+            std::printf("  ads page %d: %zu ads, next cursor %s\n", page, list.size(),
+                        ads->cursor().value_or("(none)").c_str());
+            for (const auto& ad : list) {
+                std::printf("    ad %s (%s, reward %.0f): %s\n", ad->Id().value_or("?").c_str(),
+                            velotra::VLTRevenueTypeMap::getStringType(ad->revenueType()).value_or("?").c_str(),
+                            ad->reward(), ad->creative()->title().value_or("").c_str());
+                ok = printClickUrl(ad->creative()->encodedClickUrl()) && ok;
+            }
+            done = true;
+        };
+        auto onFailure = [&](const velotra::VLTError& error) {
+            std::printf("  ads page %d failed: %s\n", page, error.description().c_str());
+            ok = false;
+            done = true;
+        };
+        if (page == 1)
+            ads->loadAds(3, onSuccess, onFailure);
+        else
+            ads->loadNextAds(3, onSuccess, onFailure);
+        ok = runUntil([&] { return done; }, 10.0) && ok;
+        std::fflush(stdout);
+    }
+
+    bool done = false;
+    auto articles = velotra::VLTArticleLoader::create(unit);
+    articles->loadArticles(
+        2,
+        [&](velotra::VLTArticleLoader::ArticleList list) {
+            std::printf("  articles page 1: %zu articles, next query key %s\n", list.size(),
+                        articles->queryKey().value_or("(none)").c_str());
+            for (const auto& article : list) {
+                std::printf("    article %s (%s): %s\n", article->Id().value_or("?").c_str(),
+                            article->channel()->name().value_or("?").c_str(),
+                            article->creative()->title().value_or("").c_str());
+                ok = printClickUrl(article->creative()->encodedClickUrl()) && ok;
+            }
+            done = true;
+        },
+        [&](const velotra::VLTError& error) {
+            std::printf("  articles failed: %s\n", error.description().c_str());
+            ok = false;
+            done = true;
+        });
+    ok = runUntil([&] { return done; }, 10.0) && ok;
+    std::fflush(stdout);
+    return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -215,7 +293,8 @@ int main() {
     bool sessionOk = runSessionRoad();
     printDefaultHeaders();  // now with the session's bearer token
     bool insightOk = runInsightRoad();
+    bool adSupplyOk = runAdSupplyRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && insightOk ? 0 : 1;
+    return sessionOk && insightOk && adSupplyOk ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // until it receives SIGTERM or SIGINT.
 #include <httplib.h>
 
+#include "AdSupplyRoutes.h"
 #include "InsightRoutes.h"
 #include "RewardRoutes.h"
 #include "SessionRoutes.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     standin::registerStoreRoutes(server);
     standin::registerInsightRoutes(server);
     standin::registerRewardRoutes(server);
+    standin::registerAdSupplyRoutes(server);
 
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
