@@ -1,5 +1,8 @@
 #include "platform/BackgroundQueue.h"
 
+#include "platform/RunLoop.h"
+#include "testing/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,6 +33,20 @@ TEST(BackgroundQueue, DrainReturnsOnlyAfterTheTasksCapturesAreDestroyed) {
     }
     queue.drain();
     EXPECT_TRUE(released.load());
+}
+
+// A test's background work that posts to the main queue must not reach the
+// next test: the process reset waits for it before it empties the queue.
+TEST(BackgroundQueue, ProcessResetLeavesNoLateMainQueueWork) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    BackgroundQueue::shared().post([ran] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        RunLoop::main().post([ran] { ran->store(true); });
+    });
+    testing::resetProcess();
+    BackgroundQueue::shared().drain();
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(ran->load());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "testing/TestEnvironment.h"
 
+#include "platform/BackgroundQueue.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
@@ -21,6 +22,9 @@ std::filesystem::path tempDirectory() {
 }
 
 void resetProcess() {
+    // Work a test left on the background queue finishes first, so that
+    // nothing it posts to the main queue reaches the next test.
+    platform::BackgroundQueue::shared().drain();
     platform::runTestResets();
     platform::RunLoop::main().reset();
     platform::Services::reset();
