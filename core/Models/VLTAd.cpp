@@ -29,6 +29,7 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
       landingReward_(json::readDouble(d, "landing_reward")),
       actionReward_(json::readDouble(d, "action_reward")),
       payload_(json::readString(d, "payload")),
+      extra_(json::readObjectCopy(d, "extra")),
       preferredBrowser_(json::readString(d, "preferred_browser")),
       skStoreProductUrl_(json::readString(d, "sk_store_product_url")),
       rewardStatus_(json::readString(d, "reward_status") == "received" ? 1 : 0),
@@ -39,7 +40,6 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
       product_(std::make_shared<VLTProduct>(objectOrEmpty(d, "product"))),
       unitId_(std::move(unitId)),
       fetchedAt_(fetchedAt) {
-    if (const Json* extra = json::readObject(d, "extra")) extra_ = *extra;
     if (creative_->type() == VLTCreativeTypeVast) {
         const auto& vast = creative_->vastClickTrackings();
         clickTrackers_.insert(clickTrackers_.end(), vast.begin(), vast.end());

@@ -42,7 +42,8 @@ public:
     double landingReward() const { return landingReward_; }
     double actionReward() const { return actionReward_; }
     const std::optional<std::string>& payload() const { return payload_; }
-    /// "extra" object; empty when absent or not an object. Read it with the
+    /// "extra" object; empty when absent, not an object or nested deeper than
+    /// json::kMaxCopyDepth. Read it with the
     /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
     const std::optional<std::string>& preferredBrowser() const { return preferredBrowser_; }

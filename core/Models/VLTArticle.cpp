@@ -36,12 +36,12 @@ VLTArticle::VLTArticle(const Json& d)
       impressionTrackers_(json::readStringList(d, "impression_trackers")),
       clickTrackers_(json::readStringList(d, "click_trackers")),
       payload_(json::readString(d, "payload")),
+      extra_(json::readObjectCopy(d, "extra")),
       sourceUrl_(json::readString(d, "source_url")),
       createdAt_(wallTimeFromSeconds(json::readInt64(d, "created_at"))),
       creative_(std::make_shared<VLTCreative>(objectOrEmpty(d, "creative"))),
       channel_(std::make_shared<VLTChannel>(objectOrEmpty(d, "channel"))),
       category_(std::make_shared<VLTCategory>(objectOrEmpty(d, "category"))) {
-    if (const Json* extra = json::readObject(d, "extra")) extra_ = *extra;
     MivoEvent::parseList(json::readArray(d, "events"), events_, eventMap_);
 }
 

@@ -35,7 +35,8 @@ public:
     /// "id" as text.
     const std::optional<std::string>& Id() const { return Id_; }
     const std::optional<std::string>& payload() const { return payload_; }
-    /// "extra" object; empty when absent or not an object. Read it with the
+    /// "extra" object; empty when absent, not an object or nested deeper than
+    /// json::kMaxCopyDepth. Read it with the
     /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
     const std::optional<std::string>& sourceUrl() const { return sourceUrl_; }

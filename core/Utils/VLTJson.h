@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,18 @@ VELOTRA_EXPORT bool has(const Json& object, std::string_view key);
 /// A nested object or array, or nullptr when absent or of another kind.
 VELOTRA_EXPORT const Json* readObject(const Json& object, std::string_view key);
 VELOTRA_EXPORT const Json* readArray(const Json& object, std::string_view key);
+
+/// The deepest nesting that a model copies out of a reply: copying, comparing
+/// and printing JSON recurse once per level, so deeper values are refused.
+inline constexpr std::size_t kMaxCopyDepth = 64;
+
+/// Whether `value` nests containers more than `limit` levels deep (a scalar is
+/// 0 levels, `{}` and `[1]` are 1). Walks without recursion.
+VELOTRA_EXPORT bool nestsDeeperThan(const Json& value, std::size_t limit);
+
+/// A copy of the nested object under `key` (models' "extra"): an empty object
+/// when absent, of another kind, or nested deeper than kMaxCopyDepth.
+VELOTRA_EXPORT Json readObjectCopy(const Json& object, std::string_view key);
 
 /// A list of texts: only the array's strings are kept (URL lists); anything
 /// but an array gives an empty list.

@@ -132,6 +132,29 @@ TEST(VLTJsonReaders, NonFiniteValuesNeverLeakIntoFields) {
     EXPECT_EQ(json::readFloat(object, "nan"), 0.0f);
 }
 
+// Builds [[[...]]] `levels` deep without recursion.
+Json nested(std::size_t levels) {
+    Json value = Json::array();
+    for (std::size_t i = 1; i < levels; ++i) value = Json::array({std::move(value)});
+    return value;
+}
+
+TEST(VLTJsonReaders, ObjectCopiesRefuseNestingBeyondTheLimit) {
+    EXPECT_FALSE(json::nestsDeeperThan(Json(5), 0));
+    EXPECT_TRUE(json::nestsDeeperThan(Json::object(), 0));
+    EXPECT_FALSE(json::nestsDeeperThan(Json::parse(R"({"a":[1,{"b":2}]})"), 3));
+    EXPECT_TRUE(json::nestsDeeperThan(Json::parse(R"({"a":[1,{"b":[]}]})"), 3));
+
+    Json atLimit{{"extra", {{"a", nested(json::kMaxCopyDepth - 1)}}}};
+    EXPECT_EQ(json::readObjectCopy(atLimit, "extra"), atLimit["extra"]);
+    // A copy recurses once per level: a server's deeply nested value would
+    // overflow the stack, so it reads as absent instead.
+    Json tooDeep{{"extra", {{"a", nested(200000)}}}};
+    EXPECT_EQ(json::readObjectCopy(tooDeep, "extra"), Json::object());
+    EXPECT_EQ(json::readObjectCopy(Json{{"extra", "x"}}, "extra"), Json::object());
+    EXPECT_EQ(json::readObjectCopy(Json::object(), "extra"), Json::object());
+}
+
 TEST(VLTJsonReaders, RemoveNullsWalksEveryDepth) {
     Json value = Json::parse(R"({"a":null,"b":{"c":null,"d":1},"e":[null,{"f":null}]})");
     json::removeNulls(value);

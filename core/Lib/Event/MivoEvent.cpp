@@ -14,8 +14,8 @@ const Json& emptyObject() {
 MivoEvent::MivoEvent(const Json& dictionary)
     // "landed" is 0 and every other (or no) "event_type" is 0 too.
     : type_(MivoEventTypeLanded),
-      trackingUrls_(json::readStringList(dictionary, "tracking_urls")) {
-    if (const Json* extra = json::readObject(dictionary, "extra")) extra_ = *extra;
+      trackingUrls_(json::readStringList(dictionary, "tracking_urls")),
+      extra_(json::readObjectCopy(dictionary, "extra")) {
     const Json* reward = json::readObject(dictionary, "reward");
     reward_ = std::make_shared<MivoReward>(reward ? *reward : emptyObject());
 }

@@ -34,7 +34,7 @@ public:
     /// "tracking_urls": only the list's strings.
     const std::vector<std::string>& trackingUrls() const { return trackingUrls_; }
     /// "extra" object (the landing reward manager reads "minimum_stay_duration");
-    /// empty when absent or not an object.
+    /// empty when absent, not an object or nested deeper than json::kMaxCopyDepth.
     const Json& extra() const { return extra_; }
     /// Never null.
     const std::shared_ptr<MivoReward>& reward() const { return reward_; }

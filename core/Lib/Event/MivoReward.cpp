@@ -17,8 +17,8 @@ MivoReward::MivoReward(const Json& dictionary)
       amount_(json::readUInt32(dictionary, "amount")),
       status_(statusFromText(json::readString(dictionary, "status"))),
       statusCheckUrl_(json::readString(dictionary, "status_check_url")),
-      ttl_(json::readUInt32(dictionary, "ttl")) {
-    if (const Json* extra = json::readObject(dictionary, "extra")) extra_ = *extra;
+      ttl_(json::readUInt32(dictionary, "ttl")),
+      extra_(json::readObjectCopy(dictionary, "extra")) {
 }
 
 }  // namespace velotra

@@ -36,7 +36,8 @@ public:
     const std::optional<std::string>& statusCheckUrl() const { return statusCheckUrl_; }
     /// "ttl", read as an unsigned 32-bit value; 0 when absent.
     std::uint64_t ttl() const { return ttl_; }
-    /// "extra" object; empty when absent or not an object. Read it with the
+    /// "extra" object; empty when absent, not an object or nested deeper than
+    /// json::kMaxCopyDepth. Read it with the
     /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
 
