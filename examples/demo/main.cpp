@@ -1,5 +1,11 @@
 // The demo host: initialises the kit and walks its main road against the
 // stand-in server whose addresses scripts/demo.sh puts in the environment.
+#include "core/Ad/Reward/VLTLandingRewardManager.h"
+#include "core/Ad/Reward/VLTRewardHandler.h"
+#include "core/Ad/Tracker/VLTTracker.h"
+#include "core/Ad/Video/VLTVideoAdMetadataLoader.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Lib/KestradBrowser/KestradBrowser.h"
 #include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
 #include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
@@ -28,7 +34,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,6 +282,174 @@ bool runAdSupplyRoad() {
     return ok;
 }
 
+
+// --- Trackers and rewards: goes on from the loaded ads ---
+
+// Relays the browser's landing to the reward handler, as the native ad
+// interactor does for an ad whose landing reward is its own (no event).
+class DemoLandingListener : public velotra::KestradBrowserEventDelegate {
+public:
+    explicit DemoLandingListener(std::function<void()> onLanding) : onLanding_(std::move(onLanding)) {}
+    void didBrowserOpened() override {}
+    void didBrowserClosed() override {}
+    void didPageLoaded() override {}
+    void didPageLoadError() override {}
+    void didUrlLoading(const std::string&) override {}
+    void didDeepLinkOpened() override {}
+    void didLanding() override {
+        velotra::KestradBrowser::sharedInstance()->removeBrowserEventDelegate(this);
+        if (onLanding_) onLanding_();
+    }
+
+private:
+    std::function<void()> onLanding_;
+};
+
+// What the browser screen reports while the user stays on a landing page;
+// the screen itself is not in this build, so the demo reports for it.
+void simulateLanding() {
+    auto hub = velotra::KestradBrowser::sharedInstance();
+    hub->didBrowserOpened();
+    if (auto info = hub->landingInfo()) hub->didUrlLoading(info->url());
+    hub->didPageLoaded();
+    hub->didLanding();
+    hub->didBrowserClosed();
+}
+
+std::optional<velotra::VLTRewardResult> waitForResult(std::optional<velotra::VLTRewardResult>& result) {
+    runUntil([&] { return result.has_value(); }, 15.0);
+    return result;
+}
+
+void printResult(const char* what, const std::optional<velotra::VLTRewardResult>& result) {
+    if (result) {
+        std::printf("  %s: result code %d\n", what, static_cast<int>(*result));
+    } else {
+        std::printf("  %s: no result\n", what);
+    }
+    std::fflush(stdout);
+}
+
+// Loads every page of the unit's ads, as the ad-supply step does.
+std::vector<std::shared_ptr<velotra::VLTAd>> loadAllAds(const std::string& unit) {
+    std::vector<std::shared_ptr<velotra::VLTAd>> all;
+    auto loader = velotra::VLTAdLoader::create(unit);
+    for (int page = 1; page <= 5; ++page) {
+        bool done = false, more = false;
+        auto onSuccess = [&](velotra::VLTAdLoader::AdList list) {
+            all.insert(all.end(), list.begin(), list.end());
+            more = loader->cursor().has_value();
+            done = true;
+        };
+        auto onFailure = [&](const velotra::VLTError&) { done = true; };
+        if (page == 1)
+            loader->loadAds(3, onSuccess, onFailure);
+        else
+            loader->loadNextAds(3, onSuccess, onFailure);
+        if (!runUntil([&] { return done; }, 10.0) || !more) break;
+    }
+    return all;
+}
+
+bool runRewardRoad() {
+    const auto ads = loadAllAds("demo-unit");
+    std::printf("Trackers and rewards (%zu loaded ads)\n", ads.size());
+    if (ads.empty()) {
+        std::printf("  no ads loaded; nothing to track or reward\n");
+        return false;
+    }
+    auto provider = velotra::VelotraInternal::sharedInstance()->provider();
+    velotra::VLTTracker tracker;
+    velotra::VLTRewardHandler handler;
+    bool ok = true;
+
+    // Impression and click trackers of the first ad, each fired once.
+    const auto& first = ads.front();
+    std::printf("  %s: firing %zu impression and %zu click trackers\n", first->identifier().c_str(),
+                first->impressionTrackingUrls().size(), first->clickTrackingUrls().size());
+    std::fflush(stdout);
+    tracker.impressed(first);
+    tracker.clicked(first);
+    tracker.impressed(first);  // already impressed: nothing is sent again
+    runUntil([] { return false; }, 0.5);  // lets the tracker replies land (see the log)
+
+    // Landing rewards: the manager sets the landing info; the demo then
+    // reports a completed stay through the hub. The first ad that pays its own
+    // landing reward claims it from "rewards" (the native ad view does that
+    // on the landing); the first ad whose landed event still pays goes through
+    // the event's tracking and status check.
+    bool legacyDone = false, eventDone = false;
+    for (const auto& ad : ads) {
+        const bool hasOpenEvent = !eventDone && ad->getReceivableEventReward() > 0;
+        const bool legacyLanding = !legacyDone && ad->isLegacyReward() &&
+                                   ad->creative()->type() == velotra::VLTCreativeTypeNative && ad->landingReward() > 0;
+        if (!hasOpenEvent && !legacyLanding) continue;
+        (hasOpenEvent ? eventDone : legacyDone) = true;
+        auto manager = std::make_shared<velotra::VLTLandingRewardManager>(
+            provider->eventProvider()->getMivoRequestEventRewardUseCase());
+        std::optional<velotra::VLTRewardResult> result;
+        manager->attach(
+            ad->creative()->encodedClickUrl().value_or(ad->creative()->clickUrl().value_or("")), ad,
+            [] { std::printf("  landing tracked; checking the reward\n"); },
+            [&result](velotra::VLTRewardResult r) { result = r; });
+        auto info = velotra::KestradBrowser::sharedInstance()->landingInfo();
+        std::printf("  %s: landing \"%s\", stay %lld ms, reward %lld (%s)\n", ad->identifier().c_str(),
+                    info && info->title() ? info->title()->c_str() : "",
+                    info ? static_cast<long long>(info->durationInMillis()) : 0LL,
+                    info ? static_cast<long long>(info->reward()) : 0LL,
+                    hasOpenEvent ? "landed event" : "landing reward");
+        std::shared_ptr<DemoLandingListener> listener;
+        if (!hasOpenEvent) {
+            listener = std::make_shared<DemoLandingListener>([&handler, ad, &result] {
+                handler.requestReward(ad, [] { std::printf("  claiming the landing reward\n"); },
+                                      [&result](velotra::VLTRewardResult r) { result = r; });
+            });
+            velotra::KestradBrowser::sharedInstance()->addBrowserEventDelegate(listener);
+        }
+        std::fflush(stdout);
+        simulateLanding();
+        printResult(hasOpenEvent ? "landed event reward" : "landing reward", waitForResult(result));
+        ok = ok && result == velotra::VLTRewardResultSuccess;
+        if (legacyDone && eventDone) break;
+    }
+    if (!legacyDone && !eventDone) std::printf("  no loaded ad pays a landing reward\n");
+
+    // A video reward: load the creative's metadata, report the playtime, claim through the postback.
+    for (const auto& ad : ads) {
+        const auto type = ad->creative()->type();
+        if ((type != velotra::VLTCreativeTypeVideo && type != velotra::VLTCreativeTypeVast) || !(ad->actionReward() > 0))
+            continue;
+        bool loaded = false, failed = false;
+        velotra::VLTVideoAdMetadataLoader(ad->creative())
+            .loadMetadata([&] { loaded = true; },
+                          [&](const velotra::VLTError& error) {
+                              std::printf("  video metadata failed: %s\n", error.description().c_str());
+                              failed = true;
+                          });
+        runUntil([&] { return loaded || failed; }, 10.0);
+        if (!loaded) {
+            ok = false;
+            break;
+        }
+        auto metadata = ad->creative()->videoAdMetadata();
+        std::printf("  %s: video metadata loaded, postback %s\n", ad->identifier().c_str(),
+                    metadata->postbackUrl().value_or("(none)").c_str());
+        tracker.videoPlayedForSeconds(12.9, ad);
+        std::optional<velotra::VLTRewardResult> result;
+        handler.requestReward(ad, [] { std::printf("  claiming the video reward\n"); },
+                              [&result](velotra::VLTRewardResult r) { result = r; });
+        printResult("video reward", waitForResult(result));
+        ok = ok && result == velotra::VLTRewardResultSuccess;
+
+        // Asked again: the ad is rewarded now, so the answer comes at once.
+        std::optional<velotra::VLTRewardResult> again;
+        handler.requestReward(ad, nullptr, [&again](velotra::VLTRewardResult r) { again = r; });
+        printResult("video reward again", again);
+        break;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -294,7 +470,8 @@ int main() {
     printDefaultHeaders();  // now with the session's bearer token
     bool insightOk = runInsightRoad();
     bool adSupplyOk = runAdSupplyRoad();
+    bool rewardOk = runRewardRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && insightOk && adSupplyOk ? 0 : 1;
+    return sessionOk && insightOk && adSupplyOk && rewardOk ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The stand-in server's ad and article routes.
 #include "AdSupplyRoutes.h"
+#include "RewardRoutes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,6 +130,7 @@ void registerAdSupplyRoutes(httplib::Server& server) {
         for (std::size_t i = begin; i < end; ++i) {
             Json ad = ads[i];
             ad["creative"]["click_url"] = adClickUrl(req, ad);
+            pointTrackersAt(ad, originOf(req));
             list.push_back(std::move(ad));
         }
         Json result = {{"ads", list}};
@@ -153,6 +155,7 @@ void registerAdSupplyRoutes(httplib::Server& server) {
         for (std::size_t i = begin; i < end; ++i) {
             Json article = articles[i];
             article["creative"]["click_url"] = articleClickUrl(req, article);
+            pointTrackersAt(article, originOf(req));
             list.push_back(std::move(article));
         }
         Json result = {{"articles", list}};

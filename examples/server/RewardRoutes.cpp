@@ -46,6 +46,21 @@ Json videoMetadata(const std::string& origin, const std::string& ad) {
 
 }  // namespace
 
+void pointTrackersAt(Json& item, const std::string& origin) {
+    if (item.is_object() || item.is_array()) {
+        for (auto& value : item) pointTrackersAt(value, origin);
+        return;
+    }
+    if (!item.is_string()) return;
+    for (const std::string host : {"https://track.velotra.example/", "https://campaign.velotra.example/"}) {
+        const std::string& text = item.get_ref<const std::string&>();
+        if (text.rfind(host, 0) == 0) {
+            item = origin + "/" + text.substr(host.size());
+            return;
+        }
+    }
+}
+
 void registerRewardRoutes(httplib::Server& server) {
     for (const char* path : {"/imp", "/event"}) {
         server.Get(path, [](const httplib::Request&, httplib::Response& res) { reply(res, 200, Json::object()); });

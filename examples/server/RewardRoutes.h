@@ -1,6 +1,9 @@
 #pragma once
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace standin {
 
@@ -19,5 +22,10 @@ namespace standin {
 ///                                          "check"; 409 for a user's second claim of a
 ///                                          campaign
 void registerRewardRoutes(httplib::Server& server);
+
+/// Points the tracker, event and status-check URLs of a recorded ad or article
+/// (hosts track.velotra.example and campaign.velotra.example) at `origin`, so
+/// that the routes above answer them.
+void pointTrackersAt(nlohmann::json& item, const std::string& origin);
 
 }  // namespace standin
