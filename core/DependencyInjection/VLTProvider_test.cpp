@@ -1,5 +1,6 @@
 #include "core/DependencyInjection/VLTProvider.h"
 
+#include "core/Ad/Reward/VLTRewardRequest.h"
 #include "core/Auth/VLTAuthRequest.h"
 
 #include "core/DependencyInjection/VelotraInternal.h"
@@ -62,6 +63,31 @@ TEST(VLTProviderTest, ServerConfigRebuildsTheServicesButKeepsTheStore) {
     EXPECT_EQ(provider->serviceUrlProvider()->serverConfig()->env(), 5);
     EXPECT_EQ(provider->serviceUrlProvider()->getAuthServiceUrl(),
               VLTServiceUrlProvider(VLTServerConfig::devConfig()).getAuthServiceUrl());
+}
+
+TEST(VLTProviderTest, RewardAndEventObjects) {
+    auto provider = std::make_shared<VLTProvider>(std::nullopt);
+    // The event provider is one object for the provider's life, on a request without base URL.
+    auto events = provider->eventProvider();
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->requestEventTrackingUseCase()->request(), events->checkRewardStatusUseCase()->request());
+    EXPECT_FALSE(events->requestEventTrackingUseCase()->request()->baseUrl());
+    provider->setServerConfig(VLTServerConfig::stagingConfig());
+    EXPECT_EQ(provider->eventProvider(), events);
+
+    // Factories: a new object on a new request each time.
+    auto a = std::dynamic_pointer_cast<VLTRewardRequest>(provider->rewardRequest());
+    auto b = std::dynamic_pointer_cast<VLTRewardRequest>(provider->rewardRequest());
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->request(), b->request());
+    EXPECT_EQ(a->request()->baseUrl(), provider->serviceUrlProvider()->getCampaignServiceUrl());
+    EXPECT_FALSE(a->request()->ignoreDefaultParams());
+    auto checkA = provider->checkStatusUseCase();
+    auto checkB = provider->checkStatusUseCase();
+    EXPECT_NE(checkA->request(), checkB->request());
+    EXPECT_FALSE(checkA->request()->baseUrl());
+    EXPECT_NE(provider->storeKitUseCase(), provider->storeKitUseCase());
+    EXPECT_NE(provider->getCpsCategoriesUseCase(), provider->getCpsCategoriesUseCase());
 }
 
 }  // namespace
