@@ -65,7 +65,7 @@ bool VLTAd::answers(VLTTrackableOperation operation) const {
 }
 
 bool VLTAd::isParticipated() const {
-    if (isLegacyReward()) return rewarded_;
+    if (isLegacyReward()) return rewarded_.load();
     for (const auto& event : events_) {
         const auto& reward = event->reward();
         if (reward->isReceivable() && !reward->isRewarded()) return false;
@@ -74,12 +74,12 @@ bool VLTAd::isParticipated() const {
 }
 
 std::optional<std::string> VLTAd::playtimeTrackingUrl() const {
-    const auto& metadata = creative_->videoAdMetadata();
+    auto metadata = creative_->videoAdMetadata();
     return metadata ? metadata->playtimeTrackingUrl() : std::nullopt;
 }
 
 Json VLTAd::playtimeTrackingParams() const {
-    const auto& metadata = creative_->videoAdMetadata();
+    auto metadata = creative_->videoAdMetadata();
     return metadata ? metadata->playtimeParams() : Json(nullptr);
 }
 
@@ -109,7 +109,7 @@ double VLTAd::getTotalReward() const {
 }
 
 double VLTAd::getAvailableReward() const {
-    if (isLegacyReward()) return rewarded_ ? 0.0 : actionReward_ + landingReward_;
+    if (isLegacyReward()) return rewarded_.load() ? 0.0 : actionReward_ + landingReward_;
     return getReceivableEventReward();
 }
 

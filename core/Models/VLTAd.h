@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,8 +24,9 @@ using Json = nlohmann::json;
 
 /// One ad as the campaign API sends it, with its trackers, rewards, events and
 /// the local state the kit keeps for it (impressed, clicked, rewarded, playtime,
-/// video muted and stopped). Built once from the reply; the local state and the
-/// rewards' flags change afterwards, on the main thread.
+/// video muted and stopped). Built once from the reply; only the local state
+/// and the rewards' flags change afterwards. The local state is atomic, so the
+/// ad pool may update an ad from any thread.
 ///
 /// A page of an "ads" reply: for each object under "result" then "ads", in
 /// order, `std::make_shared<VLTAd>(entry, unitId, fetchedAt)` with one fetch
@@ -72,11 +74,11 @@ public:
     // VLTTrackable: everything but setAsParticipated.
     /// "Ad(<Id>)"; "Ad((null))" without an id.
     std::string identifier() const override;
-    bool isImpressed() const override { return impressed_; }
-    void setAsImpressed() override { impressed_ = true; }
+    bool isImpressed() const override { return impressed_.load(); }
+    void setAsImpressed() override { impressed_.store(true); }
     const std::vector<std::string>& impressionTrackingUrls() const override { return impressionTrackers_; }
-    bool isClicked() const override { return clicked_; }
-    void setAsClicked() override { clicked_ = true; }
+    bool isClicked() const override { return clicked_.load(); }
+    void setAsClicked() override { clicked_.store(true); }
     /// "click_trackers", followed for a VAST creative by its VAST click trackings.
     const std::vector<std::string>& clickTrackingUrls() const override { return clickTrackers_; }
     bool answers(VLTTrackableOperation operation) const override;
@@ -84,19 +86,19 @@ public:
     /// ad with events once every event whose reward is receivable has that
     /// reward marked as rewarded (true when there is no such event).
     bool isParticipated() const override;
-    bool isRewarded() const override { return rewarded_; }
-    void setAsRewarded() override { rewarded_ = true; }
+    bool isRewarded() const override { return rewarded_.load(); }
+    void setAsRewarded() override { rewarded_.store(true); }
     /// The video metadata's playtime URL; nil without metadata.
     std::optional<std::string> playtimeTrackingUrl() const override;
     /// The video metadata's `playtimeParams`; null without metadata.
     Json playtimeTrackingParams() const override;
-    double playtime() const override { return playtime_; }
-    void setPlaytime(double seconds) override { playtime_ = seconds; }
+    double playtime() const override { return playtime_.load(); }
+    void setPlaytime(double seconds) override { playtime_.store(seconds); }
     /// True at creation.
-    bool isVideoMuted() const override { return videoMuted_; }
-    void setVideoAsMuted(bool muted) override { videoMuted_ = muted; }
-    bool isVideoStoppedByUserAction() const override { return videoStoppedByUser_; }
-    void setVideoAsStoppedByUserAction(bool stopped) override { videoStoppedByUser_ = stopped; }
+    bool isVideoMuted() const override { return videoMuted_.load(); }
+    void setVideoAsMuted(bool muted) override { videoMuted_.store(muted); }
+    bool isVideoStoppedByUserAction() const override { return videoStoppedByUser_.load(); }
+    void setVideoAsStoppedByUserAction(bool stopped) override { videoStoppedByUser_.store(stopped); }
 
     // Reward rules (VLTAd(Extension)).
     /// `isLegacyReward`: no events; the ad pays its own landing and action rewards.
@@ -138,12 +140,12 @@ private:
     std::string unitId_;
     platform::Clock::WallTime fetchedAt_;
 
-    bool impressed_ = false;
-    bool clicked_ = false;
-    bool rewarded_ = false;
-    double playtime_ = 0.0;
-    bool videoMuted_ = true;
-    bool videoStoppedByUser_ = false;
+    std::atomic<bool> impressed_{false};
+    std::atomic<bool> clicked_{false};
+    std::atomic<bool> rewarded_{false};
+    std::atomic<double> playtime_{0.0};
+    std::atomic<bool> videoMuted_{true};
+    std::atomic<bool> videoStoppedByUser_{false};
 };
 
 }  // namespace velotra

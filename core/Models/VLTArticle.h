@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ namespace velotra {
 using Json = nlohmann::json;
 
 /// One content article with its creative, channel, category, trackers and
-/// events, and its local impressed and clicked flags (main thread).
+/// events, and its local impressed and clicked flags (atomic).
 ///
 /// A page of a "content/articles" reply: for each object under "result" then
 /// "articles", in order, `std::make_shared<VLTArticle>(entry)`.
@@ -55,11 +56,11 @@ public:
     // VLTTrackable: the required operations.
     /// "Article(<Id>)"; "Article((null))" without an id.
     std::string identifier() const override;
-    bool isImpressed() const override { return impressed_; }
-    void setAsImpressed() override { impressed_ = true; }
+    bool isImpressed() const override { return impressed_.load(); }
+    void setAsImpressed() override { impressed_.store(true); }
     const std::vector<std::string>& impressionTrackingUrls() const override { return impressionTrackers_; }
-    bool isClicked() const override { return clicked_; }
-    void setAsClicked() override { clicked_ = true; }
+    bool isClicked() const override { return clicked_.load(); }
+    void setAsClicked() override { clicked_.store(true); }
     const std::vector<std::string>& clickTrackingUrls() const override { return clickTrackers_; }
 
     // Event operations, with the ad's rules.
@@ -83,8 +84,8 @@ private:
     std::shared_ptr<VLTCategory> category_;
     MivoEventList events_;
     MivoEventMap eventMap_;
-    bool impressed_ = false;
-    bool clicked_ = false;
+    std::atomic<bool> impressed_{false};
+    std::atomic<bool> clicked_{false};
 };
 
 }  // namespace velotra

@@ -45,8 +45,24 @@ VLTCreative::VLTCreative(const Json& d)
     }
 }
 
+std::optional<std::string> VLTCreative::encodedClickUrl() const {
+    std::lock_guard lock(mutex_);
+    return encodedClickUrl_;
+}
+
+void VLTCreative::setEncodedClickUrl(std::optional<std::string> url) {
+    std::lock_guard lock(mutex_);
+    encodedClickUrl_ = std::move(url);
+}
+
+std::shared_ptr<VLTVideoAdMetadata> VLTCreative::videoAdMetadata() const {
+    std::lock_guard lock(mutex_);
+    return videoAdMetadata_;
+}
+
 void VLTCreative::setVideoAdMetadata(std::shared_ptr<VLTVideoAdMetadata> metadata) {
     if (metadata && type_ == VLTCreativeTypeVast) metadata->setLandingUrl(vastClickUrl_);
+    std::lock_guard lock(mutex_);
     videoAdMetadata_ = std::move(metadata);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ inline constexpr VLTCreativeType VLTCreativeTypeVast = 3;
 
 /// What an ad or article shows and where a click goes. Read-only after
 /// creation except `encodedClickUrl` and `videoAdMetadata`, which the kit sets
-/// on the main thread.
+/// later (guarded: they may be set and read from any thread).
 class VELOTRA_EXPORT VLTCreative {
 public:
     /// `initWithDictionary:`. Lenient: anything that is not an object reads as
@@ -62,11 +63,11 @@ public:
     std::int32_t landingType() const { return landingType_; }
 
     /// Nil until the click-URL encoder sets it.
-    const std::optional<std::string>& encodedClickUrl() const { return encodedClickUrl_; }
-    void setEncodedClickUrl(std::optional<std::string> url) { encodedClickUrl_ = std::move(url); }
+    std::optional<std::string> encodedClickUrl() const;
+    void setEncodedClickUrl(std::optional<std::string> url);
 
     /// Null until the video-metadata request sets it.
-    const std::shared_ptr<VLTVideoAdMetadata>& videoAdMetadata() const { return videoAdMetadata_; }
+    std::shared_ptr<VLTVideoAdMetadata> videoAdMetadata() const;
     /// `setVideoAdMetadata:` - on a VAST creative the metadata's landing URL is
     /// first replaced by this creative's `vastClickUrl` (nil included).
     void setVideoAdMetadata(std::shared_ptr<VLTVideoAdMetadata> metadata);
@@ -91,6 +92,7 @@ private:
     std::vector<std::string> vastClickTrackings_;
     std::optional<std::string> adNetworkCampaignId_;
     std::int32_t landingType_ = 1;
+    mutable std::mutex mutex_;  // guards the two settable fields
     std::optional<std::string> encodedClickUrl_;
     std::shared_ptr<VLTVideoAdMetadata> videoAdMetadata_;
 };

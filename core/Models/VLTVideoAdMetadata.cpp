@@ -39,6 +39,16 @@ VLTVideoAdMetadata::VLTVideoAdMetadata(const Json& d)
     }
 }
 
+std::optional<std::string> VLTVideoAdMetadata::landingUrl() const {
+    std::lock_guard lock(mutex_);
+    return landingUrl_;
+}
+
+void VLTVideoAdMetadata::setLandingUrl(std::optional<std::string> url) {
+    std::lock_guard lock(mutex_);
+    landingUrl_ = std::move(url);
+}
+
 Json VLTVideoAdMetadata::postbackParams() const {
     Json params = Json::object();
     if (videoId_) params["cpy_video_id"] = *videoId_;

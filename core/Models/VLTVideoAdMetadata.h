@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,7 @@ inline constexpr VLTMinimumTimeType VLTMinimumTimeTypePercentage = 3;  ///< "per
 inline constexpr VLTMinimumTimeType VLTMinimumTimeTypeSecond = 4;      ///< "second"
 
 /// The reward rules of a video creative, fetched from its encoded click URL.
-/// Read-only after creation except `landingUrl`. Used on the main thread.
+/// Read-only after creation except `landingUrl` (guarded).
 class VELOTRA_EXPORT VLTVideoAdMetadata {
 public:
     /// `initWithDictionary:`. Lenient: anything that is not an object reads as
@@ -34,8 +35,8 @@ public:
     const std::optional<std::string>& unitId() const { return unitId_; }
     const std::optional<std::string>& playtimeTrackingUrl() const { return playtimeTrackingUrl_; }
     /// "landingUrl", else "final_landing_beacon".
-    const std::optional<std::string>& landingUrl() const { return landingUrl_; }
-    void setLandingUrl(std::optional<std::string> url) { landingUrl_ = std::move(url); }
+    std::optional<std::string> landingUrl() const;
+    void setLandingUrl(std::optional<std::string> url);
     /// "postbackUrl", else "postback_url".
     const std::optional<std::string>& postbackUrl() const { return postbackUrl_; }
     const std::optional<std::string>& videoId() const { return videoId_; }
@@ -65,6 +66,7 @@ private:
     std::optional<std::string> lineItemId_;
     std::optional<std::string> unitId_;
     std::optional<std::string> playtimeTrackingUrl_;
+    mutable std::mutex mutex_;  // guards landingUrl_
     std::optional<std::string> landingUrl_;
     std::optional<std::string> postbackUrl_;
     std::optional<std::string> videoId_;

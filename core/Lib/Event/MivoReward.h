@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ inline constexpr MivoRewardStatus MivoRewardStatusUnknown = 2;          ///< any
 
 /// The reward a user earns when a campaign event happens. Built once from the
 /// event's "reward" object; the status and the rewarded flag are the only
-/// state that changes afterwards. Used on the main thread.
+/// state that changes afterwards; both are atomic.
 class VELOTRA_EXPORT MivoReward {
 public:
     /// `initWithDictionary:`. Lenient: anything that is not an object reads as
@@ -31,8 +32,8 @@ public:
     const std::optional<std::string>& issueMethod() const { return issueMethod_; }
     /// "amount", read as an unsigned 32-bit value.
     std::uint64_t amount() const { return amount_; }
-    MivoRewardStatus status() const { return status_; }
-    void setStatus(MivoRewardStatus status) { status_ = status; }
+    MivoRewardStatus status() const { return status_.load(); }
+    void setStatus(MivoRewardStatus status) { status_.store(status); }
     const std::optional<std::string>& statusCheckUrl() const { return statusCheckUrl_; }
     /// "ttl", read as an unsigned 32-bit value; 0 when absent.
     std::uint64_t ttl() const { return ttl_; }
@@ -43,22 +44,22 @@ public:
 
     /// `isReceivable`: true unless the status is already received (so an
     /// unknown status counts as receivable).
-    bool isReceivable() const { return status_ != MivoRewardStatusAlreadyReceived; }
+    bool isReceivable() const { return status_.load() != MivoRewardStatusAlreadyReceived; }
     /// `getReceivableAmount`: the amount while receivable, else 0.
     std::uint64_t getReceivableAmount() const { return isReceivable() ? amount_ : 0; }
     /// `isRewarded`: the local flag.
-    bool isRewarded() const { return rewarded_; }
+    bool isRewarded() const { return rewarded_.load(); }
     /// `markAsRewarded`: sets the local flag; there is no way back.
-    void markAsRewarded() { rewarded_ = true; }
+    void markAsRewarded() { rewarded_.store(true); }
 
 private:
     std::optional<std::string> issueMethod_;
     std::uint64_t amount_ = 0;
-    MivoRewardStatus status_ = MivoRewardStatusUnknown;
+    std::atomic<MivoRewardStatus> status_{MivoRewardStatusUnknown};
     std::optional<std::string> statusCheckUrl_;
     std::uint64_t ttl_ = 0;
     Json extra_ = Json::object();
-    bool rewarded_ = false;
+    std::atomic<bool> rewarded_{false};
 };
 
 }  // namespace velotra
