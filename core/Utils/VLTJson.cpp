@@ -82,14 +82,26 @@ bool parseText(const std::string& text, Numeric& n) {
     if (i != s.size()) return false;
 
     if (isInteger) {
-        std::int64_t v = 0;
-        std::string signedText = negative ? "-" + std::string(s) : std::string(s);
-        auto [end, ec] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), v);
-        if (ec == std::errc() && end == signedText.data() + signedText.size()) {
-            n.ok = n.isSignedInt = true;
-            n.i = v;
-            n.d = static_cast<double>(v);
-            return true;
+        // Exact whole numbers within 64 bits; beyond that the double path saturates.
+        std::uint64_t magnitude = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+        if (ec == std::errc() && end == s.data() + s.size()) {
+            constexpr std::uint64_t kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            if (!negative && magnitude <= kInt64Max) {
+                n.ok = n.isSignedInt = true;
+                n.i = static_cast<std::int64_t>(magnitude);
+            } else if (!negative) {
+                n.ok = n.isUnsignedInt = true;
+                n.u = magnitude;
+            } else if (magnitude <= kInt64Max + 1) {
+                n.ok = n.isSignedInt = true;
+                n.i = magnitude == kInt64Max + 1 ? std::numeric_limits<std::int64_t>::min()
+                                                 : -static_cast<std::int64_t>(magnitude);
+            }
+            if (n.ok) {
+                n.d = n.isUnsignedInt ? static_cast<double>(n.u) : static_cast<double>(n.i);
+                return true;
+            }
         }
     }
     double d = 0.0;

@@ -70,6 +70,12 @@ TEST(VLTJsonReaders, EveryKindOfValueThroughEveryReader) {
         {"huge negative",    true,  -1e300,           "-1e+300",   I64::min(), I32::min(), 0, 0, -1e300, true, {}, false, false},
         {"huge text",        true,  "99999999999999999999", "99999999999999999999",
                                                                    I64::max(), I32::max(), U64::max(), U32::max(), 1e20, true, {}, false, false},
+        {"uint64 max text",  true,  "18446744073709551615", "18446744073709551615",
+                                                                   I64::max(), I32::max(), U64::max(), U32::max(), 18446744073709551615.0, true, {}, false, false},
+        {"int64 min text",   true,  "-9223372036854775808", "-9223372036854775808",
+                                                                   I64::min(), I32::min(), 0, 0, -9223372036854775808.0, true, {}, false, false},
+        {"below int64 text", true,  "-9223372036854775809", "-9223372036854775809",
+                                                                   I64::min(), I32::min(), 0, 0, -9223372036854775808.0, true, {}, false, false},
         {"overflow text",    true,  "-1e999",         "-1e999",    I64::min(), I32::min(), 0, 0, std::numeric_limits<double>::lowest(), true, {}, false, false},
         {"underflow text",   true,  "1e-999",         "1e-999",    0,   0,   0,   0,   0.0,   false, {},    false, false},
     };
