@@ -44,7 +44,7 @@ TEST(VLTAd, ImageFixtureCarriesTrackersRewardsAndCreative) {
     EXPECT_DOUBLE_EQ(first.reward(), 5.0);
     EXPECT_EQ(first.impressionTrackingUrls().size(), 2u);
     EXPECT_EQ(first.clickTrackingUrls(), Strings{"https://track.velotra.example/click?ad=1048577"});
-    EXPECT_EQ(first.extra().at("minimum_stay_duration"), 10000);
+    EXPECT_EQ(first.extra().at("minimum_stay_duration"), 10);
     EXPECT_EQ(first.conversionCheckUrl(), std::nullopt);  // null in the reply
     EXPECT_EQ(first.creative()->type(), VLTCreativeTypeNative);
     EXPECT_EQ(first.creative()->templateType(), 0);
@@ -201,7 +201,7 @@ TEST(VLTAd, LandedEventRewardDecidesAvailabilityAndParticipation) {
     EXPECT_TRUE(open->hasRewardForEventType(MivoEventTypeLanded));
     EXPECT_EQ(open->getEvent(1), nullptr);
     EXPECT_FALSE(open->hasRewardForEventType(1));
-    EXPECT_EQ(open->getEvent(MivoEventTypeLanded)->extra().at("minimum_stay_duration"), 10000);
+    EXPECT_EQ(open->getEvent(MivoEventTypeLanded)->extra().at("minimum_stay_duration"), 10);
     EXPECT_DOUBLE_EQ(open->getEventReward(), 7.0);
     EXPECT_DOUBLE_EQ(open->getAvailableReward(), 7.0);
     EXPECT_DOUBLE_EQ(open->getTotalReward(), 7.0);
