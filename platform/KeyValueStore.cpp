@@ -264,13 +264,19 @@ bool KeyValueStore::writeLocked() {
         fail(error);
         return false;
     }
-    // Make the rename itself durable.
-    int dirFd = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    // Make the rename itself durable. When that fails the new file is in
+    // place but may not survive a power loss: report it and stay dirty, so
+    // the next write or synchronize() tries again.
     loadedStamp_ = stampOf(st);
+    int dirFd = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool durable = dirFd >= 0 && ::fsync(dirFd) == 0;
+    if (!durable) error = errnoText("cannot sync the folder of " + path_.string());
+    if (dirFd >= 0) ::close(dirFd);
+    if (!durable) {
+        loadedBytes_ = std::move(*bytes);
+        fail(error);
+        return false;
+    }
     loadedBytes_ = std::move(*bytes);
     dirty_ = false;
     lastError_.reset();
