@@ -9,6 +9,8 @@
 #include "platform/Services.h"
 #include "platform/TrackingAuthorization.h"
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 
 namespace velotra {
@@ -61,6 +63,10 @@ void runProfileRoadGuarded(const std::shared_ptr<VLTUserProfile>& profile) {
     }
 }
 
+// Counts setUserProfile calls, so that a road held up by the tracking prompt
+// does not overwrite a profile the host set after it.
+std::atomic<std::uint64_t> gProfileGeneration{0};
+
 // The point use case, or nil (with the reason) when the kit cannot provide one.
 std::shared_ptr<MivoPointUseCase> pointUseCase(std::string& reason) {
     try {
@@ -87,12 +93,20 @@ void Velotra::setUserProfile(std::shared_ptr<VLTUserProfile> profile) {
 }
 
 void Velotra::setUserProfile(std::shared_ptr<VLTUserProfile> profile, bool shouldShowAppTrackingTransparencyDialog) {
+    const std::uint64_t generation = ++gProfileGeneration;
     auto tracking = platform::Services::trackingAuthorization();
     if (shouldShowAppTrackingTransparencyDialog && tracking &&
         tracking->status() == platform::TrackingAuthorizationStatus::NotDetermined) {
-        // The prompt answers on another thread; the road goes on on the main queue.
-        tracking->requestAuthorization([profile](platform::TrackingAuthorizationStatus) {
-            platform::RunLoop::main().post([profile] { runProfileRoadGuarded(profile); });
+        // The prompt answers on another thread; the road goes on on the main queue,
+        // unless the host has set another profile meanwhile.
+        tracking->requestAuthorization([profile, generation](platform::TrackingAuthorizationStatus) {
+            platform::RunLoop::main().post([profile, generation] {
+                if (generation != gProfileGeneration.load()) {
+                    VLTLog("A newer user profile was set while the tracking prompt was shown; this one is dropped");
+                    return;
+                }
+                runProfileRoadGuarded(profile);
+            });
         });
         return;
     }

@@ -170,6 +170,21 @@ TEST_F(VelotraSessionTest, TrackingPromptOnlyWhenAskedAndUndecidedThenRoadGoesOn
     }
 }
 
+TEST_F(VelotraSessionTest, AProfileSetWhileThePromptIsShownIsNotOverwrittenByTheEarlierOne) {
+    configure();
+    auto tracking = std::make_shared<PromptOnOtherThread>();
+    platform::Services::setTrackingAuthorization(tracking);
+    auto earlier = registeredProfile("user-1");
+    auto later = registeredProfile("user-2");
+
+    Velotra::setUserProfile(earlier, true);  // the prompt's answer waits on the main queue
+    Velotra::setUserProfile(later);
+    platform::RunLoop::main().runUntilIdle();
+
+    EXPECT_EQ(tracking->prompts, 1);
+    EXPECT_EQ(Velotra::sharedInstance()->userProfile(), later);
+}
+
 struct PointOutcome {
     bool done = false;
     std::optional<std::int32_t> point;
