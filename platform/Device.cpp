@@ -1,10 +1,15 @@
 #include "platform/Device.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <ctime>
 #include <system_error>
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace velotra::platform {
 namespace {
@@ -76,7 +81,10 @@ std::string withoutQuotes(std::string v) {
 
 }  // namespace
 
-Device::Device(std::filesystem::path systemRoot) : root_(std::move(systemRoot)) {}
+Device::Device(std::filesystem::path systemRoot)
+    : root_(std::move(systemRoot)),
+      releaseFiles_{(root_ / "etc/os-release").string(), (root_ / "usr/lib/os-release").string()},
+      localtimeLink_((root_ / "etc/localtime").string()) {}
 Device::~Device() = default;
 
 std::string Device::modelIdentifier() const {
@@ -93,22 +101,68 @@ std::string Device::systemVersion() const {
         std::lock_guard lock(mutex_);
         if (systemVersion_) return *systemVersion_;
     }
-    for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
-        std::ifstream in(root_ / file);
-        if (!in) continue;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("VERSION_ID=", 0) != 0) continue;
-            std::string v = withoutQuotes(trim(line.substr(11)));
-            if (!v.empty()) return v;
-        }
-        break;  // the first file found is the system's; no VERSION_ID there means a rolling release
-    }
+    if (auto v = releaseVersion()) return *v;
     try {
         return readUname().release;
     } catch (const std::system_error&) {
         return "unknown";
     }
+}
+
+// VERSION_ID of the first os-release file found (the system's), nil when it has
+// none. The file is read again whenever it may differ from the last read: a
+// different file, inode, size, modification or change time, or times too
+// recent to tell two writes apart (file times tick coarsely), so a changed
+// file is always seen; an unchanged one costs one stat.
+std::optional<std::string> Device::releaseVersion() const {
+    constexpr std::int64_t kRecentNs = 2'000'000'000;
+    auto nanoseconds = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    for (std::size_t i = 0; i < std::size(releaseFiles_); ++i) {
+        const std::string& path = releaseFiles_[i];
+        struct stat st {};
+        std::optional<ReleaseMemo> stamp;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            ReleaseMemo m;
+            m.file = i;
+            m.device = static_cast<std::uint64_t>(st.st_dev);
+            m.inode = static_cast<std::uint64_t>(st.st_ino);
+            m.size = static_cast<std::int64_t>(st.st_size);
+            m.modifiedNs = nanoseconds(st.st_mtim);
+            m.changedNs = nanoseconds(st.st_ctim);
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            bool settled = nanoseconds(now) - std::max(m.modifiedNs, m.changedNs) >= kRecentNs;
+            std::lock_guard lock(mutex_);
+            const auto& last = release_;
+            if (settled && last && last->file == m.file && last->device == m.device && last->inode == m.inode &&
+                last->size == m.size && last->modifiedNs == m.modifiedNs && last->changedNs == m.changedNs) {
+                return last->versionId;
+            }
+            stamp = std::move(m);
+        }
+        std::ifstream in(path);
+        if (!in) continue;
+        std::optional<std::string> found;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("VERSION_ID=", 0) != 0) continue;
+            std::string v = withoutQuotes(trim(line.substr(11)));
+            if (!v.empty()) {
+                found = std::move(v);
+                break;
+            }
+        }
+        if (stamp) {
+            // Stamped before the read: a change during the read leaves a stamp that no longer matches.
+            stamp->versionId = found;
+            std::lock_guard lock(mutex_);
+            release_ = std::move(stamp);
+        }
+        return found;  // the first file found is the system's; no VERSION_ID there means a rolling release
+    }
+    return std::nullopt;
 }
 
 ScreenFacts Device::mainScreen() const {
@@ -185,11 +239,10 @@ std::string Device::timeZoneName() const {
             }
         }
     }
-    std::error_code ec;
-    auto link = root_ / "etc/localtime";
-    auto target = std::filesystem::read_symlink(link, ec);
-    if (!ec) {
-        if (auto name = zoneFromDatabasePath(target.generic_string())) return *name;
+    char target[4096];
+    ssize_t length = ::readlink(localtimeLink_.c_str(), target, sizeof target);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
+        if (auto name = zoneFromDatabasePath(std::string(target, static_cast<std::size_t>(length)))) return *name;
     }
     std::ifstream in(root_ / "etc/timezone");
     std::string line;

@@ -2,6 +2,8 @@
 
 #include <VelotraPlatformExport.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -66,8 +68,23 @@ public:
     void setTimeZoneName(std::optional<std::string> value);
 
 private:
+    // The file's identity and times when a read of an os-release file found `versionId`.
+    struct ReleaseMemo {
+        std::size_t file = 0;  // index into releaseFiles_
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
+        std::optional<std::string> versionId;
+    };
+    std::optional<std::string> releaseVersion() const;
+
     std::filesystem::path root_;
+    std::string releaseFiles_[2];  // etc/os-release, usr/lib/os-release under root_
+    std::string localtimeLink_;    // etc/localtime under root_
     mutable std::mutex mutex_;
+    mutable std::optional<ReleaseMemo> release_;
     std::optional<std::string> model_;
     std::optional<std::string> systemVersion_;
     std::optional<ScreenFacts> screen_;

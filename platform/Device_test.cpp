@@ -119,6 +119,9 @@ TEST(DeviceTest, SystemVersionFromOsReleaseElseKernelRelease) {
     EXPECT_EQ(device.systemVersion(), u.release);
     root.write("usr/lib/os-release", "NAME=\"Some Linux\"\nVERSION_ID=\"12.4\"\n");
     EXPECT_EQ(device.systemVersion(), "12.4");
+    // Rewritten in place with the same size at once: read again, not remembered.
+    root.write("usr/lib/os-release", "NAME=\"Some Linux\"\nVERSION_ID=\"12.5\"\n");
+    EXPECT_EQ(device.systemVersion(), "12.5");
     root.write("etc/os-release", "NAME=Rolling\n");  // the system's own file, without a version
     EXPECT_EQ(device.systemVersion(), u.release);
 }
