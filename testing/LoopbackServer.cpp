@@ -3,17 +3,157 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 
 namespace velotra::testing {
+namespace {
+
+// Waits until `fd` is ready for `events`; false on time-out or error.
+bool waitFor(int fd, short events, time_t sec, time_t usec) {
+    pollfd p{fd, events, 0};
+    auto ms = static_cast<long long>(sec) * 1000 + static_cast<long long>(usec) / 1000;
+    for (;;) {
+        int n = ::poll(&p, 1, static_cast<int>(ms));
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
+void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof(text));
+        port = ntohs(in.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+        ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof(text));
+        port = ntohs(in6.sin6_port);
+    }
+    ip = text;
+}
+
+// One accepted connection as the server's request parser reads it: buffered
+// reads and writes with the server's time-outs.
+class ConnectionStream final : public httplib::Stream {
+public:
+    ConnectionStream(int fd, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
+        : fd_(fd), readSec_(readSec), readUsec_(readUsec), writeSec_(writeSec), writeUsec_(writeUsec) {}
+
+    bool is_readable() const override { return waitFor(fd_, POLLIN, readSec_, readUsec_); }
+    bool is_writable() const override { return waitFor(fd_, POLLOUT, writeSec_, writeUsec_); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (begin_ == end_) {
+            if (size >= sizeof(buffer_)) return receive(ptr, size);
+            ssize_t n = receive(buffer_, sizeof(buffer_));
+            if (n <= 0) return n;
+            begin_ = 0;
+            end_ = static_cast<std::size_t>(n);
+        }
+        std::size_t count = std::min(size, end_ - begin_);
+        std::memcpy(ptr, buffer_ + begin_, count);
+        begin_ += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) return -1;
+        for (;;) {
+            ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            return n;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_storage address{};
+        socklen_t len = sizeof(address);
+        if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &len) == 0) addressOf(address, ip, port);
+    }
+
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_storage address{};
+        socklen_t len = sizeof(address);
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &len) == 0) addressOf(address, ip, port);
+    }
+
+    socket_t socket() const override { return fd_; }
+
+private:
+    ssize_t receive(char* ptr, size_t size) {
+        if (!is_readable()) return -1;
+        for (;;) {
+            ssize_t n = ::recv(fd_, ptr, size, 0);
+            if (n < 0 && errno == EINTR) continue;
+            return n;
+        }
+    }
+
+    int fd_;
+    time_t readSec_, readUsec_, writeSec_, writeUsec_;
+    char buffer_[4096];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+}  // namespace
+
+// The library's server, serving each accepted connection itself so that it
+// knows which descriptors are open: a connection is registered before it is
+// served and its descriptor is closed under the same lock that stop() holds
+// while it shuts the open ones down. A descriptor number is therefore never
+// shut down after it was closed (and perhaps reused by someone else).
+class LoopbackServer::HttpServer final : public httplib::Server {
+public:
+    // Shuts down every open connection (ending keep-alive waits at once) and
+    // every one accepted from now on.
+    void shutdownConnections() {
+        std::lock_guard lock(connectionsMutex_);
+        closing_ = true;
+        for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+    }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        {
+            std::lock_guard lock(connectionsMutex_);
+            connections_.insert(sock);
+            if (closing_) ::shutdown(sock, SHUT_RDWR);
+        }
+        ConnectionStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_,
+                                write_timeout_usec_);
+        bool ok = false;
+        for (std::size_t left = keep_alive_max_count_;
+             left > 0 && svr_sock_ != INVALID_SOCKET && waitFor(sock, POLLIN, keep_alive_timeout_sec_, 0);
+             --left) {
+            bool connectionClosed = false;
+            ok = process_request(stream, left == 1, connectionClosed, nullptr);
+            if (!ok || connectionClosed) break;
+        }
+        std::lock_guard lock(connectionsMutex_);
+        connections_.erase(sock);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    std::mutex connectionsMutex_;
+    std::set<int> connections_;
+    bool closing_ = false;
+};
+
 namespace {
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -164,7 +304,7 @@ ScriptedReply Route::replyFor(const RecordedRequest&) const {
 
 // --- LoopbackServer --------------------------------------------------------
 
-LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+LoopbackServer::LoopbackServer() : server_(std::make_unique<HttpServer>()) {
     server_->set_keep_alive_max_count(100000);
     server_->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
@@ -293,35 +433,6 @@ bool LoopbackServer::waitForRequests(std::size_t count, std::chrono::millisecond
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
-// The server keeps accepted connections alive between requests and would wait
-// for the client's next request up to its keep-alive time-out before it can
-// stop. Shutting down its own accepted sockets (those whose local end is this
-// server's port) ends those waits at once.
-void LoopbackServer::shutdownAcceptedSockets() const {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return;
-    while (dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir)) continue;
-        struct stat st {};
-        if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_in local{};
-        socklen_t len = sizeof(local);
-        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &len) != 0) continue;
-        if (local.sin_family != AF_INET || ntohs(local.sin_port) != port_ ||
-            local.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
-            continue;
-        int listening = 0;
-        socklen_t optlen = sizeof(listening);
-        if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &optlen) == 0 &&
-            listening)
-            continue;
-        ::shutdown(static_cast<int>(fd), SHUT_RDWR);
-    }
-    ::closedir(dir);
-}
-
 void LoopbackServer::stop() {
     {
         std::lock_guard lock(mutex_);
@@ -331,12 +442,9 @@ void LoopbackServer::stop() {
     }
     changed_.notify_all();
     server_->stop();
-    for (;;) {
-        shutdownAcceptedSockets();
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return listenDone_.load(); }))
-            break;
-    }
+    // Connections kept alive would otherwise wait for the client's next
+    // request up to the keep-alive time-out before the server can stop.
+    server_->shutdownConnections();
     if (thread_.joinable()) thread_.join();
 }
 

@@ -118,15 +118,16 @@ public:
     void stop();
 
 private:
+    class HttpServer;
+
     void serve(const RecordedRequest& request, ScriptedReply& reply);
-    void shutdownAcceptedSockets() const;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     bool stopping_ = false;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Route>> routes_;
     std::vector<RecordedRequest> requests_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HttpServer> server_;
     std::thread thread_;
     int port_ = 0;
     bool stopped_ = false;
