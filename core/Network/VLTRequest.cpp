@@ -26,7 +26,9 @@ bool isSecretHeader(std::string_view name) {
 }
 
 bool isSecretKey(std::string_view key) {
-    return equalsIgnoringCase(key, "token") || equalsIgnoringCase(key, "session_key");
+    // "event_api_key" (the analytics app info) becomes the uploads' "x-api-key".
+    return equalsIgnoringCase(key, "token") || equalsIgnoringCase(key, "session_key") ||
+           equalsIgnoringCase(key, "event_api_key");
 }
 
 // JSON text that never throws (invalid UTF-8 in a string becomes U+FFFD).

@@ -269,7 +269,7 @@ TEST_F(VLTRequestTest, LogLinesFollowTheirFormatAndHideSecrets) {
     VLTSetAuthTokenSource([] { return std::optional<std::string>("secret-token"); });
     VLTSetLoggingEnabled(true);
     velotra::testing::LogCapture log;
-    server.on("POST", "/v1/login").respondJson(200, Json{{"token", "reply-token"}, {"session_key", "sk"}, {"ok", true}});
+    server.on("POST", "/v1/login").respondJson(200, Json{{"token", "reply-token"}, {"session_key", "sk"}, {"event_api_key", "ek-1"}, {"ok", true}});
     auto request = VLTRequest::requestWithBaseUrl(server.url("/v1"));
     request->addHeaderDelegate(std::make_shared<StaticHeaders>(VLTHttpHeaders{{"x-api-key", "api-key-1"}}));
     request->setIgnoreDefaultParams(true);
@@ -285,12 +285,12 @@ TEST_F(VLTRequestTest, LogLinesFollowTheirFormatAndHideSecrets) {
     EXPECT_NE(lines[0].find(R"(, params {"n":1,"nested":{"session_key":"<redacted>"},"token":"<redacted>"})"),
               std::string::npos)
         << lines[0];
-    EXPECT_EQ(lines[1], R"([Velotra] POST succeeded. /login {"ok":true,"session_key":"<redacted>","token":"<redacted>"})");
+    EXPECT_EQ(lines[1], R"([Velotra] POST succeeded. /login {"event_api_key":"<redacted>","ok":true,"session_key":"<redacted>","token":"<redacted>"})");
     EXPECT_EQ(lines[2].rfind("[Velotra] Requesting GET /missing with headers {", 0), 0u) << lines[2];
     EXPECT_NE(lines[2].find(", params {}"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], "[Velotra] GET failed. /missing VelotraURLErrorDomain (-1011): request failed with HTTP status 404");
     for (const auto& line : lines) {
-        for (const char* secret : {"secret-token", "api-key-1", "t1", "s1", "reply-token", "\"sk\""}) {
+        for (const char* secret : {"secret-token", "api-key-1", "t1", "s1", "reply-token", "\"sk\"", "ek-1"}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
         }
     }
