@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +107,9 @@ BENCHMARK(BM_EncodeClickUrl);
 // and the encodes per second.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads as plain lines.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -117,7 +121,7 @@ public:
         auto parse = cpuPerIteration_.find("BM_ParseOnly");
         auto pooled = cpuPerIteration_.find("BM_ReplyToPooledAds");
         if (parse != cpuPerIteration_.end() && pooled != cpuPerIteration_.end() && parse->second > 0)
-            std::printf("ratio reply-to-pooled-ads / parse-only: %.2f (goal <= 3)\n", pooled->second / parse->second);
+            std::printf("ratio: %.2f (reply to pooled ads / parse only; goal <= 3)\n", pooled->second / parse->second);
         auto encode = cpuPerIteration_.find("BM_EncodeClickUrl");
         if (encode != cpuPerIteration_.end() && encode->second > 0)
             std::printf("click-URL encodes per second: %.0f\n", 1e9 / encode->second);

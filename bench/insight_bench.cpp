@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -186,6 +187,9 @@ BENCHMARK(BM_MivoInsightBatchReadDelete)->UseRealTime()->MinTime(2.0);
 // Prints the usual table, then the ratios to raw SQLite.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads as plain lines.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -194,19 +198,19 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        ratio("saves: MivoInsight / raw SQLite", "BM_MivoInsightSave/min_time:2.000/real_time",
-              "BM_RawSqliteSave/min_time:2.000/real_time", " (goal <= 1.3)");
-        ratio("200-event batch read + delete: store / raw SQLite",
+        ratio("ratio: ", " (saves: MivoInsight / raw SQLite; goal <= 1.3)", "BM_MivoInsightSave/min_time:2.000/real_time",
+              "BM_RawSqliteSave/min_time:2.000/real_time");
+        ratio("200-event batch read + delete, store / raw SQLite: ", "",
               "BM_MivoInsightBatchReadDelete/min_time:2.000/real_time",
-              "BM_RawSqliteBatchReadDelete/min_time:2.000/real_time", "");
+              "BM_RawSqliteBatchReadDelete/min_time:2.000/real_time");
     }
 
 private:
-    void ratio(const char* label, const std::string& ours, const std::string& raw, const char* goal) {
+    void ratio(const char* before, const char* after, const std::string& ours, const std::string& raw) {
         auto a = realPerIteration_.find(ours);
         auto b = realPerIteration_.find(raw);
         if (a != realPerIteration_.end() && b != realPerIteration_.end() && b->second > 0)
-            std::printf("ratio %s: %.2f%s\n", label, a->second / b->second, goal);
+            std::printf("%s%.2f%s\n", before, a->second / b->second, after);
     }
     std::map<std::string, double> realPerIteration_;
 };

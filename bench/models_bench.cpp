@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,9 @@ BENCHMARK(BM_ReplyToModels);
 // Prints the usual table, then the ratio of models to parse alone.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads as plain lines.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -80,7 +84,7 @@ public:
         auto parse = cpuPerIteration_.find("BM_ParseOnly");
         auto models = cpuPerIteration_.find("BM_ReplyToModels");
         if (parse != cpuPerIteration_.end() && models != cpuPerIteration_.end() && parse->second > 0)
-            std::printf("ratio reply-to-models / parse-only: %.2f (goal <= 2)\n", models->second / parse->second);
+            std::printf("ratio: %.2f (reply to models / parse only; goal <= 2)\n", models->second / parse->second);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,6 +148,9 @@ BENCHMARK(BM_DefaultParamsAndHeaders);
 // Prints the usual table, then the ratio of VLTRequest to raw libcurl.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads as plain lines.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -163,7 +167,7 @@ public:
         double kit = find("BM_VLTRequestGet");
         double raw = find("BM_RawCurlGet");
         if (kit > 0 && raw > 0)
-            std::printf("ratio VLTRequest / raw libcurl: %.2f (goal <= 1.5)\n", kit / raw);
+            std::printf("ratio: %.2f (VLTRequest / raw libcurl; goal <= 1.5)\n", kit / raw);
         double build = find("BM_DefaultParamsAndHeaders");
         if (build > 0 && kit > 0)
             std::printf("default parameters and headers per call: %.1f us (%.0f%% of a call)\n", build / 1000.0,
