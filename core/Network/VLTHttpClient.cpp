@@ -110,6 +110,64 @@ std::optional<std::string> originOf(std::string_view url) {
     return parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
 }
 
+
+std::string jsonText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+namespace {
+
+bool isBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// Whether the text nests arrays and objects deeper than `limit` (outside strings).
+bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+platform::Error parseError(const VLTHttpResponse& response, std::string message) {
+    platform::Error error(platform::url_error::kDomain, platform::url_error::kCannotParseResponse, std::move(message));
+    error.userInfo[platform::error_key::kHttpStatusCode] = response.statusCode;
+    return error;
+}
+
+}  // namespace
+
+std::pair<Json, std::optional<platform::Error>> parseJsonReply(const VLTHttpResponse& response,
+                                                               bool acceptBareValue) {
+    const std::string& body = response.body;
+    try {
+        if (isBlank(body)) return {Json(nullptr), std::nullopt};
+        if (nestsDeeperThan(body, kMaxReplyDepth)) return {Json(), parseError(response, "reply nested too deeply")};
+        Json value = Json::parse(body, nullptr, false);
+        if (value.is_discarded()) return {Json(), parseError(response, "reply is not JSON")};
+        if (!acceptBareValue && !value.is_object() && !value.is_array())
+            return {Json(), parseError(response, "reply is a bare JSON value")};
+        json::removeNulls(value);
+        return {std::move(value), std::nullopt};
+    } catch (const std::exception& e) {
+        return {Json(), parseError(response, e.what())};
+    }
+}
+
 }  // namespace http
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <VelotraExport.h>
 
+#include "core/Utils/VLTJson.h"
 #include "platform/Error.h"
 
 #include <cstddef>
@@ -115,6 +116,20 @@ VELOTRA_EXPORT bool sameHeaderName(std::string_view a, std::string_view b);
 /// lower case, the port always written (80/443 when the URL has none); nil for
 /// anything else. Parsed the way the client parses URLs.
 VELOTRA_EXPORT std::optional<std::string> originOf(std::string_view url);
+
+/// Compact JSON text of a value; invalid UTF-8 inside texts becomes U+FFFD.
+VELOTRA_EXPORT std::string jsonText(const Json& value);
+
+/// Replies nested deeper than this are refused before they are parsed: walking
+/// them (null removal, logging) recurses once per level.
+inline constexpr std::size_t kMaxReplyDepth = 512;
+
+/// The JSON reply of a successful call with null-valued keys removed at every
+/// depth (nil for a blank body), or the parse error that fails the call
+/// (platform kCannotParseResponse, the response's status in the user info).
+/// A bare JSON value (not an object or array) is refused unless accepted.
+VELOTRA_EXPORT std::pair<Json, std::optional<platform::Error>> parseJsonReply(const VLTHttpResponse& response,
+                                                                            bool acceptBareValue);
 
 }  // namespace http
 }  // namespace velotra

@@ -14,7 +14,6 @@ namespace {
 namespace url_error = platform::url_error;
 namespace error_key = platform::error_key;
 
-constexpr std::size_t kMaxReplyDepth = 512;
 constexpr const char* kRedacted = "<redacted>";
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -29,11 +28,6 @@ bool isSecretKey(std::string_view key) {
     // "event_api_key" (the analytics app info) becomes the uploads' "x-api-key".
     return equalsIgnoringCase(key, "token") || equalsIgnoringCase(key, "session_key") ||
            equalsIgnoringCase(key, "event_api_key");
-}
-
-// JSON text that never throws (invalid UTF-8 in a string becomes U+FFFD).
-std::string jsonText(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Json redacted(const Json& value) {
@@ -88,34 +82,8 @@ void appendFormPair(std::string& out, const std::string& name, const Json& value
     } else if (value.is_boolean()) {
         out += value.get<bool>() ? "true" : "false";
     } else if (!value.is_null()) {
-        appendEscaped(out, jsonText(value));
+        appendEscaped(out, http::jsonText(value));
     }
-}
-
-// Whether the text nests arrays and objects deeper than `limit` (outside strings).
-bool nestsDeeperThan(std::string_view text, std::size_t limit) {
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
-
-bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 std::string withQuery(const std::string& url, const std::string& query) {
@@ -126,25 +94,6 @@ std::string withQuery(const std::string& url, const std::string& query) {
     char joiner = head.find('?') == std::string::npos ? '?' : '&';
     if (!head.empty() && (head.back() == '?' || head.back() == '&')) return head + query + tail;
     return head + joiner + query + tail;
-}
-
-platform::Error parseError(const VLTHttpResponse& response, std::string message) {
-    platform::Error error(url_error::kDomain, url_error::kCannotParseResponse, std::move(message));
-    error.userInfo[error_key::kHttpStatusCode] = response.statusCode;
-    return error;
-}
-
-// Parses a successful reply. Nil error and the value, or the error.
-std::pair<Json, std::optional<platform::Error>> parseReply(const VLTHttpResponse& response, bool acceptFragment) {
-    const std::string& body = response.body;
-    if (isBlank(body)) return {Json(nullptr), std::nullopt};
-    if (nestsDeeperThan(body, kMaxReplyDepth)) return {Json(), parseError(response, "reply nested too deeply")};
-    Json value = Json::parse(body, nullptr, false);
-    if (value.is_discarded()) return {Json(), parseError(response, "reply is not JSON")};
-    if (!acceptFragment && !value.is_object() && !value.is_array())
-        return {Json(), parseError(response, "reply is a bare JSON value")};
-    json::removeNulls(value);
-    return {std::move(value), std::nullopt};
 }
 
 void failLater(const char* method, const std::string& path, platform::Error error,
@@ -273,7 +222,7 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
             case Encoding::Query: url = withQuery(url, formEncode(params)); break;
             case Encoding::Form: request.body = formEncode(params); break;
             case Encoding::Json:
-                if (!params.is_null()) request.body = jsonText(params);
+                if (!params.is_null()) request.body = http::jsonText(params);
                 break;
         }
         request.url = std::move(url);
@@ -281,7 +230,7 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
         if (VLTLoggingEnabled()) {
             VLTLog(std::string("Requesting ") + method + " /" + path + " with headers " +
                    headersText(request.headers) + ", params " +
-                   jsonText(params.is_null() ? Json::object() : redacted(params)));
+                   http::jsonText(params.is_null() ? Json::object() : redacted(params)));
         }
     } catch (const std::exception& e) {
         failLater(method, path, platform::Error(url_error::kDomain, url_error::kUnknown, e.what()),
@@ -297,20 +246,16 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
             std::optional<platform::Error> error = std::move(response.error);
             Json reply;
             if (!error) {
-                try {
-                    auto parsed = parseReply(response, !isGet);
-                    reply = std::move(parsed.first);
-                    error = std::move(parsed.second);
-                } catch (const std::exception& e) {
-                    error = parseError(response, e.what());
-                }
+                auto parsed = http::parseJsonReply(response, !isGet);
+                reply = std::move(parsed.first);
+                error = std::move(parsed.second);
             }
             if (error) {
                 VLTLog(std::string(method) + " failed. /" + path + " " + error->description());
                 if (onFailure) onFailure(VLTError::errorWithRawError(*error, error->httpStatusCode()));
                 return;
             }
-            if (VLTLoggingEnabled()) VLTLog(std::string(method) + " succeeded. /" + path + " " + jsonText(redacted(reply)));
+            if (VLTLoggingEnabled()) VLTLog(std::string(method) + " succeeded. /" + path + " " + http::jsonText(redacted(reply)));
             if (onSuccess) onSuccess(reply);
         });
 }
