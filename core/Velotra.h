@@ -59,8 +59,9 @@ public:
     /// `setUserProfile:shouldShowAppTrackingTransparencyDialog:`: the profile
     /// road. With the flag set and the tracking authorisation not yet
     /// determined, the tracking prompt is shown first and the road continues
-    /// on the main queue once it is answered (whatever the answer); otherwise
-    /// it runs at once on the caller's thread. The profile (null included)
+    /// on the main queue once it is answered (whatever the answer), unless a
+    /// later setUserProfile was made meanwhile; otherwise it runs at once on
+    /// the caller's thread. The profile (null included)
     /// becomes the auth manager's; a profile without a session is registered
     /// (device, login, token; VLTSessionRegisteredNotification when done), a
     /// null profile or one that already holds a session logs out (the stored
