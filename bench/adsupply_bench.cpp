@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <cstdio>
 #include <unistd.h>
 #include <map>
@@ -103,41 +105,14 @@ void BM_EncodeClickUrl(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeClickUrl);
 
-// Prints the usual table, then the ratio of the loader's work to parse alone
-// and the encodes per second.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that a saved run reads as plain lines.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuPerIteration_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto parse = cpuPerIteration_.find("BM_ParseOnly");
-        auto pooled = cpuPerIteration_.find("BM_ReplyToPooledAds");
-        if (parse != cpuPerIteration_.end() && pooled != cpuPerIteration_.end() && parse->second > 0)
-            std::printf("ratio: %.2f (reply to pooled ads / parse only; goal <= 3)\n", pooled->second / parse->second);
-        auto encode = cpuPerIteration_.find("BM_EncodeClickUrl");
-        if (encode != cpuPerIteration_.end() && encode->second > 0)
-            std::printf("click-URL encodes per second: %.0f\n", 1e9 / encode->second);
-    }
-
-private:
-    std::map<std::string, double> cpuPerIteration_;
-};
-
 }  // namespace
 
+// The ratio of the loader's work to parse alone, and the encodes per second.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
+        velotra::bench::RatioReporter::printRatio("ratio: ", r.cpu("BM_ReplyToPooledAds"), r.cpu("BM_ParseOnly"),
+                                                  " (reply to pooled ads / parse only; goal <= 3)");
+        if (double encode = r.cpu("BM_EncodeClickUrl"); encode > 0)
+            std::printf("click-URL encodes per second: %.0f\n", 1e9 / encode);
+    });
 }

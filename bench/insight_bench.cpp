@@ -16,6 +16,8 @@
 #include "platform/Services.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/RatioReporter.h"
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -184,37 +186,6 @@ void BM_MivoInsightBatchReadDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_MivoInsightBatchReadDelete)->UseRealTime()->MinTime(2.0);
 
-// Prints the usual table, then the ratios to raw SQLite.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that a saved run reads as plain lines.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                realPerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        ratio("ratio: ", " (saves: MivoInsight / raw SQLite; goal <= 1.3)", "BM_MivoInsightSave/min_time:2.000/real_time",
-              "BM_RawSqliteSave/min_time:2.000/real_time");
-        ratio("200-event batch read + delete, store / raw SQLite: ", "",
-              "BM_MivoInsightBatchReadDelete/min_time:2.000/real_time",
-              "BM_RawSqliteBatchReadDelete/min_time:2.000/real_time");
-    }
-
-private:
-    void ratio(const char* before, const char* after, const std::string& ours, const std::string& raw) {
-        auto a = realPerIteration_.find(ours);
-        auto b = realPerIteration_.find(raw);
-        if (a != realPerIteration_.end() && b != realPerIteration_.end() && b->second > 0)
-            std::printf("%s%.2f%s\n", before, a->second / b->second, after);
-    }
-    std::map<std::string, double> realPerIteration_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,12 +194,15 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(dir.data())) return 1;
     ::setenv("VELOTRA_DATA_DIR", dir.c_str(), 1);
     platform::log::setSink([](const std::string&) {});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    // The ratios to raw SQLite.
+    int rc = velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
+        velotra::bench::RatioReporter::printRatio("ratio: ", r.real("BM_MivoInsightSave"), r.real("BM_RawSqliteSave"),
+                                                  " (saves: MivoInsight / raw SQLite; goal <= 1.3)");
+        velotra::bench::RatioReporter::printRatio("200-event batch read + delete, store / raw SQLite: ",
+                                                  r.real("BM_MivoInsightBatchReadDelete"),
+                                                  r.real("BM_RawSqliteBatchReadDelete"), "");
+    });
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    return 0;
+    return rc;
 }

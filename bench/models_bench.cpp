@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <cstdio>
 #include <unistd.h>
 #include <map>
@@ -67,37 +69,12 @@ void BM_ReplyToModels(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplyToModels);
 
-// Prints the usual table, then the ratio of models to parse alone.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that a saved run reads as plain lines.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuPerIteration_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto parse = cpuPerIteration_.find("BM_ParseOnly");
-        auto models = cpuPerIteration_.find("BM_ReplyToModels");
-        if (parse != cpuPerIteration_.end() && models != cpuPerIteration_.end() && parse->second > 0)
-            std::printf("ratio: %.2f (reply to models / parse only; goal <= 2)\n", models->second / parse->second);
-    }
-
-private:
-    std::map<std::string, double> cpuPerIteration_;
-};
-
 }  // namespace
 
+// The ratio of models to parse alone.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
+        velotra::bench::RatioReporter::printRatio("ratio: ", r.cpu("BM_ReplyToModels"), r.cpu("BM_ParseOnly"),
+                                                  " (reply to models / parse only; goal <= 2)");
+    });
 }

@@ -18,6 +18,8 @@
 #include "testing/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/RatioReporter.h"
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -145,46 +147,17 @@ void BM_DefaultParamsAndHeaders(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultParamsAndHeaders);
 
-// Prints the usual table, then the ratio of VLTRequest to raw libcurl.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, so that a saved run reads as plain lines.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+}  // namespace
 
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                realPerIteration_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto find = [&](const std::string& prefix) -> double {
-            for (const auto& [name, time] : realPerIteration_)
-                if (name.rfind(prefix, 0) == 0) return time;
-            return 0;
-        };
-        double kit = find("BM_VLTRequestGet");
-        double raw = find("BM_RawCurlGet");
-        if (kit > 0 && raw > 0)
-            std::printf("ratio: %.2f (VLTRequest / raw libcurl; goal <= 1.5)\n", kit / raw);
-        double build = find("BM_DefaultParamsAndHeaders");
+// The ratio of VLTRequest to raw libcurl, and the cost of the defaults per call.
+int main(int argc, char** argv) {
+    return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
+        double kit = r.real("BM_VLTRequestGet");
+        velotra::bench::RatioReporter::printRatio("ratio: ", kit, r.real("BM_RawCurlGet"),
+                                                  " (VLTRequest / raw libcurl; goal <= 1.5)");
+        double build = r.real("BM_DefaultParamsAndHeaders");
         if (build > 0 && kit > 0)
             std::printf("default parameters and headers per call: %.1f us (%.0f%% of a call)\n", build / 1000.0,
                         100.0 * build / kit);
-    }
-
-private:
-    std::map<std::string, double> realPerIteration_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    });
 }
