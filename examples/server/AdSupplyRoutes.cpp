@@ -1,5 +1,6 @@
 // The stand-in server's ad and article routes.
 #include "AdSupplyRoutes.h"
+#include "Reply.h"
 #include "RewardRoutes.h"
 
 #include <nlohmann/json.hpp>
@@ -15,15 +16,6 @@ namespace standin {
 namespace {
 
 using Json = nlohmann::json;
-
-void reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
-std::string originOf(const httplib::Request& req) {
-    return "http://" + req.get_header_value("Host");
-}
 
 // A query value: only unreserved characters stay.
 std::string queryValue(const std::string& text) {

@@ -1,5 +1,6 @@
 // The stand-in server's analytics routes: app info and event upload.
 #include "InsightRoutes.h"
+#include "Reply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,11 +14,6 @@ using Json = nlohmann::json;
 
 constexpr const char* kEventApiKey = "standin-event-key";
 constexpr const char* kEventAppId = "7001";
-
-void reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The stand-in server's tracker, reward, status-check and video-metadata routes.
 #include "RewardRoutes.h"
+#include "Reply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,16 +15,6 @@ namespace standin {
 namespace {
 
 using Json = nlohmann::json;
-
-void reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
-
-// "http://<host>" of the request, so that the URLs handed out point back here.
-std::string originOf(const httplib::Request& req) {
-    return "http://" + req.get_header_value("Host");
-}
 
 bool isChecksum(const std::string& text) {
     return text.size() == 32 &&

@@ -1,5 +1,6 @@
 // The stand-in server's session, point and unit routes.
 #include "SessionRoutes.h"
+#include "Reply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,11 +28,6 @@ std::string randomHex(std::size_t bytes) {
         out += digits[b & 0xf];
     }
     return out;
-}
-
-void reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
 }
 
 void refuse(httplib::Response& res, int status, const std::string& message) {

@@ -1,5 +1,6 @@
 // The stand-in server's shopping-category and store-product routes.
 #include "StoreRoutes.h"
+#include "Reply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,11 +14,6 @@ namespace standin {
 namespace {
 
 using Json = nlohmann::json;
-
-void reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json");
-}
 
 // A random (version 4) UUID in upper case.
 std::string randomUuid() {
