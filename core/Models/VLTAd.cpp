@@ -84,8 +84,7 @@ Json VLTAd::playtimeTrackingParams() const {
 }
 
 std::shared_ptr<MivoEvent> VLTAd::getEvent(MivoEventType type) const {
-    auto it = eventMap_.find(MivoEvent::mapKey(type));
-    return it == eventMap_.end() ? nullptr : it->second;
+    return findEvent(eventMap_, type);
 }
 
 bool VLTAd::hasRewardForEventType(MivoEventType type) const {
@@ -94,8 +93,7 @@ bool VLTAd::hasRewardForEventType(MivoEventType type) const {
 }
 
 double VLTAd::getEventReward() const {
-    auto event = getEvent(MivoEventTypeLanded);
-    return event ? static_cast<double>(event->reward()->getReceivableAmount()) : 0.0;
+    return receivableLandedReward(eventMap_);
 }
 
 double VLTAd::getReceivableEventReward() const {

@@ -50,8 +50,7 @@ std::string VLTArticle::identifier() const {
 }
 
 std::shared_ptr<MivoEvent> VLTArticle::getEvent(MivoEventType type) const {
-    auto it = eventMap_.find(MivoEvent::mapKey(type));
-    return it == eventMap_.end() ? nullptr : it->second;
+    return findEvent(eventMap_, type);
 }
 
 bool VLTArticle::hasRewardForEventType(MivoEventType type) const {
@@ -60,8 +59,7 @@ bool VLTArticle::hasRewardForEventType(MivoEventType type) const {
 }
 
 double VLTArticle::getEventReward() const {
-    auto event = getEvent(MivoEventTypeLanded);
-    return event ? static_cast<double>(event->reward()->getReceivableAmount()) : 0.0;
+    return receivableLandedReward(eventMap_);
 }
 
 }  // namespace velotra

@@ -32,4 +32,14 @@ void MivoEvent::parseList(const Json* list, std::vector<std::shared_ptr<MivoEven
     }
 }
 
+std::shared_ptr<MivoEvent> findEvent(const MivoEventMap& eventMap, MivoEventType type) {
+    auto it = eventMap.find(MivoEvent::mapKey(type));
+    return it == eventMap.end() ? nullptr : it->second;
+}
+
+double receivableLandedReward(const MivoEventMap& eventMap) {
+    auto event = findEvent(eventMap, MivoEventTypeLanded);
+    return event && event->reward() ? static_cast<double>(event->reward()->getReceivableAmount()) : 0.0;
+}
+
 }  // namespace velotra

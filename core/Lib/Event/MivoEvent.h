@@ -59,4 +59,10 @@ private:
 using MivoEventList = std::vector<std::shared_ptr<MivoEvent>>;
 using MivoEventMap = std::map<std::string, std::shared_ptr<MivoEvent>>;
 
+/// The event of `type` in an event map, nil when there is none.
+VELOTRA_EXPORT std::shared_ptr<MivoEvent> findEvent(const MivoEventMap& eventMap, MivoEventType type);
+
+/// What the "landed" event of an event map can still pay, 0 without one.
+VELOTRA_EXPORT double receivableLandedReward(const MivoEventMap& eventMap);
+
 }  // namespace velotra
