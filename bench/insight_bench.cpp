@@ -11,9 +11,9 @@
 #include "core/Lib/Insight/MivoInsightProvider.h"
 #include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
 #include "core/Lib/Insight/Network/QuorelleServiceApi.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
-#include "platform/Services.h"
+#include "platform/Foundation/Log.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
 
 #include <benchmark/benchmark.h>
 

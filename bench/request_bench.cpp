@@ -12,7 +12,7 @@
 #include "core/Network/VLTRequestHeaders.h"
 #include "core/VLTConfig.h"
 #include "core/Velotra.h"
-#include "platform/Log.h"
+#include "platform/Foundation/Log.h"
 #include "testing/Fixtures.h"
 #include "testing/LoopbackServer.h"
 #include "testing/TestEnvironment.h"

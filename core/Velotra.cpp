@@ -2,7 +2,7 @@
 
 #include "core/Launcher/VLTDefaultLauncher.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/TestHooks.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 // Session and points
 #include "core/Lib/Point/VLTPointConfig.h"
 #include "core/Models/VLTUserProfile.h"
-#include "platform/Error.h"
+#include "platform/Foundation/Error.h"
 
 #include <cstdint>
 #include <functional>

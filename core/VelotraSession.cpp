@@ -3,11 +3,11 @@
 
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Archive.h"
-#include "platform/KeyValueStore.h"
-#include "platform/RunLoop.h"
-#include "platform/Services.h"
-#include "platform/TrackingAuthorization.h"
+#include "platform/Foundation/Archive.h"
+#include "platform/Services/KeyValueStore.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/Services/TrackingAuthorization.h"
 
 #include <atomic>
 #include <cstdint>

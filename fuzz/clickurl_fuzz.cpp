@@ -10,7 +10,7 @@
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTUserProfile.h"
 #include "core/Utils/VLTStringExtra.h"
-#include "platform/URL.h"
+#include "platform/Foundation/URL.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Bundles.h"
-#include "platform/Device.h"
-#include "platform/Reachability.h"
-#include "platform/Telephony.h"
+#include "platform/Services/Bundles.h"
+#include "platform/Services/Device.h"
+#include "platform/Services/Reachability.h"
+#include "platform/Services/Telephony.h"
 
 #include <memory>
 

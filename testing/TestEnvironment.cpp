@@ -1,10 +1,10 @@
 #include "testing/TestEnvironment.h"
 
-#include "platform/BackgroundQueue.h"
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
-#include "platform/Services.h"
-#include "platform/TestHooks.h"
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/Foundation/Log.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "platform/RunLoop/Clock.h"
 
 #include <chrono>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "core/Ad/VLTClickUrlEncoder.h"
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Velotra.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 #include "testing/FakeDevice.h"
 #include "testing/LoopbackServer.h"
 #include "testing/ServiceEnvironment.h"

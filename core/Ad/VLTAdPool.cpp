@@ -1,7 +1,7 @@
 #include "core/Ad/VLTAdPool.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/TestHooks.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <algorithm>
 

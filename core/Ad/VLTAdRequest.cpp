@@ -2,8 +2,8 @@
 
 #include "core/Models/VLTRevenueTypeMap.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop.h"
-#include "platform/Services.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
 
 namespace velotra {
 

@@ -4,7 +4,7 @@
 
 #include "core/Ad/VLTAdRequestProtocol.h"
 #include "core/Network/VLTRequest.h"
-#include "platform/Clock.h"
+#include "platform/RunLoop/Clock.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/Ad/VLTRequestChecksum.h"
 #include "core/Utils/VLTStringExtra.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 #include <chrono>
 

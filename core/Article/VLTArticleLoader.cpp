@@ -3,7 +3,7 @@
 #include "core/Ad/VLTClickUrlEncoder.h"
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Velotra.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 namespace velotra {
 

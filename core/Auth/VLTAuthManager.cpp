@@ -3,7 +3,7 @@
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/NotificationCenter.h"
+#include "platform/RunLoop/NotificationCenter.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -4,7 +4,7 @@
 #include "core/Lib/Auth/MivoAuthLocalDataSource.h"
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
-#include "platform/NotificationCenter.h"
+#include "platform/RunLoop/NotificationCenter.h"
 #include "testing/FakeDevice.h"
 #include "testing/LoopbackServer.h"
 #include "testing/ServiceEnvironment.h"

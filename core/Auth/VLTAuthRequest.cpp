@@ -1,7 +1,7 @@
 #include "core/Auth/VLTAuthRequest.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 namespace velotra {
 

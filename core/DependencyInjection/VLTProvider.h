@@ -17,7 +17,7 @@
 #include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
 #include "core/Lib/Unit/MivoUnitUseCase.h"
 #include "core/Network/VLTRequest.h"
-#include "platform/KeyValueStore.h"
+#include "platform/Services/KeyValueStore.h"
 
 #include <memory>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "core/Network/VLTAuthTokenSource.h"
 #include "core/Velotra.h"
-#include "platform/TestHooks.h"
+#include "platform/Foundation/TestHooks.h"
 
 namespace velotra {
 

@@ -2,7 +2,7 @@
 
 #include "core/Utils/VLTJson.h"
 #include "core/VLTConstants.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 #include <chrono>
 

@@ -7,7 +7,7 @@
 #include "core/Models/VLTProduct.h"
 #include "core/Models/VLTRevenueTypeMap.h"
 #include "core/Models/VLTTrackable.h"
-#include "platform/Clock.h"
+#include "platform/RunLoop/Clock.h"
 
 #include <nlohmann/json.hpp>
 

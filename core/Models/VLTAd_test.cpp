@@ -1,6 +1,6 @@
 #include "core/Models/VLTAd.h"
 
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 #include "testing/Fixtures.h"
 #include "testing/TestEnvironment.h"
 

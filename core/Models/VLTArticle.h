@@ -7,7 +7,7 @@
 #include "core/Models/VLTChannel.h"
 #include "core/Models/VLTCreative.h"
 #include "core/Models/VLTTrackable.h"
-#include "platform/Clock.h"
+#include "platform/RunLoop/Clock.h"
 
 #include <nlohmann/json.hpp>
 

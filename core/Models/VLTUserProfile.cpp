@@ -1,7 +1,7 @@
 #include "core/Models/VLTUserProfile.h"
 
-#include "platform/AdvertisingIdentifiers.h"
-#include "platform/Services.h"
+#include "platform/Services/AdvertisingIdentifiers.h"
+#include "platform/Services/Services.h"
 
 #include <utility>
 

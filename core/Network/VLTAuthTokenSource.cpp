@@ -1,6 +1,6 @@
 #include "core/Network/VLTAuthTokenSource.h"
 
-#include "platform/TestHooks.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <memory>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "platform/Error.h"
+#include "platform/Foundation/Error.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/Network/VLTHttpClient.h"
 
-#include "platform/RunLoop.h"
-#include "platform/TestHooks.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <curl/curl.h>
 

@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Utils/VLTJson.h"
-#include "platform/Error.h"
+#include "platform/Foundation/Error.h"
 
 #include <cstddef>
 #include <cstdint>

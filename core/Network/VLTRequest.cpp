@@ -3,7 +3,7 @@
 #include "core/Network/VLTParamsBuilder.h"
 #include "core/Network/VLTRequestHeaders.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "core/Utils/VLTCoreBundle.h"
 
 #include "core/VLTConstants.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 namespace velotra {
 

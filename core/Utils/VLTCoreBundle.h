@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "platform/Bundles.h"
+#include "platform/Services/Bundles.h"
 
 namespace velotra {
 

@@ -2,7 +2,7 @@
 
 #include "core/Utils/VLTCoreBundle.h"
 #include "core/Utils/VLTReachability.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 #include <cmath>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "core/Utils/VLTCoreBundle.h"
 #include "core/VLTConstants.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 #include "testing/FakeDevice.h"
 
 #include <gtest/gtest.h>

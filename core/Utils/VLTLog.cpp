@@ -1,7 +1,7 @@
 #include "core/Utils/VLTLog.h"
 
-#include "platform/Log.h"
-#include "platform/TestHooks.h"
+#include "platform/Foundation/Log.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <atomic>
 

@@ -2,8 +2,8 @@
 
 #include "core/Utils/VLTLog.h"
 #include "core/VLTConstants.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Services.h"
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/Services/Services.h"
 
 #include <cstdio>
 #include <netinet/in.h>

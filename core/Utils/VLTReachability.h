@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "platform/Reachability.h"
+#include "platform/Services/Reachability.h"
 
 #include <cstddef>
 #include <cstdint>

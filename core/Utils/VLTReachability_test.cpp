@@ -1,9 +1,9 @@
 #include "core/Utils/VLTReachability.h"
 
 #include "core/VLTConstants.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/Services.h"
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
 #include "testing/FakeDevice.h"
 #include "testing/TestEnvironment.h"
 

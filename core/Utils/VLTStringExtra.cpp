@@ -1,6 +1,6 @@
 #include "core/Utils/VLTStringExtra.h"
 
-#include "platform/URL.h"
+#include "platform/Foundation/URL.h"
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #include "core/Utils/VLTStringHash.h"
 
-#include "platform/Crypto.h"
+#include "platform/Foundation/Crypto.h"
 
 namespace velotra {
 

@@ -26,8 +26,8 @@
 #include "core/Utils/VLTLog.h"
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/RunLoop/RunLoop.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "platform/URL.h"
+#include "platform/Foundation/URL.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 
 #include "core/Ad/Reward/VLTRewardParamsBuilder.h"
 #include "core/Ad/Tracker/VLTTrackerRequest.h"
-#include "platform/RunLoop.h"
-#include "platform/Services.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
 
 #include <chrono>
 #include <cmath>

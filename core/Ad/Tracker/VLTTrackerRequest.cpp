@@ -3,7 +3,7 @@
 #include "core/Network/VLTRequest.h"
 #include "core/Utils/VLTJson.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 #include <algorithm>
 #include <utility>

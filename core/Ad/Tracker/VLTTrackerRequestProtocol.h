@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Network/VLTHttpClient.h"
-#include "platform/Error.h"
+#include "platform/Foundation/Error.h"
 
 #include <nlohmann/json.hpp>
 

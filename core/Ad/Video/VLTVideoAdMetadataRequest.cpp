@@ -2,7 +2,7 @@
 
 #include "core/Network/VLTRequest.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 namespace velotra {
 

@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/Auth/MivoAuthDataSource.h"
-#include "platform/KeyValueStore.h"
+#include "platform/Services/KeyValueStore.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "core/Lib/Auth/MivoAuthUseCase.h"
 #include "core/Network/VLTRequest.h"
-#include "platform/KeyValueStore.h"
+#include "platform/Services/KeyValueStore.h"
 
 #include <memory>
 

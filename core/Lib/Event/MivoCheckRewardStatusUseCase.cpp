@@ -1,7 +1,7 @@
 #include "core/Lib/Event/MivoCheckRewardStatusUseCase.h"
 
 #include "core/Utils/VLTJson.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 namespace velotra {
 

@@ -4,7 +4,7 @@
 
 #include "core/Lib/Event/MivoReward.h"
 #include "core/Network/VLTRequest.h"
-#include "platform/Error.h"
+#include "platform/Foundation/Error.h"
 
 #include <functional>
 #include <memory>

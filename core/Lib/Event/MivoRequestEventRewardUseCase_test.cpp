@@ -2,7 +2,7 @@
 #include "core/Lib/Event/MivoRequestEventRewardUseCase.h"
 
 #include "core/Lib/Event/MivoEventProvider.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 #include "testing/LoopbackServer.h"
 #include "testing/TestEnvironment.h"
 

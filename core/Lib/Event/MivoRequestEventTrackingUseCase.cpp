@@ -1,8 +1,8 @@
 #include "core/Lib/Event/MivoRequestEventTrackingUseCase.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/DispatchGroup.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/DispatchGroup.h"
+#include "platform/RunLoop/RunLoop.h"
 
 namespace velotra {
 

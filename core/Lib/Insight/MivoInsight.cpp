@@ -3,7 +3,7 @@
 #include "core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 #include <chrono>
 #include <exception>

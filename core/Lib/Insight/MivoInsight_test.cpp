@@ -11,7 +11,7 @@
 #include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
 #include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
 #include "core/Network/VLTRequest.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 #include "testing/LoopbackServer.h"
 #include "testing/TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
 #include "core/Lib/KestradBrowser/MivoLandingInfo.h"
-#include "platform/ViewController.h"
+#include "platform/UI/ViewController.h"
 
 #include <cstdint>
 #include <functional>

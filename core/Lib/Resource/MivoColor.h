@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "platform/Color.h"
+#include "platform/Foundation/Color.h"
 
 namespace velotra {
 

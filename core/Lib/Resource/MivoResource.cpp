@@ -2,8 +2,8 @@
 
 #include "core/Utils/VLTJson.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Services.h"
-#include "platform/TestHooks.h"
+#include "platform/Services/Services.h"
+#include "platform/Foundation/TestHooks.h"
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "platform/Image.h"
+#include "platform/UI/Image.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include <VelotraExport.h>
 
-#include "platform/AttributedString.h"
-#include "platform/Color.h"
-#include "platform/Image.h"
-#include "platform/View.h"
+#include "platform/Foundation/AttributedString.h"
+#include "platform/Foundation/Color.h"
+#include "platform/UI/Image.h"
+#include "platform/UI/View.h"
 
 #include <memory>
 #include <vector>

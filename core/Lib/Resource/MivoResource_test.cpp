@@ -2,7 +2,7 @@
 
 #include "core/Lib/Resource/MivoColor.h"
 #include "core/Lib/Resource/MivoResourceExtensions.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/Lib/StoreKit/MivoStoreKit.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/OperatingSystem.h"
+#include "platform/Foundation/OperatingSystem.h"
 
 namespace velotra {
 

@@ -3,10 +3,10 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/StoreKit/MivoStoreKitProduct.h"
-#include "platform/OperatingSystem.h"
-#include "platform/StoreProductViewController.h"
-#include "platform/URL.h"
-#include "platform/ViewController.h"
+#include "platform/Foundation/OperatingSystem.h"
+#include "platform/UI/StoreProductViewController.h"
+#include "platform/Foundation/URL.h"
+#include "platform/UI/ViewController.h"
 
 #include <memory>
 #include <string_view>

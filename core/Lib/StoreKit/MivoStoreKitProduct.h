@@ -3,9 +3,9 @@
 #include <VelotraExport.h>
 
 #include "core/Utils/VLTJson.h"
-#include "platform/StoreProductViewController.h"
-#include "platform/URL.h"
-#include "platform/UUID.h"
+#include "platform/UI/StoreProductViewController.h"
+#include "platform/Foundation/URL.h"
+#include "platform/Foundation/UUID.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/Unit/MivoUnitSetting.h"
-#include "platform/Signal.h"
+#include "platform/Foundation/Signal.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
 #include "core/Lib/Insight/Database/MivoInsightEventDao.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
-#include "platform/Services.h"
+#include "platform/Services/Services.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 
 #include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
 #include "core/Lib/Insight/Domain/MivoInsightEventRepository.h"
-#include "platform/Signal.h"
+#include "platform/Foundation/Signal.h"
 
 #include <cstdint>
 #include <memory>

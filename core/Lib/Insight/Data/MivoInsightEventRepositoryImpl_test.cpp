@@ -7,7 +7,7 @@
 #include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
 #include "core/Lib/Insight/InsightTestSupport.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
-#include "platform/RunLoop.h"
+#include "platform/RunLoop/RunLoop.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>

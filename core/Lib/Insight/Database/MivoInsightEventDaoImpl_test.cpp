@@ -2,7 +2,7 @@
 
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
 #include "core/Lib/Insight/Database/MivoInsightRawDatabase.h"
-#include "platform/Paths.h"
+#include "platform/Foundation/Paths.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>

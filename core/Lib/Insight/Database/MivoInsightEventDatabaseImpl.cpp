@@ -3,7 +3,7 @@
 #include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
 #include "core/Lib/Insight/Database/MivoInsightRawDatabase.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Paths.h"
+#include "platform/Foundation/Paths.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
-#include "platform/Signal.h"
+#include "platform/Foundation/Signal.h"
 
 #include <memory>
 #include <string>

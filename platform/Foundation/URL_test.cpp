@@ -1,0 +1,48 @@
+#include "platform/Foundation/URL.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra::platform;
+
+TEST(URLTest, SplitsTheGenericSyntaxKeepingCase) {
+    auto url = URL::parse("KestRad://user:pw@AppStore:8080/a/b?x=1#frag");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme(), "KestRad");
+    EXPECT_EQ(url->host(), "AppStore");
+    EXPECT_EQ(url->port(), 8080);
+    EXPECT_EQ(url->path(), "/a/b");
+    EXPECT_EQ(url->query(), "x=1");
+    EXPECT_EQ(url->fragment(), "frag");
+
+    auto noAuthority = URL::parse("mailto:someone@example.com");
+    ASSERT_TRUE(noAuthority);
+    EXPECT_EQ(noAuthority->scheme(), "mailto");
+    EXPECT_FALSE(noAuthority->host());
+    EXPECT_FALSE(noAuthority->query());
+
+    auto ipv6 = URL::parse("http://[::1]:80/");
+    ASSERT_TRUE(ipv6);
+    EXPECT_EQ(ipv6->host(), "[::1]");
+}
+
+TEST(URLTest, RefusesTextThatIsNotAURL) {
+    for (const char* text : {"", "http://a b", "http://a/%zz", "http://a/%4", "1http://a", "http://a:99999/",
+                             "http://a:8x/", "http://a/\xc3\xa9", "http://[::1/", "http://a/\"q\""}) {
+        EXPECT_FALSE(URL::parse(text)) << text;
+    }
+}
+
+TEST(URLTest, QueryItemsAreDecodedInOrderWithDuplicates) {
+    auto url = URL::parse("x://h?a=1&b=%2Fx%20y+z&a=2&flag&empty=&bad=%FF&=v");
+    ASSERT_TRUE(url);
+    auto items = url->queryItems();
+    ASSERT_TRUE(items);
+    std::vector<URLQueryItem> expected = {
+        {"a", "1"},  {"b", "/x y+z"}, {"a", "2"}, {"flag", std::nullopt},
+        {"empty", ""}, {"bad", std::nullopt}, {"", "v"},
+    };
+    EXPECT_EQ(*items, expected);
+
+    EXPECT_FALSE(URL::parse("x://h/path")->queryItems());
+    EXPECT_TRUE(URL::parse("x://h?")->queryItems()->empty());
+}

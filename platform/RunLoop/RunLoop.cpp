@@ -1,0 +1,270 @@
+#include "platform/RunLoop/RunLoop.h"
+
+#include "platform/Foundation/Log.h"
+#include "platform/Services/Services.h"
+
+#include <algorithm>
+#include <exception>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace velotra::platform {
+namespace {
+
+std::atomic<bool> gHasDriver{false};
+std::thread::id gDriver;
+std::mutex gDriverMutex;
+
+bool isInitialThread() {
+    return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
+}
+
+}  // namespace
+
+void Timer::invalidate() {
+    valid_.store(false);
+}
+
+RunLoop& RunLoop::main() {
+    static RunLoop* loop = new RunLoop();  // lives for the process
+    return *loop;
+}
+
+bool RunLoop::isMainThread() {
+    if (gHasDriver.load()) {
+        std::lock_guard lock(gDriverMutex);
+        return std::this_thread::get_id() == gDriver;
+    }
+    return isInitialThread();
+}
+
+void RunLoop::markDriver() {
+    std::lock_guard lock(gDriverMutex);
+    gDriver = std::this_thread::get_id();
+    gHasDriver.store(true);
+}
+
+void RunLoop::post(Task task) {
+    if (!task) return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(task));
+    }
+    cv_.notify_all();
+}
+
+std::shared_ptr<Timer> RunLoop::postAfter(Clock::Duration delay, Task task) {
+    return scheduleTimer(delay, false, TimerMode::Common, std::move(task));
+}
+
+std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool repeats, TimerMode mode,
+                                              Task task) {
+    if (interval.count() < 0) interval = Clock::Duration::zero();
+    // A repeating timer with no interval would spin; give it the smallest step.
+    if (repeats && interval.count() == 0) interval = std::chrono::milliseconds(1);
+    auto timer = std::shared_ptr<Timer>(new Timer(interval, repeats, mode, std::move(task)));
+    {
+        std::lock_guard lock(mutex_);
+        timer->due_ = Services::clock()->monotonicNow() + interval;
+        timer->sequence_ = nextSequence_++;
+        timers_.push_back(timer);
+    }
+    cv_.notify_all();
+    return timer;
+}
+
+void RunLoop::setTracking(bool tracking) {
+    {
+        std::lock_guard lock(mutex_);
+        tracking_ = tracking;
+    }
+    cv_.notify_all();
+}
+
+bool RunLoop::isTracking() const {
+    std::lock_guard lock(mutex_);
+    return tracking_;
+}
+
+std::optional<Clock::MonoTime> RunLoop::nextTimerDue() const {
+    std::lock_guard lock(mutex_);
+    std::optional<Clock::MonoTime> best;
+    for (const auto& t : timers_) {
+        if (!t->isValid()) continue;
+        if (tracking_ && t->mode() == TimerMode::Default) continue;
+        if (!best || t->due_ < *best) best = t->due_;
+    }
+    return best;
+}
+
+std::size_t RunLoop::timerCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return t->isValid(); }));
+}
+
+bool RunLoop::hasReadyWorkLocked(Clock::MonoTime now) const {
+    if (!queue_.empty()) return true;
+    for (const auto& t : timers_) {
+        if (!t->isValid()) continue;
+        if (tracking_ && t->mode() == TimerMode::Default) continue;
+        if (t->due_ <= now) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Timer> RunLoop::takeDueTimerLocked(Clock::MonoTime now) {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [](const auto& t) { return !t->isValid(); }),
+                  timers_.end());
+    std::shared_ptr<Timer> best;
+    for (const auto& t : timers_) {
+        if (tracking_ && t->mode() == TimerMode::Default) continue;
+        if (t->due_ > now) continue;
+        if (!best || t->due_ < best->due_ || (t->due_ == best->due_ && t->sequence_ < best->sequence_)) {
+            best = t;
+        }
+    }
+    if (!best) return nullptr;
+    if (best->repeats()) {
+        // Fires once for however many intervals were missed, then keeps its rhythm.
+        auto next = best->due_ + best->interval_;
+        if (next <= now) {
+            auto missed = (now - best->due_) / best->interval_;
+            next = best->due_ + best->interval_ * (missed + 1);
+        }
+        best->due_ = next;
+        best->sequence_ = nextSequence_++;
+    } else {
+        timers_.erase(std::find(timers_.begin(), timers_.end(), best));
+    }
+    return best;
+}
+
+void RunLoop::runTask(const Task& task) noexcept {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        log::write(std::string("Uncaught exception in a main-queue task: ") + e.what());
+    } catch (...) {
+        log::write("Uncaught exception in a main-queue task");
+    }
+}
+
+std::size_t RunLoop::runUntilIdle() {
+    markDriver();
+    std::size_t ran = 0;
+    for (;;) {
+        Task task;
+        std::shared_ptr<Timer> timer;
+        {
+            std::lock_guard lock(mutex_);
+            if (!queue_.empty()) {
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            } else {
+                timer = takeDueTimerLocked(Services::clock()->monotonicNow());
+            }
+        }
+        if (task) {
+            runTask(task);
+            ++ran;
+            continue;
+        }
+        if (!timer) break;
+        if (!timer->repeats()) timer->valid_.store(false);
+        runTask(timer->fn_);
+        ++ran;
+    }
+    return ran;
+}
+
+bool RunLoop::waitForWork(std::chrono::milliseconds realTimeout) {
+    auto clock = Services::clock();
+    std::unique_lock lock(mutex_);
+    auto deadline = std::chrono::steady_clock::now() + realTimeout;
+    for (;;) {
+        auto now = clock->monotonicNow();
+        if (hasReadyWorkLocked(now)) return true;
+        auto wait = deadline - std::chrono::steady_clock::now();
+        if (wait <= std::chrono::steady_clock::duration::zero()) return false;
+        if (!clock->isManual()) {
+            for (const auto& t : timers_) {
+                if (!t->isValid() || (tracking_ && t->mode() == TimerMode::Default)) continue;
+                auto untilDue = std::chrono::duration_cast<std::chrono::steady_clock::duration>(t->due_ - now);
+                if (untilDue < wait) wait = untilDue;
+            }
+        }
+        if (wait < std::chrono::steady_clock::duration::zero()) wait = std::chrono::steady_clock::duration::zero();
+        cv_.wait_for(lock, wait + std::chrono::microseconds(100));
+    }
+}
+
+void RunLoop::run() {
+    markDriver();
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = false;
+    }
+    for (;;) {
+        runUntilIdle();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) {
+                stopRequested_ = false;
+                return;
+            }
+        }
+        waitForWork(std::chrono::milliseconds(50));
+    }
+}
+
+void RunLoop::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    cv_.notify_all();
+}
+
+void RunLoop::runFor(Clock::Duration duration) {
+    markDriver();
+    auto clock = Services::clock();
+    auto deadline = clock->monotonicNow() + duration;
+    if (auto manual = std::dynamic_pointer_cast<ManualClock>(clock)) {
+        runUntilIdle();
+        for (;;) {
+            auto next = nextTimerDue();
+            if (!next || *next > deadline) break;
+            manual->advanceTo(*next);
+            runUntilIdle();
+        }
+        manual->advanceTo(deadline);
+        runUntilIdle();
+        return;
+    }
+    for (;;) {
+        runUntilIdle();
+        auto now = clock->monotonicNow();
+        if (now >= deadline) return;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                    std::chrono::milliseconds(1);
+        waitForWork(left);
+    }
+}
+
+void RunLoop::reset() {
+    std::deque<Task> dropped;
+    std::vector<std::shared_ptr<Timer>> droppedTimers;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+        droppedTimers.swap(timers_);
+        tracking_ = false;
+        stopRequested_ = false;
+    }
+    for (auto& t : droppedTimers) t->invalidate();
+    // Tasks and timers are destroyed here, outside the lock.
+}
+
+}  // namespace velotra::platform

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/RunLoop/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace velotra::platform {
+
+/// Mode a timer is scheduled in. Default-mode timers wait while the loop is
+/// tracking (a scroll in progress); common-mode timers always fire.
+enum class TimerMode { Default, Common };
+
+class RunLoop;
+
+/// A scheduled timer (repeating or one-shot). Invalidate to cancel; a one-shot
+/// timer invalidates itself after it fires. Thread-safe.
+class VELOTRAPLATFORM_EXPORT Timer {
+public:
+    void invalidate();
+    bool isValid() const { return valid_.load(); }
+    bool repeats() const { return repeats_; }
+    Clock::Duration interval() const { return interval_; }
+    TimerMode mode() const { return mode_; }
+
+private:
+    friend class RunLoop;
+    Timer(Clock::Duration interval, bool repeats, TimerMode mode, std::function<void()> fn)
+        : interval_(interval), repeats_(repeats), mode_(mode), fn_(std::move(fn)) {}
+
+    Clock::Duration interval_;
+    bool repeats_;
+    TimerMode mode_;
+    std::function<void()> fn_;
+    std::atomic<bool> valid_{true};
+    Clock::MonoTime due_{};
+    std::uint64_t sequence_ = 0;
+};
+
+/// The main run loop and its queue. Tasks posted from any thread run on the
+/// thread that drives the loop (the main thread), in order. Timers fire on the
+/// same thread, due ones in order of their due time, read from the installed Clock.
+class VELOTRAPLATFORM_EXPORT RunLoop {
+public:
+    using Task = std::function<void()>;
+
+    /// The main loop, created on first use.
+    static RunLoop& main();
+
+    /// True on the thread that drives the main loop (before any thread has
+    /// driven it: the process's initial thread).
+    static bool isMainThread();
+
+    /// Queues a task; it never runs inside this call.
+    void post(Task task);
+
+    /// Runs the task once after `delay` (common mode). Invalidate the returned
+    /// timer to cancel it.
+    std::shared_ptr<Timer> postAfter(Clock::Duration delay, Task task);
+
+    /// Schedules a timer that first fires after `interval`.
+    std::shared_ptr<Timer> scheduleTimer(Clock::Duration interval, bool repeats, TimerMode mode,
+                                         Task task);
+
+    /// Tracking mode: while on, default-mode timers wait; queued tasks and
+    /// common-mode timers go on.
+    void setTracking(bool tracking);
+    bool isTracking() const;
+
+    /// Blocks, running tasks and timers, until stop() is called.
+    void run();
+    void stop();
+
+    /// Runs every queued task and every due timer, including what they queue,
+    /// until nothing is ready. Never waits and never moves the clock.
+    /// Returns how many tasks and timers ran.
+    std::size_t runUntilIdle();
+
+    /// Runs for `duration`. On a real clock it waits for work; on a manual
+    /// clock it advances the clock step by step to each due timer (virtual time).
+    void runFor(Clock::Duration duration);
+
+    /// Waits up to `realTimeout` (wall time, even with a manual clock) until a
+    /// task is queued or a timer is due. True when there is work.
+    bool waitForWork(std::chrono::milliseconds realTimeout);
+
+    /// Due time of the earliest valid timer that may fire in the current mode.
+    std::optional<Clock::MonoTime> nextTimerDue() const;
+
+    /// Number of valid scheduled timers (all modes).
+    std::size_t timerCount() const;
+
+    /// Drops every queued task and timer and leaves tracking mode (tests).
+    void reset();
+
+private:
+    RunLoop() = default;
+    bool hasReadyWorkLocked(Clock::MonoTime now) const;
+    std::shared_ptr<Timer> takeDueTimerLocked(Clock::MonoTime now);
+    void markDriver();
+    void runTask(const Task& task) noexcept;
+
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Task> queue_;
+    std::vector<std::shared_ptr<Timer>> timers_;
+    std::uint64_t nextSequence_ = 0;
+    bool tracking_ = false;
+    bool stopRequested_ = false;
+};
+
+}  // namespace velotra::platform

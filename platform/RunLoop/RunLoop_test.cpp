@@ -1,0 +1,90 @@
+#include "platform/RunLoop/RunLoop.h"
+
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/Services/Services.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+using namespace velotra::platform;
+using velotra::testing::advanceSeconds;
+
+TEST(RunLoopTest, PostedTasksRunInOrderAndNeverInsidePost) {
+    auto& loop = RunLoop::main();
+    std::string order;
+    loop.post([&] {
+        order += "a";
+        loop.post([&] { order += "c"; });
+    });
+    loop.post([&] { order += "b"; });
+    EXPECT_EQ(order, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(order, "abc");
+}
+
+TEST(RunLoopTest, TimersFireInDueOrderOnVirtualTime) {
+    velotra::testing::installManualClock();
+    auto& loop = RunLoop::main();
+    std::string order;
+    int ticks = 0;
+    auto repeating = loop.scheduleTimer(seconds(0.25), true, TimerMode::Default, [&] { ++ticks; });
+    loop.postAfter(seconds(0.6), [&] { order += "late"; });
+    auto cancelled = loop.postAfter(seconds(0.1), [&] { order += "never"; });
+    cancelled->invalidate();
+
+    advanceSeconds(0.5);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(order, "");
+    advanceSeconds(0.1);
+    EXPECT_EQ(order, "late");
+    EXPECT_EQ(ticks, 2);
+    repeating->invalidate();
+    advanceSeconds(1);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+TEST(RunLoopTest, DefaultModeTimersWaitWhileTracking) {
+    velotra::testing::installManualClock();
+    auto& loop = RunLoop::main();
+    int defaultFired = 0, commonFired = 0;
+    loop.scheduleTimer(seconds(0.1), false, TimerMode::Default, [&] { ++defaultFired; });
+    loop.scheduleTimer(seconds(0.1), false, TimerMode::Common, [&] { ++commonFired; });
+    loop.setTracking(true);
+    advanceSeconds(1);
+    EXPECT_EQ(defaultFired, 0);
+    EXPECT_EQ(commonFired, 1);
+    loop.setTracking(false);
+    loop.runUntilIdle();
+    EXPECT_EQ(defaultFired, 1);
+}
+
+TEST(RunLoopTest, WorkFromOtherThreadsRunsOnTheDrivingThread) {
+    auto& loop = RunLoop::main();
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> done{false};
+    BackgroundQueue::shared().post([&] {
+        EXPECT_FALSE(RunLoop::isMainThread());
+        loop.post([&] {
+            ranOnMain = RunLoop::isMainThread();
+            done = true;
+        });
+    }, QueuePriority::High);
+    EXPECT_TRUE(velotra::testing::pumpUntil([&] { return done.load(); }));
+    EXPECT_TRUE(ranOnMain.load());
+}
+
+TEST(RunLoopTest, ThrowingTaskIsContainedAndLogged) {
+    velotra::testing::LogCapture logs;
+    auto& loop = RunLoop::main();
+    bool after = false;
+    loop.post([] { throw std::runtime_error("boom"); });
+    loop.post([&] { after = true; });
+    loop.runUntilIdle();
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(logs.contains("boom"));
+}

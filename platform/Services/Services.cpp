@@ -1,0 +1,76 @@
+#include "platform/Services/Services.h"
+
+#include <mutex>
+
+namespace velotra::platform {
+namespace {
+std::mutex& servicesMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<Clock>& clockSlot() {
+    static std::shared_ptr<Clock> c;
+    return c;
+}
+
+// One slot per facility: created with its Linux default on first use.
+template <class T>
+std::shared_ptr<T>& slot() {
+    static std::shared_ptr<T> s;
+    return s;
+}
+template <class T>
+std::shared_ptr<T> get() {
+    std::lock_guard lock(servicesMutex());
+    auto& s = slot<T>();
+    if (!s) s = std::make_shared<T>();
+    return s;
+}
+template <class T>
+void put(std::shared_ptr<T> value) {
+    std::lock_guard lock(servicesMutex());
+    slot<T>() = std::move(value);
+}
+}  // namespace
+
+std::shared_ptr<Device> Services::device() { return get<Device>(); }
+void Services::setDevice(std::shared_ptr<Device> device) { put(std::move(device)); }
+std::shared_ptr<Telephony> Services::telephony() { return get<Telephony>(); }
+void Services::setTelephony(std::shared_ptr<Telephony> telephony) { put(std::move(telephony)); }
+std::shared_ptr<Reachability> Services::reachability() { return get<Reachability>(); }
+void Services::setReachability(std::shared_ptr<Reachability> reachability) { put(std::move(reachability)); }
+std::shared_ptr<Bundles> Services::bundles() { return get<Bundles>(); }
+void Services::setBundles(std::shared_ptr<Bundles> bundles) { put(std::move(bundles)); }
+std::shared_ptr<AdvertisingIdentifiers> Services::advertisingIdentifiers() { return get<AdvertisingIdentifiers>(); }
+void Services::setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers) {
+    put(std::move(identifiers));
+}
+std::shared_ptr<TrackingAuthorization> Services::trackingAuthorization() { return get<TrackingAuthorization>(); }
+void Services::setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization) {
+    put(std::move(authorization));
+}
+
+std::shared_ptr<Clock> Services::clock() {
+    std::lock_guard lock(servicesMutex());
+    auto& slot = clockSlot();
+    if (!slot) slot = std::make_shared<SystemClock>();
+    return slot;
+}
+
+void Services::setClock(std::shared_ptr<Clock> clock) {
+    std::lock_guard lock(servicesMutex());
+    clockSlot() = std::move(clock);
+}
+
+void Services::reset() {
+    std::lock_guard lock(servicesMutex());
+    clockSlot().reset();
+    slot<Device>().reset();
+    slot<Telephony>().reset();
+    slot<Reachability>().reset();
+    slot<Bundles>().reset();
+    slot<AdvertisingIdentifiers>().reset();
+    slot<TrackingAuthorization>().reset();
+}
+
+}  // namespace velotra::platform

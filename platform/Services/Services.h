@@ -1,0 +1,49 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/RunLoop/Clock.h"
+
+#include "platform/Services/AdvertisingIdentifiers.h"
+#include "platform/Services/Bundles.h"
+#include "platform/Services/Device.h"
+#include "platform/Services/Reachability.h"
+#include "platform/Services/Telephony.h"
+#include "platform/Services/TrackingAuthorization.h"
+
+#include <memory>
+
+namespace velotra::platform {
+
+/// The bundle of facilities that stand in for the phone's services.
+/// Each accessor installs the Linux default on first use; tests install fakes
+/// (through the setters) before the kit touches them. Thread-safe.
+///
+/// Facilities with a shared instance of their own (RunLoop::main(),
+/// NotificationCenter::defaultCenter(), KeyValueStore::standard(), ...) are
+/// reached through their classes; the ones here are those a test replaces.
+class VELOTRAPLATFORM_EXPORT Services {
+public:
+    static std::shared_ptr<Clock> clock();
+    static void setClock(std::shared_ptr<Clock> clock);
+
+    /// Device, telephony, reachability, bundle and identifier facts, and
+    /// tracking authorisation. A null setter argument puts the default back.
+    static std::shared_ptr<Device> device();
+    static void setDevice(std::shared_ptr<Device> device);
+    static std::shared_ptr<Telephony> telephony();
+    static void setTelephony(std::shared_ptr<Telephony> telephony);
+    static std::shared_ptr<Reachability> reachability();
+    static void setReachability(std::shared_ptr<Reachability> reachability);
+    static std::shared_ptr<Bundles> bundles();
+    static void setBundles(std::shared_ptr<Bundles> bundles);
+    static std::shared_ptr<AdvertisingIdentifiers> advertisingIdentifiers();
+    static void setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers);
+    static std::shared_ptr<TrackingAuthorization> trackingAuthorization();
+    static void setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization);
+
+    /// Puts every facility back to its Linux default.
+    static void reset();
+};
+
+}  // namespace velotra::platform

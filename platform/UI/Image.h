@@ -1,0 +1,40 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Foundation/Color.h"
+#include "platform/Foundation/Geometry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra::platform {
+
+/// An image, headless: what it was made from and how large it is. Nothing is
+/// decoded beyond the size. Shared as std::shared_ptr<Image>; a null pointer is
+/// "no image".
+struct VELOTRAPLATFORM_EXPORT Image {
+    /// The name it was looked up by (empty for images made in code).
+    std::string name;
+    /// Size in points.
+    Size size;
+    /// Pixels per point.
+    double scale = 1.0;
+    /// Set for an image filled with one colour.
+    std::optional<Color> fillColor;
+    /// The encoded file contents (PNG, JPEG, ...), empty for images made in code.
+    std::vector<std::uint8_t> data;
+
+    /// An image of the given size in points filled with one colour.
+    static std::shared_ptr<Image> filled(const Color& color, Size size, double scale = 1.0);
+
+    /// Reads an image file. The size is taken from a PNG header (pixels divided
+    /// by `scale`); other formats keep size 0 x 0. Null when the file cannot be read.
+    static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0);
+};
+
+}  // namespace velotra::platform
