@@ -67,7 +67,8 @@ public:
     /// null profile or one that already holds a session logs out (the stored
     /// token is removed). After a registration, with an app-group id and
     /// `enableWidget` on, the profile is archived for widgets in the app
-    /// group's suite under "velotra_widget_user_profile". A failure is logged
+    /// group's suite under "velotra_widget_user_profile"; a null profile
+    /// removes that archive (a profile that holds a session leaves it). A failure is logged
     /// ("Failed to register user profile"); the host hears nothing else.
     static void setUserProfile(std::shared_ptr<VLTUserProfile> profile,
                                bool shouldShowAppTrackingTransparencyDialog);

@@ -35,6 +35,17 @@ void archiveForWidgets(const std::shared_ptr<VLTUserProfile>& profile) {
         VLTLog("Failed to store the user profile for widgets");
 }
 
+// Signing out (no profile) removes the widget's archive, so that a widget does
+// not go on as the user who signed out.
+void removeWidgetArchive() {
+    auto config = Velotra::sharedInstance()->config();
+    if (!config) return;
+    auto appGroupId = config->appGroupId();
+    if (!appGroupId) return;
+    if (!platform::KeyValueStore::suite(*appGroupId)->remove(Velotra::kWidgetUserProfileKey))
+        VLTLog("Failed to remove the user profile stored for widgets");
+}
+
 void runProfileRoad(const std::shared_ptr<VLTUserProfile>& profile) {
     auto manager = VelotraInternal::sharedInstance()->authManager();
     manager->setUserProfile(profile);
@@ -50,6 +61,7 @@ void runProfileRoad(const std::shared_ptr<VLTUserProfile>& profile) {
             [](const VLTError&) { VLTLog("Failed to register user profile"); });
     } else {
         manager->unregisterUserProfile();
+        if (!profile) removeWidgetArchive();
     }
 }
 
@@ -111,6 +123,11 @@ void Velotra::setUserProfile(std::shared_ptr<VLTUserProfile> profile, bool shoul
         return;
     }
     runProfileRoadGuarded(profile);
+}
+
+void VelotraInternal::adoptUserProfile(std::shared_ptr<VLTUserProfile> profile) {
+    ++gProfileGeneration;
+    authManager()->setUserProfile(std::move(profile));
 }
 
 std::shared_ptr<VLTUserProfile> Velotra::userProfile() const {

@@ -134,6 +134,45 @@ TEST_F(VelotraSessionTest, ProfileHoldingASessionOrNoProfileLogsOut) {
     EXPECT_EQ(server_.requestCount(), 0u);
 }
 
+TEST_F(VelotraSessionTest, SigningOutRemovesTheWidgetArchiveAndAProfileHoldingASessionKeepsIt) {
+    scriptHappyRoad();
+    auto config = std::make_shared<VLTConfig>("app-1");
+    config->setEnableWidget(true);
+    config->setAppGroupId(std::string("group.example.signout"));
+    configure(config);
+    auto store = platform::KeyValueStore::suite("group.example.signout");
+    bool registered = false;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        VLTSessionRegisteredNotification, [&](const platform::Notification&) { registered = true; });
+    Velotra::setUserProfile(std::make_shared<VLTUserProfile>("user-1"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return registered; }));
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(store->data(Velotra::kWidgetUserProfileKey));
+
+    Velotra::setUserProfile(registeredProfile("user-1"));
+    EXPECT_FALSE(store->string(kTokenKey));
+    EXPECT_TRUE(store->data(Velotra::kWidgetUserProfileKey));
+
+    // Otherwise a widget would go on as the user who signed out.
+    Velotra::setUserProfile(nullptr);
+    EXPECT_FALSE(store->data(Velotra::kWidgetUserProfileKey));
+}
+
+TEST_F(VelotraSessionTest, AnAdoptedProfileKeepsTheTokenAndWinsOverARoadWaitingForThePrompt) {
+    configure();
+    sharedStore()->set(kTokenKey, std::string("tok-app"));
+    auto tracking = std::make_shared<PromptOnOtherThread>();
+    platform::Services::setTrackingAuthorization(tracking);
+    auto adopted = registeredProfile("user-2");
+
+    Velotra::setUserProfile(registeredProfile("user-1"), true);  // waits on the main queue
+    VelotraInternal::sharedInstance()->adoptUserProfile(adopted);
+    platform::RunLoop::main().runUntilIdle();
+
+    EXPECT_EQ(Velotra::sharedInstance()->userProfile(), adopted);
+    EXPECT_EQ(sharedStore()->string(kTokenKey), "tok-app");
+}
+
 TEST_F(VelotraSessionTest, TrackingPromptOnlyWhenAskedAndUndecidedThenRoadGoesOnOnTheMainQueue) {
     struct Case {
         const char* name;

@@ -29,6 +29,14 @@ public:
     /// `authManager`: the provider's auth manager.
     std::shared_ptr<VLTAuthManager> authManager() const;
 
+    /// Makes `profile` the current user profile as it is, without the
+    /// facade's profile road: nothing is registered and nothing is logged out,
+    /// so the stored auth token and the widget archive stay. A road still
+    /// waiting for the tracking prompt gives way to it, as it would to a later
+    /// setUserProfile. The widget library adopts the host app's registered
+    /// profile this way. (Body in VelotraSession.cpp, beside the profile road.)
+    void adoptUserProfile(std::shared_ptr<VLTUserProfile> profile);
+
 private:
     VelotraInternal();
     static std::shared_ptr<VLTProvider> makeProvider();
