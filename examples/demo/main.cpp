@@ -28,15 +28,22 @@
 #include "core/Velotra.h"
 #include "platform/RunLoop/NotificationCenter.h"
 #include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/KeyValueStore.h"
+#include "widget/VLTWidget.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -450,15 +457,79 @@ bool runRewardRoad() {
     return ok;
 }
 
+// --- Widget: a second process that shares the app group takes the profile over ---
+
+constexpr const char* kDemoAppGroup = "group.velotra.demo";
+constexpr const char* kWidgetProcessArgument = "--widget-process";
+
+std::shared_ptr<velotra::VLTConfig> demoConfig() {
+    auto config = std::make_shared<velotra::VLTConfig>("velotra-demo-app", 1, true);
+    config->setAppGroupId(std::string(kDemoAppGroup));
+    config->setEnableWidget(true);
+    return config;
+}
+
+// The widget's process: the same configuration, then the widget's login.
+int runAsWidgetProcess() {
+    velotra::Velotra::initializeWithConfig(demoConfig());
+    velotra::VLTWidget widget;
+    auto stored = widget.userProfile(kDemoAppGroup);
+    std::printf("  [widget process] stored profile: %s\n",
+                stored ? stored->userId().value_or("(no user id)").c_str() : "(none)");
+    std::printf("  [widget process] isLoggedIn before login: %s\n", yesNo(widget.isLoggedIn()));
+    widget.login(kDemoAppGroup);
+    std::printf("  [widget process] isLoggedIn after login:  %s\n", yesNo(widget.isLoggedIn()));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Starts this program again as the widget's process (same environment, so
+// the same data directory) and waits for it.
+bool runWidgetProcess() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::string program = "/proc/self/exe";
+    std::string argument = kWidgetProcessArgument;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        std::printf("  the widget's process did not start\n");
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool runWidgetRoad() {
+    std::printf("Widget (app group %s)\n", kDemoAppGroup);
+    bool ok = runWidgetProcess();
+    auto token = velotra::VelotraInternal::sharedInstance()->authManager()->getAuthToken();
+    std::printf("  [app] token still stored after the widget's login: %s\n", yesNo(token.has_value()));
+    std::fflush(stdout);
+    return ok && token.has_value();
+}
+
+// The host app signs out: the widget's stored profile goes with it.
+bool runSignOutRoad() {
+    std::printf("Signing out\n");
+    velotra::Velotra::setUserProfile(nullptr);
+    auto archive = velotra::platform::KeyValueStore::suite(kDemoAppGroup)->data(velotra::Velotra::kWidgetUserProfileKey);
+    std::printf("  [app] widget's stored profile removed: %s\n", yesNo(!archive));
+    bool ok = runWidgetProcess();
+    return ok && !archive;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == kWidgetProcessArgument) return runAsWidgetProcess();
     std::printf("Velotra demo\n");
     std::printf("Velotra %s (version number %.1f, SDK version %s)\n", velotra::VelotraVersionString,
                 velotra::VelotraVersionNumber, velotra::VLT_SDK_VERSION);
 
-    auto config = std::make_shared<velotra::VLTConfig>("velotra-demo-app", 1, true);
-    velotra::Velotra::initializeWithConfig(config);
+    velotra::Velotra::initializeWithConfig(demoConfig());
     std::fflush(stdout);  // log lines go to stderr; keep the two in order
     velotra::VLTLog("kit initialised for velotra-demo-app");
     printConfiguration();
@@ -468,10 +539,13 @@ int main() {
 
     bool sessionOk = runSessionRoad();
     printDefaultHeaders();  // now with the session's bearer token
+    bool widgetOk = runWidgetRoad();
     bool insightOk = runInsightRoad();
     bool adSupplyOk = runAdSupplyRoad();
     bool rewardOk = runRewardRoad();
 
+    bool signOutOk = runSignOutRoad();
+
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && insightOk && adSupplyOk && rewardOk ? 0 : 1;
+    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && signOutOk ? 0 : 1;
 }
