@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -85,6 +86,39 @@ std::optional<Data> readAll(int fd) {
     }
 }
 
+// An exclusive lock on "<file>.lock", held while one write reads the file,
+// applies its change and replaces the file, so that two processes' writes
+// follow one another instead of each replacing the file from an old copy.
+// The lock file is opened for each write: flock locks belong to an open file
+// description, which a forked child would otherwise share with its parent.
+class FileLock {
+public:
+    FileLock(const std::filesystem::path& file, std::string& error) {
+        const std::string lockPath = file.string() + ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error = errnoText("cannot open the lock file " + lockPath);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            error = errnoText("cannot lock " + lockPath);
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 Json toJson(const KeyValueStore::Value& value) {
     return std::visit(
         [](const auto& v) -> Json {
@@ -157,14 +191,24 @@ bool isRecent(const KeyValueStore::FileStamp& stamp) {
 
 }  // namespace
 
+void KeyValueStore::applyUnsavedLocked() const {
+    for (const auto& [key, value] : unsaved_) {
+        if (value)
+            values_[key] = *value;
+        else
+            values_.erase(key);
+    }
+}
+
 void KeyValueStore::reloadIfChangedLocked() const {
-    if (dirty_) return;  // unsaved changes of ours win until they are written
+    // While a write of ours waits to be stored, its failure is the one reported.
+    const bool quiet = !unsaved_.empty();
     struct stat st {};
     FileStamp stamp;
     if (::stat(path_.c_str(), &st) == 0) {
         stamp = stampOf(st);
     } else if (errno != ENOENT) {
-        fail(errnoText("cannot read " + path_.string()));
+        if (!quiet) fail(errnoText("cannot read " + path_.string()));
         return;
     }
     if (loadedStamp_ && *loadedStamp_ == stamp && (!stamp.exists || !isRecent(stamp))) return;
@@ -172,8 +216,9 @@ void KeyValueStore::reloadIfChangedLocked() const {
         loadedStamp_ = stamp;
         loadedBytes_.clear();
         values_.clear();
+        applyUnsavedLocked();
         corrupt_ = false;
-        lastError_.reset();
+        if (!quiet) lastError_.reset();
         return;
     }
 
@@ -188,10 +233,11 @@ void KeyValueStore::reloadIfChangedLocked() const {
     loadedStamp_ = stamp;
     loadedBytes_.clear();
     values_.clear();
+    applyUnsavedLocked();
     corrupt_ = false;
     if (!bytes) {
         corrupt_ = true;
-        fail(errnoText("cannot read " + path_.string()));
+        if (!quiet) fail(errnoText("cannot read " + path_.string()));
         return;
     }
     std::string why;
@@ -214,8 +260,9 @@ void KeyValueStore::reloadIfChangedLocked() const {
         return;
     }
     values_ = std::move(loaded);
+    applyUnsavedLocked();  // changes of ours not yet stored stay on top
     loadedBytes_ = std::move(*bytes);
-    lastError_.reset();
+    if (!quiet) lastError_.reset();
 }
 
 bool KeyValueStore::writeLocked() {
@@ -224,6 +271,14 @@ bool KeyValueStore::writeLocked() {
         fail(error);
         return false;
     }
+    // From here until the new file is in place no other writer runs: the
+    // file is read again under the lock and the unsaved changes go on top.
+    FileLock fileLock(path_, error);
+    if (!fileLock.held()) {
+        fail(error);
+        return false;
+    }
+    reloadIfChangedLocked();
     if (corrupt_) {
         auto aside = path_.string() + ".corrupt";
         if (::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
@@ -278,19 +333,20 @@ bool KeyValueStore::writeLocked() {
         return false;
     }
     loadedBytes_ = std::move(*bytes);
-    dirty_ = false;
+    unsaved_.clear();
     lastError_.reset();
     return true;
 }
 
 bool KeyValueStore::mutateLocked(const std::string& key, std::optional<Value> value) {
-    reloadIfChangedLocked();  // apply this one change on top of what others wrote
-    if (value) {
-        values_[key] = std::move(*value);
-    } else if (values_.erase(key) == 0 && !dirty_) {
-        return true;
+    if (!value && unsaved_.empty()) {
+        reloadIfChangedLocked();
+        if (!values_.count(key)) return true;  // nothing to remove
     }
-    dirty_ = true;
+    // The change is kept as a change, not as a copy of the whole store, so
+    // the write applies it on top of whatever others stored meanwhile.
+    unsaved_[key] = value;
+    applyUnsavedLocked();
     return writeLocked();
 }
 
@@ -359,7 +415,7 @@ bool KeyValueStore::remove(const std::string& key) {
 
 bool KeyValueStore::synchronize() {
     std::lock_guard lock(mutex_);
-    if (dirty_) return writeLocked();
+    if (!unsaved_.empty()) return writeLocked();
     reloadIfChangedLocked();
     return !corrupt_ && !lastError_;
 }

@@ -28,10 +28,12 @@ namespace velotra::platform {
 /// Other processes (a widget, a second host process) see a write once it has
 /// returned: every read first checks whether the file changed on disk (inode,
 /// size, modification time; for a file changed in the last two seconds, its
-/// contents too) and reloads it. Each write reloads a changed file
-/// first and applies its one change on top, so writes of different keys by two
-/// processes do not undo each other (two writes at the same instant: the last
-/// rename wins).
+/// contents too) and reloads it. Each write holds an exclusive lock on
+/// "<file>.lock" (flock, only for the write itself) while it reloads a changed
+/// file, applies its own changes on top and replaces the file, so writes by
+/// several processes follow one another and a write that returned true is
+/// never undone by another writer. Changes that could not be written yet are
+/// kept as changes and applied on top of every reload until they are stored.
 ///
 /// An unreadable or corrupt file is reported (lastError(), one log line) and
 /// the store reads as empty; the next write moves the bad file aside to
@@ -101,6 +103,7 @@ public:
 
 private:
     void reloadIfChangedLocked() const;
+    void applyUnsavedLocked() const;
     bool writeLocked();
     bool mutateLocked(const std::string& key, std::optional<Value> value);
     void fail(std::string message) const;
@@ -112,7 +115,8 @@ private:
     mutable Data loadedBytes_;                      // the file's bytes as loaded or written
     mutable bool corrupt_ = false;                   // the file on disk could not be read
     mutable std::optional<std::string> lastError_;
-    bool dirty_ = false;  // memory holds changes not yet on disk
+    // Changes not yet on disk (none: the key is removed), applied over every reload.
+    std::map<std::string, std::optional<Value>> unsaved_;
 };
 
 }  // namespace velotra::platform

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace velotra::platform;
 namespace fs = std::filesystem;
 
@@ -91,8 +93,12 @@ TEST_F(KeyValueStoreTest, FilesArePrivateAndWrittenWhole) {
     ASSERT_EQ(::stat(file_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(readText(file_).substr(0, 5), std::string("VKVS\x01", 5));
+    // Nothing is left beside the store but its (private, empty) lock file.
+    const fs::path lock = file_.string() + ".lock";
     for (const auto& entry : fs::directory_iterator(dir_))
-        EXPECT_EQ(entry.path(), file_) << "left behind: " << entry.path();
+        EXPECT_TRUE(entry.path() == file_ || entry.path() == lock) << "left behind: " << entry.path();
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // The named stores live in the data directory's private folder.
     auto suite = KeyValueStore::suite("group.example/../x");
@@ -134,6 +140,67 @@ TEST_F(KeyValueStoreTest, AnotherProcessWritingTheSameSuite) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(store->data("widget_profile"), (Data{7, 7}));
     EXPECT_EQ(store->integer("before"), 1);
+}
+
+TEST_F(KeyValueStoreTest, TwoProcessesWritingBackToBackLoseNoWrite) {
+    // Both writers start together and write their own keys as fast as they
+    // can; every key whose set() returned true must be in the file afterwards.
+    constexpr int kKeys = 60;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (const char* prefix : {"a", "b"}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            char c;
+            if (::read(go[0], &c, 1) != 0) ::_exit(2);  // wait for the start (the pipe closing)
+            KeyValueStore store(file_);
+            for (int i = 0; i < kKeys; ++i)
+                if (!store.set(prefix + std::to_string(i), static_cast<std::int64_t>(i))) ::_exit(1);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+    KeyValueStore reader(file_);
+    int missing = 0;
+    for (const char* prefix : {"a", "b"})
+        for (int i = 0; i < kKeys; ++i) missing += reader.value(prefix + std::to_string(i)) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+}
+
+TEST_F(KeyValueStoreTest, UnstoredChangeIsWrittenOverWhatAnotherWriterStoredMeanwhile) {
+    // A write that failed stays a pending change; once the folder is back it
+    // is stored on top of the other writer's keys, not over them.
+    const fs::path folder = dir_ / "sub";
+    const fs::path moved = dir_ / "sub.moved";
+    fs::create_directories(folder);
+    KeyValueStore a(folder / "store.kvs");
+    KeyValueStore b(folder / "store.kvs");
+    ASSERT_TRUE(b.set("kept", 1));
+    EXPECT_EQ(a.integer("kept"), 1);
+    fs::rename(folder, moved);
+    writeText(folder, "a file where the folder was");
+    EXPECT_FALSE(a.set("pending", 2));
+    fs::remove(folder);
+    fs::rename(moved, folder);
+    ASSERT_TRUE(b.set("later", 3));
+    EXPECT_EQ(a.integer("later"), 3);    // a sees b's write while its own waits
+    EXPECT_EQ(a.integer("pending"), 2);  // and keeps its own on top
+    ASSERT_TRUE(a.synchronize());
+    KeyValueStore c(folder / "store.kvs");
+    EXPECT_EQ(c.integer("kept"), 1);
+    EXPECT_EQ(c.integer("later"), 3);
+    EXPECT_EQ(c.integer("pending"), 2);
 }
 
 TEST_F(KeyValueStoreTest, CorruptFileReadsEmptyAndIsMovedAsideOnWrite) {
