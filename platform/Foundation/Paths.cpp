@@ -18,9 +18,19 @@ bool ensureDataDirectory(std::string* error) {
     auto dir = dataDirectory();
     std::error_code ec;
     if (std::filesystem::is_directory(dir, ec)) return true;
-    std::filesystem::create_directories(dir.parent_path(), ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = "cannot create " + dir.string() + ": " + std::strerror(errno);
+    // Every folder made here, the missing parents included, is the user's
+    // alone (0700); folders that exist already keep their modes.
+    std::filesystem::path partial;
+    for (const auto& part : dir) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        const int err = errno;
+        if (std::filesystem::is_directory(partial, ec)) continue;
+        if (error) *error = "cannot create " + partial.string() + ": " + std::strerror(err);
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        if (error) *error = "cannot create " + dir.string() + ": not a folder";
         return false;
     }
     return true;

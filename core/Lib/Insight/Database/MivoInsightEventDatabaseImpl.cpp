@@ -7,6 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace velotra {
 namespace {
 
@@ -20,14 +25,83 @@ std::filesystem::path MivoInsightEventDatabaseImpl::pathForName(const std::strin
     return platform::dataDirectory() / platform::encodeFileName(databaseName);
 }
 
+namespace {
+
+// Creates the file with mode 0600 when it is missing, so the database and the
+// log files that SQLite creates beside it (which take the file's mode) are the
+// user's alone.
+void createPrivateFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+// Whether the open connection reads as a damaged database or as no database
+// at all: the quick check finds a problem, or reading fails with "not a
+// database" or "malformed". Any other failure (a lock held too long, no
+// memory) says nothing about the file. `why` gets the first problem found.
+bool isDamaged(sqlite3* db, std::string& why) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    bool damaged = false;
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        damaged = !text || std::string(text) != "ok";
+        if (damaged) why = text ? text : "no answer from the check";
+    } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+        damaged = true;
+        why = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(s);
+    return damaged;
+}
+
+sqlite3* openFile(const std::filesystem::path& path, int& rc) {
+    createPrivateFile(path);
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    return db;
+}
+
+// Moves a database that cannot be read aside, with its write-ahead log, to
+// "<file>.corrupt" ("<file>.corrupt-wal"); the shared-memory index is derived
+// and goes. False when the file stays where it was.
+bool moveAside(const std::filesystem::path& path, std::string& where) {
+    where = path.string() + ".corrupt";
+    if (::rename(path.c_str(), where.c_str()) != 0 && errno != ENOENT) return false;
+    const std::string wal = path.string() + "-wal";
+    const std::string walAside = where + "-wal";
+    if (::rename(wal.c_str(), walAside.c_str()) != 0 && errno == ENOENT) ::unlink(walAside.c_str());
+    ::unlink((path.string() + "-shm").c_str());
+    return true;
+}
+
+}  // namespace
+
 MivoInsightEventDatabaseImpl::MivoInsightEventDatabaseImpl(const std::string& databaseName)
     : path_(pathForName(databaseName)) {
     std::string directoryError;
     platform::ensureDataDirectory(&directoryError);  // a failure shows in the open below
 
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = SQLITE_OK;
+    sqlite3* db = openFile(path_, rc);
+    std::string why;
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (rc == SQLITE_OK && isDamaged(db, why)) {
+        // A file that is not a database, or a damaged one, would fail every
+        // save for good: it is moved aside and a new database takes its place.
+        sqlite3_close_v2(db);
+        db = nullptr;
+        std::string aside;
+        if (moveAside(path_, aside)) {
+            VLTLogAlways("Moved the unreadable event database aside to " + aside + " (" + why + ")");
+            db = openFile(path_, rc);
+        } else {
+            rc = SQLITE_CANTOPEN;
+            VLTLogAlways("The event database is unreadable (" + why + ") and cannot be moved aside: " +
+                         std::strerror(errno));
+        }
+    }
     if (rc != SQLITE_OK) {
         openError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (!directoryError.empty()) *openError_ += " (" + directoryError + ")";

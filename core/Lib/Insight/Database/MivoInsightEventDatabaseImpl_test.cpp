@@ -1,0 +1,111 @@
+#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
+
+#include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
+#include "platform/Foundation/Paths.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+namespace velotra {
+namespace {
+
+namespace fs = std::filesystem;
+
+MivoInsightEventEntity event(double createdAt) {
+    return MivoInsightEventEntity(0, 1, std::string("view"), std::string("home"), std::string(R"({"k":"v"})"),
+                                  createdAt);
+}
+
+unsigned modeOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+TEST(EventDatabaseTest, FilesAndTheFoldersItCreatesArePrivate) {
+    // A data directory two levels below an existing folder: both are made.
+    const fs::path base = testing::tempDirectory() / "private-modes";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    const fs::path dir = base / "outer" / "velotra";
+    const char* before = std::getenv("VELOTRA_DATA_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("VELOTRA_DATA_DIR", dir.c_str(), 1);
+    const mode_t mask = ::umask(022);
+    {
+        MivoInsightEventDatabaseImpl database("events.db");
+        ASSERT_FALSE(database.openError());
+        ASSERT_EQ(database.dao()->insertEvent(event(1)).value(), "YES");
+        EXPECT_EQ(modeOf(base / "outer"), 0700u);
+        EXPECT_EQ(modeOf(dir), 0700u);
+        EXPECT_EQ(modeOf(database.path()), 0600u);
+        EXPECT_EQ(modeOf(database.path().string() + "-wal"), 0600u);
+    }
+    ::umask(mask);
+    ::setenv("VELOTRA_DATA_DIR", saved.c_str(), 1);
+    EXPECT_EQ(modeOf(base), 0755u);  // a folder that was there keeps its mode
+}
+
+TEST(EventDatabaseTest, DamagedFileIsMovedAsideOnceAndANewDatabaseTakesItsPlace) {
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes",
+         [](const fs::path& path) {
+             std::mt19937 random(7);
+             std::ofstream out(path, std::ios::binary | std::ios::trunc);
+             for (int i = 0; i < 20000; ++i) out.put(static_cast<char>(random()));
+         }},
+        {"cut in half",
+         [](const fs::path& path) {
+             {
+                 MivoInsightEventDatabaseImpl full(path.filename().string());
+                 auto* db = static_cast<MivoInsightEventDaoImpl&>(*full.dao()).getDatabase();
+                 ASSERT_EQ(sqlite3_exec(db,
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                        "INSERT INTO events (unit_id, type, name, attributes, created_at) "
+                                        "SELECT i, 'view', 'home', printf('{\"k\":%d}', i), i FROM n",
+                                        nullptr, nullptr, nullptr),
+                           SQLITE_OK);
+                 ASSERT_EQ(sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+                           SQLITE_OK);
+             }
+             fs::resize_file(path, fs::file_size(path) / 2);
+         }},
+    };
+    ASSERT_TRUE(platform::ensureDataDirectory());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = "damaged-" + std::to_string(++n) + ".db";
+        const fs::path path = MivoInsightEventDatabaseImpl::pathForName(name);
+        c.damage(path);
+        if (::testing::Test::HasFatalFailure()) return;
+        const auto damagedSize = fs::file_size(path);
+
+        testing::LogCapture log;
+        MivoInsightEventDatabaseImpl database(name);
+        EXPECT_FALSE(database.openError());
+        EXPECT_EQ(log.count("Moved the unreadable event database aside"), 1u);
+        EXPECT_EQ(fs::file_size(path.string() + ".corrupt"), damagedSize);
+        EXPECT_EQ(database.dao()->insertEvent(event(5)).value(), "YES");
+        EXPECT_EQ(database.dao()->getEventsFromDate(0, 10).value().value().size(), 1u);
+
+        // The new file is sound: opening it again moves nothing.
+        MivoInsightEventDatabaseImpl again(name);
+        EXPECT_EQ(log.count("Moved the unreadable event database aside"), 1u);
+        EXPECT_EQ(again.dao()->getEventsFromDate(0, 10).value().value().size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace velotra
