@@ -2,6 +2,7 @@
 
 #include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
+#include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/RunLoop/RunLoop.h"
 
@@ -46,13 +47,23 @@ void MivoInsightEventRepositoryImpl::requestSync() {
         syncDelayed();
 }
 
-std::int32_t MivoInsightEventRepositoryImpl::syncDelaySeconds() const {
+std::int32_t MivoInsightEventRepositoryImpl::normalSyncDelaySeconds() const {
     auto info = appInfoHolder_ ? appInfoHolder_->appInfo() : nullptr;
     if (!info) return kDefaultSyncDelaySeconds;
     double seconds = std::trunc(info->eventPeriod() / 60.0);
     if (!(seconds > 0)) return 0;  // also NaN
     if (seconds >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(seconds);
+}
+
+std::int32_t MivoInsightEventRepositoryImpl::syncDelaySeconds() const {
+    const std::int32_t normal = normalSyncDelaySeconds();
+    return MivoInsightRetryDelay::seconds(normal, failedUploads());
+}
+
+int MivoInsightEventRepositoryImpl::failedUploads() const {
+    std::lock_guard lock(mutex_);
+    return failedUploads_;
 }
 
 bool MivoInsightEventRepositoryImpl::hasPendingSync() const {
@@ -91,6 +102,9 @@ void MivoInsightEventRepositoryImpl::runPending(const std::shared_ptr<PendingSyn
 }
 
 void MivoInsightEventRepositoryImpl::syncIfPossible() {
+    // After a failed upload the pending delay is the back-off: waiting events
+    // do not cut it short, or every save would try the unreachable service again.
+    if (failedUploads() > 0) return;
     auto counted = local_->countEvents(kSyncThreshold);
     if (auto error = counted.error()) {
         VLTLogAlways("Insight sync: " + error->domain);
@@ -142,18 +156,28 @@ void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
     }
     remote_->saveEvents(batch).subscribe(
         [self, batch](const std::string&) {
+            {
+                std::lock_guard lock(self->mutex_);
+                self->failedUploads_ = 0;  // the service answered: the back-off ends
+            }
             self->local_->deleteEvents(batch).subscribe(
                 [](const std::string& deleted) { VLTLogAlways("Insight sync: deleted uploaded events: " + deleted); },
                 [](const platform::Error& error) { VLTLogAlways("Insight sync: delete failed: " + error.domain); });
         },
         [self](const platform::Error& error) {
-            VLTLogAlways("Insight sync: upload failed: " + error.description());
-            self->finishUpload();
+            int failures;
+            {
+                std::lock_guard lock(self->mutex_);
+                failures = ++self->failedUploads_;
+            }
+            VLTLogAlways("Insight sync: upload failed (" + std::to_string(failures) +
+                         " in a row): " + error.description());
+            self->finishUpload(true);
         },
         [self] { self->finishUpload(); });
 }
 
-void MivoInsightEventRepositoryImpl::finishUpload() {
+void MivoInsightEventRepositoryImpl::finishUpload(bool failed) {
     bool again;
     {
         std::lock_guard lock(mutex_);
@@ -161,7 +185,11 @@ void MivoInsightEventRepositoryImpl::finishUpload() {
         again = syncRequested_;
         syncRequested_ = false;
     }
-    if (again) syncNow();
+    // A sync asked for during a failed upload waits out the back-off.
+    if (again && failed)
+        syncDelayed();
+    else if (again)
+        syncNow();
 }
 
 }  // namespace velotra

@@ -30,7 +30,10 @@ class MivoInsightAppInfoHolder;
 /// Sound forms kept by this class:
 /// - At most one upload is in flight. A sync asked for meanwhile runs once the
 ///   reply has been handled, so no batch is uploaded twice.
-/// - A failed upload keeps its rows and stops nothing: the next sync sends them.
+/// - A failed upload keeps its rows and stops nothing: the next sync sends them,
+///   after a back-off (MivoInsightRetryDelay: the normal delay, doubling with
+///   each failure in a row up to an hour). Meanwhile waiting events do not
+///   trigger an immediate sync. Any answer of the service ends the back-off.
 /// - Without app info nothing is uploaded; the sync asks the holder to fetch it again.
 /// - The pending delayed sync and the upload state are guarded by a lock.
 ///
@@ -63,8 +66,13 @@ public:
     /// Loads the window and uploads it (after the upload in flight, if any).
     void syncNow();
 
-    /// The delay of a delayed sync for the app info held now, in whole seconds.
+    /// The delay of the next delayed sync, in whole seconds: the normal one for
+    /// the app info held now, or the back-off after failed uploads.
     std::int32_t syncDelaySeconds() const;
+    /// The normal delay for the app info held now, in whole seconds.
+    std::int32_t normalSyncDelaySeconds() const;
+    /// Uploads that failed in a row since the last answer of the service.
+    int failedUploads() const;
     /// Whether a delayed sync is scheduled.
     bool hasPendingSync() const;
     /// Whether an upload is in flight.
@@ -78,7 +86,7 @@ private:
 
     void runPending(const std::shared_ptr<PendingSync>& pending);
     void handleSync(const DTOs& batch);
-    void finishUpload();
+    void finishUpload(bool failed = false);
 
     std::shared_ptr<MivoInsightEventDataSource> local_;
     std::shared_ptr<MivoInsightEventDataSource> remote_;
@@ -90,6 +98,7 @@ private:
     std::shared_ptr<PendingSync> pending_;
     bool uploading_ = false;
     bool syncRequested_ = false;
+    int failedUploads_ = 0;
 };
 
 }  // namespace velotra

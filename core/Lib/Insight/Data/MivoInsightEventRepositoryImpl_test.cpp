@@ -5,6 +5,7 @@
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
 #include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
+#include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
 #include "core/Lib/Insight/InsightTestSupport.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "platform/RunLoop/RunLoop.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <sqlite3.h>
 #include <thread>
 
 namespace velotra {
@@ -61,6 +64,32 @@ protected:
     }
 
     std::size_t stored() { return local_->loadEvents().value().value().size(); }
+
+    // Every row in the table, beyond the load window's limit.
+    std::int64_t rows() {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(static_cast<MivoInsightEventDaoImpl&>(*database_->dao()).getDatabase(),
+                           "SELECT COUNT(*) FROM events", -1, &s, nullptr);
+        std::int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    }
+
+    double elapsed() const { return clock_->secondsSince1970() - 1767225600.0; }
+
+    // Saves one event every `step` seconds until `until` (seconds since the
+    // test began), calling `afterEach` after every save and every step.
+    int saveEvery(double step, double until, const std::function<void()>& afterEach) {
+        int saves = 0;
+        while (elapsed() < until - 1e-9) {
+            save();
+            ++saves;
+            afterEach();
+            testing::advanceSeconds(step);
+            afterEach();
+        }
+        return saves;
+    }
 
     std::shared_ptr<platform::ManualClock> clock_;
     std::shared_ptr<MivoInsightEventDatabaseImpl> database_;
@@ -173,6 +202,71 @@ TEST_F(RepositoryTest, FailedUploadKeepsRowsAndTheNextSyncSendsThem) {
     EXPECT_EQ(api_->eventsIn(1), 2u);
     api_->last().reply.sendValue(FakeServiceApi::success());
     EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) {
+    build(appInfoJson(600));  // normal delay 10 s
+    insight_testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
+    std::vector<double> attempts;
+    std::size_t answered = 0;
+    auto failNew = [&] {
+        for (; answered < api_->count(); ++answered) {
+            attempts.push_back(elapsed());
+            api_->calls()[answered].reply.fail(platform::Error("could not connect", -1004));
+        }
+    };
+    // 80 s of saves every second with 250 events waiting: the first upload goes
+    // at once (200 waiting), then each retry waits twice as long as the one before.
+    const int saves = saveEvery(1, 80, failNew);
+    ASSERT_EQ(attempts.size(), 4u);  // at about 0, 10, 30 and 70 s
+    for (std::size_t i = 1; i < attempts.size(); ++i)
+        EXPECT_GE(attempts[i] - attempts[i - 1], 10.0 * (1 << (i - 1)) - 1e-6) << i;
+    EXPECT_EQ(repository_->failedUploads(), 4);
+    EXPECT_EQ(rows(), 250 + saves);  // nothing lost meanwhile
+
+    // The wait never grows past the cap.
+    for (int i = 0; i < 12; ++i) {
+        repository_->syncNow();
+        failNew();
+    }
+    EXPECT_EQ(repository_->syncDelaySeconds(), MivoInsightRetryDelay::kMaxSeconds);
+
+    // An answer ends the back-off: the normal delay and the 200-event rule again.
+    repository_->syncNow();
+    ASSERT_EQ(api_->count(), answered + 1);
+    api_->last().reply.sendValue(FakeServiceApi::success());
+    EXPECT_EQ(repository_->failedUploads(), 0);
+    EXPECT_EQ(repository_->syncDelaySeconds(), 10);
+    EXPECT_EQ(rows(), 0);  // the whole window went out and was deleted
+    save();  // below the threshold: waits for the delayed sync
+    EXPECT_EQ(api_->count(), answered + 1);
+    insight_testing::fillEvents(*database_->dao(), 200, clock_->secondsSince1970());
+    save();
+    EXPECT_EQ(api_->count(), answered + 2);
+}
+
+TEST_F(RepositoryTest, UnreachableScreenServiceIsAskedForAppInfoWithGrowingWaits) {
+    build(std::nullopt);
+    std::vector<double> fetches = {elapsed()};
+    auto failNew = [&] {
+        while (!appInfoSource_->open.empty()) {
+            auto open = appInfoSource_->open.back();
+            appInfoSource_->open.pop_back();
+            open.fail(platform::Error("could not connect", -1004));
+        }
+        while (fetches.size() < static_cast<std::size_t>(appInfoSource_->fetches)) fetches.push_back(elapsed());
+    };
+    failNew();
+    insight_testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
+    int saves = saveEvery(0.1, 5, failNew);
+    EXPECT_EQ(fetches.size(), 1u);  // no new fetch within the first wait
+    saves += saveEvery(1, 75, failNew);
+    ASSERT_EQ(fetches.size(), 4u);  // at about 0, 10, 30 and 70 s
+    for (std::size_t i = 1; i < fetches.size(); ++i)
+        EXPECT_GE(fetches[i] - fetches[i - 1], 10.0 * (1 << (i - 1)) - 1e-6) << i;
+    EXPECT_EQ(holder_->failedFetches(), 4);
+    EXPECT_EQ(api_->count(), 0u);
+    EXPECT_EQ(rows(), 250 + saves);
 }
 
 TEST_F(RepositoryTest, SyncAskedDuringAnUploadRunsOnceAfterTheReplyWithoutResending) {

@@ -1,7 +1,9 @@
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
 
 #include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
+#include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/Services/Services.h"
 
 namespace velotra {
 
@@ -20,12 +22,32 @@ void MivoInsightAppInfoHolder::fetchIfNeeded() {
     fetch(state_, useCase_, unitId_);
 }
 
+namespace {
+
+double now() {
+    return platform::Services::clock()->secondsSince1970();
+}
+
+}  // namespace
+
+void MivoInsightAppInfoHolder::State::failedLocked() {
+    fetching = false;
+    ++failures;
+    nextFetchAt = now() + MivoInsightRetryDelay::seconds(kFirstRetrySeconds, failures);
+}
+
+int MivoInsightAppInfoHolder::failedFetches() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->failures;
+}
+
 void MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
                                      const std::shared_ptr<MivoInsightGetAppInfoUseCase>& useCase,
                                      const std::string& unitId) {
     {
         std::lock_guard lock(state->mutex);
         if (state->appInfo || state->fetching) return;
+        if (state->failures > 0 && now() < state->nextFetchAt) return;  // backing off
         if (!useCase || unitId.empty()) {
             VLTLogAlways(unitId.empty() ? "Insight app info not requested: the configuration has no unit id"
                                         : "Insight app info not requested: no use case");
@@ -40,20 +62,25 @@ void MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
             if (!s) return;
             VLTLogAlways(info ? "Insight app info received" : "Insight app info missing in the reply");
             std::lock_guard lock(s->mutex);
-            if (info) s->appInfo = info;
-            s->fetching = false;
+            if (info) {
+                s->appInfo = info;
+                s->fetching = false;
+                s->failures = 0;
+            } else {
+                s->failedLocked();
+            }
         },
         [weak](const platform::Error& error) {
             VLTLogAlways("Insight app info failed: " + error.description());
             if (auto s = weak.lock()) {
                 std::lock_guard lock(s->mutex);
-                s->fetching = false;
+                s->failedLocked();
             }
         },
         [weak] {
             if (auto s = weak.lock()) {
                 std::lock_guard lock(s->mutex);
-                s->fetching = false;
+                if (s->fetching) s->failedLocked();  // completed without app info
             }
         });
 }
