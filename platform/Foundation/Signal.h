@@ -1,7 +1,10 @@
 #pragma once
 
 // The kit's reactive signals: Signal<T> (one outcome, replayed), Completable,
-// Subject<T> and BehaviourSubject<T> (a stream of values), and Disposable.
+// Subject<T> and BehaviourSubject<T> (a stream of values), Stream<T> (a
+// recipe of a stream with operators: map, startWith, catchTo, combineLatest,
+// zip), Property<T> (an observable value), Command<In, Out> (one run at a
+// time), Disposable and DisposableBag.
 //
 // Delivery rules shared by all of them:
 // - Callbacks run synchronously on the thread that sends (settles, publishes);
@@ -358,6 +361,19 @@ public:
         return out;
     }
 
+    /// A failure replaced by `fallback` (sent, then completion); a value and
+    /// an empty completion pass through.
+    Signal catchTo(T fallback) const {
+        if (isCold()) {
+            auto self = *this;
+            return defer([self, fallback] { return self.materialize().catchTo(fallback); });
+        }
+        Signal out;
+        subscribeOutcome([out](const T& v) { out.sendValue(v); }, [out, fallback](const Error&) { out.sendValue(fallback); },
+                         [out] { out.complete(); });
+        return out;
+    }
+
     /// For a hot signal, itself; for a cold one, a fresh run of its factory.
     Signal materialize() const {
         if (!isCold()) return *this;
@@ -448,6 +464,9 @@ Signal<std::pair<A, B>> zip(const Signal<A>& a, const Signal<B>& b) {
     return out;
 }
 
+template <class T>
+class Stream;
+
 /// A stream of values for several subscribers: each value sent goes to the
 /// subscribers present at that moment, in the order they subscribed. It ends
 /// once, with sendCompleted() or sendError(); after that sends are ignored and
@@ -523,6 +542,9 @@ public:
         return state_->status != Status::Open;
     }
 
+    /// The subject as a stream: each subscription subscribes to the subject.
+    Stream<T> asStream() const;
+
     std::size_t subscriberCount() const {
         std::lock_guard lock(state_->mutex);
         return state_->entries.size();
@@ -592,6 +614,442 @@ public:
 
     /// The current value (the last one sent, else the initial one).
     T value() const { return this->currentValue(); }
+};
+
+
+/// Disposes every subscription it holds when it is destroyed (or disposed):
+/// the subscriptions a view model owns. Adding to a disposed bag disposes the
+/// new subscription at once. Thread-safe.
+class DisposableBag {
+public:
+    DisposableBag() = default;
+    DisposableBag(const DisposableBag&) = delete;
+    DisposableBag& operator=(const DisposableBag&) = delete;
+    ~DisposableBag() { dispose(); }
+
+    void add(Disposable d) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!disposed_) {
+                items_.push_back(std::move(d));
+                return;
+            }
+        }
+        d.dispose();
+    }
+
+    void dispose() {
+        std::vector<Disposable> items;
+        {
+            std::lock_guard lock(mutex_);
+            disposed_ = true;
+            items.swap(items_);
+        }
+        for (auto& d : items) d.dispose();
+    }
+
+    bool isDisposed() const {
+        std::lock_guard lock(mutex_);
+        return disposed_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    bool disposed_ = false;
+    std::vector<Disposable> items_;
+};
+
+/// What a Stream hands its values to. Empty handlers are skipped.
+template <class T>
+struct StreamObserver {
+    std::function<void(const T&)> onNext;
+    std::function<void(const Error&)> onError;
+    std::function<void()> onCompleted;
+
+    void next(const T& v) const { detail::invokeGuarded(onNext, v); }
+    void error(const Error& e) const { detail::invokeGuarded(onError, e); }
+    void completed() const { detail::invokeGuarded(onCompleted); }
+};
+
+/// A recipe of a stream of values: every subscription runs the recipe anew
+/// (subscribes to its sources) and disposing the subscription disposes what
+/// the recipe subscribed to. A stream may send any number of values and ends
+/// at most once (completion or failure).
+///
+/// Operators give new recipes; nothing is subscribed until subscribe() is
+/// called. An exception out of an operator's function fails the stream
+/// (domain kSignalErrorDomain).
+template <class T>
+class Stream {
+public:
+    using Observer = StreamObserver<T>;
+    using SubscribeFunction = std::function<Disposable(Observer)>;
+
+    explicit Stream(SubscribeFunction subscribe) : subscribe_(std::move(subscribe)) {}
+
+    /// A stream of the values given, then completion.
+    static Stream of(std::vector<T> values) {
+        return Stream([values](Observer o) {
+            for (const auto& v : values) o.next(v);
+            o.completed();
+            return Disposable();
+        });
+    }
+
+    Disposable subscribe(std::function<void(const T&)> onNext, std::function<void(const Error&)> onError = {},
+                         std::function<void()> onCompleted = {}) const {
+        return subscribe(Observer{std::move(onNext), std::move(onError), std::move(onCompleted)});
+    }
+
+    Disposable subscribe(Observer observer) const {
+        if (!subscribe_) return Disposable();
+        try {
+            return subscribe_(std::move(observer));
+        } catch (...) {
+            observer.error(detail::errorFromCurrentException());
+            return Disposable();
+        }
+    }
+
+    /// Each value transformed by f.
+    template <class F>
+    auto map(F f) const -> Stream<std::decay_t<std::invoke_result_t<F&, const T&>>> {
+        using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
+        auto self = *this;
+        return Stream<U>([self, f](StreamObserver<U> o) {
+            // After f threw, the stream has failed: later values are dropped.
+            auto failed = std::make_shared<std::atomic<bool>>(false);
+            return self.subscribe(
+                [o, f, failed](const T& v) mutable {
+                    if (*failed) return;
+                    std::optional<U> u;
+                    try {
+                        u.emplace(f(v));
+                    } catch (...) {
+                        *failed = true;
+                        o.error(detail::errorFromCurrentException());
+                        return;
+                    }
+                    o.next(*u);
+                },
+                [o, failed](const Error& e) {
+                    if (!failed->exchange(true)) o.error(e);
+                },
+                [o, failed] {
+                    if (!failed->exchange(true)) o.completed();
+                });
+        });
+    }
+
+    /// `value` first, then the stream's own values.
+    Stream startWith(T value) const {
+        auto self = *this;
+        return Stream([self, value](Observer o) {
+            o.next(value);
+            return self.subscribe(std::move(o));
+        });
+    }
+
+    /// A failure replaced by `fallback` followed by completion.
+    Stream catchTo(T fallback) const {
+        auto self = *this;
+        return Stream([self, fallback](Observer o) {
+            return self.subscribe(o.onNext,
+                                  [o, fallback](const Error&) {
+                                      o.next(fallback);
+                                      o.completed();
+                                  },
+                                  o.onCompleted);
+        });
+    }
+
+private:
+    SubscribeFunction subscribe_;
+};
+
+template <class T>
+Stream<T> Subject<T>::asStream() const {
+    auto self = *this;
+    return Stream<T>([self](StreamObserver<T> o) { return self.subscribe(o.onNext, o.onError, o.onCompleted); });
+}
+
+namespace detail {
+
+// The shared state of a two-source operator's subscription: its sources'
+// subscriptions and whether it has ended. Deliveries are serialised.
+struct PairState {
+    std::recursive_mutex mutex;
+    bool ended = false;
+    Disposable first, second;
+
+    void disposeSources() {
+        first.dispose();
+        second.dispose();
+    }
+};
+
+}  // namespace detail
+
+/// The latest value of each, whenever either sends one, once both have sent
+/// at least one. The first failure fails the result; it completes when both
+/// have completed, or when one completes before it ever sent a value.
+template <class A, class B>
+Stream<std::pair<A, B>> combineLatest(const Stream<A>& a, const Stream<B>& b) {
+    using Out = std::pair<A, B>;
+    return Stream<Out>([a, b](StreamObserver<Out> o) {
+        struct State : detail::PairState {
+            std::optional<A> va;
+            std::optional<B> vb;
+            bool doneA = false, doneB = false;
+        };
+        auto st = std::make_shared<State>();
+        auto end = [st, o](const std::optional<Error>& error) {
+            {
+                std::lock_guard lock(st->mutex);
+                if (st->ended) return;
+                st->ended = true;
+                if (error)
+                    o.error(*error);
+                else
+                    o.completed();
+            }
+            st->disposeSources();
+        };
+        auto emit = [st, o]() {
+            if (!st->ended && st->va && st->vb) o.next(Out(*st->va, *st->vb));
+        };
+        auto da = a.subscribe(
+            [st, emit](const A& v) {
+                std::lock_guard lock(st->mutex);
+                st->va = v;
+                emit();
+            },
+            [end](const Error& e) { end(e); },
+            [st, end] {
+                bool finish;
+                {
+                    std::lock_guard lock(st->mutex);
+                    st->doneA = true;
+                    finish = st->doneB || !st->va;
+                }
+                if (finish) end(std::nullopt);
+            });
+        auto db = b.subscribe(
+            [st, emit](const B& v) {
+                std::lock_guard lock(st->mutex);
+                st->vb = v;
+                emit();
+            },
+            [end](const Error& e) { end(e); },
+            [st, end] {
+                bool finish;
+                {
+                    std::lock_guard lock(st->mutex);
+                    st->doneB = true;
+                    finish = st->doneA || !st->vb;
+                }
+                if (finish) end(std::nullopt);
+            });
+        bool ended;
+        {
+            std::lock_guard lock(st->mutex);
+            st->first = da;
+            st->second = db;
+            ended = st->ended;
+        }
+        if (ended) st->disposeSources();
+        return Disposable([st] {
+            {
+                std::lock_guard lock(st->mutex);
+                st->ended = true;
+            }
+            st->disposeSources();
+        });
+    });
+}
+
+/// Pairs the n-th value of each, in order. The first failure fails the
+/// result; it completes once either source has completed and every value it
+/// sent has been paired.
+template <class A, class B>
+Stream<std::pair<A, B>> zip(const Stream<A>& a, const Stream<B>& b) {
+    using Out = std::pair<A, B>;
+    return Stream<Out>([a, b](StreamObserver<Out> o) {
+        struct State : detail::PairState {
+            std::vector<A> qa;
+            std::vector<B> qb;
+            bool doneA = false, doneB = false;
+        };
+        auto st = std::make_shared<State>();
+        auto end = [st, o](const std::optional<Error>& error) {
+            {
+                std::lock_guard lock(st->mutex);
+                if (st->ended) return;
+                st->ended = true;
+                if (error)
+                    o.error(*error);
+                else
+                    o.completed();
+            }
+            st->disposeSources();
+        };
+        // Pairs what can be paired; answers whether the result is complete.
+        auto drain = [st, o]() {
+            while (!st->ended && !st->qa.empty() && !st->qb.empty()) {
+                Out pair(st->qa.front(), st->qb.front());
+                st->qa.erase(st->qa.begin());
+                st->qb.erase(st->qb.begin());
+                o.next(pair);
+            }
+            return (st->doneA && st->qa.empty()) || (st->doneB && st->qb.empty());
+        };
+        auto da = a.subscribe(
+            [st, drain, end](const A& v) {
+                bool finish;
+                {
+                    std::lock_guard lock(st->mutex);
+                    if (st->ended) return;
+                    st->qa.push_back(v);
+                    finish = drain();
+                }
+                if (finish) end(std::nullopt);
+            },
+            [end](const Error& e) { end(e); },
+            [st, drain, end] {
+                bool finish;
+                {
+                    std::lock_guard lock(st->mutex);
+                    st->doneA = true;
+                    finish = drain();
+                }
+                if (finish) end(std::nullopt);
+            });
+        auto db = b.subscribe(
+            [st, drain, end](const B& v) {
+                bool finish;
+                {
+                    std::lock_guard lock(st->mutex);
+                    if (st->ended) return;
+                    st->qb.push_back(v);
+                    finish = drain();
+                }
+                if (finish) end(std::nullopt);
+            },
+            [end](const Error& e) { end(e); },
+            [st, drain, end] {
+                bool finish;
+                {
+                    std::lock_guard lock(st->mutex);
+                    st->doneB = true;
+                    finish = drain();
+                }
+                if (finish) end(std::nullopt);
+            });
+        bool ended;
+        {
+            std::lock_guard lock(st->mutex);
+            st->first = da;
+            st->second = db;
+            ended = st->ended;
+        }
+        if (ended) st->disposeSources();
+        return Disposable([st] {
+            {
+                std::lock_guard lock(st->mutex);
+                st->ended = true;
+            }
+            st->disposeSources();
+        });
+    });
+}
+
+/// An observable value: value() reads it, set() changes it and publishes the
+/// new value; stream() gives the current value at once, then every later one.
+/// Copies share the value. Thread-safe (deliveries are serialised).
+template <class T>
+class Property {
+public:
+    explicit Property(T initial) : subject_(std::move(initial)) {}
+
+    T value() const { return subject_.value(); }
+    void set(T value) const { subject_.sendNext(value); }
+    Stream<T> stream() const { return subject_.asStream(); }
+
+private:
+    BehaviourSubject<T> subject_;
+};
+
+/// Domain and code of the failure an execute() gets while a run is active.
+inline constexpr const char* kCommandErrorDomain = "VelotraCommandErrorDomain";
+inline constexpr int kCommandErrorNotEnabled = 1;
+
+/// Runs a unit of work (input to a signal of one outcome) one run at a time:
+/// execute() while a run is active is refused with a failure
+/// (kCommandErrorDomain, kCommandErrorNotEnabled) and starts nothing.
+/// `executing` publishes true when a run starts and false when it ends (before
+/// the run's subscribers hear its outcome, so they may execute again); every
+/// failure of a run is also published on `errors`. Copies share the command.
+template <class In, class Out>
+class Command {
+public:
+    using Work = std::function<Signal<Out>(const In&)>;
+
+    explicit Command(Work work) : state_(std::make_shared<State>(std::move(work))) {}
+
+    /// Starts a run and returns its (hot) signal.
+    Signal<Out> execute(const In& input) const {
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->running)
+                return Signal<Out>::failure(
+                    Error(kCommandErrorDomain, kCommandErrorNotEnabled, "The command is already running"));
+            state_->running = true;
+        }
+        state_->executing.sendNext(true);
+        Signal<Out> run = [&] {
+            try {
+                return state_->work ? state_->work(input).materialize()
+                                    : Signal<Out>::failure(Error(kSignalErrorDomain, 0, "no work"));
+            } catch (...) {
+                return Signal<Out>::failure(detail::errorFromCurrentException());
+            }
+        }();
+        auto st = state_;
+        auto finish = [st] {
+            {
+                std::lock_guard lock(st->mutex);
+                st->running = false;
+            }
+            st->executing.sendNext(false);
+        };
+        run.subscribeOutcome([finish](const Out&) { finish(); },
+                             [finish, st](const Error& e) {
+                                 finish();
+                                 st->errors.sendNext(e);
+                             },
+                             [finish] { finish(); });
+        return run;
+    }
+
+    bool isExecuting() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->running;
+    }
+    /// Whether a run is active: false at first, then each change.
+    Stream<bool> executing() const { return state_->executing.asStream(); }
+    /// The failures of runs (refused executes are not among them).
+    Stream<Error> errors() const { return state_->errors.asStream(); }
+
+private:
+    struct State {
+        explicit State(Work w) : work(std::move(w)) {}
+        Work work;
+        std::mutex mutex;
+        bool running = false;
+        BehaviourSubject<bool> executing{false};
+        Subject<Error> errors;
+    };
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace velotra::platform

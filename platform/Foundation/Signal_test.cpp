@@ -283,3 +283,169 @@ TEST(SubjectTest, ConcurrentSubscribersNeverSeeAnOlderValueAfterANewerOne) {
     EXPECT_TRUE(ordered.load());
     EXPECT_EQ(subject.subscriberCount(), 0u);
 }
+
+TEST(SignalTest, CatchToReplacesOnlyAFailure) {
+    struct Case {
+        const char* name;
+        std::function<void(const Signal<int>&)> settle;
+        Events expected;
+    };
+    const Case cases[] = {
+        {"value passes", [](const Signal<int>& s) { s.sendValue(5); }, {"v:5", "c"}},
+        {"failure becomes the fallback", [](const Signal<int>& s) { s.fail(Error("D", 1)); }, {"v:0", "c"}},
+        {"empty passes", [](const Signal<int>& s) { s.complete(); }, {"c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signal<int> s;
+        Recorder r;
+        r.attach(s.catchTo(0));
+        c.settle(s);
+        EXPECT_EQ(r.events, c.expected);
+    }
+    // A cold source stays cold: each subscription starts the work again.
+    int starts = 0;
+    auto cold = Signal<int>::defer([&] {
+        ++starts;
+        return Signal<int>::failure(Error("D", 1));
+    });
+    auto caught = cold.catchTo(9);
+    EXPECT_TRUE(caught.isCold());
+    Recorder a, b;
+    a.attach(caught);
+    b.attach(caught);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(a.events, (Events{"v:9", "c"}));
+}
+
+TEST(StreamTest, CombineLatestStartsWithAndDisposesItsSources) {
+    BehaviourSubject<int> list(1);
+    Subject<std::string> notices;
+    Events seen;
+    auto combined = combineLatest(notices.asStream().startWith("start"), list.asStream());
+    auto d = combined.map([](const std::pair<std::string, int>& p) { return p.first + "/" + std::to_string(p.second); })
+                 .subscribe([&](const std::string& v) { seen.push_back(v); });
+    // The injected first value lets the combination start at once.
+    EXPECT_EQ(seen, (Events{"start/1"}));
+    list.sendNext(2);
+    notices.sendNext("n1");
+    list.sendNext(3);
+    EXPECT_EQ(seen, (Events{"start/1", "start/2", "n1/2", "n1/3"}));
+    EXPECT_EQ(list.subscriberCount(), 1u);
+    EXPECT_EQ(notices.subscriberCount(), 1u);
+
+    d.dispose();
+    EXPECT_EQ(list.subscriberCount(), 0u);
+    EXPECT_EQ(notices.subscriberCount(), 0u);
+    list.sendNext(4);
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(StreamTest, EndingsOfTwoSourceOperators) {
+    // combineLatest: a failure ends it (and catchTo turns that into a value);
+    // a source that completes before any value completes it.
+    {
+        Subject<int> a;
+        BehaviourSubject<int> b(10);
+        Recorder r;
+        combineLatest(a.asStream(), b.asStream())
+            .map([](const std::pair<int, int>& p) { return p.first + p.second; })
+            .catchTo(-1)
+            .subscribe([&](const int& v) { r.events.push_back("v:" + std::to_string(v)); }, {},
+                       [&] { r.events.push_back("c"); });
+        a.sendNext(1);
+        b.sendError(Error("D", 1));
+        a.sendNext(2);
+        EXPECT_EQ(r.events, (Events{"v:11", "v:-1", "c"}));
+        EXPECT_EQ(a.subscriberCount(), 0u);  // the failure released the other source
+    }
+    {
+        Subject<int> a;
+        Subject<int> b;
+        Events events;
+        combineLatest(a.asStream(), b.asStream()).subscribe({}, {}, [&] { events.push_back("c"); });
+        a.sendCompleted();
+        EXPECT_EQ(events, (Events{"c"}));
+    }
+    // zip pairs the n-th values and completes when one side is spent.
+    {
+        Subject<int> a;
+        Subject<std::string> b;
+        Events events;
+        zip(a.asStream(), b.asStream())
+            .subscribe([&](const std::pair<int, std::string>& p) { events.push_back(Recorder::text(p)); }, {},
+                       [&] { events.push_back("c"); });
+        a.sendNext(1);
+        a.sendNext(2);
+        b.sendNext("x");
+        a.sendCompleted();
+        b.sendNext("y");
+        b.sendNext("z");
+        EXPECT_EQ(events, (Events{"1,x", "2,y", "c"}));
+    }
+    // An exception out of map fails the stream; later values are dropped.
+    {
+        Subject<int> a;
+        Events events;
+        a.asStream()
+            .map([](const int& v) {
+                if (v == 2) throw std::runtime_error("bad");
+                return v;
+            })
+            .subscribe([&](const int& v) { events.push_back("v:" + std::to_string(v)); },
+                       [&](const Error& e) { events.push_back("e:" + e.domain); });
+        a.sendNext(1);
+        a.sendNext(2);
+        a.sendNext(3);
+        EXPECT_EQ(events, (Events{"v:1", "e:" + std::string(kSignalErrorDomain)}));
+    }
+}
+
+TEST(CommandTest, RunsOneAtATimeAndPublishesStateAndErrors) {
+    std::vector<Signal<int>> runs;
+    Command<int, int> command([&](const int&) {
+        runs.emplace_back();
+        return runs.back();
+    });
+    Events executing, errors;
+    auto d1 = command.executing().subscribe([&](const bool& b) { executing.push_back(b ? "on" : "off"); });
+    auto d2 = command.errors().subscribe([&](const Error& e) { errors.push_back(e.domain); });
+
+    Recorder first, refused, second;
+    auto run = command.execute(1);
+    first.attach(run);
+    refused.attach(command.execute(2));
+    EXPECT_EQ(runs.size(), 1u);  // the refused execute started nothing
+    EXPECT_EQ(refused.events, (Events{"e:" + std::string(kCommandErrorDomain)}));
+    EXPECT_TRUE(command.isExecuting());
+
+    // The run's subscribers may execute again as soon as they hear its outcome.
+    run.subscribe({}, [&](const Error&) { second.attach(command.execute(3)); });
+    runs[0].fail(Error("Failed", 1));
+    EXPECT_EQ(first.events, (Events{"e:Failed"}));
+    ASSERT_EQ(runs.size(), 2u);
+    runs[1].sendValue(7);
+    EXPECT_EQ(second.events, (Events{"v:7", "c"}));
+    EXPECT_FALSE(command.isExecuting());
+    EXPECT_EQ(executing, (Events{"off", "on", "off", "on", "off"}));
+    EXPECT_EQ(errors, (Events{"Failed"}));  // refusals are not run failures
+}
+
+TEST(CommandTest, PropertyAndBagOwnTheirSubscriptions) {
+    Property<double> reward(0);
+    std::vector<double> seen;
+    {
+        DisposableBag bag;
+        bag.add(reward.stream().subscribe([&](const double& v) { seen.push_back(v); }));
+        reward.set(15.5);
+        EXPECT_EQ(reward.value(), 15.5);
+    }
+    reward.set(3);  // the bag is gone, so is its subscription
+    EXPECT_EQ(seen, (std::vector<double>{0, 15.5}));
+
+    DisposableBag bag;
+    bag.dispose();
+    int disposed = 0;
+    bag.add(Disposable([&] { ++disposed; }));
+    EXPECT_EQ(disposed, 1);
+}
