@@ -1,0 +1,37 @@
+#include "feed/Data/VLTFeedAdRemoteDataSource.h"
+
+#include "core/Ad/VLTAdLoader.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Velotra.h"
+
+namespace velotra {
+
+VLTFeedAdRemoteDataSource::VLTFeedAdRemoteDataSource(std::string unitId)
+    : VLTFeedAdRemoteDataSource(std::move(unitId), nullptr) {}
+
+VLTFeedAdRemoteDataSource::VLTFeedAdRemoteDataSource(std::string unitId,
+                                                     std::shared_ptr<VLTAdRequestProtocol> adRequest)
+    : unitId_(std::move(unitId)),
+      adRequest_(adRequest ? std::move(adRequest) : VelotraInternal::sharedInstance()->provider()->adRequest()) {}
+
+platform::Signal<VLTFeedAdResponse> VLTFeedAdRemoteDataSource::loadAds(const std::vector<VLTRevenueType>& revenueTypes,
+                                                                       const std::optional<std::string>& cpsCategory,
+                                                                       const std::optional<std::string>& cursor) {
+    using Result = platform::Signal<VLTFeedAdResponse>;
+    auto request = adRequest_;
+    auto unitId = unitId_;
+    VLTAdLoaderParams params(std::nullopt, revenueTypes, cpsCategory);
+    return Result::defer([request, unitId, params, cursor] {
+        Result page;
+        request->loadAds(
+            unitId, Velotra::sharedInstance()->userProfile(), params, cursor,
+            [page](VLTAdRequestProtocol::AdList ads, std::optional<std::string> next) {
+                VLTAdLoader::encodeAndPool(ads, Velotra::sharedInstance()->userProfile());
+                page.sendValue(VLTFeedAdResponse(std::move(ads), std::move(next)));
+            },
+            [page](const VLTError& error) { page.fail(error.streamError()); });
+        return page;
+    });
+}
+
+}  // namespace velotra

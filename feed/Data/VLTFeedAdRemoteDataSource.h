@@ -1,0 +1,39 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "core/Ad/VLTAdRequestProtocol.h"
+#include "feed/Data/VLTFeedAdDataSource.h"
+
+#include <memory>
+#include <string>
+
+namespace velotra {
+
+/// Ad pages from the campaign API through the core's ad request. Every ad of
+/// a page has its click URL encoded (nil when encoding fails) with the
+/// facade's current user profile and is registered in VLTAdPool, in reply
+/// order, before the page is sent.
+class VELOTRAFEED_EXPORT VLTFeedAdRemoteDataSource : public VLTFeedAdDataSource {
+public:
+    /// On the core provider's ad request.
+    explicit VLTFeedAdRemoteDataSource(std::string unitId);
+    /// On the given request object (a null one means the provider's).
+    VLTFeedAdRemoteDataSource(std::string unitId, std::shared_ptr<VLTAdRequestProtocol> adRequest);
+
+    const std::string& unitId() const { return unitId_; }
+    const std::shared_ptr<VLTAdRequestProtocol>& adRequest() const { return adRequest_; }
+
+    /// Sends `loadAdsForUnitId:userProfile:adLoaderParams:cursor:...` with no
+    /// size, the revenue types and category given, and the facade's current
+    /// profile, when subscribed.
+    platform::Signal<VLTFeedAdResponse> loadAds(const std::vector<VLTRevenueType>& revenueTypes,
+                                                const std::optional<std::string>& cpsCategory,
+                                                const std::optional<std::string>& cursor) override;
+
+private:
+    std::string unitId_;
+    std::shared_ptr<VLTAdRequestProtocol> adRequest_;
+};
+
+}  // namespace velotra

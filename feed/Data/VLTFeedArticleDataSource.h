@@ -1,0 +1,24 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/Data/VLTFeedArticleResponse.h"
+#include "platform/Foundation/Signal.h"
+
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+/// Where the feed's article pages come from.
+class VELOTRAFEED_EXPORT VLTFeedArticleDataSource {
+public:
+    virtual ~VLTFeedArticleDataSource() = default;
+
+    /// `loadArticlesWithCursor:` - a cold signal of one page. A nil cursor
+    /// completes at once without a value and requests nothing; an empty one
+    /// asks for the first page. Fails with the request's VLTError as a stream error.
+    virtual platform::Signal<VLTFeedArticleResponse> loadArticles(const std::optional<std::string>& cursor) = 0;
+};
+
+}  // namespace velotra

@@ -1,0 +1,330 @@
+#include "feed/Data/VLTFeedItemRepositoryImpl.h"
+
+#include "core/Network/VLTError.h"
+
+#include <algorithm>
+
+namespace velotra {
+
+namespace {
+
+using platform::Signal;
+
+VLTFeedItems emptyList() { return std::make_shared<const VLTFeedItemList>(); }
+
+Signal<int> emptyResponse() { return Signal<int>::failure(VLTError::streamErrorForEmptyRespose()); }
+
+// The failure of a fetch whose list was reset while it was in flight.
+platform::Error resetError() { return VLTError(VLTErrorCodeUnknown).streamError(); }
+
+VLTFeedItemList adItems(const VLTFeedAdResponse::AdList& ads) {
+    VLTFeedItemList items;
+    items.reserve(ads.size());
+    for (const auto& ad : ads)
+        if (ad) items.push_back(VLTFeedItem::withAd(ad));
+    return items;
+}
+
+}  // namespace
+
+std::shared_ptr<VLTFeedItemRepositoryImpl> VLTFeedItemRepositoryImpl::create(
+    std::shared_ptr<VLTFeedAdDataSource> adDataSource, std::shared_ptr<VLTFeedArticleDataSource> articleDataSource,
+    std::shared_ptr<VLTUnitManager> unitManager) {
+    return std::shared_ptr<VLTFeedItemRepositoryImpl>(
+        new VLTFeedItemRepositoryImpl(std::move(adDataSource), std::move(articleDataSource), std::move(unitManager)));
+}
+
+VLTFeedItemRepositoryImpl::VLTFeedItemRepositoryImpl(std::shared_ptr<VLTFeedAdDataSource> adDataSource,
+                                                     std::shared_ptr<VLTFeedArticleDataSource> articleDataSource,
+                                                     std::shared_ptr<VLTUnitManager> unitManager)
+    : adDataSource_(std::move(adDataSource)),
+      articleDataSource_(std::move(articleDataSource)),
+      unitManager_(std::move(unitManager)),
+      itemsSubject_(emptyList()),
+      cachedItems_(itemsSubject_.value()) {}
+
+// --- cursors ------------------------------------------------------------------
+
+std::string VLTFeedItemRepositoryImpl::adCursorKey(const std::vector<VLTRevenueType>& revenueTypes) {
+    std::string key = kCursorKeyForNonCpsAd;
+    if (revenueTypes.empty()) return key;
+    key += "/";
+    for (std::size_t i = 0; i < revenueTypes.size(); ++i) {
+        if (i) key += ",";
+        key += std::to_string(revenueTypes[i]);
+    }
+    return key;
+}
+
+std::string VLTFeedItemRepositoryImpl::cpsCursorKey(const std::optional<std::string>& category) {
+    std::string key = kCursorKeyForCpsAd;
+    if (category) key += "/" + *category;
+    return key;
+}
+
+VLTFeedItemRepositoryImpl::Cursor VLTFeedItemRepositoryImpl::cursor(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = cursorKeyStore_.find(key);
+    return it == cursorKeyStore_.end() ? Cursor() : it->second;
+}
+
+bool VLTFeedItemRepositoryImpl::saveCursors(
+    std::uint64_t generation, const std::vector<std::pair<std::string, std::optional<std::string>>>& next) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) return false;
+    for (const auto& [key, value] : next) {
+        Cursor& c = cursorKeyStore_[key];
+        // An empty next cursor would ask for the first page again: paging ended.
+        if (value && !value->empty()) {
+            c.state = Cursor::State::Value;
+            c.value = *value;
+        } else {
+            c.state = Cursor::State::Exhausted;
+            c.value.clear();
+        }
+    }
+    return true;
+}
+
+// --- fetches --------------------------------------------------------------------
+
+Signal<int> VLTFeedItemRepositoryImpl::singleFlight(std::vector<std::string> keys, Work work) {
+    auto self = shared_from_this();
+    return Signal<int>::defer([self, keys, work] {
+        std::shared_ptr<Flight> flight;
+        std::uint64_t generation;
+        {
+            std::lock_guard lock(self->mutex_);
+            for (const auto& other : self->flights_)
+                for (const auto& key : keys)
+                    if (std::find(other->keys.begin(), other->keys.end(), key) != other->keys.end())
+                        return other->result;
+            flight = std::make_shared<Flight>();
+            flight->keys = keys;
+            self->flights_.push_back(flight);
+            generation = self->generation_;
+        }
+        auto finish = [self, flight] {
+            std::lock_guard lock(self->mutex_);
+            std::erase(self->flights_, flight);
+        };
+        Signal<int> result = flight->result;
+        Signal<int> run;
+        try {
+            run = work(generation).materialize();
+        } catch (...) {
+            run = Signal<int>::failure(resetError());
+        }
+        run.subscribeOutcome(
+            [finish, result](const int& v) {
+                finish();
+                result.sendValue(v);
+            },
+            [finish, result](const platform::Error& e) {
+                finish();
+                result.fail(e);
+            },
+            [finish, result] {
+                finish();
+                result.complete();
+            });
+        return result;
+    });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::fetchItems() { return fetchItems({}); }
+
+Signal<int> VLTFeedItemRepositoryImpl::fetchItems(const std::vector<VLTRevenueType>& revenueTypes) {
+    std::vector<std::string> keys{adCursorKey(revenueTypes)};
+    if (articleDataSource_) keys.push_back(kCursorKeyForArticle);
+    auto self = shared_from_this();
+    return singleFlight(std::move(keys), [self, revenueTypes](std::uint64_t generation) {
+        return self->mixedPage(revenueTypes, generation);
+    });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::fetchAdItems(const std::vector<VLTRevenueType>& revenueTypes) {
+    auto key = adCursorKey(revenueTypes);
+    auto self = shared_from_this();
+    return singleFlight({key}, [self, key, revenueTypes](std::uint64_t generation) {
+        return self->adPage(key, revenueTypes, std::nullopt, generation);
+    });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::fetchCpsAdItems(const std::optional<std::string>& category) {
+    auto key = cpsCursorKey(category);
+    auto self = shared_from_this();
+    return singleFlight({key}, [self, key, category](std::uint64_t generation) {
+        return self->adPage(key, {kVLTFeedRevenueTypeCps}, category, generation);
+    });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::fetchArticleItems() {
+    auto self = shared_from_this();
+    return singleFlight({kCursorKeyForArticle},
+                        [self](std::uint64_t generation) { return self->articlePage(generation); });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::adPage(const std::string& key, const std::vector<VLTRevenueType>& revenueTypes,
+                                              const std::optional<std::string>& category, std::uint64_t generation) {
+    const Cursor c = cursor(key);
+    if (c.state == Cursor::State::Exhausted) return emptyResponse();
+    std::optional<std::string> sent;
+    if (c.state == Cursor::State::Value) sent = c.value;
+    auto self = shared_from_this();
+    return adDataSource_->loadAds(revenueTypes, category, sent)
+        .materialize()
+        .flatMap([self, key, generation](const VLTFeedAdResponse& page) {
+            if (!self->saveCursors(generation, {{key, page.cursor()}})) return Signal<int>::failure(resetError());
+            return self->storeAndPublish(adItems(page.ads()));
+        });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::articlePage(std::uint64_t generation) {
+    // Without an article source the page is empty at once: nothing requested.
+    if (!articleDataSource_) return storeAndPublish({});
+    const Cursor c = cursor(kCursorKeyForArticle);
+    if (c.state == Cursor::State::Exhausted) return emptyResponse();
+    auto self = shared_from_this();
+    return articleDataSource_->loadArticles(c.value)
+        .materialize()
+        .flatMap([self, generation](const VLTFeedArticleResponse& page) {
+            if (!self->saveCursors(generation, {{kCursorKeyForArticle, page.cursor()}}))
+                return Signal<int>::failure(resetError());
+            return self->storeAndPublish(mixAds({}, page.articles(), 0));
+        });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::mixedPage(const std::vector<VLTRevenueType>& revenueTypes,
+                                                 std::uint64_t generation) {
+    using AdSide = std::optional<VLTFeedAdResponse>;
+    using ArticleSide = std::optional<VLTFeedArticleResponse>;
+    const std::string adKey = adCursorKey(revenueTypes);
+    const Cursor adCursor = cursor(adKey);
+    const Cursor articleCursor = cursor(kCursorKeyForArticle);
+    const bool adsEnded = adCursor.state == Cursor::State::Exhausted;
+    const bool articlesEnded = !articleDataSource_ || articleCursor.state == Cursor::State::Exhausted;
+    if (adsEnded && articlesEnded) return emptyResponse();
+
+    // An ended side is an empty page at once, without a request.
+    Signal<AdSide> ads = Signal<AdSide>::just(std::nullopt);
+    if (!adsEnded) {
+        std::optional<std::string> sent;
+        if (adCursor.state == Cursor::State::Value) sent = adCursor.value;
+        ads = adDataSource_->loadAds(revenueTypes, std::nullopt, sent).materialize().map([](const VLTFeedAdResponse& r) {
+            return AdSide(r);
+        });
+    }
+    Signal<ArticleSide> articles = Signal<ArticleSide>::just(std::nullopt);
+    if (!articlesEnded)
+        articles = articleDataSource_->loadArticles(articleCursor.value).materialize().map(
+            [](const VLTFeedArticleResponse& r) { return ArticleSide(r); });
+
+    auto self = shared_from_this();
+    return platform::zip(ads, articles).flatMap([self, adKey, generation](const std::pair<AdSide, ArticleSide>& pages) {
+        std::vector<std::pair<std::string, std::optional<std::string>>> next;
+        if (pages.first) next.emplace_back(adKey, pages.first->cursor());
+        if (pages.second) next.emplace_back(kCursorKeyForArticle, pages.second->cursor());
+        if (!self->saveCursors(generation, next)) return Signal<int>::failure(resetError());
+        return self->storeAndPublish(
+            self->mixAds(pages.first ? pages.first->ads() : VLTFeedAdResponse::AdList(),
+                         pages.second ? pages.second->articles() : VLTFeedArticleResponse::ArticleList()));
+    });
+}
+
+// --- mixing ---------------------------------------------------------------------
+
+std::uint64_t VLTFeedItemRepositoryImpl::clampArticleRatio(std::uint64_t ratio) {
+    return std::min(ratio, kMaxArticleRatio);
+}
+
+VLTFeedItemList VLTFeedItemRepositoryImpl::mixAds(const VLTFeedAdResponse::AdList& ads,
+                                                  const VLTFeedArticleResponse::ArticleList& articles) const {
+    std::uint64_t ratio = 1;
+    if (unitManager_)
+        if (auto setting = unitManager_->setting()) ratio = setting->feedArticleRatio();
+    return mixAds(ads, articles, clampArticleRatio(ratio));
+}
+
+VLTFeedItemList VLTFeedItemRepositoryImpl::mixAds(const VLTFeedAdResponse::AdList& ads,
+                                                  const VLTFeedArticleResponse::ArticleList& articles,
+                                                  std::uint64_t articleRatio) {
+    VLTFeedItemList mixed;
+    mixed.reserve(ads.size() + articles.size());
+    std::size_t next = 0;
+    for (const auto& ad : ads) {
+        if (!ad) continue;
+        mixed.push_back(VLTFeedItem::withAd(ad));
+        for (std::uint64_t placed = 0; placed < articleRatio && next < articles.size(); ++placed)
+            mixed.push_back(VLTFeedItem::withArticle(articles[next++]));
+    }
+    for (; next < articles.size(); ++next)
+        if (articles[next]) mixed.push_back(VLTFeedItem::withArticle(articles[next]));
+    return mixed;
+}
+
+// --- the list ---------------------------------------------------------------------
+
+Signal<int> VLTFeedItemRepositoryImpl::storeAndPublish(VLTFeedItemList batch) {
+    if (batch.empty()) return emptyResponse();
+    Signal<int> done;
+    {
+        std::lock_guard lock(mutex_);
+        pendingStores_.push_back({std::move(batch), done});
+        // A store step already running (this one was started from inside its
+        // publication) takes this batch after its own, in order.
+        if (storing_) return done;
+        storing_ = true;
+    }
+    for (;;) {
+        PendingStore step;
+        VLTFeedItems published;
+        {
+            std::lock_guard lock(mutex_);
+            if (pendingStores_.empty()) {
+                storing_ = false;
+                break;
+            }
+            step = std::move(pendingStores_.front());
+            pendingStores_.pop_front();
+            auto list = std::make_shared<VLTFeedItemList>();
+            list->reserve(cachedItems_->size() + step.batch.size());
+            list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
+            list->insert(list->end(), step.batch.begin(), step.batch.end());
+            cachedItems_ = list;
+            published = cachedItems_;
+        }
+        itemsSubject_.sendNext(published);
+        step.done.sendValue(1);
+    }
+    return done;
+}
+
+void VLTFeedItemRepositoryImpl::reset() {
+    std::vector<std::shared_ptr<Flight>> stale;
+    VLTFeedItems published = emptyList();
+    {
+        std::lock_guard lock(mutex_);
+        ++generation_;
+        cachedItems_ = published;
+        cursorKeyStore_.clear();
+        stale.swap(flights_);
+    }
+    itemsSubject_.sendNext(published);
+    for (const auto& flight : stale) flight->result.fail(resetError());
+}
+
+platform::Stream<VLTFeedItems> VLTFeedItemRepositoryImpl::items() const { return itemsSubject_.asStream(); }
+
+VLTFeedItems VLTFeedItemRepositoryImpl::currentItems() const { return itemsSubject_.value(); }
+
+void VLTFeedItemRepositoryImpl::setItems(VLTFeedItems items) {
+    if (!items) items = emptyList();
+    {
+        std::lock_guard lock(mutex_);
+        cachedItems_ = items;
+    }
+    itemsSubject_.sendNext(items);
+}
+
+}  // namespace velotra

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "core/Unit/VLTUnitManager.h"
+#include "feed/Data/VLTFeedAdDataSource.h"
+#include "feed/Data/VLTFeedArticleDataSource.h"
+#include "feed/Domain/VLTFeedItemRepository.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+/// The feed's list: pages of ordinary ads, shopping ads and articles, each
+/// kind following its own server cursors, appended to one cached list that is
+/// published whole (an immutable snapshot) after every stored page.
+///
+/// Cursors are kept per kind and filter: ordinary ads per revenue-type list,
+/// shopping ads per category, articles once; a cursor of one query is never
+/// sent with another. Each cursor is not started (asks for the first page),
+/// holds the server's next cursor, or is exhausted (the last reply gave none):
+/// an exhausted cursor sends nothing and its fetch fails with code 4 until
+/// `reset`. A page's cursor is saved when the page arrives, before it is
+/// stored, so a page that proves empty still moves it on; a failed request
+/// leaves it as it was.
+///
+/// Mixed fetches request an ad page and an article page at once and save both
+/// cursors only when both arrived. An exhausted (or absent) article side is an
+/// empty page at once, so the ads are stored alone; both sides exhausted fail
+/// with code 4 without a request.
+///
+/// At most one request per cursor key: a fetch whose cursors are in use by a
+/// fetch in flight shares that fetch's outcome instead of requesting the same
+/// page again. `reset` fails the fetches in flight (code 0); their replies,
+/// when they come, are dropped.
+///
+/// Store steps run one at a time, in the order the pages arrived. Made and
+/// driven on the main thread; its state is guarded, so reads from other
+/// threads are safe.
+class VELOTRAFEED_EXPORT VLTFeedItemRepositoryImpl : public VLTFeedItemRepository,
+                                                     public std::enable_shared_from_this<VLTFeedItemRepositoryImpl> {
+public:
+    static constexpr const char* kCursorKeyForNonCpsAd = "cursor_key_for_non_cps_ad";
+    static constexpr const char* kCursorKeyForCpsAd = "cursor_key_for_cps_ad";
+    static constexpr const char* kCursorKeyForArticle = "cursor_key_for_article";
+    /// The most articles placed after one ad.
+    static constexpr std::uint64_t kMaxArticleRatio = 100;
+
+    /// `initWithAdDataSource:articleDataSource:unitManager:` - the article
+    /// source is null when articles are off; a null unit manager mixes 1:1.
+    static std::shared_ptr<VLTFeedItemRepositoryImpl> create(std::shared_ptr<VLTFeedAdDataSource> adDataSource,
+                                                             std::shared_ptr<VLTFeedArticleDataSource> articleDataSource,
+                                                             std::shared_ptr<VLTUnitManager> unitManager);
+
+    VLTFeedItemRepositoryImpl(const VLTFeedItemRepositoryImpl&) = delete;
+    VLTFeedItemRepositoryImpl& operator=(const VLTFeedItemRepositoryImpl&) = delete;
+
+    void reset() override;
+    platform::Signal<int> fetchItems() override;
+    platform::Signal<int> fetchItems(const std::vector<VLTRevenueType>& revenueTypes) override;
+    platform::Signal<int> fetchAdItems(const std::vector<VLTRevenueType>& revenueTypes) override;
+    platform::Signal<int> fetchCpsAdItems(const std::optional<std::string>& category) override;
+    platform::Signal<int> fetchArticleItems() override;
+    platform::Stream<VLTFeedItems> items() const override;
+    VLTFeedItems currentItems() const override;
+    void setItems(VLTFeedItems items) override;
+
+    const std::shared_ptr<VLTFeedAdDataSource>& adDataSource() const { return adDataSource_; }
+    const std::shared_ptr<VLTFeedArticleDataSource>& articleDataSource() const { return articleDataSource_; }
+    const std::shared_ptr<VLTUnitManager>& unitManager() const { return unitManager_; }
+
+    /// `mixAds:articles:` with the unit's current article ratio.
+    VLTFeedItemList mixAds(const VLTFeedAdResponse::AdList& ads,
+                           const VLTFeedArticleResponse::ArticleList& articles) const;
+    /// Each ad followed by up to `articleRatio` articles, the articles left
+    /// over after the last ad; with ratio 0 all ads come first.
+    static VLTFeedItemList mixAds(const VLTFeedAdResponse::AdList& ads,
+                                  const VLTFeedArticleResponse::ArticleList& articles, std::uint64_t articleRatio);
+    /// The unit's article ratio as mixing uses it: at most kMaxArticleRatio.
+    static std::uint64_t clampArticleRatio(std::uint64_t ratio);
+
+private:
+    struct Cursor {
+        enum class State { NotStarted, Value, Exhausted };
+        State state = State::NotStarted;
+        std::string value;
+    };
+    struct Flight {
+        std::vector<std::string> keys;
+        platform::Signal<int> result;
+    };
+    struct PendingStore {
+        VLTFeedItemList batch;
+        platform::Signal<int> done;
+    };
+    using Work = std::function<platform::Signal<int>(std::uint64_t generation)>;
+
+    VLTFeedItemRepositoryImpl(std::shared_ptr<VLTFeedAdDataSource> adDataSource,
+                              std::shared_ptr<VLTFeedArticleDataSource> articleDataSource,
+                              std::shared_ptr<VLTUnitManager> unitManager);
+
+    static std::string adCursorKey(const std::vector<VLTRevenueType>& revenueTypes);
+    static std::string cpsCursorKey(const std::optional<std::string>& category);
+
+    platform::Signal<int> singleFlight(std::vector<std::string> keys, Work work);
+    platform::Signal<int> adPage(const std::string& key, const std::vector<VLTRevenueType>& revenueTypes,
+                                 const std::optional<std::string>& category, std::uint64_t generation);
+    platform::Signal<int> mixedPage(const std::vector<VLTRevenueType>& revenueTypes, std::uint64_t generation);
+    platform::Signal<int> articlePage(std::uint64_t generation);
+
+    Cursor cursor(const std::string& key) const;
+    /// Saves next cursors (nil or empty: exhausted); false when the list was
+    /// reset since the fetch started (nothing saved).
+    bool saveCursors(std::uint64_t generation,
+                     const std::vector<std::pair<std::string, std::optional<std::string>>>& next);
+    platform::Signal<int> storeAndPublish(VLTFeedItemList batch);
+
+    const std::shared_ptr<VLTFeedAdDataSource> adDataSource_;
+    const std::shared_ptr<VLTFeedArticleDataSource> articleDataSource_;
+    const std::shared_ptr<VLTUnitManager> unitManager_;
+    const platform::BehaviourSubject<VLTFeedItems> itemsSubject_;
+
+    mutable std::mutex mutex_;
+    VLTFeedItems cachedItems_;
+    std::map<std::string, Cursor> cursorKeyStore_;
+    std::vector<std::shared_ptr<Flight>> flights_;
+    std::uint64_t generation_ = 0;
+    std::deque<PendingStore> pendingStores_;
+    bool storing_ = false;
+};
+
+}  // namespace velotra

@@ -1,0 +1,326 @@
+#include "feed/Data/VLTFeedItemRepositoryImpl.h"
+
+#include "core/Ad/VLTAdPool.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Velotra.h"
+#include "feed/Data/VLTFeedAdRemoteDataSource.h"
+#include "feed/Data/VLTFeedArticleRemoteDataSource.h"
+#include "feed/FeedTestSupport.h"
+#include "testing/FakeDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace velotra {
+namespace {
+
+using namespace feedtest;
+using platform::Signal;
+
+// What a fetch's subscriber heard: "1", "e<code>" or "empty"; "" while pending.
+struct Outcome {
+    std::shared_ptr<std::string> text = std::make_shared<std::string>();
+};
+
+Outcome listen(const Signal<int>& signal) {
+    Outcome o;
+    auto text = o.text;
+    signal.subscribeOutcome([text](const int& v) { *text = std::to_string(v); },
+                            [text](const platform::Error& e) {
+                                auto error = VLTError::fromStreamError(e);
+                                *text = "e" + (error ? std::to_string(error->code()) : e.domain);
+                            },
+                            [text] { *text = "empty"; });
+    return o;
+}
+
+class FeedRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::installFakeDevice();
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
+        profile_ = VLTUserProfile::fromDictionary({{"user_id", "user-1"}, {"ifv", "IFV-1"}});
+        VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile_);
+    }
+
+    void make(bool articles, std::int64_t ratio = 1) {
+        repo_ = VLTFeedItemRepositoryImpl::create(
+            std::make_shared<VLTFeedAdRemoteDataSource>("unit-1", ads_),
+            articles ? std::make_shared<VLTFeedArticleRemoteDataSource>(
+                           "unit-1", articles_, std::vector<std::string>{"news", "sports"})
+                     : nullptr,
+            makeUnitManager(ratio));
+    }
+
+    std::string list() const { return describe(*repo_->currentItems()); }
+
+    std::shared_ptr<FakeAdRequest> ads_ = std::make_shared<FakeAdRequest>();
+    std::shared_ptr<FakeArticleRequest> articles_ = std::make_shared<FakeArticleRequest>();
+    std::shared_ptr<VLTUserProfile> profile_;
+    std::shared_ptr<VLTFeedItemRepositoryImpl> repo_;
+};
+
+TEST_F(FeedRepositoryTest, MixingTable) {
+    const auto threeAds = makeAds(1, 3);
+    const auto fiveArticles = makeArticles(1, 5);
+    struct Case {
+        const char* name;
+        std::size_t ads, articles;
+        std::uint64_t ratio;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ratio 0: ads first", 3, 5, 0, "A1 A2 A3 B1 B2 B3 B4 B5"},
+        {"ratio 1", 3, 5, 1, "A1 B1 A2 B2 A3 B3 B4 B5"},
+        {"ratio 2", 3, 5, 2, "A1 B1 B2 A2 B3 B4 A3 B5"},
+        {"ads only", 3, 0, 2, "A1 A2 A3"},
+        {"articles only", 0, 5, 2, "B1 B2 B3 B4 B5"},
+        {"nothing", 0, 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VLTFeedAdResponse::AdList ads(threeAds.begin(), threeAds.begin() + static_cast<long>(c.ads));
+        VLTFeedArticleResponse::ArticleList articles(fiveArticles.begin(),
+                                                     fiveArticles.begin() + static_cast<long>(c.articles));
+        EXPECT_EQ(describe(VLTFeedItemRepositoryImpl::mixAds(ads, articles, c.ratio)), c.expected);
+    }
+    // An absurd ratio is capped, so a page still mixes in bounded steps.
+    EXPECT_EQ(VLTFeedItemRepositoryImpl::clampArticleRatio(std::numeric_limits<std::uint64_t>::max()), 100u);
+    EXPECT_EQ(VLTFeedItemRepositoryImpl::clampArticleRatio(2), 2u);
+
+    // A mixed fetch uses the unit's ratio; an empty mixed page fails with 4.
+    make(true, 2);
+    auto first = listen(repo_->fetchItems());
+    ads_->succeed(0, threeAds, "c1");
+    EXPECT_EQ(*first.text, "");  // waits for the article page
+    articles_->succeed(0, fiveArticles, "q1");
+    EXPECT_EQ(*first.text, "1");
+    EXPECT_EQ(list(), "A1 B1 B2 A2 B3 B4 A3 B5");
+    auto empty = listen(repo_->fetchItems());
+    ads_->succeed(1, {}, "c2");
+    articles_->succeed(1, {}, "q2");
+    EXPECT_EQ(*empty.text, "e4");
+}
+
+TEST_F(FeedRepositoryTest, CursorScript) {
+    make(false);
+    using Fetch = std::function<Signal<int>()>;
+    const Fetch nonCps = [&] { return repo_->fetchAdItems({kVLTFeedRevenueTypeNonCps}); };
+    struct Step {
+        const char* name;
+        Fetch fetch;
+        bool requests;                        // whether a request goes out
+        std::optional<std::string> cursor;    // the cursor it sends
+        std::function<void(std::size_t)> answer;  // answers request i
+        const char* outcome;
+        const char* list;
+    };
+    auto page = [&](int first, int count, std::optional<std::string> next) {
+        return [=, this](std::size_t i) { ads_->succeed(i, makeAds(first, count), next); };
+    };
+    const Step steps[] = {
+        {"page 1 gives c1", nonCps, true, std::nullopt, page(1, 2, "c1"), "1", "A1 A2"},
+        {"page 2 sends c1 and fails", nonCps, true, "c1", [&](std::size_t i) { ads_->fail(i, 1); }, "e1", "A1 A2"},
+        {"the failure kept c1", nonCps, true, "c1", page(3, 0, "c2"), "e4", "A1 A2"},
+        {"an empty page moved the cursor on", nonCps, true, "c2", page(3, 1, std::nullopt), "1", "A1 A2 A3"},
+        {"an exhausted key sends nothing", nonCps, false, std::nullopt, nullptr, "e4", "A1 A2 A3"},
+        {"another filter has its own cursor", [&] { return repo_->fetchAdItems({4, 5}); }, true, std::nullopt,
+         page(4, 1, "d1"), "1", "A1 A2 A3 A4"},
+        {"shopping per category", [&] { return repo_->fetchCpsAdItems(std::string("shoes")); }, true, std::nullopt,
+         page(5, 1, "s1"), "1", "A1 A2 A3 A4 A5"},
+        {"the same category goes on", [&] { return repo_->fetchCpsAdItems(std::string("shoes")); }, true, "s1",
+         page(6, 1, "s2"), "1", "A1 A2 A3 A4 A5 A6"},
+        {"another category starts over", [&] { return repo_->fetchCpsAdItems(std::nullopt); }, true, std::nullopt,
+         page(7, 1, "t1"), "1", "A1 A2 A3 A4 A5 A6 A7"},
+        {"reset rewinds every cursor",
+         [&] {
+             repo_->reset();
+             return nonCps();
+         },
+         true, std::nullopt, page(8, 1, "c9"), "1", "A8"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t before = ads_->calls.size();
+        auto outcome = listen(step.fetch());
+        ASSERT_EQ(ads_->calls.size(), before + (step.requests ? 1 : 0));
+        if (step.requests) {
+            EXPECT_EQ(ads_->calls.back().cursor, step.cursor);
+            step.answer(before);
+        }
+        EXPECT_EQ(*outcome.text, step.outcome);
+        EXPECT_EQ(list(), step.list);
+    }
+    // What each kind asked for.
+    EXPECT_EQ(ads_->calls[0].revenueTypes, (std::vector<VLTRevenueType>{-12}));
+    EXPECT_EQ(ads_->calls[0].cpsCategory, std::nullopt);
+    EXPECT_EQ(ads_->calls[6].revenueTypes, (std::vector<VLTRevenueType>{12}));
+    EXPECT_EQ(ads_->calls[6].cpsCategory, "shoes");
+}
+
+TEST_F(FeedRepositoryTest, MixedFetchesAfterOneSideEnded) {
+    make(true);
+    // Articles end: the page is stored, the article cursor is exhausted.
+    auto first = listen(repo_->fetchItems());
+    ads_->succeed(0, makeAds(1, 1), "c1");
+    articles_->succeed(0, makeArticles(1, 2), std::nullopt);
+    EXPECT_EQ(*first.text, "1");
+    EXPECT_EQ(articles_->calls[0].queryKey, "");  // the first page
+    EXPECT_EQ(articles_->calls[0].size, 30u);
+    EXPECT_EQ(articles_->calls[0].categories, (std::vector<std::string>{"news", "sports"}));
+
+    // Later mixed fetches store their ads alone, without an article request.
+    auto second = listen(repo_->fetchItems());
+    EXPECT_EQ(articles_->calls.size(), 1u);
+    ASSERT_EQ(ads_->calls.size(), 2u);
+    EXPECT_EQ(ads_->calls[1].cursor, "c1");
+    ads_->succeed(1, makeAds(2, 2), std::nullopt);
+    EXPECT_EQ(*second.text, "1");
+    EXPECT_EQ(list(), "A1 B1 B2 A2 A3");
+
+    // Both ended: code 4, nothing sent; fetchArticleItems too.
+    EXPECT_EQ(*listen(repo_->fetchItems()).text, "e4");
+    EXPECT_EQ(*listen(repo_->fetchArticleItems()).text, "e4");
+    EXPECT_EQ(ads_->calls.size(), 2u);
+    EXPECT_EQ(articles_->calls.size(), 1u);
+
+    // Without an article source the mixed page is the ads, and an article
+    // fetch is an empty page at once.
+    make(false);
+    auto adsOnly = listen(repo_->fetchItems());
+    ads_->succeed(2, makeAds(5, 2), "x");
+    EXPECT_EQ(*adsOnly.text, "1");
+    EXPECT_EQ(list(), "A5 A6");
+    EXPECT_EQ(*listen(repo_->fetchArticleItems()).text, "e4");
+}
+
+TEST_F(FeedRepositoryTest, AFailingSideLeavesBothCursors) {
+    make(true);
+    auto first = listen(repo_->fetchItems());
+    ads_->succeed(0, makeAds(1, 1), "c1");
+    articles_->succeed(0, makeArticles(1, 1), "q1");
+    ASSERT_EQ(*first.text, "1");
+
+    // The ad page arrives, the article page fails: nothing stored or saved.
+    auto failed = listen(repo_->fetchItems());
+    ads_->succeed(1, makeAds(2, 1), "c2");
+    articles_->fail(1, 3);
+    EXPECT_EQ(*failed.text, "e3");
+    EXPECT_EQ(list(), "A1 B1");
+
+    auto retry = listen(repo_->fetchItems());
+    EXPECT_EQ(ads_->calls[2].cursor, "c1");
+    EXPECT_EQ(articles_->calls[2].queryKey, "q1");
+    ads_->succeed(2, makeAds(2, 1), "c2");
+    articles_->succeed(2, makeArticles(2, 1), "q2");
+    EXPECT_EQ(*retry.text, "1");
+    EXPECT_EQ(list(), "A1 B1 A2 B2");
+}
+
+TEST_F(FeedRepositoryTest, OneRequestPerCursorKeyAndResetDropsWhatIsInFlight) {
+    make(true);
+    // Two fetches on one key (preload and screen, a load-more row shown twice).
+    auto fetch = repo_->fetchItems();
+    auto a = listen(fetch);
+    auto b = listen(repo_->fetchItems());
+    auto c = listen(repo_->fetchArticleItems());  // shares the article cursor
+    ASSERT_EQ(ads_->calls.size(), 1u);
+    ASSERT_EQ(articles_->calls.size(), 1u);
+    ads_->succeed(0, makeAds(1, 1), "c1");
+    articles_->succeed(0, makeArticles(1, 1), "q1");
+    EXPECT_EQ(*a.text, "1");
+    EXPECT_EQ(*b.text, "1");
+    EXPECT_EQ(*c.text, "1");
+    EXPECT_EQ(list(), "A1 B1");
+
+    // Once settled, the same cold signal fetches the next page.
+    auto next = listen(fetch);
+    ASSERT_EQ(ads_->calls.size(), 2u);
+    EXPECT_EQ(ads_->calls[1].cursor, "c1");
+
+    // reset fails the fetch in flight at once; its late reply is dropped and
+    // a new fetch starts from the first page.
+    std::vector<std::string> published;
+    auto d = repo_->items().subscribe([&](const VLTFeedItems& items) { published.push_back(describe(*items)); });
+    repo_->reset();
+    EXPECT_EQ(*next.text, "e0");
+    auto fresh = listen(repo_->fetchItems());
+    ASSERT_EQ(ads_->calls.size(), 3u);
+    EXPECT_EQ(ads_->calls[2].cursor, std::nullopt);
+    ads_->succeed(1, makeAds(2, 1), "stale");
+    articles_->succeed(1, makeArticles(2, 1), "stale");
+    EXPECT_EQ(list(), "");
+    ads_->succeed(2, makeAds(3, 1), "c1");
+    articles_->succeed(2, makeArticles(3, 1), "q1");
+    EXPECT_EQ(*fresh.text, "1");
+    EXPECT_EQ(published, (std::vector<std::string>{"A1 B1", "", "A3 B3"}));
+    d.dispose();
+}
+
+TEST_F(FeedRepositoryTest, PublishedListsAreSnapshotsInArrivalOrder) {
+    make(false);
+    std::vector<VLTFeedItems> published;
+    auto d = repo_->items().subscribe([&](const VLTFeedItems& items) { published.push_back(items); });
+    auto one = listen(repo_->fetchAdItems({}));
+    auto two = listen(repo_->fetchCpsAdItems(std::nullopt));
+    ads_->succeed(1, makeAds(5, 1), "s");  // the shopping page arrives first
+    ads_->succeed(0, makeAds(1, 2), "c");
+    ASSERT_EQ(published.size(), 3u);
+    EXPECT_EQ(describe(*published[0]), "");
+    EXPECT_EQ(describe(*published[1]), "A5");  // unchanged by the later store
+    EXPECT_EQ(describe(*published[2]), "A5 A1 A2");
+    d.dispose();
+}
+
+TEST_F(FeedRepositoryTest, DataSourcesPassTheirRequestsAndWrapFailures) {
+    // Ads: unit, no size, filter, cursor and the facade's profile; every ad is
+    // encoded and pooled before the page is sent.
+    VLTFeedAdRemoteDataSource ads("unit-1", ads_);
+    std::optional<VLTFeedAdResponse> page;
+    auto signal = ads.loadAds({4}, std::string("cat"), std::string("c7"));
+    EXPECT_TRUE(ads_->calls.empty());  // cold until subscribed
+    signal.subscribe([&](const VLTFeedAdResponse& r) {
+        page = r;
+        for (const auto& ad : r.ads()) {
+            EXPECT_EQ(ad->creative()->encodedClickUrl(), "https://ads.example/click?u=user-1");
+            bool pooled = false;
+            for (const auto& weak : VLTAdPool::sharedInstance()->pool()) pooled = pooled || weak.lock() == ad;
+            EXPECT_TRUE(pooled);
+        }
+    });
+    ASSERT_EQ(ads_->calls.size(), 1u);
+    const auto& call = ads_->calls[0];
+    EXPECT_EQ(call.unitId, "unit-1");
+    EXPECT_EQ(call.size, std::nullopt);
+    EXPECT_EQ(call.revenueTypes, (std::vector<VLTRevenueType>{4}));
+    EXPECT_EQ(call.cpsCategory, "cat");
+    EXPECT_EQ(call.cursor, "c7");
+    EXPECT_EQ(call.profile, profile_);
+    ads_->succeed(0, makeAds(1, 2), "next");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ads().size(), 2u);
+    EXPECT_EQ(page->cursor(), "next");
+
+    std::optional<platform::Error> error;
+    ads.loadAds({}, std::nullopt, std::nullopt).subscribe({}, [&](const platform::Error& e) { error = e; });
+    ads_->fail(1, 2);
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(VLTError::fromStreamError(*error));
+    EXPECT_EQ(VLTError::fromStreamError(*error)->code(), 2);
+
+    // Articles: a nil cursor completes at once and requests nothing.
+    VLTFeedArticleRemoteDataSource articles("unit-1", articles_, std::nullopt);
+    bool completed = false;
+    articles.loadArticles(std::nullopt).subscribe({}, {}, [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(articles_->calls.empty());
+    articles.loadArticles(std::string("q5")).subscribe({});
+    ASSERT_EQ(articles_->calls.size(), 1u);
+    EXPECT_EQ(articles_->calls[0].queryKey, "q5");
+    EXPECT_TRUE(articles_->calls[0].categories.empty());
+}
+
+}  // namespace
+}  // namespace velotra
