@@ -1,0 +1,30 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/Domain/VLTFeedItemRepository.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// The reward still to be earned in a list: the sum of the rewards of its
+/// ads that are not participated.
+class VELOTRAFEED_EXPORT VLTFeedGetAvailableRewardUseCase {
+public:
+    /// `initWithRepository:` (also `useCaseWithRepository:`)
+    explicit VLTFeedGetAvailableRewardUseCase(std::shared_ptr<VLTFeedItemRepository> repository)
+        : repository_(std::move(repository)) {}
+
+    /// `execute`: of the repository's current list.
+    double execute() const;
+    /// `executeWithFeedItems:`
+    static double execute(const VLTFeedItemList& items);
+
+    const std::shared_ptr<VLTFeedItemRepository>& repository() const { return repository_; }
+
+private:
+    std::shared_ptr<VLTFeedItemRepository> repository_;
+};
+
+}  // namespace velotra
