@@ -1,0 +1,30 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/ViewModel/VLTFeedTabViewModel.h"
+
+#include <memory>
+#include <vector>
+
+namespace velotra {
+
+/// The home tab: a carousel of top offers, a carousel of hot shopping deals,
+/// then the articles. Its load more fetches articles.
+class VELOTRAFEED_EXPORT VLTFeedHomeViewModel : public VLTFeedTabViewModel {
+public:
+    /// The most ads in each home carousel.
+    static constexpr std::size_t kCarouselLimit = 5;
+
+    /// `items:` - the home rows of a list.
+    static VLTFeedViewTypes rows(const VLTFeedItemList& items, bool autoLoadingEnabled);
+    /// `topOfferAds:` - free ads (price 0), cpc/cpm/cpv first, then the social
+    /// types, then cpa, each group in list order; at most five.
+    static std::vector<std::shared_ptr<VLTAd>> topOfferAds(const std::vector<std::shared_ptr<VLTAd>>& ads);
+
+protected:
+    void publishViewTypesFromItems(const VLTFeedItems& items) override;
+    platform::Signal<int> loadMoreSignal() override;
+};
+
+}  // namespace velotra

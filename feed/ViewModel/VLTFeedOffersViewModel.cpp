@@ -1,0 +1,84 @@
+#include "feed/ViewModel/VLTFeedOffersViewModel.h"
+
+#include "core/Lib/Resource/MivoResource.h"
+
+#include <algorithm>
+
+namespace velotra {
+
+VLTFeedOffersViewModel::VLTFeedOffersViewModel()
+    : categoryTypes_{{MivoResource::localizedString("mv_feed_category_sns"), {10, 9, 11, 13, 7}},
+                     {MivoResource::localizedString("mv_feed_category_participation"), {4, 5}},
+                     {MivoResource::localizedString("mv_feed_category_mission"), {6}}} {}
+
+const std::vector<VLTRevenueType>* VLTFeedOffersViewModel::selectedTypes() const {
+    if (!selectedCategory_) return nullptr;
+    for (const auto& [name, types] : categoryTypes_)
+        if (name == *selectedCategory_) return &types;
+    return &unknownCategory_;  // a name of no category matches no ad
+}
+
+VLTFeedItemList VLTFeedOffersViewModel::getFilteredItems(const VLTFeedItemList& items) const {
+    const auto cfg = config();
+    if (!cfg || !cfg->tabUiEnabled()) return items;
+    const bool home = cfg->homeTabEnabled();
+    const auto* types = selectedTypes();
+    VLTFeedItemList kept;
+    for (const auto& item : items) {
+        const bool isAd = item->isAd();
+        if (home && !isAd) continue;
+        if (isAd && item->ad()->product()->price() != 0.0f) continue;
+        if (types && (!isAd || std::find(types->begin(), types->end(), item->ad()->revenueType()) == types->end()))
+            continue;
+        kept.push_back(item);
+    }
+    return kept;
+}
+
+VLTFeedViewTypes VLTFeedOffersViewModel::rows(const VLTFeedItemList& items) const {
+    VLTFeedViewTypes rows;
+    const auto cfg = config();
+    if (cfg && cfg->filterUiEnabled()) {
+        auto row = std::make_shared<VLTFeedViewTypeCategory>();
+        for (const auto& entry : categoryTypes_) row->categories.push_back(entry.first);
+        rows.push_back(std::move(row));
+    }
+    const auto shown = getFilteredItems(items);
+    rows.reserve(rows.size() + shown.size() + 1);
+    for (const auto& item : shown) {
+        if (item->isAd()) {
+            auto row = std::make_shared<VLTFeedViewTypeAd>();
+            row->ad = item->ad();
+            rows.push_back(std::move(row));
+        } else {
+            auto row = std::make_shared<VLTFeedViewTypeArticle>();
+            row->article = item->article();
+            rows.push_back(std::move(row));
+        }
+    }
+    appendTail(rows, shown.size());
+    return rows;
+}
+
+void VLTFeedOffersViewModel::publishViewTypesFromItems(const VLTFeedItems& items) {
+    publish(rows(items ? *items : VLTFeedItemList()));
+}
+
+void VLTFeedOffersViewModel::didSelectCategory(const std::optional<std::string>& category) {
+    selectedCategory_ = category;
+    const auto items = currentItems();
+    publishViewTypesFromItems(items);
+    if (getFilteredItems(*items).empty()) loadMoreItems();
+}
+
+platform::Signal<int> VLTFeedOffersViewModel::loadMoreSignal() {
+    const auto cfg = config();
+    const auto repo = repository();
+    if (!cfg->tabUiEnabled()) return repo->fetchItems();
+    const auto* types = selectedTypes();
+    if (cfg->homeTabEnabled())
+        return repo->fetchAdItems(types ? *types : std::vector<VLTRevenueType>{kVLTFeedRevenueTypeNonCps});
+    return types ? repo->fetchAdItems(*types) : repo->fetchItems();
+}
+
+}  // namespace velotra

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/ViewModel/VLTFeedTabViewModel.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velotra {
+
+/// The offers tab (also the single list when the tab UI is off): an optional
+/// category row, then one row per item that passes the tab's filter.
+class VELOTRAFEED_EXPORT VLTFeedOffersViewModel : public VLTFeedTabViewModel {
+public:
+    /// Category names (localized) and their revenue types, in the row's order.
+    using CategoryTypes = std::vector<std::pair<std::string, std::vector<VLTRevenueType>>>;
+
+    VLTFeedOffersViewModel();
+
+    const CategoryTypes& categoryTypes() const { return categoryTypes_; }
+    const std::optional<std::string>& selectedCategory() const { return selectedCategory_; }
+
+    /// Stores the choice, republishes from the current list and, when nothing
+    /// of the list passes the filter, loads more at once.
+    void didSelectCategory(const std::optional<std::string>& category) override;
+
+    /// `getFilteredItems:` - the items this tab shows, in order.
+    VLTFeedItemList getFilteredItems(const VLTFeedItemList& items) const;
+    /// The rows of a list.
+    VLTFeedViewTypes rows(const VLTFeedItemList& items) const;
+
+protected:
+    void publishViewTypesFromItems(const VLTFeedItems& items) override;
+    platform::Signal<int> loadMoreSignal() override;
+
+private:
+    /// The revenue types of the selected category; null when none is selected.
+    const std::vector<VLTRevenueType>* selectedTypes() const;
+
+    CategoryTypes categoryTypes_;
+    std::optional<std::string> selectedCategory_;
+    std::vector<VLTRevenueType> unknownCategory_;
+};
+
+}  // namespace velotra

@@ -1,0 +1,63 @@
+#include "feed/ViewModel/VLTFeedViewModel.h"
+
+#include "platform/RunLoop/NotificationStream.h"
+
+namespace velotra {
+
+std::shared_ptr<VLTFeedViewModel> VLTFeedViewModel::create(
+    std::shared_ptr<VLTFeedConfig> config, std::shared_ptr<VLTFeedItemRepository> itemRepository,
+    std::shared_ptr<VLTFeedGetAvailableRewardUseCase> getAvailableRewardUseCase,
+    std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> fetchItemUseCase) {
+    std::shared_ptr<VLTFeedViewModel> model(new VLTFeedViewModel(std::move(config), std::move(itemRepository),
+                                                                 std::move(getAvailableRewardUseCase),
+                                                                 std::move(fetchItemUseCase)));
+    model->start();
+    return model;
+}
+
+VLTFeedViewModel::VLTFeedViewModel(std::shared_ptr<VLTFeedConfig> config,
+                                   std::shared_ptr<VLTFeedItemRepository> itemRepository,
+                                   std::shared_ptr<VLTFeedGetAvailableRewardUseCase> getAvailableRewardUseCase,
+                                   std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> fetchItemUseCase)
+    : config_(std::move(config)),
+      itemRepository_(std::move(itemRepository)),
+      getAvailableRewardUseCase_(std::move(getAvailableRewardUseCase)),
+      fetchItemUseCase_(std::move(fetchItemUseCase)),
+      fetchItemsCommand_([useCase = fetchItemUseCase_](const platform::Nothing&) { return useCase->execute(); }) {
+    title_ = config_ && config_->title() ? *config_->title() : "Velotra";
+    if (config_ && config_->tabUiEnabled())
+        tabTypes_ = config_->homeTabEnabled()
+                        ? std::vector<VLTFeedTabType>{VLTFeedTabTypeHome, VLTFeedTabTypeOffersWithHome,
+                                                      VLTFeedTabTypeShopping}
+                        : std::vector<VLTFeedTabType>{VLTFeedTabTypeOffers, VLTFeedTabTypeShopping};
+    else
+        tabTypes_ = {VLTFeedTabTypeSingleList};
+}
+
+void VLTFeedViewModel::start() {
+    auto reward = reward_;
+    auto items = itemRepository_->currentItems();
+    if (!items || items->empty())
+        fetchItemsCommand_.execute(platform::Nothing()).subscribe({}, [reward](const platform::Error&) {
+            reward.set(0);
+        });
+
+    // The subscription holds the property and the list stream, not this view
+    // model; the bag ends it when the view model goes.
+    auto notices = platform::notificationStream(kVLTAdParticipatedNotification)
+                       .map([](const platform::Notification&) { return platform::Nothing(); })
+                       .startWith(platform::Nothing());
+    bag_.add(platform::combineLatest(notices, itemRepository_->items())
+                 .map([](const std::pair<platform::Nothing, VLTFeedItems>& latest) {
+                     return latest.second ? VLTFeedGetAvailableRewardUseCase::execute(*latest.second) : 0.0;
+                 })
+                 .catchTo(0.0)
+                 .subscribe([reward](const double& value) { reward.set(value); }));
+}
+
+void VLTFeedViewModel::refresh() {
+    itemRepository_->reset();
+    fetchItemsCommand_.execute(platform::Nothing()).subscribe({});
+}
+
+}  // namespace velotra

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/ViewModel/VLTFeedViewModelProtocol.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace velotra {
+
+/// Makes the view model of a tab.
+class VELOTRAFEED_EXPORT VLTFeedViewModelFactory {
+public:
+    /// `createForTabType:` - 1, 2 and 3: offers; 4: shopping; 0: home; any
+    /// other value: null.
+    static std::shared_ptr<VLTFeedViewModelProtocol> createForTabType(std::int64_t tabType);
+};
+
+}  // namespace velotra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/Domain/VLTFeedItemRepository.h"
+#include "feed/VLTFeedConfig.h"
+#include "feed/ViewModel/VLTFeedViewType.h"
+#include "platform/Foundation/Signal.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+/// A tab's view model, as its page uses it.
+class VELOTRAFEED_EXPORT VLTFeedViewModelProtocol {
+public:
+    virtual ~VLTFeedViewModelProtocol() = default;
+
+    /// `loadMoreItems`: the page's load-more row came into view.
+    virtual void loadMoreItems() = 0;
+    /// `viewTypes`: the current rows at once, then every new array.
+    virtual platform::Stream<VLTFeedViewTypes> viewTypes() const = 0;
+
+    virtual std::shared_ptr<VLTFeedConfig> config() const = 0;
+    virtual void setConfig(std::shared_ptr<VLTFeedConfig> config) = 0;
+    virtual std::shared_ptr<VLTFeedItemRepository> repository() const = 0;
+    /// Subscribes to the repository's list: the rows follow every published list.
+    virtual void setRepository(std::shared_ptr<VLTFeedItemRepository> repository) = 0;
+
+    /// `didSelectCategory:` (optional) - a category name, or nil for all.
+    virtual void didSelectCategory(const std::optional<std::string>& category) { (void)category; }
+};
+
+}  // namespace velotra
