@@ -1,0 +1,50 @@
+#include "feed/DI/VLTFeedProvider.h"
+
+#include "feed/Data/VLTFeedAdRemoteDataSource.h"
+#include "feed/Data/VLTFeedArticleRemoteDataSource.h"
+#include "feed/Data/VLTFeedItemRepositoryImpl.h"
+#include "feed/Domain/VLTFeedFetchItemUseCase.h"
+#include "feed/Domain/VLTFeedParallelFetchItemUseCase.h"
+
+namespace velotra {
+
+std::shared_ptr<VLTFeedConfig> VLTFeedProvider::applyRuleToConfig(const VLTFeedConfig& config) {
+    auto copy = config.mutableCopy();
+    if (copy->tabUiEnabled() && copy->homeTabEnabled()) copy->setArticlesEnabled(true);
+    return copy;
+}
+
+VLTFeedProvider::VLTFeedProvider(const std::shared_ptr<VLTFeedConfig>& config)
+    : VLTFeedProvider(config, Sources()) {}
+
+VLTFeedProvider::VLTFeedProvider(const std::shared_ptr<VLTFeedConfig>& config, Sources sources)
+    : config_(config ? applyRuleToConfig(*config) : applyRuleToConfig(VLTFeedConfig(""))) {
+    const auto& unitId = config_->unitId();
+    auto adSource = std::make_shared<VLTFeedAdRemoteDataSource>(unitId, std::move(sources.adRequest));
+    std::shared_ptr<VLTFeedArticleDataSource> articleSource;
+    if (config_->articlesEnabled())
+        articleSource = std::make_shared<VLTFeedArticleRemoteDataSource>(unitId, std::move(sources.articleRequest),
+                                                                         config_->articleCategories());
+    auto unitManager = sources.unitManager ? std::move(sources.unitManager) : VLTUnitManager::managerForUnitId(unitId);
+    itemRepository_ = VLTFeedItemRepositoryImpl::create(std::move(adSource), std::move(articleSource),
+                                                        std::move(unitManager));
+}
+
+std::shared_ptr<VLTFeedGetAdsCountUseCase> VLTFeedProvider::getAdsCountUseCase() const {
+    return std::make_shared<VLTFeedGetAdsCountUseCase>(itemRepository_);
+}
+
+std::shared_ptr<VLTFeedGetAvailableRewardUseCase> VLTFeedProvider::getAvailableRewardUseCase() const {
+    return std::make_shared<VLTFeedGetAvailableRewardUseCase>(itemRepository_);
+}
+
+std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> VLTFeedProvider::fetchItemUseCase() const {
+    if (config_->tabUiEnabled()) return std::make_shared<VLTFeedParallelFetchItemUseCase>(itemRepository_);
+    return std::make_shared<VLTFeedFetchItemUseCase>(itemRepository_);
+}
+
+std::shared_ptr<VLTFeedViewModel> VLTFeedProvider::feedViewModel() const {
+    return VLTFeedViewModel::create(config_, itemRepository_, getAvailableRewardUseCase(), fetchItemUseCase());
+}
+
+}  // namespace velotra

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "core/Ad/VLTAdRequestProtocol.h"
+#include "core/Article/VLTArticleRequestProtocol.h"
+#include "core/Unit/VLTUnitManager.h"
+#include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
+#include "feed/Domain/VLTFeedGetAdsCountUseCase.h"
+#include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
+#include "feed/Domain/VLTFeedItemRepository.h"
+#include "feed/VLTFeedConfig.h"
+#include "feed/ViewModel/VLTFeedViewModel.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// Wires one feed: a normalised copy of the configuration, the data sources
+/// and the item repository (built once), and new use cases and screen view
+/// models on that repository.
+class VELOTRAFEED_EXPORT VLTFeedProvider {
+public:
+    /// What the feed's data comes from; a null member means the core's own
+    /// (the provider's ad and article requests, `managerForUnitId:`).
+    struct Sources {
+        std::shared_ptr<VLTAdRequestProtocol> adRequest;
+        std::shared_ptr<VLTArticleRequestProtocol> articleRequest;
+        std::shared_ptr<VLTUnitManager> unitManager;
+    };
+
+    /// `initWithConfig:`
+    explicit VLTFeedProvider(const std::shared_ptr<VLTFeedConfig>& config);
+    VLTFeedProvider(const std::shared_ptr<VLTFeedConfig>& config, Sources sources);
+    VLTFeedProvider(const VLTFeedProvider&) = delete;
+    VLTFeedProvider& operator=(const VLTFeedProvider&) = delete;
+
+    /// `applyRuleToConfig:` - a copy of `config` in which tab UI and home tab
+    /// both on turn articles on.
+    static std::shared_ptr<VLTFeedConfig> applyRuleToConfig(const VLTFeedConfig& config);
+
+    /// The normalised copy.
+    const std::shared_ptr<VLTFeedConfig>& config() const { return config_; }
+    const std::shared_ptr<VLTFeedItemRepository>& itemRepository() const { return itemRepository_; }
+
+    // A new object on every call.
+    std::shared_ptr<VLTFeedGetAdsCountUseCase> getAdsCountUseCase() const;
+    std::shared_ptr<VLTFeedGetAvailableRewardUseCase> getAvailableRewardUseCase() const;
+    /// The tab fetch when the tab UI is on, else the single-list fetch.
+    std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> fetchItemUseCase() const;
+    std::shared_ptr<VLTFeedViewModel> feedViewModel() const;
+
+private:
+    std::shared_ptr<VLTFeedConfig> config_;
+    std::shared_ptr<VLTFeedItemRepository> itemRepository_;
+};
+
+}  // namespace velotra

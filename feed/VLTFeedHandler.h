@@ -1,0 +1,77 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "core/Network/VLTError.h"
+#include "feed/DI/VLTFeedProvider.h"
+#include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
+#include "feed/Domain/VLTFeedGetAdsCountUseCase.h"
+#include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
+#include "feed/VLTFeedConfig.h"
+#include "platform/UI/ViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace velotra {
+
+/// The host's handle on a feed: preloads the first page, builds the feed
+/// screen and reads the ad count and the available reward. It owns one
+/// provider; every screen it builds shares that provider's list. Main thread.
+class VELOTRAFEED_EXPORT VLTFeedHandler {
+public:
+    using SuccessHandler = std::function<void(int value)>;
+    using FailureHandler = std::function<void(const VLTError& error)>;
+
+    /// How the feed screen is built and how the handler tells that one is on
+    /// screen. The screens fill this in; while `build` is empty,
+    /// populateViewController builds nothing (and logs a line), and while
+    /// `isOnScreen` is empty no screen counts as on screen.
+    struct ScreenHooks {
+        std::function<std::shared_ptr<platform::ViewController>(const std::shared_ptr<VLTFeedConfig>& config,
+                                                                const std::shared_ptr<VLTFeedProvider>& provider)>
+            build;
+        /// Whether the screen's view is loaded and in a window.
+        std::function<bool(const platform::ViewController& screen)> isOnScreen;
+    };
+    static void setScreenHooks(ScreenHooks hooks);
+
+    /// `initWithConfig:` - a provider made from the configuration.
+    explicit VLTFeedHandler(std::shared_ptr<VLTFeedConfig> config);
+    /// On a given provider (a null one: made from the configuration).
+    VLTFeedHandler(std::shared_ptr<VLTFeedConfig> config, std::shared_ptr<VLTFeedProvider> provider);
+    VLTFeedHandler(const VLTFeedHandler&) = delete;
+    VLTFeedHandler& operator=(const VLTFeedHandler&) = delete;
+
+    /// `preloadWithOnSuccess:onFailure:` - appends the next page ahead of the
+    /// screen. While the handler's screen is on screen: onFailure with code 2,
+    /// nothing fetched. A stored page: onSuccess(1). A failure: onFailure
+    /// with the request's VLTError (code 0 when it carries none). A fetch
+    /// that stores nothing without failing: onFailure with code 4. Each
+    /// callback is optional and runs on the main queue, never inside the call.
+    void preload(SuccessHandler onSuccess, FailureHandler onFailure);
+
+    /// `populateViewController` - a new feed screen on this handler's
+    /// provider, remembered weakly; null while no screen builder is installed.
+    std::shared_ptr<platform::ViewController> populateViewController();
+
+    /// `adsCount`: the ad items of the list now.
+    std::uint64_t adsCount() const { return getAdsUseCase_->execute(); }
+    /// `availableReward`: the reward still available in the list now.
+    double availableReward() const { return getAvailableRewardUseCase_->execute(); }
+
+    const std::shared_ptr<VLTFeedConfig>& config() const { return config_; }
+    const std::shared_ptr<VLTFeedProvider>& provider() const { return provider_; }
+    std::shared_ptr<platform::ViewController> feedViewController() const { return feedViewController_.lock(); }
+
+private:
+    std::shared_ptr<VLTFeedConfig> config_;
+    std::weak_ptr<platform::ViewController> feedViewController_;
+    std::shared_ptr<VLTFeedProvider> provider_;
+    std::shared_ptr<VLTFeedGetAdsCountUseCase> getAdsUseCase_;
+    std::shared_ptr<VLTFeedGetAvailableRewardUseCase> getAvailableRewardUseCase_;
+    std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> fetchItemUseCase_;
+};
+
+}  // namespace velotra
