@@ -60,7 +60,8 @@ platform::Signal<std::string> MivoInsightEventLocalDataSource::deleteEvents(cons
 }
 
 platform::Signal<std::int32_t> MivoInsightEventLocalDataSource::countEvents(std::int32_t atMost) {
-    return dao_->countEventsFromDate(now() - kWindowSeconds, std::min(atMost, kLoadLimit));
+    // Every save purges what left the window, so the stored rows are the window.
+    return dao_->countEvents(std::min(atMost, kLoadLimit));
 }
 
 void MivoInsightEventLocalDataSource::clearExpiredEvents() {

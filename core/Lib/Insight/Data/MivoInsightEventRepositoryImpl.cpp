@@ -104,7 +104,12 @@ void MivoInsightEventRepositoryImpl::runPending(const std::shared_ptr<PendingSyn
 void MivoInsightEventRepositoryImpl::syncIfPossible() {
     // After a failed upload the pending delay is the back-off: waiting events
     // do not cut it short, or every save would try the unreachable service again.
-    if (failedUploads() > 0) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (failedUploads_ > 0) return;
+        // A sync already waits for the upload in flight: counting changes nothing.
+        if (uploading_ && syncRequested_) return;
+    }
     auto counted = local_->countEvents(kSyncThreshold);
     if (auto error = counted.error()) {
         VLTLogAlways("Insight sync: " + error->domain);

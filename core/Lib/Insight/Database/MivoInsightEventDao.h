@@ -32,8 +32,8 @@ public:
     virtual platform::Signal<std::string> deleteEvents(const Entities& entities) = 0;
     /// deleteEventsUntil: deletes rows with created_at <= date; "YES".
     virtual platform::Signal<std::string> deleteEventsUntil(double date) = 0;
-    /// How many rows have created_at > date, counting no further than `atMost`.
-    virtual platform::Signal<std::int32_t> countEventsFromDate(double date, std::int32_t atMost) = 0;
+    /// How many rows the table holds, counting no further than `atMost`.
+    virtual platform::Signal<std::int32_t> countEvents(std::int32_t atMost) = 0;
 };
 
 }  // namespace velotra

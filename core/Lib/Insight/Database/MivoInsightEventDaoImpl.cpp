@@ -60,47 +60,90 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Resets a kept statement and clears its bindings when it goes out of scope.
+struct KeptUse {
+    sqlite3_stmt* stmt;
+    ~KeptUse() {
+        if (stmt) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    }
+};
+
 }  // namespace
 
 MivoInsightEventDaoImpl::MivoInsightEventDaoImpl(const MivoInsightEventDatabase& database, std::string openError)
     : raw_(database.rawDatabase()), table_(database.eventTableName()), openError_(std::move(openError)) {}
 
+MivoInsightEventDaoImpl::~MivoInsightEventDaoImpl() {
+    // Finalized before this object lets the connection go, so it can close.
+    if (!raw_) return;
+    std::lock_guard lock(raw_->mutex());
+    for (sqlite3_stmt* stmt : {insert_, purge_, selectFrom_, selectTo_, count_}) sqlite3_finalize(stmt);
+}
+
 sqlite3* MivoInsightEventDaoImpl::getDatabase() const {
     return raw_ ? raw_->handle() : nullptr;
 }
 
-platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::select(const char* comparison, double date,
+sqlite3_stmt* MivoInsightEventDaoImpl::statement(sqlite3_stmt*& slot, const std::string& sql) {
+    if (!slot)
+        sqlite3_prepare_v3(raw_->handle(), sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT,
+                           &slot, nullptr);
+    return slot;
+}
+
+bool MivoInsightEventDaoImpl::countKnownLocked() const {
+    return storedAtChanges_ >= 0 && sqlite3_total_changes64(raw_->handle()) == storedAtChanges_;
+}
+
+void MivoInsightEventDaoImpl::countedLocked(std::int64_t delta, bool wasKnown) {
+    if (wasKnown) {
+        stored_ += delta;
+        storedAtChanges_ = sqlite3_total_changes64(raw_->handle());
+    } else {
+        storedAtChanges_ = -1;
+    }
+}
+
+platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::select(sqlite3_stmt* stmt, double date,
                                                                                std::int32_t limit) {
-    if (!raw_) return platform::Signal<Entities>::failure(platform::Error(openError_, 0));
     sqlite3* db = raw_->handle();
-    std::lock_guard lock(raw_->mutex());
-    Statement s;
-    const std::string sql =
-        "SELECT * FROM " + table_ + " WHERE created_at " + comparison + " ? ORDER BY id DESC LIMIT ?";
-    if (!prepare(db, sql, s)) return platform::Signal<Entities>::failure(databaseError(db));
-    if (sqlite3_bind_double(s.stmt, 1, date) != SQLITE_OK || sqlite3_bind_int(s.stmt, 2, limit) != SQLITE_OK)
+    if (!stmt) return platform::Signal<Entities>::failure(databaseError(db));
+    KeptUse use{stmt};
+    if (sqlite3_bind_double(stmt, 1, date) != SQLITE_OK || sqlite3_bind_int(stmt, 2, limit) != SQLITE_OK)
         return platform::Signal<Entities>::failure(databaseError(db));
     Entities rows;
     for (;;) {
-        int rc = sqlite3_step(s.stmt);
+        int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         // A read that breaks off part-way fails: a partial window is never
         // handed on as if it were the whole one.
         if (rc != SQLITE_ROW) return platform::Signal<Entities>::failure(databaseError(db));
-        rows.emplace_back(sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1), columnText(s.stmt, 2),
-                          columnText(s.stmt, 3), columnText(s.stmt, 4), sqlite3_column_double(s.stmt, 5));
+        rows.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), columnText(stmt, 2),
+                          columnText(stmt, 3), columnText(stmt, 4), sqlite3_column_double(stmt, 5));
     }
     return platform::Signal<Entities>::just(std::move(rows));
 }
 
 platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::getEventsToDate(double date,
                                                                                         std::int32_t limit) {
-    return select("<", date, limit);
+    if (!raw_) return platform::Signal<Entities>::failure(platform::Error(openError_, 0));
+    std::lock_guard lock(raw_->mutex());
+    return select(statement(selectTo_, "SELECT * FROM " + table_ + " WHERE created_at < ? ORDER BY id DESC LIMIT ?"),
+                  date, limit);
 }
 
 platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::getEventsFromDate(double date,
                                                                                           std::int32_t limit) {
-    return select(">", date, limit);
+    if (!raw_) return platform::Signal<Entities>::failure(platform::Error(openError_, 0));
+    std::lock_guard lock(raw_->mutex());
+    // Rows other connections stored come in with the window: count them anew.
+    storedAtChanges_ = -1;
+    return select(
+        statement(selectFrom_, "SELECT * FROM " + table_ + " WHERE created_at > ? ORDER BY id DESC LIMIT ?"), date,
+        limit);
 }
 
 platform::Signal<std::string> MivoInsightEventDaoImpl::insertEvent(const MivoInsightEventEntity& entity) {
@@ -111,16 +154,23 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::insertEvents(const Entiti
     if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
-    Statement s;
-    const std::string sql =
-        "INSERT OR REPLACE INTO " + table_ + "(unit_id, type, name, attributes, created_at) VALUES (?, ?, ?, ?, ?)";
-    if (!prepare(db, sql, s)) return platform::Signal<std::string>::failure(databaseError(db));
+    sqlite3_stmt* stmt = statement(
+        insert_,
+        "INSERT OR REPLACE INTO " + table_ + "(unit_id, type, name, attributes, created_at) VALUES (?, ?, ?, ?, ?)");
+    if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
+    KeptUse use{stmt};
     for (const auto& entity : entities) {
         // Earlier bindings are cleared, so a row without attributes stores NULL.
-        sqlite3_reset(s.stmt);
-        sqlite3_clear_bindings(s.stmt);
-        if (!bindEntity(s.stmt, entity) || sqlite3_step(s.stmt) != SQLITE_DONE)
-            return platform::Signal<std::string>::failure(databaseError(db));
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        const bool known = countKnownLocked();
+        // The id is never bound, so every insert adds one row.
+        if (!bindEntity(stmt, entity) || sqlite3_step(stmt) != SQLITE_DONE) {
+            platform::Error error = databaseError(db);
+            countedLocked(0, false);
+            return platform::Signal<std::string>::failure(std::move(error));
+        }
+        countedLocked(1, known);
     }
     return platform::Signal<std::string>::just(kYes);
 }
@@ -135,10 +185,13 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEvents(const Entiti
     const std::size_t chunk =
         static_cast<std::size_t>(std::max(1, std::min(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 999)));
     const bool transaction = entities.size() > chunk;
+    const bool known = countKnownLocked();
+    std::int64_t deleted = 0;
     if (transaction && !exec(db, "BEGIN IMMEDIATE")) return platform::Signal<std::string>::failure(databaseError(db));
     auto fail = [&] {
         platform::Error error = databaseError(db);
         if (transaction) exec(db, "ROLLBACK");
+        countedLocked(0, false);
         return platform::Signal<std::string>::failure(std::move(error));
     };
     for (std::size_t start = 0; start < entities.size(); start += chunk) {
@@ -152,8 +205,10 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEvents(const Entiti
             if (sqlite3_bind_int64(s.stmt, static_cast<int>(i + 1), entities[start + i].identifier()) != SQLITE_OK)
                 return fail();
         if (sqlite3_step(s.stmt) != SQLITE_DONE) return fail();
+        deleted += sqlite3_changes(db);
     }
     if (transaction && !exec(db, "COMMIT")) return fail();
+    countedLocked(-deleted, known);
     return platform::Signal<std::string>::just(kYes);
 }
 
@@ -161,24 +216,33 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEventsUntil(double 
     if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
-    Statement s;
-    const std::string sql = "DELETE FROM " + table_ + " WHERE created_at <= ?";
-    if (!prepare(db, sql, s) || sqlite3_bind_double(s.stmt, 1, date) != SQLITE_OK ||
-        sqlite3_step(s.stmt) != SQLITE_DONE)
-        return platform::Signal<std::string>::failure(databaseError(db));
+    sqlite3_stmt* stmt = statement(purge_, "DELETE FROM " + table_ + " WHERE created_at <= ?");
+    if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
+    KeptUse use{stmt};
+    const bool known = countKnownLocked();
+    if (sqlite3_bind_double(stmt, 1, date) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE) {
+        platform::Error error = databaseError(db);
+        countedLocked(0, false);
+        return platform::Signal<std::string>::failure(std::move(error));
+    }
+    countedLocked(-sqlite3_changes(db), known);
     return platform::Signal<std::string>::just(kYes);
 }
 
-platform::Signal<std::int32_t> MivoInsightEventDaoImpl::countEventsFromDate(double date, std::int32_t atMost) {
+platform::Signal<std::int32_t> MivoInsightEventDaoImpl::countEvents(std::int32_t atMost) {
     if (!raw_) return platform::Signal<std::int32_t>::failure(platform::Error(openError_, 0));
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
-    Statement s;
-    const std::string sql = "SELECT COUNT(*) FROM (SELECT 1 FROM " + table_ + " WHERE created_at > ? LIMIT ?)";
-    if (!prepare(db, sql, s) || sqlite3_bind_double(s.stmt, 1, date) != SQLITE_OK ||
-        sqlite3_bind_int(s.stmt, 2, atMost) != SQLITE_OK || sqlite3_step(s.stmt) != SQLITE_ROW)
-        return platform::Signal<std::int32_t>::failure(databaseError(db));
-    return platform::Signal<std::int32_t>::just(sqlite3_column_int(s.stmt, 0));
+    if (!countKnownLocked()) {
+        sqlite3_stmt* stmt = statement(count_, "SELECT COUNT(*) FROM " + table_);
+        if (!stmt) return platform::Signal<std::int32_t>::failure(databaseError(db));
+        KeptUse use{stmt};
+        if (sqlite3_step(stmt) != SQLITE_ROW) return platform::Signal<std::int32_t>::failure(databaseError(db));
+        stored_ = sqlite3_column_int64(stmt, 0);
+        storedAtChanges_ = sqlite3_total_changes64(db);
+    }
+    return platform::Signal<std::int32_t>::just(
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(stored_, 0, std::max(atMost, 0))));
 }
 
 }  // namespace velotra

@@ -8,6 +8,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace velotra {
 
@@ -16,12 +17,24 @@ class MivoInsightRawDatabase;
 
 /// The data-access object on an event database's connection. Every value is
 /// bound (dates, limits, row ids), never formatted into the statement text.
+///
+/// The statements of the save path (insert, purge, window select, count) are
+/// prepared once and kept for the connection's life, used under the
+/// connection's mutex and reset after each use. The number of stored rows is
+/// kept in memory: counted once, then moved by this object's own inserts and
+/// deletes. It is counted again when a statement that is not this object's
+/// changed rows on the connection (seen by the connection's change counter),
+/// and after every window load, so rows another connection wrote are taken
+/// in at the next sync at the latest.
 class VELOTRA_EXPORT MivoInsightEventDaoImpl : public MivoInsightEventDao {
 public:
     /// initWithDatabase: keeps the database's connection (none after a failed
     /// open: every operation then fails with `openError`).
     explicit MivoInsightEventDaoImpl(const MivoInsightEventDatabase& database,
                                      std::string openError = "The event database is not open.");
+    ~MivoInsightEventDaoImpl() override;
+    MivoInsightEventDaoImpl(const MivoInsightEventDaoImpl&) = delete;
+    MivoInsightEventDaoImpl& operator=(const MivoInsightEventDaoImpl&) = delete;
 
     platform::Signal<Entities> getEventsToDate(double date, std::int32_t limit) override;
     platform::Signal<Entities> getEventsFromDate(double date, std::int32_t limit) override;
@@ -29,17 +42,31 @@ public:
     platform::Signal<std::string> insertEvents(const Entities& entities) override;
     platform::Signal<std::string> deleteEvents(const Entities& entities) override;
     platform::Signal<std::string> deleteEventsUntil(double date) override;
-    platform::Signal<std::int32_t> countEventsFromDate(double date, std::int32_t atMost) override;
+    platform::Signal<std::int32_t> countEvents(std::int32_t atMost) override;
 
     /// The connection handle, null when the open failed.
     sqlite3* getDatabase() const;
 
 private:
-    platform::Signal<Entities> select(const char* comparison, double date, std::int32_t limit);
+    platform::Signal<Entities> select(sqlite3_stmt* stmt, double date, std::int32_t limit);
+    sqlite3_stmt* statement(sqlite3_stmt*& slot, const std::string& sql);
+    bool countKnownLocked() const;
+    void countedLocked(std::int64_t delta, bool wasKnown);
 
     std::shared_ptr<MivoInsightRawDatabase> raw_;
     std::string table_;
     std::string openError_;
+
+    // Kept statements, prepared on first use (guarded by the connection's mutex).
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* purge_ = nullptr;
+    sqlite3_stmt* selectFrom_ = nullptr;
+    sqlite3_stmt* selectTo_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
+    // Stored rows as this object knows them, and the connection's change
+    // counter when it last knew them (guarded by the connection's mutex).
+    std::int64_t stored_ = 0;
+    std::int64_t storedAtChanges_ = -1;  // -1: not known
 };
 
 }  // namespace velotra

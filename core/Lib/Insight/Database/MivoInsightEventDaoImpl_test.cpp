@@ -118,8 +118,36 @@ TEST_F(DaoTest, WindowIsStrictAndLimitedNewestFirst) {
     auto to = dao_->getEventsToDate(102, 100).value().value();
     ASSERT_EQ(to.size(), 2u);  // 100, 101
     EXPECT_EQ(to[0].createdAt(), 101);
-    EXPECT_EQ(dao_->countEventsFromDate(104, 3).value(), 3);
-    EXPECT_EQ(dao_->countEventsFromDate(104, 100).value(), 5);
+    EXPECT_EQ(dao_->countEvents(3).value(), 3);
+    EXPECT_EQ(dao_->countEvents(100).value(), 10);
+}
+
+TEST_F(DaoTest, StoredCountFollowsEveryChange) {
+    // The count is kept in memory; each step changes the table another way.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(dao_->insertEvent(row(100 + i)).value());
+    EXPECT_EQ(dao_->countEvents(100).value(), 5);
+    ASSERT_TRUE(dao_->deleteEventsUntil(102).value());  // 100, 101, 102
+    EXPECT_EQ(dao_->countEvents(100).value(), 2);
+    ASSERT_TRUE(dao_->deleteEvents({MivoInsightEventEntity(4, 0, {}, {}, {}, 0),
+                                    MivoInsightEventEntity(99, 0, {}, {}, {}, 0)})
+                    .value());  // one of them is there
+    EXPECT_EQ(dao_->countEvents(100).value(), 1);
+    ASSERT_TRUE(dao_->insertEvents({row(200), row(201)}).value());
+    EXPECT_EQ(dao_->countEvents(100).value(), 3);
+    EXPECT_EQ(dao_->countEvents(2).value(), 2);  // capped
+
+    // A statement of someone else on this connection, then one on another connection.
+    sql("INSERT INTO events (unit_id, created_at) VALUES (1, 300), (1, 301)");
+    EXPECT_EQ(dao_->countEvents(100).value(), 5);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_->path().c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    ASSERT_EQ(sqlite3_exec(other, "DELETE FROM events WHERE created_at >= 300", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_EQ(all().size(), 3u);  // a window load takes the other connection's change in
+    EXPECT_EQ(dao_->countEvents(100).value(), 3);
+    ASSERT_TRUE(dao_->insertEvent(row(400)).value());
+    EXPECT_EQ(dao_->countEvents(100).value(), 4);
 }
 
 TEST_F(DaoTest, DeleteUntilIsInclusiveToTheFraction) {
@@ -219,7 +247,7 @@ TEST(DaoOpenFailure, EveryOperationFailsAndNothingIsWritten) {
     EXPECT_TRUE(dao->getEventsFromDate(0, 10).error());
     EXPECT_TRUE(dao->deleteEvents({}).error());
     EXPECT_TRUE(dao->deleteEventsUntil(0).error());
-    EXPECT_TRUE(dao->countEventsFromDate(0, 10).error());
+    EXPECT_TRUE(dao->countEvents(10).error());
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ namespace velotra {
 MivoInsightRawDatabase::MivoInsightRawDatabase(sqlite3* handle) : handle_(handle) {}
 
 MivoInsightRawDatabase::~MivoInsightRawDatabase() {
-    // Every statement is finalized within its operation, so close succeeds.
+    // The data-access object finalizes its kept statements before it lets the
+    // connection go, so close succeeds.
     if (handle_) sqlite3_close_v2(handle_);
 }
 
