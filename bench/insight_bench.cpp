@@ -1,9 +1,18 @@
-// Analytics writes and batch reads: events saved through MivoInsight (insert,
-// purge and the sync check, as every save does) against raw SQLite doing the
-// same insert and purge with prepared statements on the same schema and
-// settings; and a 200-event batch read plus delete through the local store
-// against the same with raw SQLite. The last lines give the ratios
-// (goal for saves: at most 1.3).
+// Analytics writes and batch reads against raw SQLite on the same schema and
+// settings, in alternated repetitions (raw, then each kit variant, again and
+// again), so that a drift of the machine touches both sides alike; the summary
+// prints the median of the per-repetition ratios, for wall time and CPU time.
+//
+// Saves through MivoInsight (insert, purge and the sync check, as every save
+// does) in three variants: uploads that never answer, uploads that succeed
+// (each answered on the main queue, as HTTP replies are) and uploads that fail.
+// Raw SQLite does the same insert and purge with prepared statements. A
+// 200-event batch read plus delete through the local store is compared with
+// the same through raw SQLite.
+//
+// The databases live on a memory-backed folder (/dev/shm) when there is one,
+// so that the disk's fsync does not hide the kit's own cost; the first line
+// says which folder was used. Goal for saves: at most 1.3.
 #include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
 #include "core/Lib/Insight/MivoInsight.h"
@@ -20,12 +29,15 @@
 #include "bench/RatioReporter.h"
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using velotra::Json;
 namespace platform = velotra::platform;
@@ -34,13 +46,31 @@ namespace {
 
 const Json kAttributes = Json{{"screen", "home"}, {"position", 3}};
 
-// An upload service that never answers: the benchmark measures saving only.
-class SilentUpload : public velotra::MivoInsightServiceApi {
+// The upload service of a variant: never answers, answers "Success", or fails;
+// answers come on the main queue, as HTTP replies do.
+enum class Uploads { Silent, Succeed, Fail };
+
+class BenchUpload : public velotra::MivoInsightServiceApi {
 public:
+    explicit BenchUpload(Uploads mode) : mode_(mode) {}
+
     platform::Signal<velotra::MivoInsightSaveEventResponse> saveEvents(const velotra::MivoInsightSaveEventRequest&,
                                                                        const std::optional<std::string>&) override {
-        return {};
+        platform::Signal<velotra::MivoInsightSaveEventResponse> reply;
+        ++uploads;
+        if (mode_ == Uploads::Succeed)
+            platform::RunLoop::main().post([reply]() mutable {
+                reply.sendValue(velotra::MivoInsightSaveEventResponse(Json{{"result", "Success"}}));
+            });
+        else if (mode_ == Uploads::Fail)
+            platform::RunLoop::main().post([reply]() mutable { reply.fail(platform::Error("could not connect", -1004)); });
+        return reply;
     }
+
+    int uploads = 0;
+
+private:
+    Uploads mode_;
 };
 
 // App info at once, with a 10-minute period: saves run with a delayed sync pending.
@@ -113,19 +143,19 @@ void BM_RawSqliteSave(benchmark::State& state) {
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawSqliteSave)->UseRealTime()->MinTime(2.0);
-
-void BM_MivoInsightSave(benchmark::State& state) {
+void BM_MivoInsightSave(benchmark::State& state, Uploads mode) {
+    auto upload = std::make_shared<BenchUpload>(mode);
     velotra::MivoInsightProvider provider(velotra::MivoInsightConfig::config(1, "5", freshName("insight-save-")),
-                                          std::make_shared<SilentUpload>(), std::make_shared<InstantScreen>());
+                                          upload, std::make_shared<InstantScreen>());
     auto insight = provider.mivoInsight();
     for (auto _ : state) {
         insight->trackEvent("view", "home", kAttributes);
         platform::RunLoop::main().runUntilIdle();  // the host's loop turning
     }
+    platform::RunLoop::main().runUntilIdle();
     state.SetItemsProcessed(state.iterations());
+    state.counters["uploads"] = upload->uploads;
 }
-BENCHMARK(BM_MivoInsightSave)->UseRealTime()->MinTime(2.0);
 
 constexpr int kBatch = 200;
 
@@ -168,7 +198,6 @@ void BM_RawSqliteBatchReadDelete(benchmark::State& state) {
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_RawSqliteBatchReadDelete)->UseRealTime()->MinTime(2.0);
 
 void BM_MivoInsightBatchReadDelete(benchmark::State& state) {
     auto database = std::make_shared<velotra::MivoInsightEventDatabaseImpl>(freshName("insight-batch-"));
@@ -184,23 +213,90 @@ void BM_MivoInsightBatchReadDelete(benchmark::State& state) {
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_MivoInsightBatchReadDelete)->UseRealTime()->MinTime(2.0);
+
+constexpr int kRepetitions = 7;
+constexpr double kMinTime = 0.3;
+
+std::string runName(const std::string& name, int repetition) {
+    return name + "#" + std::to_string(repetition);
+}
+
+// Registers the baseline and then each variant, once per repetition.
+void registerAlternated(const std::string& base, std::function<void(benchmark::State&)> baseBody,
+                        const std::vector<std::pair<std::string, std::function<void(benchmark::State&)>>>& variants) {
+    for (int r = 0; r < kRepetitions; ++r) {
+        benchmark::RegisterBenchmark(runName(base, r).c_str(), baseBody)->UseRealTime()->MinTime(kMinTime);
+        for (const auto& [name, body] : variants)
+            benchmark::RegisterBenchmark(runName(name, r).c_str(), body)->UseRealTime()->MinTime(kMinTime);
+    }
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median over the repetitions of variant / base, by wall or CPU time.
+double medianRatio(const velotra::bench::RatioReporter& r, const std::string& variant, const std::string& base,
+                   bool cpu) {
+    std::vector<double> ratios;
+    for (int i = 0; i < kRepetitions; ++i) {
+        const std::string oursName = runName(variant, i) + "/", theirsName = runName(base, i) + "/";
+        const double ours = cpu ? r.cpu(oursName) : r.real(oursName);
+        const double theirs = cpu ? r.cpu(theirsName) : r.real(theirsName);
+        if (ours > 0 && theirs > 0) ratios.push_back(ours / theirs);
+    }
+    return median(ratios);
+}
+
+// A memory-backed folder when the machine has one, else the temporary folder.
+std::filesystem::path benchFolder(bool& memoryBacked) {
+    std::error_code ec;
+    memoryBacked = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0;
+    return memoryBacked ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // A private data directory for the databases; log lines are dropped.
-    std::string dir = (std::filesystem::temp_directory_path() / "velotra-insight-bench-XXXXXX").string();
+    bool memoryBacked = false;
+    std::string dir = (benchFolder(memoryBacked) / "velotra-insight-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return 1;
     ::setenv("VELOTRA_DATA_DIR", dir.c_str(), 1);
     platform::log::setSink([](const std::string&) {});
-    // The ratios to raw SQLite.
+    std::printf("databases in %s (%s)\n", dir.c_str(),
+                memoryBacked ? "memory-backed: no disk sync in the figures" : "on disk: disk syncs included");
+
+    registerAlternated("BM_RawSqliteSave", BM_RawSqliteSave,
+                       {{"BM_MivoInsightSave_UploadsUnanswered", [](benchmark::State& s) { BM_MivoInsightSave(s, Uploads::Silent); }},
+                        {"BM_MivoInsightSave_UploadsSucceed", [](benchmark::State& s) { BM_MivoInsightSave(s, Uploads::Succeed); }},
+                        {"BM_MivoInsightSave_UploadsFail", [](benchmark::State& s) { BM_MivoInsightSave(s, Uploads::Fail); }}});
+    registerAlternated("BM_RawSqliteBatchReadDelete", BM_RawSqliteBatchReadDelete,
+                       {{"BM_MivoInsightBatchReadDelete", BM_MivoInsightBatchReadDelete}});
+
     int rc = velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
-        velotra::bench::RatioReporter::printRatio("ratio: ", r.real("BM_MivoInsightSave"), r.real("BM_RawSqliteSave"),
-                                                  " (saves: MivoInsight / raw SQLite; goal <= 1.3)");
-        velotra::bench::RatioReporter::printRatio("200-event batch read + delete, store / raw SQLite: ",
-                                                  r.real("BM_MivoInsightBatchReadDelete"),
-                                                  r.real("BM_RawSqliteBatchReadDelete"), "");
+        const std::string raw = "BM_RawSqliteSave";
+        const struct {
+            const char* name;
+            const char* label;
+        } saves[] = {{"BM_MivoInsightSave_UploadsUnanswered", "uploads unanswered"},
+                     {"BM_MivoInsightSave_UploadsSucceed", "uploads succeed"},
+                     {"BM_MivoInsightSave_UploadsFail", "uploads fail"}};
+        for (const auto& v : saves) {
+            const double wall = medianRatio(r, v.name, raw, false);
+            const double cpu = medianRatio(r, v.name, raw, true);
+            if (wall > 0 && cpu > 0)
+                std::printf("ratio: %.2f (saves, %s: MivoInsight / raw SQLite, median of %d alternated runs, wall "
+                            "time; CPU time %.2f; goal <= 1.3)\n",
+                            wall, v.label, kRepetitions, cpu);
+        }
+        const double batch = medianRatio(r, "BM_MivoInsightBatchReadDelete", "BM_RawSqliteBatchReadDelete", false);
+        if (batch > 0)
+            std::printf("200-event batch read + delete, store / raw SQLite: %.2f (median of %d alternated runs)\n",
+                        batch, kRepetitions);
     });
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
