@@ -4,30 +4,43 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace velotra {
 
-std::vector<std::shared_ptr<VLTAd>> VLTFeedHomeViewModel::topOfferAds(const std::vector<std::shared_ptr<VLTAd>>& ads) {
+namespace {
+
+// The top offers among the ads of a list, without copying the ads passed over.
+template <class AdAt>
+std::vector<std::shared_ptr<VLTAd>> pickTopOffers(std::size_t count, AdAt adAt, std::size_t limit) {
     static const std::initializer_list<VLTRevenueType> groups[] = {{1, 2, 3}, {10, 9, 11, 13, 7}, {6}};
     std::vector<std::shared_ptr<VLTAd>> top;
     for (const auto& group : groups) {
-        for (const auto& ad : ads) {
-            if (top.size() == kCarouselLimit) return top;
-            if (ad->product()->price() != 0.0f) continue;
-            if (std::find(group.begin(), group.end(), ad->revenueType()) != group.end()) top.push_back(ad);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (top.size() == limit) return top;
+            const auto& ad = adAt(i);
+            if (std::find(group.begin(), group.end(), ad->revenueType()) == group.end()) continue;
+            if (ad->product()->price() == 0.0f) top.push_back(ad);
         }
     }
     return top;
 }
 
+}  // namespace
+
+std::vector<std::shared_ptr<VLTAd>> VLTFeedHomeViewModel::topOfferAds(const std::vector<std::shared_ptr<VLTAd>>& ads) {
+    return pickTopOffers(ads.size(), [&](std::size_t i) -> const std::shared_ptr<VLTAd>& { return ads[i]; },
+                         kCarouselLimit);
+}
+
 VLTFeedViewTypes VLTFeedHomeViewModel::rows(const VLTFeedItemList& items, bool autoLoadingEnabled) {
-    std::vector<std::shared_ptr<VLTAd>> ads;
+    std::vector<const VLTFeedItem*> ads;
     std::vector<std::shared_ptr<VLTAd>> deals;
     VLTFeedViewTypes articles;
     for (const auto& item : items) {
         if (item->isAd()) {
-            ads.push_back(item->ad());
-            if (item->ad()->product()->isSpotlighted() && deals.size() < kCarouselLimit) deals.push_back(item->ad());
+            ads.push_back(item.get());
+            if (deals.size() < kCarouselLimit && item->ad()->product()->isSpotlighted()) deals.push_back(item->ad());
         } else {
             auto row = std::make_shared<VLTFeedViewTypeArticle>();
             row->article = item->article();
@@ -35,7 +48,9 @@ VLTFeedViewTypes VLTFeedHomeViewModel::rows(const VLTFeedItemList& items, bool a
         }
     }
     VLTFeedViewTypes rows;
-    auto top = topOfferAds(ads);
+    rows.reserve(articles.size() + 3);
+    auto top = pickTopOffers(
+        ads.size(), [&](std::size_t i) -> const std::shared_ptr<VLTAd>& { return ads[i]->ad(); }, kCarouselLimit);
     if (!top.empty()) {
         auto row = std::make_shared<VLTFeedViewTypeCarousel>();
         row->title = MivoResource::localizedString("mv_feed_carousel_top_offers_title");
@@ -51,7 +66,7 @@ VLTFeedViewTypes VLTFeedHomeViewModel::rows(const VLTFeedItemList& items, bool a
         row->isShopping = true;
         rows.push_back(std::move(row));
     }
-    rows.insert(rows.end(), articles.begin(), articles.end());
+    rows.insert(rows.end(), std::make_move_iterator(articles.begin()), std::make_move_iterator(articles.end()));
     if (items.empty())
         rows.push_back(std::make_shared<const VLTFeedViewTypeError>());
     else if (autoLoadingEnabled)

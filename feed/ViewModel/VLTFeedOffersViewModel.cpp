@@ -18,20 +18,32 @@ const std::vector<VLTRevenueType>* VLTFeedOffersViewModel::selectedTypes() const
     return &unknownCategory_;  // a name of no category matches no ad
 }
 
+namespace {
+
+// What the filter reads of the configuration and the selection, once per list.
+struct OffersFilter {
+    bool whole = true;
+    bool home = false;
+    const std::vector<VLTRevenueType>* types = nullptr;
+
+    bool passes(const VLTFeedItem& item) const {
+        if (whole) return true;
+        const bool isAd = item.isAd();
+        if (home && !isAd) return false;
+        if (!isAd) return !types;
+        if (types && std::find(types->begin(), types->end(), item.ad()->revenueType()) == types->end()) return false;
+        return item.ad()->product()->price() == 0.0f;
+    }
+};
+
+}  // namespace
+
 VLTFeedItemList VLTFeedOffersViewModel::getFilteredItems(const VLTFeedItemList& items) const {
     const auto cfg = config();
-    if (!cfg || !cfg->tabUiEnabled()) return items;
-    const bool home = cfg->homeTabEnabled();
-    const auto* types = selectedTypes();
+    const OffersFilter filter{!cfg || !cfg->tabUiEnabled(), cfg && cfg->homeTabEnabled(), selectedTypes()};
     VLTFeedItemList kept;
-    for (const auto& item : items) {
-        const bool isAd = item->isAd();
-        if (home && !isAd) continue;
-        if (isAd && item->ad()->product()->price() != 0.0f) continue;
-        if (types && (!isAd || std::find(types->begin(), types->end(), item->ad()->revenueType()) == types->end()))
-            continue;
-        kept.push_back(item);
-    }
+    for (const auto& item : items)
+        if (filter.passes(*item)) kept.push_back(item);
     return kept;
 }
 
@@ -43,9 +55,12 @@ VLTFeedViewTypes VLTFeedOffersViewModel::rows(const VLTFeedItemList& items) cons
         for (const auto& entry : categoryTypes_) row->categories.push_back(entry.first);
         rows.push_back(std::move(row));
     }
-    const auto shown = getFilteredItems(items);
-    rows.reserve(rows.size() + shown.size() + 1);
-    for (const auto& item : shown) {
+    const OffersFilter filter{!cfg || !cfg->tabUiEnabled(), cfg && cfg->homeTabEnabled(), selectedTypes()};
+    rows.reserve(rows.size() + items.size() + 1);
+    std::size_t shown = 0;
+    for (const auto& item : items) {
+        if (!filter.passes(*item)) continue;
+        ++shown;
         if (item->isAd()) {
             auto row = std::make_shared<VLTFeedViewTypeAd>();
             row->ad = item->ad();
@@ -56,7 +71,7 @@ VLTFeedViewTypes VLTFeedOffersViewModel::rows(const VLTFeedItemList& items) cons
             rows.push_back(std::move(row));
         }
     }
-    appendTail(rows, shown.size());
+    appendTail(rows, shown);
     return rows;
 }
 

@@ -237,3 +237,23 @@ TEST(FeedViewModelFactoryTest, TabTypes) {
 
 }  // namespace
 }  // namespace velotra
+
+namespace velotra {
+namespace {
+
+TEST(FeedTabViewModelTest, NothingButItsOwnerKeepsATabViewModelAlive) {
+    using namespace feedtest;
+    auto repo = std::make_shared<FakeRepository>();
+    repo->setItems({VLTFeedItem::withArticle(makeArticle(1))});
+    auto model = attach(std::make_shared<VLTFeedHomeViewModel>(), makeConfig(true, true, false, true), repo);
+    model->loadMoreItems();  // a fetch in flight holds no strong reference either
+    std::weak_ptr<VLTFeedHomeViewModel> weak = model;
+    EXPECT_EQ(repo->subject.subscriberCount(), 1u);
+    model.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(repo->subject.subscriberCount(), 0u);
+    repo->pending[0].fail(platform::Error("D", 1));  // its late outcome reaches no one
+}
+
+}  // namespace
+}  // namespace velotra
