@@ -1,5 +1,7 @@
 #include "platform/Services/Services.h"
 
+#include "platform/UI/Application.h"
+
 #include <mutex>
 
 namespace velotra::platform {
@@ -50,6 +52,9 @@ void Services::setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> a
     put(std::move(authorization));
 }
 
+std::shared_ptr<Application> Services::application() { return get<Application>(); }
+void Services::setApplication(std::shared_ptr<Application> application) { put(std::move(application)); }
+
 std::shared_ptr<Clock> Services::clock() {
     std::lock_guard lock(servicesMutex());
     auto& slot = clockSlot();
@@ -63,14 +68,19 @@ void Services::setClock(std::shared_ptr<Clock> clock) {
 }
 
 void Services::reset() {
-    std::lock_guard lock(servicesMutex());
-    clockSlot().reset();
-    slot<Device>().reset();
-    slot<Telephony>().reset();
-    slot<Reachability>().reset();
-    slot<Bundles>().reset();
-    slot<AdvertisingIdentifiers>().reset();
-    slot<TrackingAuthorization>().reset();
+    std::shared_ptr<Application> application;
+    {
+        std::lock_guard lock(servicesMutex());
+        clockSlot().reset();
+        slot<Device>().reset();
+        slot<Telephony>().reset();
+        slot<Reachability>().reset();
+        slot<Bundles>().reset();
+        slot<AdvertisingIdentifiers>().reset();
+        slot<TrackingAuthorization>().reset();
+        application = std::move(slot<Application>());
+    }
+    // Released outside the lock: its windows and controllers may reach the services as they go.
 }
 
 }  // namespace velotra::platform

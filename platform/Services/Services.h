@@ -15,6 +15,8 @@
 
 namespace velotra::platform {
 
+class Application;
+
 /// The bundle of facilities that stand in for the phone's services.
 /// Each accessor installs the Linux default on first use; tests install fakes
 /// (through the setters) before the kit touches them. Thread-safe.
@@ -41,6 +43,11 @@ public:
     static void setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers);
     static std::shared_ptr<TrackingAuthorization> trackingAuthorization();
     static void setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization);
+
+    /// The application object (state, windows, URL opening, top controller).
+    /// Used on the main thread.
+    static std::shared_ptr<Application> application();
+    static void setApplication(std::shared_ptr<Application> application);
 
     /// Puts every facility back to its Linux default.
     static void reset();

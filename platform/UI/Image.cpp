@@ -20,6 +20,12 @@ std::shared_ptr<Image> Image::filled(const Color& color, Size size, double scale
     return image;
 }
 
+std::shared_ptr<Image> Image::withTemplateMode(bool templateMode) const {
+    auto copy = std::make_shared<Image>(*this);
+    copy->isTemplate = templateMode;
+    return copy;
+}
+
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;

@@ -28,6 +28,11 @@ struct VELOTRAPLATFORM_EXPORT Image {
     std::optional<Color> fillColor;
     /// The encoded file contents (PNG, JPEG, ...), empty for images made in code.
     std::vector<std::uint8_t> data;
+    /// Drawn as a template (its shape in the tint colour of the view showing it).
+    bool isTemplate = false;
+
+    /// A copy drawn as a template (true) or as itself (false).
+    std::shared_ptr<Image> withTemplateMode(bool templateMode) const;
 
     /// An image of the given size in points filled with one colour.
     static std::shared_ptr<Image> filled(const Color& color, Size size, double scale = 1.0);

@@ -1,6 +1,13 @@
 #include "platform/UI/ViewController.h"
 
 #include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/TabBarController.h"
+#include "platform/UI/View.h"
+#include "platform/UI/Window.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -35,4 +42,215 @@ TEST(ViewControllerTest, PresentsOneAtATimeAndRecordsHistory) {
     EXPECT_TRUE(root->presentationHistory()[0].animated);
     EXPECT_EQ(root->presentationHistory()[1].viewController, second);
     EXPECT_FALSE(root->presentationHistory()[1].animated);
+}
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class RecordingController : public ViewController {
+public:
+    RecordingController(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {}
+    void viewDidLoad() override { log_->push_back(name_ + ".load"); }
+    void viewWillAppear(bool) override { log_->push_back(name_ + ".willAppear"); }
+    void viewDidAppear(bool) override { log_->push_back(name_ + ".didAppear"); }
+    void viewWillDisappear(bool) override { log_->push_back(name_ + ".willDisappear"); }
+    void viewDidDisappear(bool) override { log_->push_back(name_ + ".didDisappear"); }
+
+private:
+    std::string name_;
+    std::shared_ptr<Log> log_;
+};
+
+// A custom presentation controller as the kit's dimmed and blurred screens
+// use it: it drives the presenter's appearance by hand and fades alongside.
+class RecordingPresentationController : public PresentationController {
+public:
+    RecordingPresentationController(const std::shared_ptr<ViewController>& presented,
+                                    const std::shared_ptr<ViewController>& presenting, std::shared_ptr<Log> log)
+        : PresentationController(presented, presenting), log_(std::move(log)) {}
+    void presentationTransitionWillBegin() override {
+        log_->push_back("pc.presentationWillBegin");
+        presentingViewController()->beginAppearanceTransition(false, false);
+        auto log = log_;
+        presentedViewController()->transitionCoordinator()->animateAlongside(
+            [log](TransitionCoordinator&) { log->push_back("pc.alongside"); },
+            [log](TransitionCoordinator&) { log->push_back("pc.alongsideDone"); });
+    }
+    void presentationTransitionDidEnd(bool completed) override {
+        log_->push_back(completed ? "pc.presentationDidEnd" : "pc.presentationCancelled");
+        presentingViewController()->endAppearanceTransition();
+    }
+    void dismissalTransitionWillBegin() override {
+        log_->push_back("pc.dismissalWillBegin");
+        presentingViewController()->beginAppearanceTransition(true, true);
+    }
+    void dismissalTransitionDidEnd(bool completed) override {
+        log_->push_back(completed ? "pc.dismissalDidEnd" : "pc.dismissalCancelled");
+        presentingViewController()->endAppearanceTransition();
+    }
+
+private:
+    std::shared_ptr<Log> log_;
+};
+
+class RecordingTransition : public TransitioningDelegate {
+public:
+    explicit RecordingTransition(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    std::shared_ptr<PresentationController> presentationController(
+        const std::shared_ptr<ViewController>& presented, const std::shared_ptr<ViewController>& presenting,
+        const std::shared_ptr<ViewController>&) override {
+        return std::make_shared<RecordingPresentationController>(presented, presenting, log_);
+    }
+
+private:
+    std::shared_ptr<Log> log_;
+};
+
+Log take(const std::shared_ptr<Log>& log) {
+    Log out;
+    out.swap(*log);
+    return out;
+}
+
+}  // namespace
+
+TEST(ViewControllerTest, AppearanceFollowsThePresentationStyle) {
+    struct Case {
+        const char* name;
+        ModalPresentationStyle style;
+        bool withTransition;
+        bool inNavigation;
+        Log presentNow, presentLater, dismissNow, dismissLater;
+        bool presenterViewStays;
+    };
+    const Case cases[] = {
+        {"full screen", ModalPresentationStyle::FullScreen, false, false,
+         {"modal.load", "modal.willAppear", "host.willDisappear"},
+         {"host.didDisappear", "modal.didAppear"},
+         {"modal.willDisappear", "host.willAppear"},
+         {"modal.didDisappear", "host.didAppear"},
+         false},
+        {"over full screen", ModalPresentationStyle::OverFullScreen, false, false,
+         {"modal.load", "modal.willAppear"}, {"modal.didAppear"},
+         {"modal.willDisappear"}, {"modal.didDisappear"}, true},
+        {"over current context", ModalPresentationStyle::OverCurrentContext, false, false,
+         {"modal.load", "modal.willAppear"}, {"modal.didAppear"},
+         {"modal.willDisappear"}, {"modal.didDisappear"}, true},
+        {"page sheet (the default)", ModalPresentationStyle::Automatic, false, false,
+         {"modal.load", "modal.willAppear"}, {"modal.didAppear"},
+         {"modal.willDisappear"}, {"modal.didDisappear"}, true},
+        {"custom without a delegate", ModalPresentationStyle::Custom, false, false,
+         {"modal.load", "modal.willAppear"}, {"modal.didAppear"},
+         {"modal.willDisappear"}, {"modal.didDisappear"}, true},
+        {"custom with a presentation controller", ModalPresentationStyle::Custom, true, false,
+         {"modal.load", "modal.willAppear", "pc.presentationWillBegin", "host.willDisappear", "pc.alongside"},
+         {"pc.presentationDidEnd", "host.didDisappear", "modal.didAppear", "pc.alongsideDone"},
+         {"modal.willDisappear", "pc.dismissalWillBegin", "host.willAppear"},
+         {"pc.dismissalDidEnd", "host.didAppear", "modal.didDisappear"},
+         true},
+        {"navigation controller, full screen", ModalPresentationStyle::FullScreen, false, true,
+         {"modal.load", "modal.willAppear", "host.willDisappear"},
+         {"host.didDisappear", "modal.didAppear"},
+         {"modal.willDisappear", "host.willAppear"},
+         {"modal.didDisappear", "host.didAppear"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto log = std::make_shared<Log>();
+        auto window = std::make_shared<Window>();
+        auto host = std::make_shared<RecordingController>("host", log);
+        window->setRootViewController(host);
+        window->makeKeyAndVisible();
+        EXPECT_EQ(take(log), (Log{"host.load", "host.willAppear", "host.didAppear"}));
+
+        auto modal = std::make_shared<RecordingController>("modal", log);
+        std::shared_ptr<ViewController> presented = modal;
+        if (c.inNavigation) presented = NavigationController::make(modal);
+        presented->setModalPresentationStyle(c.style);
+        auto transition = std::make_shared<RecordingTransition>(log);
+        if (c.withTransition) presented->setTransitioningDelegate(transition);
+
+        bool completed = false;
+        host->present(presented, true, [&] { completed = true; });
+        EXPECT_EQ(take(log), c.presentNow);
+        EXPECT_TRUE(presented->isBeingPresented());
+        EXPECT_FALSE(completed);
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(take(log), c.presentLater);
+        EXPECT_TRUE(completed);
+        EXPECT_FALSE(presented->isBeingPresented());
+        EXPECT_EQ(host->view()->window() != nullptr, c.presenterViewStays);
+        EXPECT_EQ(modal->view()->window(), window);
+        EXPECT_EQ(Services::application()->topViewController(), modal);
+
+        completed = false;
+        modal->dismiss(true, [&] { completed = true; });  // from the presented side (or its navigation child)
+        EXPECT_EQ(take(log), c.dismissNow);
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+        EXPECT_TRUE(presented->isBeingDismissed());
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(take(log), c.dismissLater);
+        EXPECT_TRUE(completed);
+        EXPECT_FALSE(presented->isBeingDismissed());
+        EXPECT_EQ(host->view()->window(), window);
+        EXPECT_EQ(modal->view()->window(), nullptr);
+        EXPECT_EQ(host->appearanceState(), ViewController::AppearanceState::Appeared);
+        EXPECT_EQ(Services::application()->topViewController(), host);
+    }
+}
+
+TEST(ViewControllerTest, PresentingWhilePresentingIsRefusedAndADismissalDuringThePresentationEndsItFirst) {
+    velotra::testing::LogCapture captured;
+    auto log = std::make_shared<Log>();
+    auto host = std::make_shared<RecordingController>("host", log);
+    auto first = std::make_shared<RecordingController>("first", log);
+    auto second = std::make_shared<RecordingController>("second", log);
+    host->present(first, false);
+    host->present(second, false);
+    EXPECT_EQ(captured.count("Refused to present"), 1u);
+    EXPECT_EQ(host->presentedViewController(), first);
+
+    take(log);
+    host->dismiss(false);  // before the presentation finished
+    EXPECT_EQ(take(log), (Log{"first.didAppear", "first.willDisappear"}));
+    host->present(second, false);  // the dismissal is still running
+    EXPECT_EQ(captured.count("Refused to present"), 2u);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), (Log{"first.didDisappear"}));
+    host->present(second, false);
+    EXPECT_EQ(host->presentedViewController(), second);
+}
+
+TEST(ViewControllerTest, ContainersForwardAppearanceToTheChildTheyShow) {
+    auto log = std::make_shared<Log>();
+    auto window = std::make_shared<Window>();
+    auto tabs = std::make_shared<TabBarController>();
+    auto a = std::make_shared<RecordingController>("a", log);
+    auto b = std::make_shared<RecordingController>("b", log);
+    auto pushed = std::make_shared<RecordingController>("pushed", log);
+    auto nav = NavigationController::make(b);
+    tabs->setViewControllers({a, nav});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(log), (Log{"a.load", "a.willAppear", "a.didAppear"}));
+
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(take(log), (Log{"a.willDisappear", "b.load", "b.willAppear", "a.didDisappear", "b.didAppear"}));
+    nav->pushViewController(pushed, false);
+    EXPECT_EQ(take(log), (Log{"b.willDisappear", "pushed.load", "pushed.willAppear", "b.didDisappear",
+                              "pushed.didAppear"}));
+    EXPECT_EQ(pushed->navigationController(), nav);
+    EXPECT_EQ(pushed->tabBarController(), tabs);
+    EXPECT_EQ(Services::application()->topViewController(), pushed);
+
+    // A modal screen on the navigation controller is its visible controller.
+    auto modal = std::make_shared<RecordingController>("modal", log);
+    pushed->present(modal, false);
+    EXPECT_EQ(nav->presentedViewController(), modal);  // the top of the chain presents
+    EXPECT_EQ(nav->visibleViewController(), modal);
+    EXPECT_EQ(Services::application()->topViewController(), modal);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(modal->appearanceState(), ViewController::AppearanceState::Appeared);
 }

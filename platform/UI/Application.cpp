@@ -1,0 +1,165 @@
+#include "platform/UI/Application.h"
+
+#include "platform/Foundation/Log.h"
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/TabBarController.h"
+#include "platform/UI/ViewController.h"
+#include "platform/UI/Window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace velotra::platform {
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool isWeb(const URL& url) {
+    auto scheme = lower(url.scheme());
+    return scheme == "http" || scheme == "https";
+}
+
+bool hasDesktop() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Application::Application() = default;
+Application::~Application() = default;
+
+std::shared_ptr<Application> Application::shared() {
+    return Services::application();
+}
+
+void Application::post(const char* name) {
+    NotificationCenter::defaultCenter().post(name, shared_from_this());
+}
+
+void Application::enterBackground() {
+    if (state_ == ApplicationState::Background) return;
+    if (state_ == ApplicationState::Active) {
+        state_ = ApplicationState::Inactive;
+        post(application_notification::kWillResignActive);
+    }
+    state_ = ApplicationState::Background;
+    post(application_notification::kDidEnterBackground);
+}
+
+void Application::enterForeground() {
+    if (state_ == ApplicationState::Active) return;
+    if (state_ == ApplicationState::Background) {
+        state_ = ApplicationState::Inactive;
+        post(application_notification::kWillEnterForeground);
+    }
+    state_ = ApplicationState::Active;
+    post(application_notification::kDidBecomeActive);
+}
+
+void Application::resignActive() {
+    if (state_ != ApplicationState::Active) return;
+    state_ = ApplicationState::Inactive;
+    post(application_notification::kWillResignActive);
+}
+
+void Application::becomeActive() {
+    if (state_ != ApplicationState::Inactive) return;
+    state_ = ApplicationState::Active;
+    post(application_notification::kDidBecomeActive);
+}
+
+Application::BackgroundTaskIdentifier Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+    auto id = nextTask_++;
+    tasks_.emplace(id, std::move(expirationHandler));
+    return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
+    if (tasks_.erase(identifier) == 0) ++invalidEnds_;
+}
+
+void Application::expireBackgroundTasks() {
+    std::vector<std::function<void()>> handlers;
+    for (const auto& [id, handler] : tasks_)
+        if (handler) handlers.push_back(handler);
+    for (const auto& handler : handlers) handler();
+}
+
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
+    keyWindow_ = window;
+}
+
+void Application::setDeviceOrientation(DeviceOrientation orientation) {
+    orientation_ = orientation;
+    post(application_notification::kDeviceOrientationDidChange);
+}
+
+bool Application::canOpenURL(const URL& url) const {
+    return isWeb(url) || schemes_.count(lower(url.scheme())) > 0;
+}
+
+void Application::registerURLScheme(const std::string& scheme) {
+    if (!scheme.empty()) schemes_.insert(lower(scheme));
+}
+
+void Application::openURL(const URL& url, const std::map<std::string, std::string>&,
+                          std::function<void(bool)> completion) {
+    bool opened = openURL(url, true);
+    if (completion) RunLoop::main().post([completion = std::move(completion), opened] { completion(opened); });
+}
+
+bool Application::openURL(const URL& url, bool) {
+    opened_.push_back(url.absoluteString());
+    bool handedOn = isWeb(url) && hasDesktop() && openOnDesktop(url);
+    log::write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + url.absoluteString());
+    return canOpenURL(url);
+}
+
+bool Application::openOnDesktop(const URL& url) {
+    std::string program = "xdg-open";
+    std::string argument = url.absoluteString();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    // Reap the child without blocking the main thread.
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+std::shared_ptr<ViewController> Application::topViewController() const {
+    if (!keyWindow_) return nullptr;
+    auto current = keyWindow_->rootViewController();
+    while (current) {
+        std::shared_ptr<ViewController> next;
+        if (auto tab = std::dynamic_pointer_cast<TabBarController>(current))
+            next = tab->selectedViewController();
+        else if (auto nav = std::dynamic_pointer_cast<NavigationController>(current))
+            next = nav->visibleViewController();
+        else
+            next = current->presentedViewController();
+        if (!next) break;
+        current = next;
+    }
+    return current;
+}
+
+}  // namespace velotra::platform

@@ -1,0 +1,77 @@
+#include "platform/UI/Application.h"
+
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace velotra::platform;
+namespace note = application_notification;
+
+TEST(ApplicationTest, StateHooksPostTheNotificationsInOrder) {
+    auto app = Services::application();
+    std::vector<std::string> posted;
+    std::vector<ObserverToken> tokens;
+    for (const char* name : {note::kWillResignActive, note::kDidEnterBackground, note::kWillEnterForeground,
+                             note::kDidBecomeActive})
+        tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+            name, [&](const Notification& n) { posted.push_back(n.name); }));
+
+    app->enterBackground();
+    EXPECT_EQ(app->applicationState(), ApplicationState::Background);
+    app->enterBackground();  // already there
+    app->enterForeground();
+    EXPECT_EQ(app->applicationState(), ApplicationState::Active);
+    app->resignActive();
+    EXPECT_EQ(app->applicationState(), ApplicationState::Inactive);
+    app->becomeActive();
+    EXPECT_EQ(posted, (std::vector<std::string>{note::kWillResignActive, note::kDidEnterBackground,
+                                                note::kWillEnterForeground, note::kDidBecomeActive,
+                                                note::kWillResignActive, note::kDidBecomeActive}));
+}
+
+TEST(ApplicationTest, BackgroundTasksEndOnceAndUnknownEndsAreCounted) {
+    auto app = Services::application();
+    int expired = 0;
+    auto first = app->beginBackgroundTask([&] { ++expired; });
+    auto second = app->beginBackgroundTask({});
+    EXPECT_NE(first, Application::kInvalidBackgroundTask);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(app->activeBackgroundTaskCount(), 2u);
+    app->expireBackgroundTasks();
+    EXPECT_EQ(expired, 1);
+    app->endBackgroundTask(first);
+    app->endBackgroundTask(first);
+    app->endBackgroundTask(Application::kInvalidBackgroundTask);
+    EXPECT_EQ(app->activeBackgroundTaskCount(), 1u);
+    EXPECT_EQ(app->invalidBackgroundTaskEndCount(), 2u);
+}
+
+TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    velotra::testing::LogCapture log;
+    auto app = Services::application();
+    auto web = *URL::parse("https://example.com/a?b=c");
+    auto store = *URL::parse("kestrad://appstore?id=1");
+    auto shell = *URL::parse("file:///etc/passwd;rm");
+    EXPECT_TRUE(app->canOpenURL(web));
+    EXPECT_FALSE(app->canOpenURL(store));
+    app->registerURLScheme("Kestrad");
+    EXPECT_TRUE(app->canOpenURL(store));
+
+    EXPECT_TRUE(app->openURL(web, true));
+    EXPECT_FALSE(app->openURL(shell, true));
+    std::optional<bool> answer;
+    app->openURL(store, {}, [&](bool ok) { answer = ok; });
+    EXPECT_FALSE(answer);  // never inside the call
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{web.absoluteString(), shell.absoluteString(),
+                                                           store.absoluteString()}));
+    EXPECT_EQ(log.count("Open URL (recorded)"), 3u);
+}

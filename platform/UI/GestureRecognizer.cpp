@@ -1,0 +1,146 @@
+#include "platform/UI/GestureRecognizer.h"
+
+#include "platform/UI/View.h"
+#include "platform/UI/Window.h"
+
+namespace velotra::platform {
+namespace {
+
+std::shared_ptr<View> rootOf(const std::shared_ptr<View>& view) {
+    if (auto w = view->window()) return w;
+    auto top = view;
+    while (auto parent = top->superview()) top = parent;
+    return top;
+}
+
+}  // namespace
+
+GestureRecognizer::GestureRecognizer(Action action) {
+    addTarget(std::move(action));
+}
+
+void GestureRecognizer::addTarget(Action action) {
+    if (action) actions_.push_back(std::move(action));
+}
+
+void GestureRecognizer::setState(GestureState state) {
+    state_ = state;
+    if (state == GestureState::Possible || state == GestureState::Failed) return;
+    auto keep = weak_from_this().lock();
+    auto actions = actions_;
+    for (const auto& action : actions) action(*this);
+}
+
+void GestureRecognizer::setLocation(const std::shared_ptr<View>& root, Point point) {
+    root_ = root;
+    location_ = point;
+}
+
+Point GestureRecognizer::locationInView(const View* view) const {
+    auto root = root_.lock();
+    if (!root) return location_;
+    if (!view) return root->convertPointTo(location_, nullptr);
+    return view->convertPointFrom(location_, root.get());
+}
+
+bool GestureRecognizer::delegateAccepts(Point locationInRoot) {
+    auto delegate = delegate_.lock();
+    if (!delegate) return true;
+    if (delegate->shouldReceiveTouch(*this, locationInRoot).value_or(true) == false) return false;
+    return delegate->shouldBegin(*this).value_or(true);
+}
+
+bool GestureRecognizer::sendTap(const std::shared_ptr<View>& root, Point point) {
+    if (!root) return false;
+    auto hit = root->hitTest(root->convertPointFrom(point, root.get()));
+    if (!hit) return false;
+    std::shared_ptr<TapGestureRecognizer> winner;
+    std::shared_ptr<View> chain = hit;
+    for (; chain; chain = chain->superview()) {
+        auto recognizers = chain->gestureRecognizers();
+        for (const auto& r : recognizers) {
+            auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(r);
+            if (!tap || !tap->isEnabled()) continue;
+            tap->setLocation(root, point);
+            if (!tap->delegateAccepts(point)) continue;
+            winner = tap;
+            break;
+        }
+        if (winner) break;
+        if (chain->handleTap(chain->convertPointFrom(point, root.get()))) return true;
+        if (chain == root) break;
+    }
+    if (!winner) return false;
+    // Others further up fire too when either side allows it.
+    std::vector<std::shared_ptr<TapGestureRecognizer>> together;
+    for (auto v = chain; v; v = v->superview()) {
+        for (const auto& r : v->gestureRecognizers()) {
+            auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(r);
+            if (!tap || tap == winner || !tap->isEnabled()) continue;
+            auto mine = winner->delegate();
+            auto theirs = tap->delegate();
+            bool allowed = (mine && mine->shouldRecognizeSimultaneously(*winner, *tap).value_or(false)) ||
+                           (theirs && theirs->shouldRecognizeSimultaneously(*tap, *winner).value_or(false));
+            if (!allowed) continue;
+            tap->setLocation(root, point);
+            if (tap->delegateAccepts(point)) together.push_back(tap);
+        }
+        if (v == root) break;
+    }
+    winner->recognize(root, point);
+    for (const auto& tap : together) tap->recognize(root, point);
+    return true;
+}
+
+bool GestureRecognizer::tap(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    Rect b = view->bounds();
+    return tap(view, Point{b.midX(), b.midY()});
+}
+
+bool GestureRecognizer::tap(const std::shared_ptr<View>& view, Point point) {
+    if (!view) return false;
+    auto root = rootOf(view);
+    return sendTap(root, view->convertPointTo(point, root.get()));
+}
+
+void TapGestureRecognizer::recognize(const std::shared_ptr<View>& root, Point point) {
+    setLocation(root, point);
+    setState(GestureState::Ended);
+}
+
+bool PanGestureRecognizer::perform(const std::vector<Step>& steps) {
+    auto view = this->view();
+    if (!view || steps.empty()) return false;
+    auto root = rootOf(view);
+    const Step& first = steps.front();
+    setLocation(root, first.location);
+    if (!isEnabled() || first.state != GestureState::Began || !delegateAccepts(first.location)) {
+        setState(GestureState::Failed);
+        return false;
+    }
+    start_ = first.location;
+    for (const auto& step : steps) {
+        setLocation(root, step.location);
+        velocity_ = step.velocity;
+        setState(step.state);
+        if (step.state == GestureState::Ended || step.state == GestureState::Cancelled ||
+            step.state == GestureState::Failed)
+            break;
+    }
+    return true;
+}
+
+Point PanGestureRecognizer::translationInView(const View*) const {
+    return Point{location_.x - start_.x, location_.y - start_.y};
+}
+
+void PanGestureRecognizer::setTranslation(Point translation, const View*) {
+    start_ = Point{location_.x - translation.x, location_.y - translation.y};
+}
+
+Point PanGestureRecognizer::velocityInView(const View*) const {
+    return velocity_;
+}
+
+}  // namespace velotra::platform

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Foundation/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velotra::platform {
+
+class View;
+class GestureRecognizer;
+
+enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
+
+/// What a recogniser asks its delegate. Every question is optional: nil
+/// means "not answered" (the recogniser goes ahead; no simultaneous recognition).
+class VELOTRAPLATFORM_EXPORT GestureRecognizerDelegate {
+public:
+    virtual ~GestureRecognizerDelegate() = default;
+    /// gestureRecognizer:shouldReceiveTouch: — `location` in the window.
+    virtual std::optional<bool> shouldReceiveTouch(GestureRecognizer&, Point) { return std::nullopt; }
+    /// gestureRecognizerShouldBegin:
+    virtual std::optional<bool> shouldBegin(GestureRecognizer&) { return std::nullopt; }
+    /// gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:
+    virtual std::optional<bool> shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) {
+        return std::nullopt;
+    }
+};
+
+/// A gesture recogniser attached to a view. Touches are not tracked: taps and
+/// pans are delivered by the test hooks (`sendTap`, PanGestureRecognizer::perform).
+/// Main thread only.
+class VELOTRAPLATFORM_EXPORT GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
+public:
+    using Action = std::function<void(GestureRecognizer&)>;
+
+    GestureRecognizer() = default;
+    explicit GestureRecognizer(Action action);
+    virtual ~GestureRecognizer() = default;
+    GestureRecognizer(const GestureRecognizer&) = delete;
+    GestureRecognizer& operator=(const GestureRecognizer&) = delete;
+
+    /// addTarget:action: — called in order on every state change a gesture
+    /// reports (began, changed, ended, cancelled).
+    void addTarget(Action action);
+    void removeAllTargets() { actions_.clear(); }
+
+    GestureState state() const { return state_; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
+    void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+
+    std::shared_ptr<View> view() const { return view_.lock(); }
+    /// Held weakly.
+    void setDelegate(const std::weak_ptr<GestureRecognizerDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<GestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
+
+    /// The touch location in `view`'s coordinates (null: the window's).
+    Point locationInView(const View* view) const;
+
+    /// Test hook: a tap at `point` in `root`'s coordinates (a window, or the
+    /// top of a tree without one). The deepest view that takes the point is
+    /// hit; from there up, the first tap recogniser that is enabled and whose
+    /// delegate does not refuse the touch wins and only it fires, together with
+    /// those its or their delegates allow to recognise simultaneously. A view
+    /// on the way that handles taps itself (an enabled control) takes the tap
+    /// when no recogniser below it did. Answers whether anything took the tap.
+    static bool sendTap(const std::shared_ptr<View>& root, Point point);
+    /// Test hook: a tap at the centre of `view` (or at `point` in its
+    /// coordinates), dispatched through its window or the top of its tree.
+    static bool tap(const std::shared_ptr<View>& view);
+    static bool tap(const std::shared_ptr<View>& view, Point point);
+
+protected:
+    /// Sets the state and calls the actions for reported states.
+    void setState(GestureState state);
+    void setLocation(const std::shared_ptr<View>& root, Point point);
+    /// Whether the delegate lets the gesture start (touch and begin questions).
+    bool delegateAccepts(Point locationInRoot);
+    std::weak_ptr<View> root_;
+    Point location_;
+
+private:
+    friend class View;
+    std::vector<Action> actions_;
+    GestureState state_ = GestureState::Possible;
+    bool enabled_ = true;
+    bool cancelsTouchesInView_ = true;
+    std::weak_ptr<View> view_;
+    std::weak_ptr<GestureRecognizerDelegate> delegate_;
+};
+
+/// Recognises a tap.
+class VELOTRAPLATFORM_EXPORT TapGestureRecognizer : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+    int numberOfTapsRequired = 1;
+
+private:
+    friend class GestureRecognizer;
+    void recognize(const std::shared_ptr<View>& root, Point point);
+};
+
+/// Recognises a pan (drag).
+class VELOTRAPLATFORM_EXPORT PanGestureRecognizer : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+
+    /// One step of a pan: its state and the touch location in the window (or
+    /// the top of the tree).
+    struct Step {
+        GestureState state;
+        Point location;
+        Point velocity{};
+    };
+    /// Test hook: delivers the steps in order. The first must be Began; when
+    /// the recogniser is disabled or its delegate refuses the touch or the
+    /// start, it fails and nothing is reported. Answers whether it began.
+    bool perform(const std::vector<Step>& steps);
+
+    /// The movement since the pan began (or since setTranslation), in `view`'s
+    /// coordinate scale (transforms play no part, so any view reads the same).
+    Point translationInView(const View* view) const;
+    void setTranslation(Point translation, const View* view);
+    Point velocityInView(const View* view) const;
+
+private:
+    Point start_;
+    Point velocity_;
+};
+
+}  // namespace velotra::platform

@@ -1,0 +1,110 @@
+#include "platform/UI/GestureRecognizer.h"
+
+#include "platform/UI/View.h"
+#include "platform/UI/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra::platform;
+
+namespace {
+
+class Gate : public GestureRecognizerDelegate {
+public:
+    bool refuseTouch = false;
+    bool simultaneous = false;
+    std::optional<bool> shouldReceiveTouch(GestureRecognizer&, Point) override { return !refuseTouch; }
+    std::optional<bool> shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override {
+        return simultaneous;
+    }
+};
+
+struct Tree {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 200, 200));
+    std::shared_ptr<View> card = std::make_shared<View>(Rect::make(0, 0, 200, 100));
+    std::shared_ptr<View> title = std::make_shared<View>(Rect::make(10, 10, 50, 20));
+    std::vector<std::string> fired;
+    std::shared_ptr<TapGestureRecognizer> cardTap =
+        std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { fired.push_back("card"); });
+    std::shared_ptr<TapGestureRecognizer> titleTap =
+        std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { fired.push_back("title"); });
+
+    Tree() {
+        window->setHidden(false);
+        window->addSubview(card);
+        card->addSubview(title);
+        card->addGestureRecognizer(cardTap);
+        title->addGestureRecognizer(titleTap);
+    }
+};
+
+}  // namespace
+
+TEST(GestureRecognizerTest, TheDeepestAcceptingTapRecognizerWinsAlone) {
+    Tree t;
+    EXPECT_TRUE(t.window->sendTap({15, 15}));
+    EXPECT_EQ(t.fired, (std::vector<std::string>{"title"}));
+    EXPECT_EQ(t.titleTap->state(), GestureState::Ended);
+    EXPECT_EQ(t.titleTap->locationInView(t.title.get()), (Point{5, 5}));
+    EXPECT_EQ(t.titleTap->locationInView(nullptr), (Point{15, 15}));
+
+    t.fired.clear();
+    EXPECT_TRUE(t.window->sendTap({100, 50}));  // outside the title: the card's
+    EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
+
+    // A refusing delegate passes the tap up; so does a disabled recogniser.
+    auto gate = std::make_shared<Gate>();
+    gate->refuseTouch = true;
+    t.titleTap->setDelegate(gate);
+    t.fired.clear();
+    EXPECT_TRUE(GestureRecognizer::tap(t.title));
+    EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
+    gate->refuseTouch = false;
+    t.titleTap->setEnabled(false);
+    t.fired.clear();
+    EXPECT_TRUE(GestureRecognizer::tap(t.title));
+    EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
+
+    // Simultaneous recognition lets the ancestor fire too.
+    t.titleTap->setEnabled(true);
+    gate->simultaneous = true;
+    t.fired.clear();
+    GestureRecognizer::tap(t.title);
+    EXPECT_EQ(t.fired, (std::vector<std::string>{"title", "card"}));
+
+    // A view that does not take touches lets them fall to its parent's recogniser.
+    t.title->setUserInteractionEnabled(false);
+    t.fired.clear();
+    t.window->sendTap({15, 15});
+    EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
+    // Nothing there: nothing fires.
+    t.fired.clear();
+    EXPECT_FALSE(t.window->sendTap({100, 150}));
+    EXPECT_TRUE(t.fired.empty());
+}
+
+TEST(GestureRecognizerTest, APanReportsItsStatesLocationsAndTranslation) {
+    Tree t;
+    std::vector<std::pair<GestureState, Point>> seen;
+    auto pan = std::make_shared<PanGestureRecognizer>();
+    pan->addTarget([&](GestureRecognizer& r) {
+        auto& p = static_cast<PanGestureRecognizer&>(r);
+        seen.emplace_back(p.state(), p.translationInView(t.card.get()));
+    });
+    t.card->addGestureRecognizer(pan);
+    EXPECT_TRUE(pan->perform({{GestureState::Began, {50, 20}},
+                              {GestureState::Changed, {50, 60}},
+                              {GestureState::Ended, {50, 90}, {0, 800}}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<GestureState, Point>>{
+                        {GestureState::Began, {0, 0}}, {GestureState::Changed, {0, 40}}, {GestureState::Ended, {0, 70}}}));
+    EXPECT_EQ(pan->velocityInView(t.card.get()), (Point{0, 800}));
+    EXPECT_EQ(pan->locationInView(t.card.get()), (Point{50, 90}));
+
+    auto gate = std::make_shared<Gate>();
+    gate->refuseTouch = true;
+    pan->setDelegate(gate);
+    seen.clear();
+    EXPECT_FALSE(pan->perform({{GestureState::Began, {0, 0}}, {GestureState::Ended, {0, 10}}}));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(pan->state(), GestureState::Failed);
+}

@@ -1,0 +1,99 @@
+#include "platform/UI/LayoutConstraint.h"
+
+#include "platform/UI/View.h"
+
+namespace velotra::platform {
+namespace {
+
+std::shared_ptr<LayoutConstraint> make(const LayoutAnchor& first, LayoutRelation relation,
+                                       std::optional<LayoutAnchor> second, double multiplier, double constant) {
+    return std::make_shared<LayoutConstraint>(first, relation, std::move(second), multiplier, constant);
+}
+
+std::shared_ptr<View> commonAncestor(const std::shared_ptr<View>& a, const std::shared_ptr<View>& b) {
+    if (!a) return b;
+    if (!b) return a;
+    for (auto v = a; v; v = v->superview())
+        if (b->isDescendantOf(*v)) return v;
+    return a;
+}
+
+}  // namespace
+
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintEqualTo(const LayoutAnchor& other, double constant) const {
+    return make(*this, LayoutRelation::Equal, other, 1, constant);
+}
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintGreaterThanOrEqualTo(const LayoutAnchor& other,
+                                                                             double constant) const {
+    return make(*this, LayoutRelation::GreaterThanOrEqual, other, 1, constant);
+}
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintLessThanOrEqualTo(const LayoutAnchor& other,
+                                                                          double constant) const {
+    return make(*this, LayoutRelation::LessThanOrEqual, other, 1, constant);
+}
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintEqualToConstant(double constant) const {
+    return make(*this, LayoutRelation::Equal, std::nullopt, 1, constant);
+}
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintGreaterThanOrEqualToConstant(double constant) const {
+    return make(*this, LayoutRelation::GreaterThanOrEqual, std::nullopt, 1, constant);
+}
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintLessThanOrEqualToConstant(double constant) const {
+    return make(*this, LayoutRelation::LessThanOrEqual, std::nullopt, 1, constant);
+}
+std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintEqualTo(const LayoutAnchor& dimension, double multiplier,
+                                                                double constant) const {
+    return make(*this, LayoutRelation::Equal, dimension, multiplier, constant);
+}
+
+LayoutConstraint::LayoutConstraint(LayoutAnchor first, LayoutRelation relation, std::optional<LayoutAnchor> second,
+                                   double multiplier, double constant)
+    : first_(std::move(first)), relation_(relation), second_(std::move(second)), multiplier_(multiplier),
+      constant_(constant) {}
+
+void LayoutConstraint::setActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    if (active) {
+        auto holder = commonAncestor(firstItem(), secondItem());
+        holder_ = holder;
+        if (holder) holder->addConstraint(shared_from_this());
+    } else if (auto holder = holder_.lock()) {
+        holder->removeConstraint(shared_from_this());
+        holder_.reset();
+    }
+}
+
+void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    for (const auto& c : constraints)
+        if (c) c->setActive(true);
+}
+
+void LayoutConstraint::deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    for (const auto& c : constraints)
+        if (c) c->setActive(false);
+}
+
+std::vector<std::shared_ptr<LayoutConstraint>> LayoutConstraint::pinEdges(const std::shared_ptr<View>& view,
+                                                                         const std::shared_ptr<View>& container,
+                                                                         const EdgeInsets& insets) {
+    if (!view || !container) return {};
+    std::vector<std::shared_ptr<LayoutConstraint>> list{
+        view->topAnchor().constraintEqualTo(container->topAnchor(), insets.top),
+        view->leadingAnchor().constraintEqualTo(container->leadingAnchor(), insets.left),
+        view->widthAnchor().constraintEqualTo(container->widthAnchor(), 1, -(insets.left + insets.right)),
+        view->heightAnchor().constraintEqualTo(container->heightAnchor(), 1, -(insets.top + insets.bottom)),
+    };
+    for (const auto& c : list) {
+        c->active_ = true;
+        c->holder_ = container;
+        container->addConstraint(c);
+    }
+    view->pinnedInsets_ = insets;
+    if (view->superview() == container) {
+        Rect b = container->bounds();
+        view->setFrame(Rect{{}, b.size}.inset(insets));
+    }
+    return list;
+}
+
+}  // namespace velotra::platform

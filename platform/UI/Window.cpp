@@ -1,0 +1,79 @@
+#include "platform/UI/Window.h"
+
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/ViewController.h"
+
+namespace velotra::platform {
+
+namespace {
+Rect screenBounds() {
+    ScreenFacts screen = Services::device()->mainScreen();
+    return Rect::make(0, 0, screen.width, screen.height);
+}
+}  // namespace
+
+Window::Window() : Window(screenBounds()) {}
+
+Window::Window(Rect frame) : View(frame) {
+    setHidden(true);
+}
+
+Window::~Window() = default;
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    if (controller == rootViewController_) return;
+    auto old = rootViewController_;
+    rootViewController_ = controller;
+    if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
+    if (controller) {
+        auto view = controller->view();
+        view->setFrame(bounds());
+        addSubview(view);
+    }
+}
+
+void Window::makeKeyAndVisible() {
+    Services::application()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    setHidden(false);
+}
+
+bool Window::isKeyWindow() const {
+    return Services::application()->keyWindow().get() == this;
+}
+
+void Window::setSafeAreaInsets(const EdgeInsets& insets) {
+    safeAreaInsets_ = insets;
+    setNeedsLayout();
+}
+
+bool Window::sendTap(Point point) {
+    return GestureRecognizer::sendTap(shared_from_this(), point);
+}
+
+void Window::layoutSubviews() {
+    if (rootViewController_ && rootViewController_->isViewLoaded()) {
+        auto view = rootViewController_->view();
+        if (view->superview().get() == this) view->setFrame(bounds());
+    }
+}
+
+void Window::scheduleLayout() {
+    if (layoutScheduled_) return;
+    layoutScheduled_ = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    RunLoop::main().post([weak] {
+        auto self = std::static_pointer_cast<Window>(weak.lock());
+        if (!self) return;
+        self->layoutScheduled_ = false;
+        self->layoutIfNeeded();
+    });
+}
+
+void Window::visibilityChanged() {
+    if (rootViewController_) rootViewController_->windowVisibilityChanged(!isHidden());
+}
+
+}  // namespace velotra::platform
