@@ -88,7 +88,9 @@ TEST(ViewTest, ConversionsHonourScrolledBoundsAndHitTestFollowsTheRules) {
         c.change(*probe);
         auto hit = window->hitTest({10, 80});
         EXPECT_EQ(hit == probe, c.badgeHit) << c.name;
-        if (!c.badgeHit) EXPECT_EQ(hit, cell) << c.name;
+        if (!c.badgeHit) {
+            EXPECT_EQ(hit, cell) << c.name;
+        }
         probe->removeFromSuperview();
     }
 
