@@ -1,0 +1,142 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/UI/View.h"
+
+#include <memory>
+#include <vector>
+
+namespace velotra::platform {
+
+class PanGestureRecognizer;
+class ScrollView;
+
+/// What a scroll view tells its delegate. Every message is optional (the
+/// default does nothing).
+class VELOTRAPLATFORM_EXPORT ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    /// scrollViewDidScroll: — after every change of the content offset.
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    /// scrollViewWillBeginDragging:
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    /// scrollViewWillEndDragging:withVelocity:targetContentOffset: — the
+    /// delegate may change `targetContentOffset`, where the scroll comes to rest.
+    virtual void scrollViewWillEndDragging(ScrollView&, Point /*velocity*/, Point& /*targetContentOffset*/) {}
+    /// scrollViewDidEndDragging:willDecelerate:
+    virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
+    /// scrollViewDidEndDecelerating:
+    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+};
+
+/// A view whose bounds origin is its content offset: moving the offset moves
+/// what its subviews show. Nothing moves by itself: drags arrive through the
+/// pan recogniser or the test hooks, and a drag that ends comes to rest at
+/// once at its target offset. While a drag lasts the main run loop is in its
+/// tracking mode (default-mode timers wait). Main thread only.
+class VELOTRAPLATFORM_EXPORT ScrollView : public View {
+public:
+    /// Deceleration rates (decelerationRate): the distance a release with a
+    /// velocity v (points per second) carries is v / 1000 * rate / (1 - rate).
+    static constexpr double kDecelerationNormal = 0.998;
+    static constexpr double kDecelerationFast = 0.99;
+
+    ScrollView() = default;
+    explicit ScrollView(Rect frame) : View(frame) {}
+    ~ScrollView() override;
+
+    /// The bounds origin.
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset);
+    /// setContentOffset:animated: — the end value applies at once either way.
+    void setContentOffset(Point offset, bool animated);
+    /// A new bounds origin is a new content offset (didScroll when it changed).
+    void setBounds(Rect bounds) override;
+
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(Size size) { contentSize_ = size; }
+    /// Room around the content: the offset may go from (-left, -top) to the
+    /// content's far edge plus (right, bottom).
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(const EdgeInsets& inset) { contentInset_ = inset; }
+    /// The smallest and largest offsets a resting scroll may have.
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool on) { pagingEnabled_ = on; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool on) { scrollEnabled_ = on; }
+    /// Whether a drag may pull the content past its edges.
+    bool bounces() const { return bounces_; }
+    void setBounces(bool on) { bounces_ = on; }
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool on) { alwaysBounceVertical_ = on; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool on) { alwaysBounceHorizontal_ = on; }
+    bool showsVerticalScrollIndicator() const { return showsVertical_; }
+    void setShowsVerticalScrollIndicator(bool on) { showsVertical_ = on; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+    void setShowsHorizontalScrollIndicator(bool on) { showsHorizontal_ = on; }
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate) { decelerationRate_ = rate; }
+
+    bool isDragging() const { return dragging_; }
+    bool isTracking() const { return dragging_; }
+
+    /// Held weakly.
+    void setDelegate(const std::weak_ptr<ScrollViewDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+
+    /// The pan recogniser that drags this scroll view. It is attached to this
+    /// view on first use; it may be disabled, or moved to another view (whose
+    /// pans then drag this one).
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
+
+    // MARK: Test hooks
+
+    /// Sets the offset and lays the view out, as a finished scroll would.
+    void scrollTo(Point offset);
+    /// A drag through the given content offsets, one step each; the drag
+    /// stays in progress (the loop stays tracking) until endDrag. Answers
+    /// false, and moves nothing, when scrolling or the pan recogniser is off.
+    bool drag(const std::vector<Point>& offsets);
+    /// Releases the drag with `velocity` (points per second): the target
+    /// offset (targetContentOffset, then the delegate) is set and the view
+    /// laid out. Does nothing when no drag is in progress.
+    void endDrag(Point velocity = {});
+
+protected:
+    /// Where a drag released at `velocity` comes to rest, before the delegate
+    /// is asked: `proposed` (the offset the release carries to), snapped to a
+    /// page when paging is on and kept within the content.
+    virtual Point targetContentOffset(Point proposed, Point velocity) const;
+    /// Called after every change of the offset, before the delegate hears it.
+    virtual void contentOffsetDidChange() {}
+
+private:
+    void beginDragging();
+    void dragToOffset(Point offset);
+    void endDragging(Point velocity);
+    void handlePan(PanGestureRecognizer& pan);
+    bool scrollsHorizontally() const;
+    bool scrollsVertically() const;
+
+    Size contentSize_;
+    EdgeInsets contentInset_;
+    bool pagingEnabled_ = false;
+    bool scrollEnabled_ = true;
+    bool bounces_ = true;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool showsVertical_ = true;
+    bool showsHorizontal_ = true;
+    double decelerationRate_ = kDecelerationNormal;
+    bool dragging_ = false;
+    Point dragStartOffset_;
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+};
+
+}  // namespace velotra::platform

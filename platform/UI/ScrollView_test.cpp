@@ -1,0 +1,163 @@
+#include "platform/UI/ScrollView.h"
+
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/Window.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velotra::platform;
+
+namespace {
+
+std::string text(Point p) {
+    return "(" + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)) + ")";
+}
+
+// Records every message with the offset it saw; may move the resting target.
+class Recorder : public ScrollViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::optional<Point> retarget;
+    void scrollViewDidScroll(ScrollView& s) override { calls.push_back("scroll" + text(s.contentOffset())); }
+    void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBegin"); }
+    void scrollViewWillEndDragging(ScrollView&, Point velocity, Point& target) override {
+        calls.push_back("willEnd v" + text(velocity) + " target" + text(target));
+        if (retarget) target = *retarget;
+    }
+    void scrollViewDidEndDragging(ScrollView&, bool decelerate) override {
+        calls.push_back(decelerate ? "didEnd decelerating" : "didEnd");
+    }
+    void scrollViewDidEndDecelerating(ScrollView& s) override { calls.push_back("rest" + text(s.contentOffset())); }
+};
+
+struct Scroller {
+    std::shared_ptr<ScrollView> view = std::make_shared<ScrollView>(Rect::make(0, 20, 100, 200));
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    Scroller() {
+        view->setContentSize({100, 1000});
+        view->setDelegate(recorder);
+    }
+};
+
+}  // namespace
+
+TEST(ScrollViewTest, OffsetIsTheBoundsOriginAndDidScrollFiresOnlyOnChange) {
+    Scroller s;
+    s.view->setContentOffset({0, 50});
+    s.view->setContentOffset({0, 50});
+    s.view->setBounds(Rect::make(0, 50, 100, 200));  // same origin: no scroll
+    s.view->setBounds(Rect::make(0, 80, 100, 200));  // a new origin is a scroll
+    s.view->setContentOffset({0, 90}, true);
+    EXPECT_EQ(s.view->bounds().origin, (Point{0, 90}));
+    EXPECT_EQ(s.view->frame(), Rect::make(0, 20, 100, 200));
+    EXPECT_EQ(s.recorder->calls, (std::vector<std::string>{"scroll(0,50)", "scroll(0,80)", "scroll(0,90)"}));
+}
+
+TEST(ScrollViewTest, DragReportsInOrderAndTheDelegateMayMoveTheTarget) {
+    Scroller s;
+    ASSERT_TRUE(s.view->drag({{0, 10}, {0, 40}}));
+    EXPECT_TRUE(s.view->isDragging());
+    s.recorder->retarget = Point{0, 300};
+    s.view->endDrag({0, 100});  // carries 100 / 1000 * 0.998 / 0.002 = 49.9 further (rounded)
+    EXPECT_FALSE(s.view->isDragging());
+    EXPECT_EQ(s.view->contentOffset(), (Point{0, 300}));
+    EXPECT_EQ(s.recorder->calls,
+              (std::vector<std::string>{"willBegin", "scroll(0,10)", "scroll(0,40)", "willEnd v(0,100) target(0,90)",
+                                        "didEnd decelerating", "scroll(0,300)", "rest(0,300)"}));
+
+    // Released at rest where it is: nothing decelerates.
+    s.recorder->calls.clear();
+    s.recorder->retarget.reset();
+    s.view->drag({{0, 310}});
+    s.view->endDrag();
+    EXPECT_EQ(s.recorder->calls,
+              (std::vector<std::string>{"willBegin", "scroll(0,310)", "willEnd v(0,0) target(0,310)", "didEnd"}));
+}
+
+// Where a release comes to rest: content 100x1000 in a 100x200 view (pages of 200).
+TEST(ScrollViewTest, ReleaseTargetsStayInsideTheContentAndSnapToPages) {
+    struct Case {
+        const char* name;
+        bool paging;
+        bool bounces;
+        double dragTo;
+        double velocity;
+        double pulledTo;  // offset while dragged
+        double rest;
+    };
+    const Case cases[] = {
+        {"pulled past the top springs back", false, true, -50, 0, -50, 0},
+        {"pulled past the bottom springs back", false, true, 900, 0, 900, 800},
+        {"no bounce stops the pull at the edge", false, false, -50, 0, 0, 0},
+        {"a fling carries on", false, true, 100, 1000, 100, 599},
+        {"a fling stops at the end", false, true, 700, 5000, 700, 800},
+        {"paging: at rest to the nearest page", true, true, 250, 0, 250, 200},
+        {"paging: a short fling goes one page on", true, true, 30, 100, 30, 200},
+        {"paging: a long fling still one page", true, true, 30, 5000, 30, 200},
+        {"paging: a fling back", true, true, -30, -100, -30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scroller s;
+        s.view->setPagingEnabled(c.paging);
+        s.view->setBounces(c.bounces);
+        s.view->drag({{0, c.dragTo}});
+        EXPECT_EQ(s.view->contentOffset().y, c.pulledTo);
+        s.view->endDrag({0, c.velocity});
+        EXPECT_EQ(s.view->contentOffset(), (Point{0, c.rest}));
+    }
+}
+
+TEST(ScrollViewTest, TrackingModeHoldsDefaultTimersOnlyWhileDragging) {
+    velotra::testing::installManualClock();
+    Scroller s;
+    int defaultTicks = 0, commonTicks = 0;
+    RunLoop::main().scheduleTimer(seconds(0.1), true, TimerMode::Default, [&] { ++defaultTicks; });
+    RunLoop::main().scheduleTimer(seconds(0.1), true, TimerMode::Common, [&] { ++commonTicks; });
+
+    s.view->drag({{0, 30}});
+    EXPECT_TRUE(RunLoop::main().isTracking());
+    velotra::testing::advanceSeconds(0.35);
+    EXPECT_EQ(defaultTicks, 0);
+    EXPECT_EQ(commonTicks, 3);
+
+    s.view->endDrag({0, 0});
+    EXPECT_FALSE(RunLoop::main().isTracking());
+    velotra::testing::advanceSeconds(0.1);
+    EXPECT_GE(defaultTicks, 1);
+}
+
+TEST(ScrollViewTest, PanRecogniserDragsEvenFromAnotherViewAndCanBeSwitchedOff) {
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 100, 300));
+    auto surface = std::make_shared<View>(Rect::make(0, 0, 100, 300));
+    window->addSubview(surface);
+    Scroller s;
+    window->addSubview(s.view);
+    auto pan = s.view->panGestureRecognizer();
+    EXPECT_EQ(pan->view(), s.view);
+
+    surface->addGestureRecognizer(pan);  // the surface's pans now move the scroll view
+    EXPECT_TRUE(s.view->gestureRecognizers().empty());
+    ASSERT_TRUE(pan->perform({{GestureState::Began, {50, 250}},
+                              {GestureState::Changed, {50, 200}},
+                              {GestureState::Ended, {50, 150}, {0, 0}}}));
+    EXPECT_EQ(s.view->contentOffset(), (Point{0, 100}));
+    EXPECT_EQ(s.recorder->calls.front(), "willBegin");
+    EXPECT_EQ(s.recorder->calls.back(), "didEnd");
+    EXPECT_FALSE(RunLoop::main().isTracking());
+
+    // Scrolling off: pans and drags leave the offset alone.
+    s.view->setScrollEnabled(false);
+    pan->perform({{GestureState::Began, {50, 250}}, {GestureState::Ended, {50, 50}}});
+    EXPECT_FALSE(s.view->drag({{0, 300}}));
+    s.view->setScrollEnabled(true);
+    pan->setEnabled(false);
+    EXPECT_FALSE(s.view->drag({{0, 300}}));
+    EXPECT_EQ(s.view->contentOffset(), (Point{0, 100}));
+    EXPECT_FALSE(RunLoop::main().isTracking());
+}
