@@ -1,0 +1,225 @@
+#include "platform/UI/TableView.h"
+
+#include "platform/Foundation/Log.h"
+
+#include <algorithm>
+
+namespace velotra::platform {
+
+TableView::~TableView() = default;
+
+void TableView::registerCell(const std::string& identifier, ReusePool<TableViewCell>::Factory factory) {
+    pool_.registerFactory(identifier, std::move(factory));
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, IndexPath) {
+    auto cell = pool_.dequeue(identifier);
+    if (!cell) log::write("Table view: no cell registered for reuse identifier \"" + identifier + "\"");
+    return cell;
+}
+
+void TableView::setDataSource(const std::weak_ptr<TableViewDataSource>& dataSource) {
+    dataSource_ = dataSource;
+    reloadData();
+}
+
+void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+}
+
+std::shared_ptr<TableViewDelegate> TableView::tableDelegate() const {
+    return std::dynamic_pointer_cast<TableViewDelegate>(delegate());
+}
+
+void TableView::setRowHeight(double height) {
+    rowHeight_ = height;
+    reloadData();
+}
+
+void TableView::reloadData() {
+    reloadPending_ = true;
+    setNeedsLayout();
+}
+
+int TableView::numberOfRows(int section) const {
+    if (section < 0 || static_cast<std::size_t>(section) >= sectionStarts_.size()) return 0;
+    std::size_t end = static_cast<std::size_t>(section) + 1 < sectionStarts_.size()
+                          ? sectionStarts_[static_cast<std::size_t>(section) + 1]
+                          : heights_.size();
+    return static_cast<int>(end - sectionStarts_[static_cast<std::size_t>(section)]);
+}
+
+double TableView::heightOfRow(TableViewDelegate* delegate, IndexPath indexPath, bool& automatic) const {
+    double height = rowHeight_;
+    if (delegate)
+        if (auto answered = delegate->heightForRow(const_cast<TableView&>(*this), indexPath)) height = *answered;
+    automatic = height == kAutomaticDimension;
+    if (automatic) return estimatedRowHeight_ > 0 ? estimatedRowHeight_ : 44;
+    return std::max(0.0, height);
+}
+
+void TableView::reloadRows() {
+    reloadPending_ = false;
+    for (auto& [flat, cell] : visible_) {
+        cell->removeFromSuperview();
+        pool_.recycle(cell);
+    }
+    visible_.clear();
+    sectionStarts_.clear();
+    heights_.clear();
+    unmeasured_.clear();
+    selected_.reset();
+    auto source = dataSource();
+    auto delegate = tableDelegate();
+    if (source) {
+        int sections = std::max(0, source->numberOfSections(*this));
+        for (int s = 0; s < sections; ++s) {
+            sectionStarts_.push_back(heights_.size());
+            int rows = std::max(0, source->numberOfRows(*this, s));
+            for (int r = 0; r < rows; ++r) {
+                bool automatic = false;
+                heights_.push_back(heightOfRow(delegate.get(), IndexPath{s, r}, automatic));
+                unmeasured_.push_back(automatic);
+            }
+        }
+    }
+    tops_.assign(heights_.size() + 1, 0);
+    rebuildOffsets(0);
+}
+
+void TableView::rebuildOffsets(std::size_t from) {
+    for (std::size_t i = from; i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
+    setContentSize(Size{bounds().width(), tops_.back()});
+}
+
+std::optional<IndexPath> TableView::indexPathOf(std::size_t flat) const {
+    if (flat >= heights_.size() || sectionStarts_.empty()) return std::nullopt;
+    auto it = std::upper_bound(sectionStarts_.begin(), sectionStarts_.end(), flat);
+    auto section = static_cast<std::size_t>(it - sectionStarts_.begin()) - 1;
+    return IndexPath{static_cast<int>(section), static_cast<int>(flat - sectionStarts_[section])};
+}
+
+std::optional<std::size_t> TableView::flatIndexOf(IndexPath indexPath) const {
+    if (indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section)) return std::nullopt;
+    return sectionStarts_[static_cast<std::size_t>(indexPath.section)] + static_cast<std::size_t>(indexPath.row);
+}
+
+Rect TableView::rectForRow(IndexPath indexPath) const {
+    auto flat = flatIndexOf(indexPath);
+    if (!flat) return Rect{};
+    return Rect::make(0, tops_[*flat], bounds().width(), heights_[*flat]);
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
+    if (heights_.empty() || point.x < 0 || point.x >= bounds().width() || point.y < 0) return std::nullopt;
+    auto it = std::upper_bound(tops_.begin(), tops_.end(), point.y);
+    if (it == tops_.begin() || it == tops_.end()) return std::nullopt;
+    return indexPathOf(static_cast<std::size_t>(it - tops_.begin()) - 1);
+}
+
+void TableView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    auto keep = shared_from_this();
+    if (reloadPending_) reloadRows();
+    if (contentSize().width != bounds().width()) setContentSize(Size{bounds().width(), tops_.back()});
+    Rect visible = bounds();
+    double width = visible.width();
+    // The first row whose bottom lies below the visible top.
+    std::size_t first = static_cast<std::size_t>(
+        std::upper_bound(tops_.begin() + 1, tops_.end(), visible.minY()) - (tops_.begin() + 1));
+    auto meets = [&](std::size_t i) {
+        return heights_[i] > 0 && tops_[i] < visible.maxY() && tops_[i] + heights_[i] > visible.minY() &&
+               width > 0;
+    };
+    // Rows scrolled out give their cells back first, so the new rows reuse them.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (it->first < heights_.size() && meets(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromSuperview();
+        pool_.recycle(std::move(it->second));
+        it = visible_.erase(it);
+    }
+    auto source = dataSource();
+    for (std::size_t i = first; i < heights_.size() && tops_[i] < visible.maxY(); ++i) {
+        if (!meets(i) || visible_.count(i)) continue;
+        auto indexPath = *indexPathOf(i);
+        auto cell = source ? source->cellForRow(*this, indexPath) : nullptr;
+        if (!cell) {
+            log::write("Table view: the data source gave no cell for a row");
+            continue;
+        }
+        if (!cell->contentView()) cell->install({});
+        if (unmeasured_[i]) {
+            unmeasured_[i] = false;
+            double fitted = std::max(0.0, cell->fittingHeight(width));
+            if (fitted != heights_[i]) {
+                heights_[i] = fitted;
+                rebuildOffsets(i);
+            }
+        }
+        cell->setSelected(selected_ == indexPath);
+        cell->setFrame(Rect::make(0, tops_[i], width, heights_[i]));
+        if (cell->superview().get() != this) addSubview(cell);
+        visible_[i] = std::move(cell);
+    }
+    // A measured row moves the rows below it.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        std::size_t i = it->first;
+        if (!meets(i)) {
+            it->second->removeFromSuperview();
+            pool_.recycle(std::move(it->second));
+            it = visible_.erase(it);
+            continue;
+        }
+        it->second->setFrame(Rect::make(0, tops_[i], width, heights_[i]));
+        ++it;
+    }
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> cells;
+    cells.reserve(visible_.size());
+    for (const auto& [flat, cell] : visible_) cells.push_back(cell);
+    return cells;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> paths;
+    for (const auto& [flat, cell] : visible_) paths.push_back(*indexPathOf(flat));
+    return paths;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath) const {
+    auto flat = flatIndexOf(indexPath);
+    if (!flat) return nullptr;
+    auto it = visible_.find(*flat);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [flat, shown] : visible_)
+        if (shown.get() == &cell) return indexPathOf(flat);
+    return std::nullopt;
+}
+
+void TableView::selectRow(IndexPath indexPath) {
+    if (!allowsSelection_ || !flatIndexOf(indexPath)) return;
+    auto keep = shared_from_this();
+    if (selected_)
+        if (auto old = cellForRow(*selected_)) old->setSelected(false);
+    selected_ = indexPath;
+    if (auto cell = cellForRow(indexPath)) cell->setSelected(true);
+    if (auto delegate = tableDelegate()) delegate->didSelectRow(*this, indexPath);
+}
+
+bool TableView::handleTap(Point point) {
+    if (!allowsSelection_) return false;
+    auto indexPath = indexPathForRowAtPoint(point);
+    if (!indexPath) return false;
+    selectRow(*indexPath);
+    return true;
+}
+
+}  // namespace velotra::platform

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/UI/IndexPath.h"
+#include "platform/UI/ReusableCell.h"
+#include "platform/UI/ScrollView.h"
+#include "platform/UI/TableViewCell.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra::platform {
+
+class TableView;
+
+/// Where a table's rows come from.
+class VELOTRAPLATFORM_EXPORT TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    /// numberOfSectionsInTableView: — 1 unless answered.
+    virtual int numberOfSections(TableView&) { return 1; }
+    /// tableView:numberOfRowsInSection:
+    virtual int numberOfRows(TableView&, int section) = 0;
+    /// tableView:cellForRowAtIndexPath: — normally a cell dequeued from the table.
+    virtual std::shared_ptr<TableViewCell> cellForRow(TableView&, IndexPath indexPath) = 0;
+};
+
+/// Row heights, selection and (through ScrollViewDelegate) scrolling.
+class VELOTRAPLATFORM_EXPORT TableViewDelegate : public ScrollViewDelegate {
+public:
+    /// tableView:heightForRowAtIndexPath: — nil: the table's rowHeight;
+    /// TableView::kAutomaticDimension: the cell's fitting height.
+    virtual std::optional<double> heightForRow(TableView&, IndexPath) { return std::nullopt; }
+    /// tableView:didSelectRowAtIndexPath:
+    virtual void didSelectRow(TableView&, IndexPath) {}
+};
+
+/// A vertical list of rows in sections. Only rows whose frames meet the
+/// visible bounds have cells; they are subviews at their content frames, and
+/// rows scrolled out give their cells back to the pool of their reuse
+/// identifier. Cells are placed by the layout pass (layoutSubviews), which a
+/// scroll or reloadData asks for. Main thread only.
+class VELOTRAPLATFORM_EXPORT TableView : public ScrollView {
+public:
+    /// A row height that means "as tall as its cell needs".
+    static constexpr double kAutomaticDimension = -1;
+    enum class Style { Plain = 0, Grouped = 1 };
+    enum class SeparatorStyle { None = 0, SingleLine = 1 };
+
+    explicit TableView(Rect frame = {}, Style style = Style::Plain) : ScrollView(frame), style_(style) {}
+    ~TableView() override;
+
+    Style style() const { return style_; }
+
+    /// registerClass:forCellReuseIdentifier: — a later registration under the
+    /// same identifier replaces the factory.
+    void registerCell(const std::string& identifier, ReusePool<TableViewCell>::Factory factory);
+    template <class T>
+    void registerCell(const std::string& identifier) {
+        registerCell(identifier, [] { return std::static_pointer_cast<TableViewCell>(std::make_shared<T>()); });
+    }
+    /// dequeueReusableCellWithIdentifier:forIndexPath: — a pooled cell of that
+    /// identifier (after prepareForReuse) or a new one; null, with a log line,
+    /// when nothing is registered under it.
+    std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier, IndexPath indexPath);
+
+    /// Held weakly.
+    void setDataSource(const std::weak_ptr<TableViewDataSource>& dataSource);
+    std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
+    /// Held weakly; also the scroll delegate.
+    void setDelegate(const std::weak_ptr<TableViewDelegate>& delegate);
+    std::shared_ptr<TableViewDelegate> tableDelegate() const;
+
+    /// The height of rows the delegate does not size (44 by default), or kAutomaticDimension.
+    double rowHeight() const { return rowHeight_; }
+    void setRowHeight(double height);
+    /// The height assumed for an automatic row until its cell has been measured.
+    double estimatedRowHeight() const { return estimatedRowHeight_; }
+    void setEstimatedRowHeight(double height) { estimatedRowHeight_ = height; }
+
+    SeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(SeparatorStyle style) { separatorStyle_ = style; }
+    bool allowsSelection() const { return allowsSelection_; }
+    void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+
+    /// Asks the data source again on the next layout pass; every cell shown
+    /// goes back to the pool and the rows in view are asked for anew.
+    void reloadData();
+
+    int numberOfSections() const { return static_cast<int>(sectionStarts_.size()); }
+    int numberOfRows(int section) const;
+    /// The row's frame in content coordinates (zero for an unknown row).
+    Rect rectForRow(IndexPath indexPath) const;
+    /// The row at a point in content coordinates.
+    std::optional<IndexPath> indexPathForRowAtPoint(Point point) const;
+
+    /// The cells shown, in row order.
+    std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    /// The cell shown for a row, else null.
+    std::shared_ptr<TableViewCell> cellForRow(IndexPath indexPath) const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+
+    /// selectRowAtIndexPath: as a user's tap does it: marks the cell selected
+    /// and tells the delegate; nothing when selection is off or the row unknown.
+    void selectRow(IndexPath indexPath);
+    std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+
+    /// Cells waiting in the reuse pools (for tests and the benchmark).
+    std::size_t pooledCellCount() const { return pool_.pooledCount(); }
+
+    void layoutSubviews() override;
+    /// A tap on a row selects it.
+    bool handleTap(Point point) override;
+
+private:
+    void reloadRows();
+    void rebuildOffsets(std::size_t from);
+    std::optional<IndexPath> indexPathOf(std::size_t flat) const;
+    std::optional<std::size_t> flatIndexOf(IndexPath indexPath) const;
+    double heightOfRow(TableViewDelegate* delegate, IndexPath indexPath, bool& automatic) const;
+
+    Style style_;
+    ReusePool<TableViewCell> pool_;
+    std::weak_ptr<TableViewDataSource> dataSource_;
+    double rowHeight_ = 44;
+    double estimatedRowHeight_ = 44;
+    SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
+    bool allowsSelection_ = true;
+    bool reloadPending_ = true;
+
+    // Row geometry, flat over the sections.
+    std::vector<std::size_t> sectionStarts_;
+    std::vector<double> tops_;      // one more than the rows: the last is the content height
+    std::vector<double> heights_;
+    std::vector<bool> unmeasured_;  // automatic rows still at the estimate
+    std::map<std::size_t, std::shared_ptr<TableViewCell>> visible_;
+    std::optional<IndexPath> selected_;
+};
+
+}  // namespace velotra::platform

@@ -1,0 +1,227 @@
+#include "platform/UI/TableView.h"
+
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/Window.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace velotra::platform;
+
+namespace {
+
+class CountingCell : public TableViewCell {
+public:
+    int prepared = 0;
+    bool initialized = false;
+    std::shared_ptr<View> badge;
+    void initialize() override {
+        initialized = true;
+        badge = std::make_shared<View>(Rect::make(10, 10, 20, 20));
+        contentView()->addSubview(badge);
+    }
+    void prepareForReuse() override {
+        TableViewCell::prepareForReuse();
+        ++prepared;
+    }
+};
+
+// Rows alternate between two reuse identifiers; heights and selection are recorded.
+class Rows : public TableViewDataSource, public TableViewDelegate {
+public:
+    int rows = 0;
+    std::map<int, double> heights;  // rows the delegate sizes
+    std::map<int, int> asked;       // cellForRow calls per row
+    std::vector<IndexPath> selected;
+    std::set<CountingCell*> made;
+
+    void install(TableView& table) {
+        for (const char* id : {"even", "odd"})
+            table.registerCell(id, [this] {
+                auto cell = std::make_shared<CountingCell>();
+                made.insert(cell.get());
+                return cell;
+            });
+    }
+    int numberOfRows(TableView&, int) override { return rows; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, IndexPath ip) override {
+        ++asked[ip.row];
+        return table.dequeueReusableCell(ip.row % 2 ? "odd" : "even", ip);
+    }
+    std::optional<double> heightForRow(TableView&, IndexPath ip) override {
+        auto it = heights.find(ip.row);
+        if (it == heights.end()) return std::nullopt;
+        return it->second;
+    }
+    void didSelectRow(TableView&, IndexPath ip) override { selected.push_back(ip); }
+};
+
+struct Table {
+    std::shared_ptr<TableView> view;
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    Table(Rect frame, int count) : view(std::make_shared<TableView>(frame)) {
+        rows->rows = count;
+        rows->install(*view);
+        view->setDataSource(rows);
+        view->setDelegate(rows);
+        view->layoutIfNeeded();
+    }
+    std::set<int> shownRows() const {
+        std::set<int> shown;
+        for (const auto& ip : view->indexPathsForVisibleRows()) shown.insert(ip.row);
+        return shown;
+    }
+};
+
+}  // namespace
+
+TEST(TableViewTest, ScrollingTenThousandRowsKeepsOnlyVisibleCellsAndAsksOncePerAppearance) {
+    Table t(Rect::make(0, 0, 320, 600), 10000);
+    t.rows->heights = {{3, 100}, {4, 0}, {9999, 80}};  // a tall row, an empty one, a different last row
+    t.view->reloadData();
+    t.rows->asked.clear();
+    t.view->layoutIfNeeded();
+    ASSERT_EQ(t.view->contentSize().height, 44 * 9997 + 100 + 80);
+
+    std::map<int, int> expected;
+    std::set<int> before;
+    std::size_t mostShown = 0;
+    auto check = [&] {
+        auto shown = t.shownRows();
+        for (int row : shown)
+            if (!before.count(row)) ++expected[row];
+        before = shown;
+        mostShown = std::max(mostShown, shown.size());
+        // Every shown row's cell is a subview at its content frame, and only those rows meet the bounds.
+        Rect b = t.view->bounds();
+        for (const auto& cell : t.view->visibleCells()) {
+            auto ip = t.view->indexPathForCell(*cell);
+            ASSERT_TRUE(ip);
+            ASSERT_EQ(cell->superview(), t.view);
+            ASSERT_EQ(cell->frame(), t.view->rectForRow(*ip));
+            ASSERT_TRUE(cell->frame().intersects(b));
+        }
+        int firstHidden = shown.empty() ? 0 : *shown.rbegin() + 1;
+        if (firstHidden < 10000) {
+            ASSERT_GE(t.view->rectForRow({0, firstHidden}).minY(), b.maxY());
+        }
+    };
+    check();
+    double bottom = t.view->contentSize().height - 600;
+    for (double y = 0; y < bottom; y += 37) {
+        t.view->scrollTo({0, y});
+        check();
+    }
+    t.view->scrollTo({0, bottom});
+    check();
+    EXPECT_TRUE(t.shownRows().count(9999));
+    // Back up a little: the rows coming back into view are asked for again.
+    for (double y = bottom; y > bottom - 300; y -= 50) {
+        t.view->scrollTo({0, y});
+        check();
+    }
+
+    EXPECT_EQ(t.rows->asked, expected);
+    EXPECT_EQ(t.rows->asked.count(4), 0u);  // a zero-height row never meets the bounds
+    EXPECT_LE(mostShown, 15u);              // ceil(600 / 44) + 1
+    EXPECT_LE(t.rows->made.size(), mostShown + 2);  // plus one per reuse identifier
+    EXPECT_EQ(t.view->visibleCells().size() + t.view->pooledCellCount(), t.rows->made.size());
+}
+
+TEST(TableViewTest, PrepareForReuseRunsOnReusedCellsOnly) {
+    Table t(Rect::make(0, 0, 320, 88), 10);  // two rows of 44 in view
+    auto first = std::dynamic_pointer_cast<CountingCell>(t.view->cellForRow({0, 0}));
+    auto second = std::dynamic_pointer_cast<CountingCell>(t.view->cellForRow({0, 1}));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->initialized);
+    EXPECT_EQ(first->reuseIdentifier(), "even");
+    EXPECT_EQ(first->prepared + second->prepared, 0);
+
+    t.view->scrollTo({0, 88});  // rows 2 and 3 take the cells of rows 0 and 1
+    EXPECT_EQ(t.view->cellForRow({0, 2}), first);
+    EXPECT_EQ(t.view->cellForRow({0, 3}), second);
+    EXPECT_EQ(first->prepared, 1);
+    EXPECT_EQ(second->prepared, 1);
+
+    t.view->scrollTo({0, 110});  // row 4 is new to the screen but the pool is empty: a new cell
+    auto fresh = std::dynamic_pointer_cast<CountingCell>(t.view->cellForRow({0, 4}));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->prepared, 0);
+    EXPECT_EQ(t.rows->made.size(), 3u);
+
+    t.view->reloadData();  // shown cells go back to the pool and are reused
+    t.view->layoutIfNeeded();
+    EXPECT_EQ(first->prepared + second->prepared + fresh->prepared, 5);
+    EXPECT_EQ(t.rows->made.size(), 3u);
+}
+
+// What the impression tracker relies on: window rectangles and hits follow the scroll.
+TEST(TableViewTest, CellsConvertToTheWindowAndAreHitOnlyWhileOnScreen) {
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 320, 480));
+    window->setHidden(false);
+    Table t(Rect::make(0, 60, 320, 400), 50);
+    t.rows->heights = {};
+    t.view->setRowHeight(100);
+    window->addSubview(t.view);
+    t.view->scrollTo({0, 250});
+
+    auto cell = std::dynamic_pointer_cast<CountingCell>(t.view->cellForRow({0, 3}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->convertRectTo(cell->bounds(), nullptr), Rect::make(0, 110, 320, 100));
+    Point badgeCentre = cell->badge->convertPointTo({10, 10}, nullptr);
+    EXPECT_EQ(badgeCentre, (Point{20, 130}));
+    EXPECT_EQ(window->hitTest(badgeCentre), cell->badge);
+
+    // Row 6 (600..700) is cut by the table's bottom edge (650): its badge at 620 is on screen,
+    // a view lower in it is not.
+    auto low = t.view->cellForRow({0, 6});
+    ASSERT_TRUE(low);
+    auto hidden = std::make_shared<View>(Rect::make(10, 50, 20, 20));
+    low->contentView()->addSubview(hidden);
+    EXPECT_EQ(window->hitTest(std::dynamic_pointer_cast<CountingCell>(low)->badge->convertPointTo({10, 10}, nullptr)),
+              std::dynamic_pointer_cast<CountingCell>(low)->badge);
+    Point hiddenCentre = hidden->convertPointTo({10, 10}, nullptr);
+    EXPECT_EQ(hiddenCentre, (Point{20, 470}));
+    EXPECT_NE(window->hitTest(hiddenCentre), hidden);
+
+    // Scrolled away: row 3 has no cell and its old badge is out of the window.
+    t.view->scrollTo({0, 2000});
+    EXPECT_FALSE(t.view->cellForRow({0, 3}));
+    EXPECT_NE(window->hitTest(badgeCentre), cell->badge);
+}
+
+TEST(TableViewTest, AutomaticRowsTakeTheCellsFittingHeightAndTapsSelect) {
+    struct TallCell : CountingCell {
+        double fittingHeight(double) const override { return 120; }
+    };
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 320, 480));
+    Table t(Rect::make(0, 0, 320, 480), 0);  // no cells made yet
+    t.rows->rows = 20;
+    t.view->registerCell("odd", [] { return std::make_shared<TallCell>(); });
+    t.rows->heights = {{1, TableView::kAutomaticDimension}};
+    t.view->setEstimatedRowHeight(50);
+    t.view->reloadData();
+    window->setHidden(false);
+    window->addSubview(t.view);
+    t.view->layoutIfNeeded();
+    EXPECT_EQ(t.view->rectForRow({0, 1}), Rect::make(0, 44, 320, 120));
+    EXPECT_EQ(t.view->cellForRow({0, 2})->frame(), Rect::make(0, 164, 320, 44));
+    EXPECT_EQ(t.view->contentSize().height, 44 * 19 + 120);
+
+    EXPECT_TRUE(GestureRecognizer::tap(t.view->cellForRow({0, 2})));
+    EXPECT_EQ(t.rows->selected, (std::vector<IndexPath>{{0, 2}}));
+    EXPECT_TRUE(t.view->cellForRow({0, 2})->isSelected());
+    t.view->setAllowsSelection(false);
+    EXPECT_FALSE(GestureRecognizer::tap(t.view->cellForRow({0, 3})));
+    EXPECT_EQ(t.rows->selected.size(), 1u);
+
+    // An identifier nobody registered gives no cell and says so.
+    velotra::testing::LogCapture log;
+    EXPECT_FALSE(t.view->dequeueReusableCell("nobody", {0, 0}));
+    EXPECT_TRUE(log.contains("no cell registered for reuse identifier \"nobody\""));
+}
