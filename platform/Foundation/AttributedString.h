@@ -25,6 +25,12 @@ inline constexpr const char* kForegroundColor = "foregroundColor";  // Color
 inline constexpr const char* kBackgroundColor = "backgroundColor";  // Color
 inline constexpr const char* kFontName = "fontName";                // std::string
 inline constexpr const char* kFontSize = "fontSize";                // double, points
+inline constexpr const char* kFontBold = "fontBold";                // bool
+inline constexpr const char* kKern = "kern";                        // double, points between characters
+inline constexpr const char* kStrikethroughStyle = "strikethroughStyle";  // std::int64_t, 1 = single line
+inline constexpr const char* kLineSpacing = "paragraphLineSpacing";       // double, points between lines
+inline constexpr const char* kAlignment = "paragraphAlignment";           // std::int64_t, TextAlignment value
+inline constexpr const char* kLineBreakMode = "paragraphLineBreakMode";   // std::int64_t, LineBreakMode value
 }  // namespace attribute
 
 /// Text whose runs carry attributes. A value type. Offsets and lengths count
