@@ -1,0 +1,13 @@
+#include "native/Utils/VLTApplicationLauncher.h"
+
+#include "platform/Services/Services.h"
+
+namespace velotra {
+
+std::shared_ptr<platform::ViewController> topViewController(
+    const std::shared_ptr<platform::Application>& application) {
+    const auto app = application ? application : platform::Services::application();
+    return app ? app->topViewController() : nullptr;
+}
+
+}  // namespace velotra
