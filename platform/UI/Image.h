@@ -37,9 +37,17 @@ struct VELOTRAPLATFORM_EXPORT Image {
     /// An image of the given size in points filled with one colour.
     static std::shared_ptr<Image> filled(const Color& color, Size size, double scale = 1.0);
 
-    /// Reads an image file. The size is taken from a PNG header (pixels divided
-    /// by `scale`); other formats keep size 0 x 0. Null when the file cannot be read.
+    /// Reads an image file. The size is taken from a PNG, JPEG or GIF header
+    /// (pixels divided by `scale`); other formats keep size 0 x 0. Null when
+    /// the file cannot be read.
     static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1.0);
+
+    /// An image of encoded bytes whose PNG, JPEG or GIF header gives its size
+    /// in pixels (divided by `scale`); null for anything else. Nothing is decoded.
+    static std::shared_ptr<Image> fromData(std::vector<std::uint8_t> data, double scale = 1.0);
+
+    /// The pixel size in an image header (PNG, JPEG, GIF), nil when there is none.
+    static std::optional<Size> pixelSize(const std::vector<std::uint8_t>& data);
 };
 
 }  // namespace velotra::platform
