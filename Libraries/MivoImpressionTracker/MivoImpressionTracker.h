@@ -1,0 +1,114 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h"
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/View.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace velotra {
+
+/// The one process-wide visibility ticker. Views that adopt
+/// MivoImpressionTrackableView register; every 0.1 s (in the run loop's common
+/// mode, so it ticks while the user scrolls) each registered view is tested
+/// for visibility and its consecutive visible ticks are counted. The view
+/// hears when a visible stretch starts (viewBecomeVisible, queued), when it
+/// has been visible long enough (viewDidImpressed, at once) and when it
+/// stops being visible (viewBecomeInvisible, queued).
+///
+/// A registered view is held strongly until it is deregistered; registering
+/// a view again keeps one entry (its count starts again). Queued notices keep
+/// their view alive until they run. The tracker stops in the background and
+/// starts again in the foreground, with one timer at any time. Main thread only.
+class VELOTRANATIVE_EXPORT MivoImpressionTracker {
+public:
+    /// The tick interval: the single-precision 0.1 widened to double.
+    static constexpr double kTickInterval = static_cast<double>(0.1f);
+    static constexpr double kDefaultMinimumAreaRatio = 0.5;
+    static constexpr double kDefaultMinimumDuration = 0.0;
+
+    /// `+sharedInstance`.
+    static MivoImpressionTracker& sharedInstance();
+
+    MivoImpressionTracker(const MivoImpressionTracker&) = delete;
+    MivoImpressionTracker& operator=(const MivoImpressionTracker&) = delete;
+
+    /// `configureMinimumDuration:areaRatio:` - the visible time needed for an
+    /// impression (seconds; 0 or less means one tick) and the share of the
+    /// view's area that must lie inside its window.
+    void configure(double minimumDuration, double areaRatio);
+    double minimumAreaRatio() const { return minimumAreaRatio_; }
+    double minimumDuration() const { return minimumDuration_; }
+    /// `minimumDuration` divided by the tick interval, truncated, at least 1.
+    std::uint64_t minimumTicksForImpression() const { return minimumTicks_; }
+
+    /// Schedules the tick timer; does nothing while one runs.
+    void start();
+    void stop();
+    /// Whether the tick timer runs.
+    bool isEnabled() const;
+
+    /// `registerView:` - a view that does not adopt MivoImpressionTrackableView
+    /// is ignored. Starts the timer when it is not running.
+    void registerView(const std::shared_ptr<platform::View>& view);
+    /// `deregisterView:` - a counted view hears viewBecomeInvisible (queued).
+    void deregisterView(const std::shared_ptr<platform::View>& view);
+    /// `resetView:` - the registered view's count back to 0, without a notice;
+    /// nothing for a view that is not registered.
+    void resetView(const std::shared_ptr<platform::View>& view);
+
+    bool isRegistered(const platform::View* view) const { return entries_.count(view) != 0; }
+    std::size_t registeredCount() const { return order_.size(); }
+    /// The view's count of consecutive visible ticks (0 when not registered).
+    std::uint64_t count(const platform::View* view) const;
+
+    /// `trackImpression` - one tick over the registered views.
+    void trackImpression();
+
+    /// `isVisible:` - with the configured area ratio.
+    bool isVisible(const platform::View& view) const;
+    /// `isVisible:minimumVisibleAreaRatio:hitTest:` - the centre of the view
+    /// is hit on the view or a descendant, at least `ratio` of its area lies
+    /// inside its window, no ancestor is hidden and the application is
+    /// active. The hit test always runs: `hitTest` is not consulted.
+    static bool isVisible(const platform::View& view, double ratio, bool hitTest = true);
+    /// `canHit:`
+    static bool canHit(const platform::View& view);
+    /// `visibleRatio:` - the share of the view's area inside its window (NaN
+    /// for a view without area or window).
+    static double visibleRatio(const platform::View& view);
+    /// `isSuperviewVisible:`
+    static bool isSuperviewVisible(const platform::View& view);
+
+private:
+    MivoImpressionTracker();
+    struct Entry {
+        std::shared_ptr<MivoImpressionTrackableView> trackable;  // shares the view's ownership
+        std::shared_ptr<platform::View> view;
+        std::uint64_t count = 0;
+        bool registered = true;
+    };
+
+    void observeApplication();
+    void appDidEnterBackground();
+    void appWillEnterForeground();
+    void resetForTests();
+    static void queueInvisible(const std::shared_ptr<MivoImpressionTrackableView>& trackable);
+
+    std::vector<std::shared_ptr<Entry>> order_;
+    std::unordered_map<const platform::View*, std::shared_ptr<Entry>> entries_;
+    std::shared_ptr<platform::Timer> timer_;
+    platform::ObserverToken backgroundObserver_;
+    platform::ObserverToken foregroundObserver_;
+    double minimumAreaRatio_ = kDefaultMinimumAreaRatio;
+    double minimumDuration_ = kDefaultMinimumDuration;
+    std::uint64_t minimumTicks_ = 1;
+};
+
+}  // namespace velotra

@@ -1,0 +1,328 @@
+#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/TableView.h"
+#include "platform/UI/TableViewCell.h"
+#include "platform/UI/Window.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velotra {
+namespace {
+
+using namespace velotra::platform;
+using Log = std::vector<std::string>;
+
+class TrackedView : public View, public MivoImpressionTrackableView {
+public:
+    TrackedView(Rect frame, std::shared_ptr<Log> log, std::string name = "v")
+        : View(frame), log_(std::move(log)), name_(std::move(name)) {}
+    bool track = true;
+    std::function<void()> onImpressed;
+    bool shouldTrackImpression() override { return track; }
+    void viewDidImpressed() override {
+        log_->push_back(name_ + ".impressed");
+        if (onImpressed) onImpressed();
+    }
+    void viewBecomeVisible() override { log_->push_back(name_ + ".visible"); }
+    void viewBecomeInvisible() override { log_->push_back(name_ + ".invisible"); }
+
+private:
+    std::shared_ptr<Log> log_;
+    std::string name_;
+};
+
+Log take(const std::shared_ptr<Log>& log) { return std::exchange(*log, {}); }
+
+// A 320x568 window, shown, with a full-size container.
+struct Screen {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 320, 568));
+    std::shared_ptr<View> container = std::make_shared<View>(Rect::make(0, 0, 320, 568));
+    Screen() {
+        window->addSubview(container);
+        window->makeKeyAndVisible();
+    }
+};
+
+class MivoImpressionTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override { clock = velotra::testing::installManualClock(); }
+    static void tick(int n = 1) {
+        velotra::testing::advanceClock(platform::seconds(MivoImpressionTracker::kTickInterval * n));
+    }
+    MivoImpressionTracker& tracker = MivoImpressionTracker::sharedInstance();
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+};
+
+TEST_F(MivoImpressionTrackerTest, VisibilityTable) {
+    struct Case {
+        const char* name;
+        Rect frame;
+        std::function<void(Screen&, View&)> arrange;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"inside", Rect::make(10, 10, 100, 100), {}, true},
+        // 320 of 640 wide, all 100 tall: exactly half, centre inside.
+        {"half inside", Rect::make(-160, 100, 640, 100), {}, true},
+        {"49 percent inside", Rect::make(-160, 470, 640, 100), {}, false},
+        {"centre covered by a sibling", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) { s.container->addSubview(std::make_shared<View>(Rect::make(55, 55, 10, 10))); },
+         false},
+        {"sibling beside the centre", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) { s.container->addSubview(std::make_shared<View>(Rect::make(10, 10, 20, 20))); },
+         true},
+        {"descendant over the centre", Rect::make(10, 10, 100, 100),
+         [](Screen&, View& v) { v.addSubview(std::make_shared<View>(Rect::make(40, 40, 20, 20))); }, true},
+        {"interaction off", Rect::make(10, 10, 100, 100),
+         [](Screen&, View& v) { v.setUserInteractionEnabled(false); }, false},
+        {"hidden container", Rect::make(10, 10, 100, 100), [](Screen& s, View&) { s.container->setHidden(true); },
+         false},
+        {"alpha-0 container", Rect::make(10, 10, 100, 100), [](Screen& s, View&) { s.container->setAlpha(0); },
+         false},
+        {"half-transparent container", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) { s.container->setAlpha(0.5); }, true},
+        {"not in a window", Rect::make(10, 10, 100, 100), [](Screen&, View& v) { v.removeFromSuperview(); }, false},
+        {"application inactive", Rect::make(10, 10, 100, 100),
+         [](Screen&, View&) { Services::application()->resignActive(); }, false},
+        {"application in the background", Rect::make(10, 10, 100, 100),
+         [](Screen&, View&) { Services::application()->enterBackground(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Services::setApplication(nullptr);
+        Screen screen;
+        auto view = std::make_shared<TrackedView>(c.frame, log);
+        screen.container->addSubview(view);
+        if (c.arrange) c.arrange(screen, *view);
+        EXPECT_EQ(tracker.isVisible(*view), c.visible);
+    }
+}
+
+class TrackedCell : public TableViewCell {
+public:
+    std::shared_ptr<TrackedView> tracked;
+    void initialize() override {
+        tracked = std::make_shared<TrackedView>(Rect::make(0, 0, 320, 100), std::make_shared<Log>());
+        contentView()->addSubview(tracked);
+    }
+};
+
+class Rows : public TableViewDataSource {
+public:
+    int numberOfRows(TableView&, int) override { return 20; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, IndexPath ip) override {
+        return table.dequeueReusableCell("cell", ip);
+    }
+};
+
+struct TableScreen : Screen {
+    std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect::make(0, 0, 320, 568));
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    TableScreen() {
+        table->setRowHeight(100);
+        table->registerCell<TrackedCell>("cell");
+        table->setDataSource(rows);
+        container->addSubview(table);
+        table->layoutIfNeeded();
+    }
+    std::shared_ptr<TrackedView> trackedInRow(int row) const {
+        auto cell = std::dynamic_pointer_cast<TrackedCell>(table->cellForRow(IndexPath{0, row}));
+        return cell ? cell->tracked : nullptr;
+    }
+};
+
+TEST_F(MivoImpressionTrackerTest, ACellScrolledPartlyOutIsVisibleWhileHalfOfItShows) {
+    TableScreen screen;
+    auto first = screen.trackedInRow(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(tracker.isVisible(*first));
+    screen.table->scrollTo(Point{0, 40});  // 60 of 100 rows points show
+    ASSERT_EQ(screen.trackedInRow(0), first);
+    EXPECT_TRUE(tracker.isVisible(*first));
+    screen.table->scrollTo(Point{0, 60});  // 40 show
+    ASSERT_EQ(screen.trackedInRow(0), first);
+    EXPECT_FALSE(tracker.isVisible(*first));
+    EXPECT_TRUE(tracker.isVisible(*screen.trackedInRow(5)));  // 500...600 in content, 440...540 on screen
+}
+
+TEST_F(MivoImpressionTrackerTest, TicksGoOnWhileATableIsDragged) {
+    TableScreen screen;
+    auto view = screen.trackedInRow(1);
+    ASSERT_TRUE(view);
+    auto defaultTicks = 0;
+    auto defaultTimer = RunLoop::main().scheduleTimer(platform::seconds(0.1), true, TimerMode::Default,
+                                                      [&] { ++defaultTicks; });
+    ASSERT_TRUE(screen.table->drag({Point{0, 10}, Point{0, 20}}));
+    ASSERT_TRUE(RunLoop::main().isTracking());
+    tracker.registerView(view);
+    tick(3);
+    EXPECT_EQ(defaultTicks, 0);
+    EXPECT_EQ(tracker.count(view.get()), 2u);  // stops at minimum + 1
+    screen.table->endDrag();
+    defaultTimer->invalidate();
+}
+
+TEST_F(MivoImpressionTrackerTest, NoticeSequence) {
+    Screen screen;
+    auto view = std::make_shared<TrackedView>(Rect::make(10, 10, 100, 100), log);
+    screen.container->addSubview(view);
+    tracker.registerView(view);
+    EXPECT_TRUE(tracker.isEnabled());
+
+    // First visible tick: impressed at once, visible once the queue drains.
+    tracker.trackImpression();
+    EXPECT_EQ(take(log), (Log{"v.impressed"}));
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), (Log{"v.visible"}));
+
+    tick(5);  // staying visible says nothing more
+    EXPECT_EQ(take(log), Log{});
+
+    view->setHidden(true);
+    tick();
+    EXPECT_EQ(take(log), (Log{"v.invisible"}));
+    tick(3);
+    EXPECT_EQ(take(log), Log{});
+
+    view->setHidden(false);
+    tick();
+    EXPECT_EQ(take(log), (Log{"v.impressed", "v.visible"}));
+
+    // A reset counts the next visible tick as the first, with no invisible notice.
+    tracker.resetView(view);
+    tick();
+    EXPECT_EQ(take(log), (Log{"v.impressed", "v.visible"}));
+
+    // A view that is not to be tracked keeps its count and hears nothing.
+    view->track = false;
+    view->setHidden(true);
+    tick(3);
+    EXPECT_EQ(take(log), Log{});
+    EXPECT_EQ(tracker.count(view.get()), 1u);
+    view->track = true;
+
+    tracker.deregisterView(view);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), (Log{"v.invisible"}));
+    EXPECT_FALSE(tracker.isRegistered(view.get()));
+    tracker.registerView(view);  // hidden: count stays 0
+    tick();
+    tracker.deregisterView(view);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), Log{});  // deregistering an uncounted view says nothing
+}
+
+TEST_F(MivoImpressionTrackerTest, BackgroundStopsTickingAndForegroundRestartsOneTimer) {
+    Screen screen;
+    auto counted = std::make_shared<TrackedView>(Rect::make(0, 0, 100, 100), log, "a");
+    auto hidden = std::make_shared<TrackedView>(Rect::make(100, 0, 100, 100), log, "b");
+    hidden->setHidden(true);
+    screen.container->addSubview(counted);
+    screen.container->addSubview(hidden);
+    tracker.registerView(counted);
+    tracker.registerView(hidden);
+    tick();
+    take(log);
+
+    Services::application()->enterBackground();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), (Log{"a.invisible"}));
+    EXPECT_FALSE(tracker.isEnabled());
+    EXPECT_EQ(RunLoop::main().timerCount(), 0u);
+
+    // A registration in the background starts a timer; the return to the
+    // foreground must not add a second one.
+    auto late = std::make_shared<TrackedView>(Rect::make(200, 0, 100, 100), log, "c");
+    screen.container->addSubview(late);
+    tracker.registerView(late);
+    Services::application()->enterForeground();
+    EXPECT_EQ(RunLoop::main().timerCount(), 1u);
+    tracker.start();
+    EXPECT_EQ(RunLoop::main().timerCount(), 1u);
+
+    tick();
+    EXPECT_EQ(take(log), (Log{"a.impressed", "c.impressed", "a.visible", "c.visible"}));
+    EXPECT_EQ(tracker.count(counted.get()), 1u);  // one tick, one count
+}
+
+TEST_F(MivoImpressionTrackerTest, MinimumDurationInTicks) {
+    struct Case {
+        double duration;
+        std::uint64_t ticks;
+    };
+    for (const auto& c : {Case{0.35, 3}, Case{0.0, 1}, Case{-2.0, 1}, Case{5.0, 49}, Case{1.0, 9}}) {
+        SCOPED_TRACE(c.duration);
+        tracker.configure(c.duration, 0.5);
+        EXPECT_EQ(tracker.minimumTicksForImpression(), c.ticks);
+    }
+}
+
+TEST_F(MivoImpressionTrackerTest, ARegistrationTwiceCountsOncePerTick) {
+    tracker.configure(0.35, 0.5);
+    Screen screen;
+    auto view = std::make_shared<TrackedView>(Rect::make(10, 10, 100, 100), log);
+    screen.container->addSubview(view);
+    tracker.registerView(view);
+    // Moved straight to another window: registered again without leaving.
+    Screen other;
+    other.container->addSubview(view);
+    tracker.registerView(view);
+    EXPECT_EQ(tracker.registeredCount(), 1u);
+    tick(2);
+    EXPECT_EQ(*log, (Log{"v.visible"}));
+    tick();
+    EXPECT_EQ(*log, (Log{"v.visible", "v.impressed"}));
+    tracker.deregisterView(view);
+    EXPECT_EQ(tracker.registeredCount(), 0u);
+}
+
+TEST_F(MivoImpressionTrackerTest, NoticesMayChangeTheRegistrations) {
+    Screen screen;
+    auto a = std::make_shared<TrackedView>(Rect::make(0, 0, 100, 100), log, "a");
+    auto b = std::make_shared<TrackedView>(Rect::make(100, 0, 100, 100), log, "b");
+    auto c = std::make_shared<TrackedView>(Rect::make(200, 0, 100, 100), log, "c");
+    for (auto& v : {a, b, c}) screen.container->addSubview(v);
+    tracker.registerView(a);
+    tracker.registerView(b);
+    a->onImpressed = [&] {
+        tracker.deregisterView(b);
+        tracker.registerView(c);
+        tracker.deregisterView(a);
+    };
+    tick();
+    EXPECT_EQ(*log, (Log{"a.impressed", "a.visible", "a.invisible"}));  // b skipped, c waits a tick
+    take(log);
+    tick();
+    EXPECT_EQ(*log, (Log{"c.impressed", "c.visible"}));
+    EXPECT_EQ(tracker.registeredCount(), 1u);
+}
+
+TEST_F(MivoImpressionTrackerTest, HoldsViewsOnlyWhileRegisteredAndQueuedNoticesKeepThem) {
+    Screen screen;
+    auto view = std::make_shared<TrackedView>(Rect::make(10, 10, 100, 100), log);
+    std::weak_ptr<View> weak = view;
+    screen.container->addSubview(view);
+    tracker.registerView(view);
+    tracker.resetView(std::make_shared<TrackedView>(Rect{}, log));  // not registered: no entry
+    EXPECT_EQ(tracker.registeredCount(), 1u);
+    tick();
+    take(log);
+    tracker.deregisterView(view);
+    view->removeFromSuperview();
+    view.reset();
+    EXPECT_FALSE(weak.expired());  // the queued notice still holds it
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), (Log{"v.invisible"}));
+    EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
+}  // namespace velotra
