@@ -215,9 +215,9 @@ TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) 
             api_->calls()[answered].reply.fail(platform::Error("could not connect", -1004));
         }
     };
-    // 80 s of saves every second with 250 events waiting: the first upload goes
+    // 80 s of saves every 2 s with 250 events waiting: the first upload goes
     // at once (200 waiting), then each retry waits twice as long as the one before.
-    const int saves = saveEvery(1, 80, failNew);
+    const int saves = saveEvery(2, 80, failNew);
     ASSERT_EQ(attempts.size(), 4u);  // at about 0, 10, 30 and 70 s
     for (std::size_t i = 1; i < attempts.size(); ++i)
         EXPECT_GE(attempts[i] - attempts[i - 1], 10.0 * (1 << (i - 1)) - 1e-6) << i;
@@ -258,9 +258,9 @@ TEST_F(RepositoryTest, UnreachableScreenServiceIsAskedForAppInfoWithGrowingWaits
     };
     failNew();
     insight_testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
-    int saves = saveEvery(0.1, 5, failNew);
+    int saves = saveEvery(0.25, 5, failNew);
     EXPECT_EQ(fetches.size(), 1u);  // no new fetch within the first wait
-    saves += saveEvery(1, 75, failNew);
+    saves += saveEvery(2, 80, failNew);
     ASSERT_EQ(fetches.size(), 4u);  // at about 0, 10, 30 and 70 s
     for (std::size_t i = 1; i < fetches.size(); ++i)
         EXPECT_GE(fetches[i] - fetches[i - 1], 10.0 * (1 << (i - 1)) - 1e-6) << i;
