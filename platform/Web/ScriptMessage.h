@@ -1,0 +1,36 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Web/Navigation.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace velotra::platform {
+
+class WebView;
+
+/// A message a page posted to a script message handler: the handler's name,
+/// the body (a JSON value), and the frame that posted it with its origin.
+struct VELOTRAPLATFORM_EXPORT ScriptMessage {
+    std::string name;
+    nlohmann::json body;
+    FrameInfo frameInfo;
+    /// The web view whose page posted it.
+    std::weak_ptr<WebView> webView;
+};
+
+class UserContentController;
+
+/// Receives the messages posted under the names it was added for.
+class VELOTRAPLATFORM_EXPORT ScriptMessageHandler {
+public:
+    virtual ~ScriptMessageHandler() = default;
+    /// userContentController:didReceiveScriptMessage:
+    virtual void didReceiveScriptMessage(UserContentController& controller, const ScriptMessage& message) = 0;
+};
+
+}  // namespace velotra::platform
