@@ -41,7 +41,7 @@ std::shared_ptr<WebView> WebView::create(Rect frame, std::shared_ptr<WebViewConf
 WebView::WebView(Rect frame, std::shared_ptr<WebViewConfiguration> configuration)
     : View(frame),
       configuration_(configuration ? std::move(configuration) : std::make_shared<WebViewConfiguration>()),
-      scrollView_(std::make_shared<WebScrollView>(Rect{{0, 0}, frame.size})) {
+      scrollView_(std::make_shared<ScrollView>(Rect{{0, 0}, frame.size})) {
     updateContentSize();
 }
 

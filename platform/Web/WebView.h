@@ -7,7 +7,7 @@
 #include "platform/Web/NavigationDelegate.h"
 #include "platform/Web/UIDelegate.h"
 #include "platform/Web/WebEngine.h"
-#include "platform/Web/WebScrollView.h"
+#include "platform/UI/ScrollView.h"
 #include "platform/Web/WebViewConfiguration.h"
 
 #include <nlohmann/json.hpp>
@@ -76,7 +76,7 @@ public:
 
     /// The scroll view (a subview that fills the web view). Its content size is
     /// the document's width by its lines times kLineHeight.
-    const std::shared_ptr<WebScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
 
     /// evaluateJavaScript:completionHandler: — recorded in order and handed to
     /// the engine; `completion`, when given, hears the result on a later
@@ -118,7 +118,7 @@ private:
 
     std::shared_ptr<WebViewConfiguration> configuration_;
     std::shared_ptr<WebEngine> engine_;
-    std::shared_ptr<WebScrollView> scrollView_;
+    std::shared_ptr<ScrollView> scrollView_;
     std::weak_ptr<NavigationDelegate> navigationDelegate_;
     std::weak_ptr<UIDelegate> uiDelegate_;
     std::optional<URL> url_;

@@ -361,10 +361,10 @@ TEST_F(WebViewTest, ScriptsAreRecordedInOrderAndCompleteOnALaterTurn) {
     EXPECT_EQ(completions, 1);
 }
 
-class ScrollCounter : public WebScrollViewDelegate {
+class ScrollCounter : public ScrollViewDelegate {
 public:
     int scrolls = 0;
-    void scrollViewDidScroll(WebScrollView&) override { ++scrolls; }
+    void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
 };
 
 TEST_F(WebViewTest, ScrollDelegateHearsOnlyChangesAndChallengesDefaultToDefaultHandling) {
