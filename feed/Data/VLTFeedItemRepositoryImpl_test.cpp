@@ -45,6 +45,13 @@ protected:
         VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile_);
     }
 
+    // Requests left unanswered hold their callbacks, and through them the
+    // repository that holds these request objects: drop them.
+    void TearDown() override {
+        ads_->calls.clear();
+        articles_->calls.clear();
+    }
+
     void make(bool articles, std::int64_t ratio = 1) {
         repo_ = VLTFeedItemRepositoryImpl::create(
             std::make_shared<VLTFeedAdRemoteDataSource>("unit-1", ads_),

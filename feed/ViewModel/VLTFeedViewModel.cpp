@@ -1,5 +1,6 @@
 #include "feed/ViewModel/VLTFeedViewModel.h"
 
+#include "core/Network/VLTError.h"
 #include "platform/RunLoop/NotificationStream.h"
 
 namespace velotra {
@@ -23,7 +24,14 @@ VLTFeedViewModel::VLTFeedViewModel(std::shared_ptr<VLTFeedConfig> config,
       itemRepository_(std::move(itemRepository)),
       getAvailableRewardUseCase_(std::move(getAvailableRewardUseCase)),
       fetchItemUseCase_(std::move(fetchItemUseCase)),
-      fetchItemsCommand_([useCase = fetchItemUseCase_](const platform::Nothing&) { return useCase->execute(); }) {
+      // The work holds the use case weakly: a fetch in flight holds the
+      // command, and must not hold the repository through it.
+      fetchItemsCommand_([weak = std::weak_ptr<VLTFeedFetchItemUseCaseProtocol>(fetchItemUseCase_)](
+                             const platform::Nothing&) {
+          auto useCase = weak.lock();
+          return useCase ? useCase->execute()
+                         : platform::Signal<int>::failure(VLTError(VLTErrorCodeUnknown).streamError());
+      }) {
     title_ = config_ && config_->title() ? *config_->title() : "Velotra";
     if (config_ && config_->tabUiEnabled())
         tabTypes_ = config_->homeTabEnabled()
