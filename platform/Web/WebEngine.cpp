@@ -1,7 +1,7 @@
 #include "platform/Web/WebEngine.h"
 
 #include "platform/Foundation/TestHooks.h"
-#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/HTTPWebEngine.h"
 #include "platform/Web/WebView.h"
 
 #include <mutex>
@@ -41,7 +41,7 @@ std::shared_ptr<WebEngine> WebEngine::makeDefault() {
     if (factory) {
         if (auto engine = factory()) return engine;
     }
-    return std::make_shared<TestWebEngine>();
+    return std::make_shared<HTTPWebEngine>();
 }
 
 void WebEngine::setDefaultFactory(Factory factory) {

@@ -1,0 +1,192 @@
+#include "platform/Web/HTTPWebEngine.h"
+
+#include "platform/Web/WebView.h"
+#include "testing/LoopbackServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velotra::platform;
+using velotra::testing::LogCapture;
+using velotra::testing::LoopbackServer;
+
+namespace {
+
+std::string urlText(const std::optional<URL>& url) {
+    return url ? url->absoluteString() : std::string("nil");
+}
+
+// Records the calls; cancels actions whose URL starts with `cancelPrefix`.
+class Recorder : public NavigationDelegate {
+public:
+    std::vector<std::string> events;
+    std::string cancelPrefix = "\x01";
+    bool ended = false;
+    std::optional<Error> error;
+
+    void decidePolicyForNavigationAction(WebView&, const NavigationAction& action,
+                                         std::function<void(NavigationActionPolicy)> handler) override {
+        const std::string url = urlText(action.request.url);
+        events.push_back("policy " + url);
+        if (url.rfind(cancelPrefix, 0) == 0) {
+            ended = true;
+            return handler(NavigationActionPolicy::Cancel);
+        }
+        handler(NavigationActionPolicy::Allow);
+    }
+    void decidePolicyForNavigationResponse(WebView&, const NavigationResponse& r,
+                                           std::function<void(NavigationResponsePolicy)> handler) override {
+        events.push_back("response " + std::to_string(r.response.statusCode) + " " + r.response.mimeType);
+        handler(NavigationResponsePolicy::Allow);
+    }
+    void didCommitNavigation(WebView&, const Navigation&) override { events.push_back("commit"); }
+    void didFinishNavigation(WebView&, const Navigation&) override {
+        events.push_back("finish");
+        ended = true;
+    }
+    void didFailNavigation(WebView&, const Navigation&, const Error& e) override {
+        events.push_back("fail " + std::to_string(e.code));
+        error = e;
+        ended = true;
+    }
+    void didFailProvisionalNavigation(WebView&, const Navigation&, const Error& e) override {
+        events.push_back("fail provisional " + std::to_string(e.code));
+        error = e;
+        ended = true;
+    }
+};
+
+class HTTPWebEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { make(HTTPWebEngine::Options{}); }
+
+    void make(HTTPWebEngine::Options options) {
+        webView = WebView::create(Rect::make(0, 0, 320, 480));
+        webView->setEngine(std::make_shared<HTTPWebEngine>(options));
+        recorder = std::make_shared<Recorder>();
+        webView->setNavigationDelegate(recorder);
+    }
+
+    // Loads `url` and pumps until the navigation ended.
+    void loadAndWait(const std::string& url, double timeout = 10) {
+        recorder->ended = false;
+        webView->load(URLRequest(URL::parse(url), URLRequestCachePolicy::UseProtocolCachePolicy, timeout));
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return recorder->ended; })) << url;
+    }
+
+    LoopbackServer server;
+    std::shared_ptr<WebView> webView;
+    std::shared_ptr<Recorder> recorder;
+};
+
+TEST_F(HTTPWebEngineTest, RedirectChainAsksThePolicyAtEveryHop) {
+    server.on("GET", "/click").redirect(302, "/hop");
+    server.on("GET", "/hop").redirect(301, server.url("/landing"));
+    server.on("GET", "/landing").respond(200, "<html><head><title> Landing </title></head>\n<body>\nhi\n</body></html>",
+                                         "text/html; charset=utf-8");
+    loadAndWait(server.url("/click"));
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"policy " + server.url("/click"), "policy " + server.url("/hop"),
+                                        "policy " + server.url("/landing"), "response 200 text/html", "commit",
+                                        "finish"}));
+    EXPECT_EQ(urlText(webView->url()), server.url("/landing"));
+    EXPECT_EQ(webView->title(), "Landing");
+    EXPECT_EQ(webView->scrollView()->contentSize().height, 4 * WebView::kLineHeight);
+    EXPECT_EQ(server.requestCount(), 3u);
+}
+
+TEST_F(HTTPWebEngineTest, OutcomesOfOneLoad) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> tail;  // events after the first policy
+        std::string url;                // the page afterwards ("" = the previous page)
+    };
+    server.on("GET", "/missing").respond(404, "not here", "text/plain");
+    server.on("GET", "/to-app").redirect(302, "myapp://open?id=7");
+    server.on("GET", "/to-file").redirect(302, "file:///etc/passwd");
+    server.on("GET", "/cancelled").redirect(302, "/blocked/page");
+    const std::vector<Case> cases = {
+        {"404 still finishes", "/missing", {"response 404 text/plain", "commit", "finish"}, "/missing"},
+        {"app link behind a redirect is caught by the policy",
+         "/cancelled",
+         {"policy " + server.url("/blocked/page")},
+         ""},
+        {"non-http redirect target is refused", "/to-app", {"policy myapp://open?id=7", "fail provisional -1002"}, ""},
+        {"file redirect target is refused", "/to-file", {"policy file:///etc/passwd", "fail provisional -1002"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(HTTPWebEngine::Options{});
+        recorder->cancelPrefix = server.url("/blocked");
+        loadAndWait(server.url(c.path));
+        std::vector<std::string> expected = {"policy " + server.url(c.path)};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(recorder->events, expected);
+        EXPECT_EQ(urlText(webView->url()), c.url.empty() ? "nil" : server.url(c.url));
+        EXPECT_FALSE(webView->isLoading());
+    }
+}
+
+TEST_F(HTTPWebEngineTest, ConnectionFailuresAreProvisionalAndKeepThePage) {
+    server.on("GET", "/page").respond(200, "page", "text/html");
+    loadAndWait(server.url("/page"));
+    recorder->events.clear();
+
+    std::string refused;
+    {
+        LoopbackServer gone;
+        refused = gone.url("/x");
+    }
+    loadAndWait(refused);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"policy " + refused, "fail provisional -1004"}));
+
+    server.on("GET", "/stall").neverAnswer();
+    recorder->events.clear();
+    loadAndWait(server.url("/stall"), 0.3);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"policy " + server.url("/stall"), "fail provisional -1001"}));
+
+    recorder->events.clear();
+    loadAndWait("ftp://127.0.0.1/file");
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"policy ftp://127.0.0.1/file", "fail provisional -1002"}));
+    EXPECT_EQ(urlText(webView->url()), server.url("/page"));
+}
+
+TEST_F(HTTPWebEngineTest, HugeBodyIsCutAtTheBoundAndFinishes) {
+    make(HTTPWebEngine::Options{1000, 20});
+    std::string body;
+    for (int i = 0; i < 5000; ++i) body += "line\n";  // 25,000 bytes
+    server.on("GET", "/huge").respond(200, body, "text/html");
+    LogCapture log;
+    loadAndWait(server.url("/huge"));
+    EXPECT_EQ(recorder->events.back(), "finish");
+    EXPECT_EQ(webView->scrollView()->contentSize().height, 200 * WebView::kLineHeight);
+    EXPECT_TRUE(log.contains("Web document cut at 1000 bytes"));
+}
+
+TEST_F(HTTPWebEngineTest, EvaluateJavaScriptRunsNothing) {
+    server.on("GET", "/page").respond(200, "<script>document.title='x'</script>", "text/html");
+    loadAndWait(server.url("/page"));
+    LogCapture log;
+    std::optional<Error> error;
+    bool done = false;
+    webView->evaluateJavaScript("location.href='https://evil.example/'", [&](const auto& result, const auto& e) {
+        EXPECT_FALSE(result);
+        error = e;
+        done = true;
+    });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, web_error::kJavaScriptNotRun);
+    EXPECT_EQ(webView->evaluatedScripts().size(), 1u);
+    EXPECT_TRUE(log.contains("runs no page scripts"));
+    EXPECT_FALSE(webView->title());
+    EXPECT_EQ(urlText(webView->url()), server.url("/page"));
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+}  // namespace
