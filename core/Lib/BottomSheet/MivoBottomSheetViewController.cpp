@@ -1,0 +1,142 @@
+#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
+
+#include "core/Lib/Resource/MivoColor.h"
+#include "core/Lib/Resource/MivoResource.h"
+#include "core/Lib/Resource/MivoResourceExtensions.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/LayoutConstraint.h"
+#include "platform/UI/View.h"
+
+namespace velotra {
+
+using platform::GestureRecognizer;
+using platform::GestureState;
+
+namespace {
+constexpr double kSheetHeightRatio = 0.75;
+}
+
+std::shared_ptr<MivoBottomSheetViewController> MivoBottomSheetViewController::presentOnViewController(
+    const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<platform::View>& contentView) {
+    if (!presenter) return nullptr;
+    auto sheet = std::make_shared<MivoBottomSheetViewController>();
+    sheet->setModalPresentationStyle(platform::ModalPresentationStyle::Custom);
+    sheet->setContentView(contentView);
+    presenter->present(sheet, true);
+    return sheet;
+}
+
+std::shared_ptr<MivoBottomSheetViewController> MivoBottomSheetViewController::presentOnViewController(
+    const std::shared_ptr<platform::ViewController>& presenter,
+    const std::shared_ptr<platform::ViewController>& contentController) {
+    if (!presenter || !contentController) return nullptr;
+    auto sheet = std::make_shared<MivoBottomSheetViewController>();
+    sheet->setModalPresentationStyle(platform::ModalPresentationStyle::Custom);
+    sheet->addChild(contentController);
+    sheet->setContentView(contentController->view());
+    sheet->view();  // places the content before the child is told it moved
+    contentController->didMoveToParent(sheet);
+    presenter->present(sheet, true);
+    return sheet;
+}
+
+MivoBottomSheetViewController::MivoBottomSheetViewController() = default;
+
+void MivoBottomSheetViewController::viewDidLoad() {
+    view()->setBackgroundColor(MivoColor::trn_black055());
+    dragStartY_ = 0;
+    dragStartHeight_ = 0;
+    setupView();
+    setupEvent();
+    if (contentView_) {
+        sheetView_->addSubview(contentView_);
+        contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        platform::LayoutConstraint::pinEdges(contentView_, sheetView_);
+    }
+}
+
+void MivoBottomSheetViewController::setupView() {
+    auto root = view();
+    sheetView_ = std::make_shared<platform::View>();
+    sheetView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(sheetView_);
+    platform::LayoutConstraint::activate({
+        sheetView_->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        sheetView_->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        sheetView_->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        sheetView_->heightAnchor().constraintEqualTo(root->heightAnchor(), kSheetHeightRatio, 0),
+    });
+    layoutSheet();
+}
+
+void MivoBottomSheetViewController::setupEvent() {
+    std::weak_ptr<MivoBottomSheetViewController> weak =
+        std::static_pointer_cast<MivoBottomSheetViewController>(shared_from_this());
+    auto tap = std::make_shared<platform::TapGestureRecognizer>([weak](GestureRecognizer& r) {
+        if (auto self = weak.lock()) self->handleTapGesture(r);
+    });
+    view()->addGestureRecognizer(tap);
+    auto pan = std::make_shared<platform::PanGestureRecognizer>([weak](GestureRecognizer& r) {
+        if (auto self = weak.lock()) self->handlePanGesture(r);
+    });
+    sheetView_->addGestureRecognizer(pan);
+}
+
+// The constraints are recorded data; the sheet's frame follows them here.
+void MivoBottomSheetViewController::layoutSheet() {
+    if (!sheetView_) return;
+    auto bounds = view()->bounds();
+    double height = bounds.size.height * kSheetHeightRatio;
+    sheetView_->setFrame(platform::Rect{0, bounds.size.height - height, bounds.size.width, height});
+}
+
+void MivoBottomSheetViewController::viewWillLayoutSubviews() { layoutSheet(); }
+
+void MivoBottomSheetViewController::viewDidLayoutSubviews() {
+    if (!sheetView_) return;
+    roundCorners(*sheetView_, platform::RectCorner::TopLeft | platform::RectCorner::TopRight,
+                 MivoResource::tarnell_bottom_sheet_corner_radius);
+}
+
+void MivoBottomSheetViewController::handleTapGesture(GestureRecognizer& recognizer) {
+    if (!sheetView_) return;
+    if (recognizer.locationInView(sheetView_.get()).y < 0) dismiss(true);
+}
+
+void MivoBottomSheetViewController::handlePanGesture(GestureRecognizer& recognizer) {
+    double y = recognizer.locationInView(nullptr).y;
+    auto root = view();
+    switch (recognizer.state()) {
+        case GestureState::Began:
+            dragStartY_ = y;
+            dragStartHeight_ = root->frame().size.height;
+            break;
+        case GestureState::Changed: {
+            double distance = y - dragStartY_;
+            if (distance > 0) {
+                root->setFrame(platform::Rect{0, 0, root->frame().size.width, dragStartHeight_ + distance});
+                root->layoutIfNeeded();
+            }
+            break;
+        }
+        case GestureState::Ended:
+        case GestureState::Cancelled:
+            if (y - dragStartY_ > kDismissDistance) {
+                dismiss(true);
+            } else {
+                double height = dragStartHeight_;
+                std::weak_ptr<platform::View> weakRoot = root;
+                platform::View::animate(0.3, [weakRoot, height] {
+                    if (auto r = weakRoot.lock()) {
+                        r->setFrame(platform::Rect{0, 0, r->frame().size.width, height});
+                        r->layoutIfNeeded();
+                    }
+                });
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace velotra

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "platform/UI/ViewController.h"
+
+#include <memory>
+
+namespace velotra {
+
+namespace platform {
+class GestureRecognizer;
+class View;
+}  // namespace platform
+
+/// A modal sheet over the lower three quarters of the screen, above a dimmed
+/// backdrop. A tap above the sheet or a downward drag of more than 100 points
+/// dismisses it. It owns no content logic: content shown as a child view
+/// controller learns of the close through its own disappearance. Main thread
+/// only.
+class VELOTRA_EXPORT MivoBottomSheetViewController : public platform::ViewController {
+public:
+    /// Distance in points a drag must pass to dismiss the sheet.
+    static constexpr double kDismissDistance = 100.0;
+
+    /// Presents a new sheet showing `contentView` on `presenter`, animated.
+    /// Answers the sheet (null when there was no presenter).
+    static std::shared_ptr<MivoBottomSheetViewController> presentOnViewController(
+        const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<platform::View>& contentView);
+    /// The same for a content controller: it becomes the sheet's child, so it
+    /// appears and disappears with the sheet (however the sheet closes), and
+    /// controllers it presents are presented through the sheet.
+    static std::shared_ptr<MivoBottomSheetViewController> presentOnViewController(
+        const std::shared_ptr<platform::ViewController>& presenter,
+        const std::shared_ptr<platform::ViewController>& contentController);
+
+    MivoBottomSheetViewController();
+
+    /// Set before the view loads; a view set later is not shown.
+    std::shared_ptr<platform::View> contentView() const { return contentView_; }
+    void setContentView(const std::shared_ptr<platform::View>& view) { contentView_ = view; }
+    std::shared_ptr<platform::View> sheetView() const { return sheetView_; }
+    double dragStartY() const { return dragStartY_; }
+    double dragStartHeight() const { return dragStartHeight_; }
+
+    void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
+    void viewDidLayoutSubviews() override;
+
+    void handleTapGesture(platform::GestureRecognizer& recognizer);
+    void handlePanGesture(platform::GestureRecognizer& recognizer);
+
+private:
+    void setupView();
+    void setupEvent();
+    void layoutSheet();
+
+    std::shared_ptr<platform::View> contentView_;
+    std::shared_ptr<platform::View> sheetView_;
+    double dragStartY_ = 0;
+    double dragStartHeight_ = 0;
+};
+
+}  // namespace velotra

@@ -1,0 +1,134 @@
+#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
+
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/View.h"
+#include "platform/UI/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra;
+using namespace velotra::platform;
+
+namespace {
+
+struct Content : ViewController {
+    std::vector<std::string> log;
+    void viewDidAppear(bool) override { log.push_back("didAppear"); }
+    void viewDidDisappear(bool) override { log.push_back("didDisappear"); }
+};
+
+struct SheetFixture : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+
+    void SetUp() override {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<MivoBottomSheetViewController> show(const std::shared_ptr<View>& content) {
+        auto sheet = MivoBottomSheetViewController::presentOnViewController(root, content);
+        RunLoop::main().runUntilIdle();
+        sheet->view()->layoutIfNeeded();
+        return sheet;
+    }
+    std::shared_ptr<PanGestureRecognizer> pan(const MivoBottomSheetViewController& sheet) {
+        for (const auto& r : sheet.sheetView()->gestureRecognizers())
+            if (auto p = std::dynamic_pointer_cast<PanGestureRecognizer>(r)) return p;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(SheetFixture, ShowsContentInTheLowerThreeQuartersOverADimmedBackdrop) {
+    auto content = std::make_shared<View>();
+    auto sheet = show(content);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(sheet->modalPresentationStyle(), ModalPresentationStyle::Custom);
+    ASSERT_TRUE(root->presentationHistory().back().animated);
+    EXPECT_EQ(sheet->view()->backgroundColor(), (Color{0, 0, 0, 0.55}));
+
+    Rect bounds = sheet->view()->bounds();
+    Rect frame = sheet->sheetView()->frame();
+    EXPECT_DOUBLE_EQ(frame.size.height, bounds.size.height * 0.75);
+    EXPECT_DOUBLE_EQ(frame.origin.y + frame.size.height, bounds.size.height);
+    EXPECT_EQ(content->superview(), sheet->sheetView());
+    EXPECT_EQ(content->frame().size, frame.size);
+    EXPECT_TRUE(sheet->sheetView()->layerMask().has_value());  // top corners rounded
+}
+
+TEST_F(SheetFixture, ContentSetAfterLoadingIsNotShown) {
+    auto sheet = std::make_shared<MivoBottomSheetViewController>();
+    sheet->view();
+    auto late = std::make_shared<View>();
+    sheet->setContentView(late);
+    EXPECT_EQ(late->superview(), nullptr);
+}
+
+TEST_F(SheetFixture, TapAboveTheSheetDismissesTapInsideDoesNot) {
+    auto sheet = show(std::make_shared<View>());
+    Rect frame = sheet->sheetView()->frame();
+    GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y + 10});
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), sheet);
+
+    GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y - 10});
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(SheetFixture, DragFollowsDownwardsAndDismissesOnlyPastOneHundredPoints) {
+    struct Case {
+        double distance;
+        bool dismisses;
+    };
+    for (Case c : {Case{100, false}, Case{101, true}, Case{-40, false}}) {
+        SCOPED_TRACE(c.distance);
+        auto sheet = show(std::make_shared<View>());
+        double startHeight = sheet->view()->frame().size.height;
+        double y0 = sheet->sheetView()->frame().origin.y + 20;
+        auto recognizer = pan(*sheet);
+        ASSERT_TRUE(recognizer);
+        bool sawFrame = false;
+        recognizer->addTarget([&](GestureRecognizer& r) {
+            if (r.state() != GestureState::Changed) return;
+            double expected = startHeight + (c.distance > 0 ? c.distance : 0);
+            EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, expected);
+            sawFrame = true;
+        });
+        recognizer->perform({{GestureState::Began, {10, y0}},
+                             {GestureState::Changed, {10, y0 + c.distance}},
+                             {GestureState::Ended, {10, y0 + c.distance}}});
+        EXPECT_TRUE(sawFrame);
+        RunLoop::main().runUntilIdle();
+        if (c.dismisses) {
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+        } else {
+            EXPECT_EQ(root->presentedViewController(), sheet);
+            EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, startHeight);
+            sheet->dismiss(false);
+            RunLoop::main().runUntilIdle();
+        }
+    }
+}
+
+TEST_F(SheetFixture, ContentControllerAppearsAndDisappearsWithTheSheet) {
+    auto content = std::make_shared<Content>();
+    auto sheet = MivoBottomSheetViewController::presentOnViewController(root, content);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(content->parent(), sheet);
+    EXPECT_EQ(content->view()->superview(), sheet->sheetView());
+    EXPECT_EQ(content->log, (std::vector<std::string>{"didAppear"}));
+
+    // What the content presents goes through the sheet and shows.
+    auto guide = std::make_shared<ViewController>();
+    content->present(guide, false);
+    EXPECT_EQ(sheet->presentedViewController(), guide);
+    guide->dismiss(false);
+    RunLoop::main().runUntilIdle();
+
+    sheet->dismiss(true);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(content->log, (std::vector<std::string>{"didAppear", "didDisappear"}));
+}
