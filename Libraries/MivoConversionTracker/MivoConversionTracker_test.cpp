@@ -1,0 +1,114 @@
+#include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
+
+#include "Libraries/MivoLandingObserver/MivoLandingObserver.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/Window.h"
+#include "testing/LoopbackServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace velotra {
+namespace {
+
+using namespace velotra::platform;
+
+class MivoConversionTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velotra::testing::installManualClock();
+        window->addSubview(view);
+        window->makeKeyAndVisible();
+    }
+    static void ticks(int n) {
+        for (int i = 0; i < n; ++i)
+            velotra::testing::advanceClock(platform::seconds(MivoLandingObserver::kTickInterval));
+    }
+    // The user leaves for `away` ticks and comes back.
+    void leaveAndReturn(int away) {
+        view->setHidden(true);
+        ticks(away);
+        view->setHidden(false);
+        ticks(1);
+    }
+
+    velotra::testing::LoopbackServer server;
+    MivoConversionTracker tracker{std::make_shared<MivoCheckStatusUseCase>(nullptr)};
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 320, 568));
+    std::shared_ptr<View> view = std::make_shared<View>(Rect::make(10, 10, 100, 100));
+};
+
+TEST_F(MivoConversionTrackerTest, ChecksTheUrlOnceTheUserIsBack) {
+    struct Case {
+        const char* name;
+        bool withUrl;
+        int status;
+        const char* body;
+        bool completes;
+        std::int64_t code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"confirmed", true, 200, R"({"result":true})", true, 0, ""},
+        {"not confirmed", true, 200, R"({"result":false})", false, 0, "INVALID RESPONSE"},
+        {"no URL", false, 200, "", false, -1, "INVALID URL"},
+        {"server error", true, 500, R"({"result":true})", false, 0, ""},
+    };
+    std::size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/conversion").respond(c.status, c.body);
+        auto url = c.withUrl ? std::optional<std::string>(server.url("/conversion?ad=1")) : std::nullopt;
+        auto result = tracker.checkConversion(url, view);
+        view->setHidden(true);
+        ticks(4);
+        EXPECT_FALSE(result.isSettled());  // nothing before the return
+        EXPECT_EQ(server.requestCount(), requests);
+        view->setHidden(false);
+        ticks(1);
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return result.isSettled(); }));
+        if (c.withUrl) ++requests;
+        EXPECT_EQ(server.requestCount(), requests);
+        EXPECT_EQ(result.error().has_value(), !c.completes);
+        if (auto error = result.error(); error && *c.message) {
+            EXPECT_EQ(error->domain, "MivoCheckStatusUseCase");
+            EXPECT_EQ(error->code, c.code);
+            EXPECT_EQ(error->info<std::string>("message"), c.message);
+        } else if (error) {
+            EXPECT_NE(error->domain, "MivoCheckStatusUseCase");  // the request's own failure
+        }
+    }
+}
+
+TEST_F(MivoConversionTrackerTest, ASecondReturnSendsNoSecondCheck) {
+    server.on("GET", "/conversion").respond(200, R"({"result":true})");
+    auto result = tracker.checkConversion(server.url("/conversion"), view);
+    leaveAndReturn(3);
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return result.isSettled(); }));
+    leaveAndReturn(3);
+    velotra::testing::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(RunLoop::main().timerCount(), 0u);
+}
+
+TEST_F(MivoConversionTrackerTest, EndsWithAFailureWhenTheViewIsGoneButNotWhenTheUserNeverLeft) {
+    auto stayed = tracker.checkConversion(server.url("/conversion"), view);
+    ticks(50);
+    EXPECT_FALSE(stayed.isSettled());  // never left: nothing to check
+
+    auto gone = tracker.checkConversion(server.url("/conversion"), view);
+    view->removeFromSuperview();
+    ticks(2);
+    view.reset();
+    ticks(1);
+    ASSERT_TRUE(gone.isSettled());
+    ASSERT_TRUE(gone.error());
+    EXPECT_EQ(gone.error()->code, MivoConversionTracker::kNoReturnCode);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(Services::application()->activeBackgroundTaskCount(), 0u);
+}
+
+}  // namespace
+}  // namespace velotra
