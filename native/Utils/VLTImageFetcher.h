@@ -1,0 +1,25 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "platform/UI/ImageView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+/// Loads server-given image URLs into image views.
+class VELOTRANATIVE_EXPORT VLTImageFetcher {
+public:
+    VLTImageFetcher() = delete;
+
+    /// `+renderImageFromUrl:onImageView:` - the text through
+    /// VLTURLConverter::stringToURL, then the shared image loader loads it
+    /// into the view. Nothing happens without a URL or a view.
+    static void renderImage(const std::optional<std::string>& url,
+                            const std::shared_ptr<platform::ImageView>& imageView);
+};
+
+}  // namespace velotra
