@@ -1,0 +1,56 @@
+#include "core/Lib/RewardView/MivoRewardAlertDialogViewController.h"
+
+#include "core/Lib/RewardView/MivoRewardViews.h"
+#include "platform/UI/Button.h"
+#include "platform/UI/Control.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/Layer.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra;
+using namespace velotra::platform;
+
+TEST(MivoRewardAlertDialogTest, ViewModelFillsTheControlsBeforeAndAfterLoading) {
+    struct Case {
+        std::optional<std::string> negative, positive;
+    } cases[] = {{"Leave", "Stay"}, {std::nullopt, "OK"}, {std::nullopt, std::nullopt}};
+    for (const auto& c : cases) {
+        for (bool loadFirst : {false, true}) {
+            auto dialog = std::make_shared<MivoRewardAlertDialogViewController>();
+            if (loadFirst) dialog->view();
+            dialog->setViewModel(MivoRewardAlertDialogViewModel::viewModelWithTitle(
+                "Title", "Body", c.negative, c.positive, 50, 2500, 10000));
+            dialog->view()->layoutIfNeeded();
+            EXPECT_EQ(dialog->titleLabel()->text(), "Title");
+            EXPECT_EQ(dialog->descriptionLabel()->text(), "Body");
+            EXPECT_EQ(dialog->rewardProgressView()->reward(), 50);
+            EXPECT_DOUBLE_EQ(dialog->rewardProgressView()->circularProgressView()->foregroundLayer()->strokeEnd, 0.25);
+            EXPECT_EQ(dialog->negativeButton()->isHidden(), !c.negative);
+            EXPECT_EQ(dialog->positiveButton()->isHidden(), !c.positive);
+            if (c.positive) {
+                EXPECT_EQ(dialog->positiveButton()->title(ControlState::Normal), c.positive);
+            }
+            // A hidden left button keeps its place.
+            EXPECT_EQ(dialog->negativeButton()->superview(), dialog->dialogPanel());
+            EXPECT_EQ(dialog->negativeButton()->frame().size, (Size{100, 36}));
+            EXPECT_DOUBLE_EQ(dialog->dialogPanel()->cornerRadius(), 8);
+        }
+    }
+}
+
+TEST(MivoRewardAlertDialogTest, ButtonsRunTheirTargetsActionsAndNeverDismiss) {
+    auto dialog = std::make_shared<MivoRewardAlertDialogViewController>();
+    dialog->view();
+    std::vector<std::string> log;
+    dialog->positiveButton()->sendActions(ControlEvent::TouchUpInside);  // nothing set: nothing happens
+    dialog->setNegativeButtonTarget(nullptr, [&] { log.push_back("negative"); });  // no target
+    dialog->negativeButton()->sendActions(ControlEvent::TouchUpInside);
+    auto target = std::make_shared<int>(0);
+    dialog->setPositiveButtonTarget(target, [&] { log.push_back("positive"); });
+    dialog->setNegativeButtonTarget(target, [&] { log.push_back("negative"); });
+    dialog->positiveButton()->sendActions(ControlEvent::TouchUpInside);
+    dialog->negativeButton()->sendActions(ControlEvent::TouchUpInside);
+    EXPECT_EQ(log, (std::vector<std::string>{"positive", "negative"}));
+    EXPECT_EQ(target.use_count(), 3);  // held strongly by the dialog
+}
