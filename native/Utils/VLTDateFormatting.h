@@ -4,7 +4,6 @@
 
 #include "platform/RunLoop/Clock.h"
 
-#include <optional>
 #include <string>
 
 namespace velotra {
@@ -15,12 +14,11 @@ namespace velotra {
 /// "3 weeks"), inside the localized text of "%@ ago". The unit's count only:
 /// three hours and five minutes read as "3 hours ago". A date after now (a
 /// skewed clock) reads as "0 seconds ago". Now is the kit's clock; the
-/// calendar is the system's local time.
+/// calendar is the Gregorian one in the device's time zone.
 VELOTRANATIVE_EXPORT std::string timeAgo(platform::Clock::WallTime date);
 
-/// The same against a given now, with a calendar at a fixed offset from UTC
-/// (seconds east); no offset means the system's local time.
+/// The same against a given now, in the calendar of the named time zone.
 VELOTRANATIVE_EXPORT std::string timeAgo(platform::Clock::WallTime date, platform::Clock::WallTime now,
-                                         std::optional<long> utcOffsetSeconds);
+                                         const std::string& timeZone);
 
 }  // namespace velotra
