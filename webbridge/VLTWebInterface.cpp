@@ -3,6 +3,12 @@
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
 #include "core/Velotra.h"
+#include "platform/UI/Application.h"
+#include "platform/Web/UserContentController.h"
+#include "platform/Web/WebViewConfiguration.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include <cstdint>
 #include <cstdio>
@@ -132,16 +138,48 @@ VLTGender genderOf(const Json& profile) {
     return VLTGenderUnknown;
 }
 
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+int effectivePort(const std::string& scheme, int port) {
+    if (port != 0) return port;
+    if (scheme == "http") return 80;
+    if (scheme == "https") return 443;
+    return 0;
+}
+
+// Same scheme, host (ASCII case aside) and port (0: the scheme's default);
+// no wildcards, no parent domains.
+bool sameOrigin(const platform::SecurityOrigin& a, const platform::SecurityOrigin& b) {
+    const std::string schemeA = lowercase(a.scheme), schemeB = lowercase(b.scheme);
+    return schemeA == schemeB && lowercase(a.host) == lowercase(b.host) &&
+           effectivePort(schemeA, a.port) == effectivePort(schemeB, b.port);
+}
+
 }  // namespace
 
-VLTWebInterface::VLTWebInterface(std::weak_ptr<VLTWebScriptTarget> webView)
+VLTWebInterface::VLTWebInterface(std::weak_ptr<platform::WebView> webView)
     : VLTWebInterface(std::move(webView), {}) {}
 
-VLTWebInterface::VLTWebInterface(std::weak_ptr<VLTWebScriptTarget> webView,
-                                 std::vector<VLTSecurityOrigin> trustedOrigins)
+VLTWebInterface::VLTWebInterface(std::weak_ptr<platform::WebView> webView,
+                                 std::vector<platform::SecurityOrigin> trustedOrigins)
     : webView_(std::move(webView)), trustedOrigins_(std::move(trustedOrigins)) {}
 
-void VLTWebInterface::handleScriptMessage(const VLTScriptMessage& message) {
+bool VLTWebInterface::registerOn(const std::shared_ptr<VLTWebInterface>& bridge) {
+    auto view = bridge ? bridge->webView() : nullptr;
+    if (!view) return false;
+    return view->configuration()->userContentController()->addScriptMessageHandler(bridge, kMessageName);
+}
+
+void VLTWebInterface::didReceiveScriptMessage(platform::UserContentController&,
+                                              const platform::ScriptMessage& message) {
+    handleScriptMessage(message);
+}
+
+void VLTWebInterface::handleScriptMessage(const platform::ScriptMessage& message) {
     try {
         std::optional<std::string> commandText;
         if (message.body.is_object()) {
@@ -153,7 +191,7 @@ void VLTWebInterface::handleScriptMessage(const VLTScriptMessage& message) {
         if (VLTLoggingEnabled()) VLTLog("Message body: " + redactedBody(message.body));
 
         if (message.name != kMessageName) return;
-        if (!message.isMainFrame) {
+        if (!message.frameInfo.isMainFrame) {
             VLTLog("Ignored a message from a sub-frame");
             return;
         }
@@ -166,7 +204,7 @@ void VLTWebInterface::handleScriptMessage(const VLTScriptMessage& message) {
     }
 }
 
-void VLTWebInterface::handleCommand(const VLTScriptMessage& message, const std::string& command) {
+void VLTWebInterface::handleCommand(const platform::ScriptMessage& message, const std::string& command) {
     if (command == "requestInterfaceVersion") {
         answer(kSetNativeInterfaceVersion, std::to_string(kInterfaceVersion));
         return;
@@ -195,17 +233,19 @@ void VLTWebInterface::handleCommand(const VLTScriptMessage& message, const std::
     }
 }
 
-bool VLTWebInterface::isTrusted(const VLTScriptMessage& message) const {
-    if (!message.isMainFrame) return false;
+bool VLTWebInterface::isTrusted(const platform::ScriptMessage& message) const {
+    if (!message.frameInfo.isMainFrame) return false;
     for (const auto& origin : trustedOrigins_)
-        if (origin.matches(message.origin)) return true;
+        if (sameOrigin(origin, message.frameInfo.securityOrigin)) return true;
     return false;
 }
 
 void VLTWebInterface::answer(const char* function, const std::string& argument) const {
     auto target = webView_.lock();
     if (!target) return;
-    target->evaluateJavaScript(std::string(function) + "(" + argument + ")");
+    // The page's answer is of no interest: the completion ignores it.
+    target->evaluateJavaScript(std::string(function) + "(" + argument + ")",
+                               [](const std::optional<Json>&, const std::optional<platform::Error>&) {});
 }
 
 void VLTWebInterface::setProfileContext(const Json& params) {
@@ -243,8 +283,8 @@ void VLTWebInterface::open(const Json& params) {
     openUrl(*url);
 }
 
-void VLTWebInterface::openUrl(const platform::URL&) {
-    VLTLog("No application object to open the URL with; nothing opened");
+void VLTWebInterface::openUrl(const platform::URL& url) {
+    platform::Application::shared()->openURL(url, {}, nullptr);
 }
 
 std::string VLTWebInterface::deviceContextJSON() const {

@@ -4,9 +4,9 @@
 
 #include "core/Utils/VLTJson.h"
 #include "platform/Foundation/URL.h"
-#include "webbridge/VLTScriptMessage.h"
-#include "webbridge/VLTSecurityOrigin.h"
-#include "webbridge/VLTWebScriptTarget.h"
+#include "platform/Web/Navigation.h"
+#include "platform/Web/ScriptMessage.h"
+#include "platform/Web/WebView.h"
 
 #include <memory>
 #include <string>
@@ -14,10 +14,11 @@
 
 namespace velotra {
 
-/// The bridge between a host's own web page and the kit. The host registers a
-/// script-message handler named "VelotraNative" on its web view and hands every
-/// message it receives to the VLTWebInterface it made for that web view. The
-/// page's body is an object {"command": text, "params": object}:
+/// The bridge between a host's own web page and the kit. The host registers
+/// the bridge it made for a web view as that web view's script message handler
+/// named "VelotraNative" (or hands it every message its own handler receives);
+/// the bridge answers through the web view's evaluateJavaScript. The page's
+/// body is an object {"command": text, "params": object}:
 ///
 /// | command                 | answer (a call of the page object VelotraWeb)            |
 /// |-------------------------|----------------------------------------------------------|
@@ -38,7 +39,7 @@ namespace velotra {
 ///
 /// Holds the web view weakly: answers to a page that is gone go nowhere.
 /// Use it on the main thread.
-class VELOTRAWEBINTERFACE_EXPORT VLTWebInterface {
+class VELOTRAWEBINTERFACE_EXPORT VLTWebInterface : public platform::ScriptMessageHandler {
 public:
     /// The script-message handler name the bridge answers.
     static constexpr const char* kMessageName = "VelotraNative";
@@ -48,20 +49,29 @@ public:
     /// `initWithWebView:`: trusts no origin, so only requestInterfaceVersion
     /// and requestDeviceContext are answered; the profile commands and "open"
     /// are refused with a log line.
-    explicit VLTWebInterface(std::weak_ptr<VLTWebScriptTarget> webView);
+    explicit VLTWebInterface(std::weak_ptr<platform::WebView> webView);
 
     /// As above, trusting the main frames of `trustedOrigins` (scheme, host and
-    /// port each, exactly) with the user's profile and with "open".
-    VLTWebInterface(std::weak_ptr<VLTWebScriptTarget> webView, std::vector<VLTSecurityOrigin> trustedOrigins);
+    /// port each, exactly; scheme and host in any ASCII case, port 0 for the
+    /// scheme's default) with the user's profile and with "open".
+    VLTWebInterface(std::weak_ptr<platform::WebView> webView, std::vector<platform::SecurityOrigin> trustedOrigins);
 
-    virtual ~VLTWebInterface() = default;
+    /// Registers `bridge` on its web view's user content controller under
+    /// "VelotraNative"; false when there is no web view or the name is taken.
+    static bool registerOn(const std::shared_ptr<VLTWebInterface>& bridge);
+
+    ~VLTWebInterface() override = default;
     VLTWebInterface(const VLTWebInterface&) = delete;
     VLTWebInterface& operator=(const VLTWebInterface&) = delete;
 
     /// `handleScriptMessage:`: handles one message. Always writes one log line
     /// naming the message and its command (the body goes to the gated log,
     /// its "params" redacted). Never throws.
-    void handleScriptMessage(const VLTScriptMessage& message);
+    void handleScriptMessage(const platform::ScriptMessage& message);
+
+    /// userContentController:didReceiveScriptMessage: — handleScriptMessage.
+    void didReceiveScriptMessage(platform::UserContentController& controller,
+                                 const platform::ScriptMessage& message) override;
 
     /// `deviceContextJSON`: VLTDeviceInfo::toDictionary() as JSON text.
     std::string deviceContextJSON() const;
@@ -75,25 +85,24 @@ public:
     /// deeper than 64 levels).
     static std::string jsonStringFromDictionary(const Json& dictionary);
 
-    /// `openUrl:`: opens the URL with the system. The platform layer has no
-    /// application object to hand it to yet, so this writes one log line and
-    /// opens nothing; a host that can open URLs overrides it.
+    /// `openUrl:`: opens the URL through the application object (empty
+    /// options, no completion).
     virtual void openUrl(const platform::URL& url);
 
     /// `webView`: null once the web view is gone.
-    std::shared_ptr<VLTWebScriptTarget> webView() const { return webView_.lock(); }
+    std::shared_ptr<platform::WebView> webView() const { return webView_.lock(); }
 
-    const std::vector<VLTSecurityOrigin>& trustedOrigins() const { return trustedOrigins_; }
+    const std::vector<platform::SecurityOrigin>& trustedOrigins() const { return trustedOrigins_; }
 
 private:
-    bool isTrusted(const VLTScriptMessage& message) const;
+    bool isTrusted(const platform::ScriptMessage& message) const;
     void answer(const char* function, const std::string& argument) const;
-    void handleCommand(const VLTScriptMessage& message, const std::string& command);
+    void handleCommand(const platform::ScriptMessage& message, const std::string& command);
     void setProfileContext(const Json& params);
     void open(const Json& params);
 
-    const std::weak_ptr<VLTWebScriptTarget> webView_;
-    const std::vector<VLTSecurityOrigin> trustedOrigins_;
+    const std::weak_ptr<platform::WebView> webView_;
+    const std::vector<platform::SecurityOrigin> trustedOrigins_;
 };
 
 }  // namespace velotra

@@ -2,6 +2,8 @@
 
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Velotra.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
 #include "testing/FakeDevice.h"
 #include "testing/LoopbackServer.h"
 #include "testing/ServiceEnvironment.h"
@@ -19,12 +21,6 @@ namespace {
 
 using testing::LoopbackServer;
 
-class RecordingPage : public VLTWebScriptTarget {
-public:
-    void evaluateJavaScript(const std::string& script) override { scripts.push_back(script); }
-    std::vector<std::string> scripts;
-};
-
 class RecordingBridge : public VLTWebInterface {
 public:
     using VLTWebInterface::VLTWebInterface;
@@ -32,7 +28,7 @@ public:
     std::vector<std::string> opened;
 };
 
-const VLTSecurityOrigin kTrusted{"https", "app.example.com", 0};
+const platform::SecurityOrigin kTrusted{"https", "app.example.com", 0};
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -177,18 +173,31 @@ protected:
         server_.on("POST", "/api/v3/devices").respondJson(500, Json::object());
     }
 
-    // Posts one message from the trusted origin's main frame unless told otherwise.
-    std::vector<std::string> post(VLTWebInterface& bridge, Json body, bool mainFrame = true,
-                                  VLTSecurityOrigin origin = kTrusted, std::string name = "VelotraNative") {
-        page_->scripts.clear();
-        bridge.handleScriptMessage({std::move(name), std::move(body), mainFrame, std::move(origin)});
-        return page_->scripts;
+    // Registers `bridge` as the page's "VelotraNative" handler and posts one
+    // message through the page's engine, from the trusted origin's main frame
+    // unless told otherwise; answers the scripts the page was sent.
+    std::vector<std::string> post(const std::shared_ptr<VLTWebInterface>& bridge, Json body, bool mainFrame = true,
+                                  platform::SecurityOrigin origin = kTrusted, std::string name = "VelotraNative") {
+        auto controller = page_->configuration()->userContentController();
+        if (controller->handler(VLTWebInterface::kMessageName) != bridge) {
+            controller->removeScriptMessageHandler(VLTWebInterface::kMessageName);
+            EXPECT_TRUE(VLTWebInterface::registerOn(bridge));
+        }
+        const auto before = page_->evaluatedScripts().size();
+        engine_->postMessage(name, body, mainFrame, origin);
+        const auto& all = page_->evaluatedScripts();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     }
 
     LoopbackServer server_;
     testing::ServiceEnvironment env_;
-    std::shared_ptr<RecordingPage> page_ = std::make_shared<RecordingPage>();
-    RecordingBridge bridge_{page_, {kTrusted}};
+    std::shared_ptr<platform::WebView> page_ = platform::WebView::create();
+    std::shared_ptr<platform::TestWebEngine> engine_ = [this] {
+        auto engine = std::make_shared<platform::TestWebEngine>();
+        page_->setEngine(engine);
+        return engine;
+    }();
+    std::shared_ptr<RecordingBridge> bridge_ = std::make_shared<RecordingBridge>(page_, std::vector{kTrusted});
 };
 
 TEST_F(VLTWebInterfaceTest, MessageTable) {
@@ -199,7 +208,7 @@ TEST_F(VLTWebInterfaceTest, MessageTable) {
         Answer answer;
         bool registered = false;
         bool mainFrame = true;
-        VLTSecurityOrigin origin = kTrusted;
+        platform::SecurityOrigin origin = kTrusted;
         std::string messageName = "VelotraNative";
         bool trustingBridge = true;
     };
@@ -207,7 +216,7 @@ TEST_F(VLTWebInterfaceTest, MessageTable) {
     const Json version = {{"command", "requestInterfaceVersion"}};
     const Json device = {{"command", "requestDeviceContext"}};
     const Json profile = {{"command", "requestProfileContext"}};
-    const VLTSecurityOrigin foreign{"https", "ads.example.net", 0};
+    const platform::SecurityOrigin foreign{"https", "ads.example.net", 0};
     const std::vector<Case> cases = {
         {"version", version, Answer::Version},
         {"version, any origin", version, Answer::Version, false, true, foreign},
@@ -247,8 +256,8 @@ TEST_F(VLTWebInterfaceTest, MessageTable) {
         SCOPED_TRACE(c.name);
         Velotra::setUserProfile(c.registered ? registeredProfile("user-1") : nullptr);
         const auto before = Velotra::sharedInstance()->userProfile();
-        RecordingBridge untrusting{page_};
-        VLTWebInterface& bridge = c.trustingBridge ? static_cast<VLTWebInterface&>(bridge_) : untrusting;
+        auto untrusting = std::make_shared<RecordingBridge>(page_);
+        std::shared_ptr<VLTWebInterface> bridge = c.trustingBridge ? std::shared_ptr<VLTWebInterface>(bridge_) : untrusting;
 
         auto scripts = post(bridge, c.body, c.mainFrame, c.origin, c.messageName);
 
@@ -277,7 +286,7 @@ TEST_F(VLTWebInterfaceTest, MessageTable) {
                 break;
         }
     }
-    EXPECT_TRUE(bridge_.opened.empty());
+    EXPECT_TRUE(bridge_->opened.empty());
 }
 
 TEST_F(VLTWebInterfaceTest, TextReachesThePageExactlyInsideOneStringLiteral) {
@@ -368,19 +377,19 @@ TEST_F(VLTWebInterfaceTest, OpensOnlyHttpAndHttpsAddressesForATrustedPage) {
     };
     for (const auto& [url, opens] : cases) {
         SCOPED_TRACE(url.dump());
-        bridge_.opened.clear();
+        bridge_->opened.clear();
         auto scripts = post(bridge_, {{"command", "open"}, {"params", {{"url", url}}}});
         EXPECT_TRUE(scripts.empty());
-        ASSERT_EQ(bridge_.opened.size(), opens ? 1u : 0u);
+        ASSERT_EQ(bridge_->opened.size(), opens ? 1u : 0u);
         if (opens) {
-            EXPECT_EQ(bridge_.opened[0], url.get<std::string>());
+            EXPECT_EQ(bridge_->opened[0], url.get<std::string>());
         }
     }
-    bridge_.opened.clear();
+    bridge_->opened.clear();
     const Json open = {{"command", "open"}, {"params", {{"url", "https://shop.example.com/"}}}};
     post(bridge_, open, true, {"https", "ads.example.net", 0});
     post(bridge_, open, false);
-    EXPECT_TRUE(bridge_.opened.empty());
+    EXPECT_TRUE(bridge_->opened.empty());
 }
 
 TEST_F(VLTWebInterfaceTest, AlwaysOnLogNamesTheCommandAndTheGatedLogRedactsItsParams) {
@@ -390,7 +399,8 @@ TEST_F(VLTWebInterfaceTest, AlwaysOnLogNamesTheCommandAndTheGatedLogRedactsItsPa
         testing::LogCapture log;
 
         post(bridge_, setProfileBody({{"user_id", "secret-user"}, {"session_key", nullptr}}));
-        post(bridge_, {{"command", "evil\n[Velotra] forged"}}, true, kTrusted, "other");
+        // A host that forwards every message of its own handler.
+        bridge_->handleScriptMessage({"other", {{"command", "evil\n[Velotra] forged"}}, {true, kTrusted}, page_});
 
         EXPECT_TRUE(log.contains("Received message from JS. name: VelotraNative, command: setProfileContext"));
         EXPECT_TRUE(log.contains("Received message from JS. name: other, command: evil?[Velotra] forged"));
@@ -406,13 +416,13 @@ TEST_F(VLTWebInterfaceTest, AlwaysOnLogNamesTheCommandAndTheGatedLogRedactsItsPa
 
 TEST_F(VLTWebInterfaceTest, AnswersToAPageThatIsGoneGoNowhere) {
     Velotra::setUserProfile(registeredProfile("user-1"));
-    std::weak_ptr<RecordingPage> weak = page_;
+    std::weak_ptr<platform::WebView> weak = page_;
     page_.reset();
     EXPECT_TRUE(weak.expired());
-    EXPECT_EQ(bridge_.webView(), nullptr);
+    EXPECT_EQ(bridge_->webView(), nullptr);
 
     for (const char* command : {"requestInterfaceVersion", "requestDeviceContext", "requestProfileContext"})
-        bridge_.handleScriptMessage({"VelotraNative", {{"command", command}}, true, kTrusted});
+        bridge_->handleScriptMessage({"VelotraNative", {{"command", command}}, {true, kTrusted}, {}});
 }
 
 }  // namespace
