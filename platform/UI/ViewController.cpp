@@ -198,10 +198,14 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
 
     // The end of the presentation runs on a later turn, or at once when a
     // dismissal starts before that.
+    // Both ends are held weakly: the presented controller keeps this step, so
+    // a strong presenter here would keep the pair alive until it ran.
     std::weak_ptr<ViewController> weakController = controller;
-    controller->pendingPresentationEnd_ = [presenter, weakController, pc, coordinator, removes] {
+    std::weak_ptr<ViewController> weakPresenter = presenter;
+    controller->pendingPresentationEnd_ = [weakPresenter, weakController, pc, coordinator, removes] {
         auto controller = weakController.lock();
-        if (!controller) return;
+        auto presenter = weakPresenter.lock();
+        if (!controller || !presenter) return;
         pc->presentationTransitionDidEnd(true);
         if (removes) {
             if (auto view = presenter->viewIfLoaded(); view && view->window()) {
