@@ -19,5 +19,7 @@ export VELOTRA_CAMPAIGN_V3_URL="$base"
 export VELOTRA_AUTH_URL="$base"
 export VELOTRA_POINT_URL="$base"
 export VELOTRA_INQUIRY_URL="$base"
+# Headless: URLs the demo opens are recorded, never handed to a desktop browser.
+unset DISPLAY WAYLAND_DISPLAY
 
 "$build/examples/velotra-demo"

@@ -31,6 +31,8 @@
 #include "platform/Services/KeyValueStore.h"
 #include "widget/VLTWidget.h"
 
+#include "WebPageDemo.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -543,9 +545,10 @@ int main(int argc, char** argv) {
     bool insightOk = runInsightRoad();
     bool adSupplyOk = runAdSupplyRoad();
     bool rewardOk = runRewardRoad();
+    bool webPageOk = velotra::demo::runWebPageRoad(standinOrigin());
 
     bool signOutOk = runSignOutRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && signOutOk ? 0 : 1;
+    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && signOutOk ? 0 : 1;
 }

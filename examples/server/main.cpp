@@ -9,6 +9,7 @@
 #include "RewardRoutes.h"
 #include "SessionRoutes.h"
 #include "StoreRoutes.h"
+#include "WebPageRoutes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     standin::registerInsightRoutes(server);
     standin::registerRewardRoutes(server);
     standin::registerAdSupplyRoutes(server);
+    standin::registerWebPageRoutes(server);
 
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
