@@ -1,0 +1,110 @@
+#include "core/Lib/Component/MivoNativeBannerComponent.h"
+
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/LayoutConstraint.h"
+
+#include <algorithm>
+
+namespace velotra {
+
+using platform::Color;
+using platform::LayoutConstraint;
+using platform::Rect;
+
+namespace {
+constexpr double kMargin = 16;
+constexpr double kIconSize = 48;
+constexpr double kTextGap = 4;
+}  // namespace
+
+std::shared_ptr<MivoNativeBannerComponent> MivoNativeBannerComponent::create(Rect frame) {
+    auto banner = std::make_shared<MivoNativeBannerComponent>(frame);
+    banner->initialize();
+    return banner;
+}
+
+MivoNativeBannerComponent::MivoNativeBannerComponent(Rect frame) : View(frame) {
+    titleLabel_ = std::make_shared<platform::Label>();
+    descriptionLabel_ = std::make_shared<platform::Label>();
+    textContainer_ = std::make_shared<platform::View>();
+    iconView_ = std::make_shared<platform::ImageView>();
+}
+
+void MivoNativeBannerComponent::initialize() {
+    setupView();
+    setupLayout();
+}
+
+void MivoNativeBannerComponent::setupView() {
+    titleLabel_->setTextColor(Color{0, 0, 0, 0.86});
+    titleLabel_->setFont(platform::Font::boldSystem(12));
+    descriptionLabel_->setTextColor(Color{0.071, 0.565, 1.0, 1.0});
+    descriptionLabel_->setFont(platform::Font::system(10));
+    for (const auto& v : {std::static_pointer_cast<platform::View>(titleLabel_),
+                          std::static_pointer_cast<platform::View>(descriptionLabel_)}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        textContainer_->addSubview(v);
+    }
+    textContainer_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    iconView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(textContainer_);
+    addSubview(iconView_);
+}
+
+void MivoNativeBannerComponent::setupLayout() {
+    const auto& c = textContainer_;
+    LayoutConstraint::activate({
+        c->leadingAnchor().constraintEqualTo(leadingAnchor(), kMargin),
+        c->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        c->rightAnchor().constraintEqualTo(iconView_->leftAnchor()),
+        c->topAnchor().constraintEqualTo(titleLabel_->topAnchor()),
+        c->bottomAnchor().constraintEqualTo(descriptionLabel_->bottomAnchor()),
+        titleLabel_->leadingAnchor().constraintEqualTo(c->leadingAnchor()),
+        descriptionLabel_->leadingAnchor().constraintEqualTo(titleLabel_->leadingAnchor()),
+        descriptionLabel_->topAnchor().constraintEqualTo(titleLabel_->bottomAnchor(), kTextGap),
+        iconView_->widthAnchor().constraintEqualToConstant(kIconSize),
+        iconView_->heightAnchor().constraintEqualToConstant(kIconSize),
+        iconView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        iconView_->trailingAnchor().constraintEqualTo(trailingAnchor(), -kMargin),
+    });
+}
+
+// The constraints are recorded data; the frames follow them here.
+void MivoNativeBannerComponent::layoutSubviews() {
+    View::layoutSubviews();
+    Rect b = bounds();
+    double iconX = b.size.width - kMargin - kIconSize;
+    iconView_->setFrame(Rect{iconX, (b.size.height - kIconSize) / 2, kIconSize, kIconSize});
+
+    double width = std::max(0.0, iconX - kMargin);
+    auto title = titleLabel_->intrinsicContentSize();
+    auto body = descriptionLabel_->intrinsicContentSize();
+    double height = title.height + kTextGap + body.height;
+    textContainer_->setFrame(Rect{kMargin, (b.size.height - height) / 2, width, height});
+    titleLabel_->setFrame(Rect{0, 0, std::min(title.width, width), title.height});
+    descriptionLabel_->setFrame(Rect{0, title.height + kTextGap, std::min(body.width, width), body.height});
+}
+
+void MivoNativeBannerComponent::setTitle(std::optional<std::string> title) {
+    titleLabel_->setText(std::move(title));
+    setNeedsLayout();
+}
+
+void MivoNativeBannerComponent::setBody(std::optional<std::string> body) {
+    descriptionLabel_->setText(std::move(body));
+    setNeedsLayout();
+}
+
+void MivoNativeBannerComponent::setIcon(std::shared_ptr<platform::Image> icon) { iconView_->setImage(std::move(icon)); }
+
+std::optional<std::string> MivoNativeBannerComponent::title() const { return titleLabel_->text(); }
+std::optional<std::string> MivoNativeBannerComponent::body() const { return descriptionLabel_->text(); }
+std::shared_ptr<platform::Image> MivoNativeBannerComponent::icon() const { return iconView_->image(); }
+
+void MivoNativeBannerComponent::setBackgroundColor(const Color& color, double cornerRadius) {
+    View::setBackgroundColor(color);
+    layer()->cornerRadius = cornerRadius;
+}
+
+}  // namespace velotra
