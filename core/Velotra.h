@@ -7,6 +7,7 @@
 #include "core/VLTUserPreference.h"
 
 // Session and points
+#include "core/BridgePoint/VLTBridgePointConfig.h"
 #include "core/Lib/Point/VLTPointConfig.h"
 #include "core/Models/VLTUserProfile.h"
 #include "platform/Foundation/Error.h"
@@ -17,6 +18,10 @@
 #include <mutex>
 
 namespace velotra {
+
+namespace platform {
+class ViewController;
+}
 
 /// The host's entry point into the kit. One shared instance lives for the
 /// process; it holds the configuration, the user preference and the launcher.
@@ -91,6 +96,22 @@ public:
     static constexpr const char* kWidgetUserProfileKey = "velotra_widget_user_profile";
 
     // --- end of session and points ------------------------------------------
+
+    // --- Screens (bodies in VelotraScreens.cpp) --------------------------------
+
+    /// `showCurrentPointDialogOnViewController:`: the points dialog with its
+    /// defaults (see the overload). Main thread only.
+    void showCurrentPointDialog(const std::shared_ptr<platform::ViewController>& viewController);
+
+    /// `showCurrentPointDialogOnViewController:config:`: presents the points
+    /// dialog on `viewController`, animated: the balance against the app's
+    /// minimum redeem amount as a grid of gift icons and the points still
+    /// needed. A null `config` keeps every default. Nothing happens without a
+    /// view controller. Main thread only.
+    void showCurrentPointDialog(const std::shared_ptr<platform::ViewController>& viewController,
+                                const std::shared_ptr<VLTBridgePointConfig>& config);
+
+    // --- end of screens --------------------------------------------------------
 
     Velotra(const Velotra&) = delete;
     Velotra& operator=(const Velotra&) = delete;

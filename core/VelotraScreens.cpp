@@ -1,0 +1,17 @@
+// The facade's screens: the points dialog and the inquiry page.
+#include "core/Velotra.h"
+
+#include "core/BridgePoint/VLTBridgePointViewController.h"
+
+namespace velotra {
+
+void Velotra::showCurrentPointDialog(const std::shared_ptr<platform::ViewController>& viewController) {
+    showCurrentPointDialog(viewController, nullptr);
+}
+
+void Velotra::showCurrentPointDialog(const std::shared_ptr<platform::ViewController>& viewController,
+                                     const std::shared_ptr<VLTBridgePointConfig>& config) {
+    VLTBridgePointViewController::presentOnViewController(viewController, config);
+}
+
+}  // namespace velotra

@@ -1,0 +1,68 @@
+#include "core/Velotra.h"
+
+#include "core/BridgePoint/VLTBridgePointViewController.h"
+#include "core/BridgePoint/VLTRewardCollectionView.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/ActivityIndicatorView.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/Window.h"
+#include "testing/FakeDevice.h"
+#include "testing/LoopbackServer.h"
+#include "testing/ServiceEnvironment.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace velotra {
+namespace {
+
+class VelotraScreensTest : public ::testing::Test {
+protected:
+    VelotraScreensTest() : env_(server_.baseUrl()) {}
+    void SetUp() override {
+        testing::installFakeDevice();
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
+        window_->setRootViewController(root_);
+        window_->makeKeyAndVisible();
+    }
+
+    testing::LoopbackServer server_;
+    testing::ServiceEnvironment env_;
+    std::shared_ptr<platform::Window> window_ = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 812});
+    std::shared_ptr<platform::ViewController> root_ = std::make_shared<platform::ViewController>();
+};
+
+TEST_F(VelotraScreensTest, PointDialogShowsTheServersBalanceAgainstItsGoal) {
+    server_.on("GET", "/v1/balance").respondJson(200, {{"amount", 1234}});
+    server_.on("GET", "/v1/app-config").respondJson(200, {{"min_redeem_amount", 1000}});
+    auto config = std::make_shared<VLTBridgePointConfig>();
+    config->descriptionText = "%d to go";
+    Velotra::sharedInstance()->showCurrentPointDialog(root_, config);
+    platform::RunLoop::main().runUntilIdle();
+
+    auto dialog = std::dynamic_pointer_cast<VLTBridgePointViewController>(root_->presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->modalPresentationStyle(), platform::ModalPresentationStyle::OverFullScreen);
+    EXPECT_EQ(dialog->modalTransitionStyle(), platform::ModalTransitionStyle::CrossDissolve);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !dialog->activityIndicator()->isAnimating(); }));
+    EXPECT_EQ(dialog->descriptionLabel()->text(), "766 to go");
+    EXPECT_EQ(dialog->rewardCollectionView()->rewardIcons().size(), 1000u);
+
+    // Without a controller nothing is shown and nothing fails.
+    Velotra::sharedInstance()->showCurrentPointDialog(nullptr);
+}
+
+TEST_F(VelotraScreensTest, PointDialogWithoutTheServerShowsTheFailureState) {
+    server_.on("GET", "/v1/balance").respondJson(500, {{"error", "down"}});
+    server_.on("GET", "/v1/app-config").respondJson(200, {{"min_redeem_amount", 1000}});
+    Velotra::sharedInstance()->showCurrentPointDialog(root_);
+    platform::RunLoop::main().runUntilIdle();
+    auto dialog = std::dynamic_pointer_cast<VLTBridgePointViewController>(root_->presentedViewController());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing::pumpUntil([&] { return !dialog->activityIndicator()->isAnimating(); }));
+    EXPECT_EQ(dialog->rewardCollectionView()->rewardIcons().size(), 10u);
+    EXPECT_EQ(dialog->descriptionLabel()->text(), dialog->viewModel()->descriptionTemplate());
+}
+
+}  // namespace
+}  // namespace velotra
