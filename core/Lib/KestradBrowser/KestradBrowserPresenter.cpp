@@ -1,0 +1,342 @@
+#include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
+
+#include "core/Lib/KestradBrowser/MivoOfferwallHandler.h"
+#include "core/Lib/StoreKit/MivoStoreKit.h"
+#include "core/Utils/VLTLog.h"
+#include "core/VLTConstants.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/KeyValueStore.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/Web/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <string_view>
+
+namespace velotra {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The URL is of the https origin of `host`: scheme https, the same host
+// ignoring case, the default port. A text prefix would also trust
+// "https://host.attacker.example" and "https://host@attacker.example".
+bool isOfHttpsOrigin(const platform::URL& url, const std::string& host) {
+    if (!equalsIgnoringCase(url.scheme(), "https") || !url.host() || url.host()->empty()) return false;
+    if (url.port() && *url.port() != 443) return false;
+    return equalsIgnoringCase(*url.host(), host);
+}
+
+}  // namespace
+
+bool VLTURLIsFileScheme(const platform::URL& url) {
+    return equalsIgnoringCase(url.scheme(), "file") || equalsIgnoringCase(url.scheme(), "data");
+}
+
+bool VLTURLIsHttpScheme(const platform::URL& url) {
+    return equalsIgnoringCase(url.scheme(), "http") || equalsIgnoringCase(url.scheme(), "https");
+}
+
+bool VLTURLIsDeepLinkScheme(const platform::URL& url) {
+    return !url.scheme().empty() && !VLTURLIsHttpScheme(url) && !VLTURLIsFileScheme(url);
+}
+
+std::optional<std::string> VLTURLGetAuthority(const platform::URL& url) {
+    const std::string& text = url.absoluteString();
+    const auto colon = text.find(':');
+    const std::size_t start = (colon == std::string::npos || url.scheme().empty()) ? 0 : colon + 1;
+    if (text.compare(start, 2, "//") != 0) return std::nullopt;
+    const auto end = text.find_first_of("/?#", start + 2);
+    return text.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
+}
+
+std::vector<std::string> KestradBrowserPresenter::trustedHosts() {
+    std::vector<std::string> hosts;
+    for (const char* address : {VLT_API_URL, INQUIRY_URL}) {
+        auto url = platform::URL::parse(address ? address : "");
+        if (url && url->host() && !url->host()->empty()) hosts.push_back(*url->host());
+    }
+    return hosts;
+}
+
+std::shared_ptr<KestradBrowserPresenter> KestradBrowserPresenter::create(
+    std::weak_ptr<KestradBrowserViewProtocol> view, std::shared_ptr<MivoLandingInfo> landingInfo,
+    std::shared_ptr<KestradBrowserEventDelegate> delegate) {
+    std::shared_ptr<KestradBrowserPresenter> presenter(
+        new KestradBrowserPresenter(std::move(view), std::move(landingInfo), std::move(delegate)));
+    if (presenter->delegate_) presenter->delegate_->didBrowserOpened();
+    return presenter;
+}
+
+KestradBrowserPresenter::KestradBrowserPresenter(std::weak_ptr<KestradBrowserViewProtocol> view,
+                                                 std::shared_ptr<MivoLandingInfo> landingInfo,
+                                                 std::shared_ptr<KestradBrowserEventDelegate> delegate)
+    : view_(std::move(view)),
+      landingInfo_(std::move(landingInfo)),
+      delegate_(std::move(delegate)),
+      userDefaults_(platform::KeyValueStore::standard()) {}
+
+KestradBrowserPresenter::~KestradBrowserPresenter() {
+    if (timer_) timer_->invalidate();
+}
+
+std::int64_t KestradBrowserPresenter::reward() const { return landingInfo_ ? landingInfo_->reward() : 0; }
+
+std::int64_t KestradBrowserPresenter::minimumStay() const {
+    return landingInfo_ ? landingInfo_->durationInMillis() : 0;
+}
+
+// MARK: Screen events
+
+void KestradBrowserPresenter::viewDidAppear() {}
+
+void KestradBrowserPresenter::viewDidDisappear() {
+    stopTimer();
+    if (delegate_) delegate_->didBrowserClosed();
+}
+
+void KestradBrowserPresenter::webViewDidScroll(double y, double contentHeight, double visibleHeight) {
+    if (!isPageLoaded()) return;
+    if (auto view = view_.lock()) view->hideRewardGuideView();
+    if (!isScrollFinished_ && y > contentHeight - visibleHeight) {
+        isScrollFinished_ = true;
+        progress_ += kScrollBonus;
+    }
+}
+
+void KestradBrowserPresenter::navigationBackButtonDidClick() {
+    auto view = view_.lock();
+    if (!view) return;
+    // A reward of 0 or less is no reward: nothing to warn about.
+    if (reward() > 0 && progress_ < minimumStay()) {
+        isDialogShown_ = true;
+        if (isPageLoaded()) {
+            view->showExitDialog(reward(), static_cast<double>(progress_), static_cast<double>(minimumStay()));
+        } else {
+            view->showExitDialogBeforePageLoaded(reward(), static_cast<double>(minimumStay()));
+        }
+        stopTimer();
+        return;
+    }
+    view->dismissView();
+}
+
+void KestradBrowserPresenter::rewardAlertDialogDidPositiveButtonClicked() {
+    isDialogShown_ = false;
+    if (auto view = view_.lock()) view->dismissRewardExitDialog();
+    startTimer();
+}
+
+void KestradBrowserPresenter::rewardAlertDialogDidNegativeButtonClicked() {
+    auto view = view_.lock();
+    if (!view) return;
+    view->dismissRewardExitDialog();
+    view->dismissView();
+}
+
+void KestradBrowserPresenter::rewardProgressViewDidClicked() {
+    auto view = view_.lock();
+    if (!view) return;
+    isDialogShown_ = true;
+    if (isPageLoaded()) {
+        view->showGuideDialog(reward(), static_cast<double>(progress_), static_cast<double>(minimumStay()));
+    } else {
+        view->showGuideDialogBeforePageLoaded(reward(), static_cast<double>(minimumStay()));
+    }
+}
+
+void KestradBrowserPresenter::rewardGuideViewDidPositiveButtonClicked() {
+    if (auto view = view_.lock()) view->hideRewardGuideView();
+    doMarkOnboardingComplete();
+}
+
+// MARK: Navigation policy
+
+void KestradBrowserPresenter::decidePolicyForNavigationAction(
+    platform::WebView& webView, const platform::NavigationAction& action,
+    std::function<void(platform::NavigationActionPolicy)> decisionHandler) {
+    using Policy = platform::NavigationActionPolicy;
+    auto decide = [&decisionHandler](Policy policy) {
+        if (decisionHandler) decisionHandler(policy);
+    };
+    const bool mainFrame = action.targetFrame && action.targetFrame->isMainFrame;
+    if (!action.request.url) return decide(mainFrame ? Policy::Cancel : Policy::Allow);
+    const platform::URL& url = *action.request.url;
+    auto view = view_.lock();
+
+    if (MivoStoreKit::canOpenURL(url)) {
+        if (view) view->launchSKStoreProduct(url);
+        return decide(Policy::Cancel);
+    }
+    auto webViewPtr = std::static_pointer_cast<platform::WebView>(webView.shared_from_this());
+    if (MivoOfferwallHandler::openURL(url, webViewPtr)) return decide(Policy::Cancel);
+
+    if (!mainFrame) return decide(Policy::Allow);
+
+    if (delegate_) delegate_->didUrlLoading(url.absoluteString());
+
+    if (VLTURLIsDeepLinkScheme(url) && canLaunchUrl(url)) {
+        if (!isPageLoaded()) {
+            if (delegate_) delegate_->didDeepLinkOpened();
+            if (view) view->dismissView();
+        }
+        if (view) view->launchExternalBrowser(url);
+        return decide(Policy::Cancel);
+    }
+
+    if (isAllowedDomain(url)) {
+        if (!VLTURLIsHttpScheme(url)) return decide(Policy::Cancel);
+        if (view) setRewardWidgets(*view);
+        return decide(Policy::Allow);
+    }
+
+    if (view) view->launchExternalBrowser(url);
+    decide(Policy::Cancel);
+}
+
+void KestradBrowserPresenter::setRewardWidgets(KestradBrowserViewProtocol& view) {
+    if (shouldPlayRewardProgress()) {
+        view.attachRewardProgressView();
+        if (!isNeededOnboarding()) {
+            view.showRewardProgressView();
+        } else {
+            view.attachRewardGuideView();
+            view.showRewardGuideAndProgressView();
+        }
+    } else {
+        view.detachRewardProgressView();
+        view.detachRewardGuideView();
+    }
+}
+
+void KestradBrowserPresenter::decidePolicyForNavigationResponse(
+    platform::WebView&, const platform::NavigationResponse& response,
+    std::function<void(platform::NavigationResponsePolicy)> decisionHandler) {
+    if (response.isForMainFrame) VLTLog(response.response.mimeType);
+    if (decisionHandler) decisionHandler(platform::NavigationResponsePolicy::Allow);
+}
+
+void KestradBrowserPresenter::didFinishNavigation(platform::WebView& webView, const platform::Navigation&) {
+    const auto url = webView.url();
+    if (!url) {
+        VLTLog("navigation finished without a URL; ignored");
+        return;
+    }
+    VLTLog(url->absoluteString());
+    if (!isPageLoaded()) {
+        firstLandingUrl_ = url;
+        startTimer();
+    }
+    if (!previousUrl_ || !(*url == *previousUrl_)) {
+        if (delegate_) delegate_->didPageLoaded();
+        handlePageLoaded();
+    }
+    previousUrl_ = url;
+}
+
+void KestradBrowserPresenter::didFailNavigation(platform::WebView&, const platform::Navigation&,
+                                                const platform::Error& error) {
+    VLTLog("failed - " + error.description());
+    if (delegate_) delegate_->didPageLoadError();
+}
+
+std::shared_ptr<platform::WebView> KestradBrowserPresenter::createWebView(
+    platform::WebView&, const std::shared_ptr<platform::WebViewConfiguration>&,
+    const platform::NavigationAction& action, const platform::WindowFeatures&) {
+    if (action.request.url) {
+        if (auto view = view_.lock()) view->launchExternalBrowser(*action.request.url);
+    }
+    return nullptr;
+}
+
+// MARK: Domains
+
+bool KestradBrowserPresenter::canLaunchUrl(const platform::URL& url) const {
+    return platform::Services::application()->canOpenURL(url);
+}
+
+bool KestradBrowserPresenter::isAllowedDomain(const platform::URL& url) const {
+    if (!isPageLoaded()) return true;
+    if (isUrlFromTrustedDomain(url)) return true;
+    const auto& firstHost = firstLandingUrl_->host();
+    if (!firstHost || firstHost->empty() || !url.host()) return false;
+    return *firstHost == *url.host();
+}
+
+bool KestradBrowserPresenter::isUrlFromTrustedDomain(const platform::URL& url) const {
+    for (const auto& host : trustedHosts()) {
+        if (isOfHttpsOrigin(url, host)) return true;
+        if (previousUrl_ && isOfHttpsOrigin(*previousUrl_, host)) return true;
+    }
+    return false;
+}
+
+// MARK: Stay timer
+
+bool KestradBrowserPresenter::shouldPlayRewardProgress() const {
+    return landingInfo_ && reward() >= 1 && progress_ < minimumStay();
+}
+
+bool KestradBrowserPresenter::isNeededOnboarding() const {
+    return !(userDefaults_ && userDefaults_->boolValue(kOnboardingKey));
+}
+
+void KestradBrowserPresenter::doMarkOnboardingComplete() {
+    if (!userDefaults_) return;
+    userDefaults_->set(kOnboardingKey, true);
+    userDefaults_->synchronize();
+}
+
+bool KestradBrowserPresenter::isTimerRunning() const { return timer_ && timer_->isValid(); }
+
+void KestradBrowserPresenter::startTimer() {
+    // Once the stay was reached the landing is reported; no later tick may
+    // report it again.
+    if (landed_) return;
+    if (isTimerRunning()) {
+        timerDidPassTime();  // one tick now; the schedule goes on
+        return;
+    }
+    auto self = shared_from_this();  // a running timer keeps its presenter
+    timer_ = platform::RunLoop::main().scheduleTimer(
+        std::chrono::milliseconds(250), true, platform::TimerMode::Common, [self] { self->timerDidPassTime(); });
+}
+
+void KestradBrowserPresenter::stopTimer() {
+    if (!timer_) return;
+    auto timer = std::move(timer_);
+    timer->invalidate();
+    // Dropping the timer releases the presenter it holds: keep this one alive
+    // until the caller's frame is done.
+    platform::RunLoop::main().post([timer] {});
+}
+
+void KestradBrowserPresenter::timerDidPassTime() {
+    if (isDialogShown_ || landed_) return;
+    progress_ += kTickCredit;
+    auto view = view_.lock();
+    if (view) view->rewardProgressViewUpdateProgress(static_cast<double>(progress_), static_cast<double>(minimumStay()));
+    if (progress_ >= minimumStay()) {
+        landed_ = true;
+        if (view) {
+            view->showRewardCompleteAnimation();
+            view->hideRewardGuideView();
+        }
+        if (delegate_) delegate_->didLanding();
+        stopTimer();
+    }
+}
+
+void KestradBrowserPresenter::handlePageLoaded() {
+    ++pagesCount_;
+    if (pagesCount_ == 2) progress_ += kPageBonus;
+}
+
+}  // namespace velotra

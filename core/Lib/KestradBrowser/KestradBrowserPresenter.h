@@ -1,0 +1,150 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
+#include "core/Lib/KestradBrowser/KestradBrowserViewProtocol.h"
+#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
+#include "platform/Foundation/URL.h"
+#include "platform/Web/NavigationDelegate.h"
+#include "platform/Web/UIDelegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+namespace platform {
+class KeyValueStore;
+class Timer;
+}  // namespace platform
+
+/// Scheme tests on URLs: exact scheme names, compared ignoring case.
+/// `isFileScheme`: file or data.
+VELOTRA_EXPORT bool VLTURLIsFileScheme(const platform::URL& url);
+/// `isHttpScheme`: http or https.
+VELOTRA_EXPORT bool VLTURLIsHttpScheme(const platform::URL& url);
+/// `isDeepLinkScheme`: a scheme that is neither of those (an app's link).
+VELOTRA_EXPORT bool VLTURLIsDeepLinkScheme(const platform::URL& url);
+/// `getAuthority`: user information, host and port as written; none without an authority.
+VELOTRA_EXPORT std::optional<std::string> VLTURLGetAuthority(const platform::URL& url);
+
+/// What the browser screen forwards to its presenter, beside the web view's
+/// navigation and UI delegate calls.
+class VELOTRA_EXPORT KestradBrowserPresenterProtocol : public platform::NavigationDelegate,
+                                                       public platform::UIDelegate {
+public:
+    ~KestradBrowserPresenterProtocol() override = default;
+    virtual void viewDidAppear() = 0;
+    virtual void viewDidDisappear() = 0;
+    /// `webViewDidScrollToY:contentHeight:visibleHeight:`
+    virtual void webViewDidScroll(double y, double contentHeight, double visibleHeight) = 0;
+    virtual void navigationBackButtonDidClick() = 0;
+    virtual void rewardAlertDialogDidPositiveButtonClicked() = 0;
+    virtual void rewardAlertDialogDidNegativeButtonClicked() = 0;
+    virtual void rewardProgressViewDidClicked() = 0;
+    virtual void rewardGuideViewDidPositiveButtonClicked() = 0;
+};
+
+/// The in-app browser's logic: the navigation policy, the timed stay (a
+/// 0.25 s tick crediting 250 ms, 1000 ms at the second new page and 1000 ms
+/// for scrolling to the end), when the badge, guide card and dialogs show,
+/// and the browser events it sends to its event delegate (the hub).
+///
+/// Trusted origins (https, host compared ignoring case, default port) are the
+/// campaign service's and the inquiry page's hosts of this build. A running
+/// stay timer keeps the presenter alive until it stops. Main thread only.
+class VELOTRA_EXPORT KestradBrowserPresenter : public KestradBrowserPresenterProtocol,
+                                               public std::enable_shared_from_this<KestradBrowserPresenter> {
+public:
+    static constexpr double kTickInterval = 0.25;        // seconds
+    static constexpr std::int64_t kTickCredit = 250;     // ms
+    static constexpr std::int64_t kPageBonus = 1000;     // ms, at the second new page
+    static constexpr std::int64_t kScrollBonus = 1000;   // ms, once
+    static constexpr const char* kOnboardingKey = "vlt_user_default_key_is_completed_onboarding";
+
+    /// `initWithView:landingInfo:eventDelegate:` - sends `didBrowserOpened`.
+    static std::shared_ptr<KestradBrowserPresenter> create(std::weak_ptr<KestradBrowserViewProtocol> view,
+                                                           std::shared_ptr<MivoLandingInfo> landingInfo,
+                                                           std::shared_ptr<KestradBrowserEventDelegate> delegate);
+    ~KestradBrowserPresenter() override;
+
+    /// The https origins this build trusts, as hosts, in order.
+    static std::vector<std::string> trustedHosts();
+
+    // KestradBrowserPresenterProtocol
+    void viewDidAppear() override;
+    /// Stops the timer, then sends `didBrowserClosed`.
+    void viewDidDisappear() override;
+    void webViewDidScroll(double y, double contentHeight, double visibleHeight) override;
+    void navigationBackButtonDidClick() override;
+    void rewardAlertDialogDidPositiveButtonClicked() override;
+    void rewardAlertDialogDidNegativeButtonClicked() override;
+    void rewardProgressViewDidClicked() override;
+    void rewardGuideViewDidPositiveButtonClicked() override;
+
+    // Web view delegates
+    void decidePolicyForNavigationAction(
+        platform::WebView& webView, const platform::NavigationAction& action,
+        std::function<void(platform::NavigationActionPolicy)> decisionHandler) override;
+    void decidePolicyForNavigationResponse(
+        platform::WebView& webView, const platform::NavigationResponse& response,
+        std::function<void(platform::NavigationResponsePolicy)> decisionHandler) override;
+    void didFinishNavigation(platform::WebView& webView, const platform::Navigation& navigation) override;
+    void didFailNavigation(platform::WebView& webView, const platform::Navigation& navigation,
+                           const platform::Error& error) override;
+    std::shared_ptr<platform::WebView> createWebView(platform::WebView& webView,
+                                                     const std::shared_ptr<platform::WebViewConfiguration>& configuration,
+                                                     const platform::NavigationAction& action,
+                                                     const platform::WindowFeatures& features) override;
+
+    /// `canLaunchUrl:` - the application object can open the URL.
+    bool canLaunchUrl(const platform::URL& url) const;
+    /// `isAllowedDomain:`
+    bool isAllowedDomain(const platform::URL& url) const;
+    /// `isUrlFromTrustedDomain:` - the URL, or the previous URL, is of a trusted origin.
+    bool isUrlFromTrustedDomain(const platform::URL& url) const;
+    void timerDidPassTime();
+    bool shouldPlayRewardProgress() const;
+    bool isNeededOnboarding() const;
+    bool isPageLoaded() const { return firstLandingUrl_.has_value(); }
+    void doMarkOnboardingComplete();
+    void startTimer();
+    void stopTimer();
+    void handlePageLoaded();
+
+    // State, for the screen and tests.
+    std::int64_t progress() const { return progress_; }
+    std::int64_t pagesCount() const { return pagesCount_; }
+    bool isScrollFinished() const { return isScrollFinished_; }
+    bool isDialogShown() const { return isDialogShown_; }
+    bool isTimerRunning() const;
+    const std::optional<platform::URL>& firstLandingUrl() const { return firstLandingUrl_; }
+    const std::optional<platform::URL>& previousUrl() const { return previousUrl_; }
+    const std::shared_ptr<MivoLandingInfo>& landingInfo() const { return landingInfo_; }
+    std::int64_t reward() const;
+    std::int64_t minimumStay() const;
+
+private:
+    KestradBrowserPresenter(std::weak_ptr<KestradBrowserViewProtocol> view, std::shared_ptr<MivoLandingInfo> landingInfo,
+                            std::shared_ptr<KestradBrowserEventDelegate> delegate);
+    void setRewardWidgets(KestradBrowserViewProtocol& view);
+
+    std::weak_ptr<KestradBrowserViewProtocol> view_;
+    std::shared_ptr<MivoLandingInfo> landingInfo_;
+    std::shared_ptr<KestradBrowserEventDelegate> delegate_;
+    std::shared_ptr<platform::KeyValueStore> userDefaults_;
+    std::optional<platform::URL> firstLandingUrl_;
+    std::optional<platform::URL> previousUrl_;
+    std::shared_ptr<platform::Timer> timer_;
+    std::int64_t progress_ = 0;
+    bool isScrollFinished_ = false;
+    std::int64_t pagesCount_ = 0;
+    bool isDialogShown_ = false;
+    bool landed_ = false;
+};
+
+}  // namespace velotra

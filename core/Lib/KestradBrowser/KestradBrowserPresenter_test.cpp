@@ -1,0 +1,451 @@
+#include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
+
+#include "core/VLTConstants.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Device.h"
+#include "platform/Services/KeyValueStore.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
+// Writes every screen request as one line.
+struct RecordingView : KestradBrowserViewProtocol {
+    std::vector<std::string> calls;
+    void dismissView() override { calls.push_back("dismiss"); }
+    void attachRewardProgressView() override { calls.push_back("attachBadge"); }
+    void detachRewardProgressView() override { calls.push_back("detachBadge"); }
+    void showRewardProgressView() override { calls.push_back("showBadge"); }
+    void hideRewardProgressView() override { calls.push_back("hideBadge"); }
+    void rewardProgressViewUpdateProgress(double p, double d) override {
+        calls.push_back("progress " + std::to_string(static_cast<long long>(p)) + "/" +
+                        std::to_string(static_cast<long long>(d)));
+    }
+    void showRewardCompleteAnimation() override { calls.push_back("complete"); }
+    void attachRewardGuideView() override { calls.push_back("attachGuide"); }
+    void detachRewardGuideView() override { calls.push_back("detachGuide"); }
+    void showRewardGuideView() override { calls.push_back("showGuide"); }
+    void hideRewardGuideView() override { calls.push_back("hideGuide"); }
+    void showRewardGuideAndProgressView() override { calls.push_back("showGuideAndBadge"); }
+    void showExitDialog(std::int64_t r, double p, double d) override {
+        calls.push_back("exitDialog " + std::to_string(r) + " " + std::to_string(static_cast<long long>(p)) + " " +
+                        std::to_string(static_cast<long long>(d)));
+    }
+    void showExitDialogBeforePageLoaded(std::int64_t r, double d) override {
+        calls.push_back("exitDialogBeforeLoad " + std::to_string(r) + " " + std::to_string(static_cast<long long>(d)));
+    }
+    void dismissRewardExitDialog() override { calls.push_back("dismissDialog"); }
+    void showGuideDialog(std::int64_t r, double p, double d) override {
+        calls.push_back("guideDialog " + std::to_string(r) + " " + std::to_string(static_cast<long long>(p)) + " " +
+                        std::to_string(static_cast<long long>(d)));
+    }
+    void showGuideDialogBeforePageLoaded(std::int64_t r, double d) override {
+        calls.push_back("guideDialogBeforeLoad " + std::to_string(r) + " " + std::to_string(static_cast<long long>(d)));
+    }
+    void launchExternalBrowser(const URL& url) override { calls.push_back("external " + url.absoluteString()); }
+    void launchSKStoreProduct(const URL& url) override { calls.push_back("store " + url.absoluteString()); }
+};
+
+struct RecordingEvents : KestradBrowserEventDelegate {
+    std::vector<std::string> events;
+    void didBrowserOpened() override { events.push_back("opened"); }
+    void didBrowserClosed() override { events.push_back("closed"); }
+    void didPageLoaded() override { events.push_back("pageLoaded"); }
+    void didPageLoadError() override { events.push_back("loadError"); }
+    void didUrlLoading(const std::string& url) override { events.push_back("url " + url); }
+    void didDeepLinkOpened() override { events.push_back("deepLink"); }
+    void didLanding() override { events.push_back("landing"); }
+};
+
+std::string trustedHost() { return URL::parse(VLT_API_URL)->host().value(); }
+
+class PresenterTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        velotra::testing::installManualClock();
+        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        Services::device()->setSystemVersion("17.0");
+        webView = WebView::create(Rect{0, 0, 320, 480});
+        view = std::make_shared<RecordingView>();
+        events = std::make_shared<RecordingEvents>();
+    }
+
+    std::shared_ptr<KestradBrowserPresenter> make(std::int64_t stay, std::int64_t reward) {
+        auto info = std::make_shared<MivoLandingInfo>("Title", "https://shop.example/landing", stay, reward);
+        presenter = KestradBrowserPresenter::create(view, info, events);
+        return presenter;
+    }
+
+    // The web view reaches `url` and the presenter hears the finish.
+    void finishAt(const std::string& url) {
+        auto engine = TestWebEngine::of(webView);
+        webView->load(URLRequest(URL::parse(url)));
+        engine->finish();
+        presenter->didFinishNavigation(*webView, Navigation{});
+    }
+
+    NavigationActionPolicy decide(const std::string& url, std::optional<FrameInfo> frame = FrameInfo{}) {
+        NavigationAction action;
+        action.request = URLRequest(URL::parse(url));
+        action.targetFrame = frame;
+        std::optional<NavigationActionPolicy> decision;
+        presenter->decidePolicyForNavigationAction(*webView, action, [&](NavigationActionPolicy p) { decision = p; });
+        EXPECT_TRUE(decision.has_value()) << url;
+        return decision.value_or(NavigationActionPolicy::Allow);
+    }
+
+    void clear() {
+        view->calls.clear();
+        events->events.clear();
+    }
+
+    std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
+    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
+    std::shared_ptr<WebView> webView;
+    std::shared_ptr<KestradBrowserPresenter> presenter;
+};
+
+}  // namespace
+
+TEST(VLTURLExtraTest, SchemesAreExactAndIgnoreCase) {
+    struct Case {
+        const char* url;
+        bool file, http, deepLink;
+    } cases[] = {
+        {"http://a.example", false, true, false},   {"HTTPS://a.example", false, true, false},
+        {"httpfoo://a", false, false, true},         {"file:///tmp/x", true, false, false},
+        {"Data:text/plain,x", true, false, false},   {"filemaker://open", false, false, true},
+        {"dataviz://x", false, false, true},         {"myapp://open?id=1", false, false, true},
+        {"/relative/path", false, false, false},
+    };
+    for (const auto& c : cases) {
+        auto url = URL::parse(c.url);
+        ASSERT_TRUE(url) << c.url;
+        EXPECT_EQ(VLTURLIsFileScheme(*url), c.file) << c.url;
+        EXPECT_EQ(VLTURLIsHttpScheme(*url), c.http) << c.url;
+        EXPECT_EQ(VLTURLIsDeepLinkScheme(*url), c.deepLink) << c.url;
+    }
+    EXPECT_EQ(VLTURLGetAuthority(*URL::parse("https://u:p@h.example:8443/x?y")), "u:p@h.example:8443");
+    EXPECT_EQ(VLTURLGetAuthority(*URL::parse("mailto:a@b.example")), std::nullopt);
+}
+
+TEST_F(PresenterTest, CreationSendsOpenedAndDisappearanceStopsTheTimerAndSendsClosed) {
+    make(5000, 10);
+    EXPECT_EQ(join(events->events), "opened");
+    finishAt("https://shop.example/landing");
+    EXPECT_TRUE(presenter->isTimerRunning());
+    presenter->viewDidAppear();
+    presenter->viewDidDisappear();
+    EXPECT_FALSE(presenter->isTimerRunning());
+    EXPECT_EQ(events->events.back(), "closed");
+    velotra::testing::advanceSeconds(10);
+    EXPECT_EQ(presenter->progress(), 0) << "no tick after the screen went away";
+}
+
+// The navigation-action policy: URL, frame and state -> decision, events and
+// screen requests.
+TEST_F(PresenterTest, NavigationPolicyTable) {
+    Services::application()->registerURLScheme("myapp");
+    const std::string trusted = "https://" + trustedHost();
+    enum class State { Loading, Loaded, LoadedFromTrusted };
+    const FrameInfo main{};
+    const FrameInfo sub{false, {}};
+    struct Case {
+        const char* name;
+        State state;
+        std::string url;
+        std::optional<FrameInfo> frame;
+        NavigationActionPolicy expected;
+        std::string events;
+        std::string calls;
+    };
+    using P = NavigationActionPolicy;
+    const std::string first = "https://shop.example/landing";
+    const Case cases[] = {
+        {"store link", State::Loaded, "kestrad://appstore?itunes_item_id=1", main, P::Cancel, "",
+         "store kestrad://appstore?itunes_item_id=1"},
+        {"store link in a sub-frame", State::Loaded, "kestrad://appstore?itunes_item_id=1", sub, P::Cancel, "",
+         "store kestrad://appstore?itunes_item_id=1"},
+        {"offerwall link that opens", State::Loaded, "kestrad://launchPackage?packageName=myapp://go", main,
+         P::Cancel, "", ""},
+        {"offerwall link that fails goes on", State::Loaded, "kestrad://launchPackage?packageName=https://x.example",
+         main, P::Cancel, "url kestrad://launchPackage?packageName=https://x.example",
+         "external kestrad://launchPackage?packageName=https://x.example"},
+        {"sub-frame anywhere", State::Loaded, "https://ads.other.example/frame", sub, P::Allow, "", ""},
+        {"new window", State::Loaded, "https://other.example/", std::nullopt, P::Allow, "", ""},
+        {"loading: any http page", State::Loading, "http://any.example/", main, P::Allow, "url http://any.example/",
+         "attachBadge, attachGuide, showGuideAndBadge"},
+        {"loading: app link closes the browser", State::Loading, "myapp://open", main, P::Cancel,
+         "url myapp://open, deepLink", "dismiss, external myapp://open"},
+        {"loaded: app link opens outside, browser stays", State::Loaded, "myapp://open", main, P::Cancel,
+         "url myapp://open", "external myapp://open"},
+        {"loading: app link nobody opens is cancelled", State::Loading, "otherapp://open", main, P::Cancel,
+         "url otherapp://open", ""},
+        {"loaded: same host", State::Loaded, "https://shop.example/page2", main, P::Allow,
+         "url https://shop.example/page2", "attachBadge, attachGuide, showGuideAndBadge"},
+        {"loaded: other host leaves the app", State::Loaded, "https://other.example/", main, P::Cancel,
+         "url https://other.example/", "external https://other.example/"},
+        {"loaded: trusted origin", State::Loaded, trusted + "/offer", main, P::Allow, "url " + trusted + "/offer",
+         "attachBadge, attachGuide, showGuideAndBadge"},
+        {"loaded: trusted origin, other case", State::Loaded, "https://" + [] {
+             std::string h = trustedHost();
+             for (auto& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             return h;
+         }() + "/x",
+         main, P::Allow, "*", "attachBadge, attachGuide, showGuideAndBadge"},
+        {"attack: trusted host as a prefix of another host", State::Loaded,
+         trusted + ".attacker.example/", main, P::Cancel, "url " + trusted + ".attacker.example/",
+         "external " + trusted + ".attacker.example/"},
+        {"attack: trusted host as user info", State::Loaded, trusted + "@attacker.example/", main, P::Cancel,
+         "url " + trusted + "@attacker.example/", "external " + trusted + "@attacker.example/"},
+        {"attack: trusted host over http", State::Loaded, "http://" + trustedHost() + "/", main, P::Cancel, "*",
+         "external http://" + trustedHost() + "/"},
+        {"attack: trusted host on another port", State::Loaded, trusted + ":8443/", main, P::Cancel, "*",
+         "external " + trusted + ":8443/"},
+        {"from a trusted page anywhere is trusted", State::LoadedFromTrusted, "https://elsewhere.example/", main,
+         P::Allow, "*", "attachBadge, attachGuide, showGuideAndBadge"},
+        {"file scheme after load", State::Loaded, "file:///etc/passwd", main, P::Cancel, "url file:///etc/passwd",
+         "external file:///etc/passwd"},
+        {"file scheme while loading is cancelled", State::Loading, "file:///etc/passwd", main, P::Cancel,
+         "url file:///etc/passwd", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velotra::testing::resetProcess();
+        SetUp();
+        Services::application()->registerURLScheme("myapp");
+        make(5000, 10);
+        if (c.state != State::Loading) finishAt(first);
+        if (c.state == State::LoadedFromTrusted) finishAt(trusted + "/wall");
+        clear();
+        EXPECT_EQ(decide(c.url, c.frame), c.expected);
+        if (c.events != "*") {
+            EXPECT_EQ(join(events->events), c.events);
+        }
+        EXPECT_EQ(join(view->calls), c.calls);
+    }
+}
+
+TEST_F(PresenterTest, PreviousUrlMustBeOfTheTrustedOriginNotJustStartWithIt) {
+    make(5000, 10);
+    finishAt("https://shop.example/landing");
+    finishAt("https://shop.example/");
+    EXPECT_FALSE(presenter->isUrlFromTrustedDomain(*URL::parse("https://elsewhere.example/")));
+    finishAt("https://" + trustedHost() + ".attacker.example/");  // reached only through the policy's first-page rule
+    EXPECT_FALSE(presenter->isUrlFromTrustedDomain(*URL::parse("https://elsewhere.example/")));
+}
+
+TEST_F(PresenterTest, RewardWidgetsFollowRewardStayAndOnboarding) {
+    struct Case {
+        std::int64_t reward;
+        std::int64_t stay;
+        bool onboarded;
+        const char* calls;
+    } cases[] = {
+        {10, 5000, false, "attachBadge, attachGuide, showGuideAndBadge"},
+        {10, 5000, true, "attachBadge, showBadge"},
+        {0, 5000, false, "detachBadge, detachGuide"},
+        {-5, 5000, false, "detachBadge, detachGuide"},
+        {10, 0, false, "detachBadge, detachGuide"},
+    };
+    for (const auto& c : cases) {
+        velotra::testing::resetProcess();
+        SetUp();
+        if (c.onboarded) KeyValueStore::standard()->set(KestradBrowserPresenter::kOnboardingKey, true);
+        make(c.stay, c.reward);
+        decide("https://shop.example/landing");
+        EXPECT_EQ(join(view->calls), c.calls) << c.reward << " " << c.stay;
+    }
+}
+
+TEST_F(PresenterTest, NewWindowOpensOutsideAndNeverCreatesAWebView) {
+    make(5000, 10);
+    NavigationAction action;
+    action.request = URLRequest(URL::parse("https://popup.example/"));
+    action.targetFrame = std::nullopt;
+    EXPECT_EQ(presenter->createWebView(*webView, nullptr, action, {}), nullptr);
+    action.request = URLRequest(std::nullopt);
+    EXPECT_EQ(presenter->createWebView(*webView, nullptr, action, {}), nullptr);
+    EXPECT_EQ(join(view->calls), "external https://popup.example/");
+}
+
+TEST_F(PresenterTest, FinishAndFailureEvents) {
+    make(5000, 10);
+    presenter->didFinishNavigation(*webView, Navigation{});  // nothing committed yet: ignored
+    EXPECT_FALSE(presenter->isPageLoaded());
+    EXPECT_FALSE(presenter->isTimerRunning());
+
+    finishAt("https://shop.example/a");
+    finishAt("https://shop.example/a");  // same URL: not a new page
+    finishAt("https://shop.example/b");
+    finishAt("https://shop.example/a");  // back to the first: new again
+    EXPECT_EQ(presenter->pagesCount(), 3);
+    EXPECT_EQ(presenter->progress(), 1000) << "page bonus once, at the second new page";
+    EXPECT_EQ(presenter->firstLandingUrl()->absoluteString(), "https://shop.example/a");
+    presenter->didFailNavigation(*webView, Navigation{}, Error{"d", 1, "m"});
+    EXPECT_EQ(join(events->events), "opened, pageLoaded, pageLoaded, pageLoaded, loadError");
+}
+
+TEST_F(PresenterTest, StayTimingOnTheManualClock) {
+    make(1500, 10);
+    velotra::testing::advanceSeconds(2);
+    EXPECT_EQ(presenter->progress(), 0) << "no timer before the first finish";
+
+    finishAt("https://shop.example/a");
+    clear();
+    velotra::testing::advanceSeconds(0.25);
+    EXPECT_EQ(presenter->progress(), 250);
+    EXPECT_EQ(join(view->calls), "progress 250/1500");
+
+    presenter->webViewDidScroll(100, 1000, 500);  // not at the end
+    presenter->webViewDidScroll(501, 1000, 500);  // past the end: bonus
+    presenter->webViewDidScroll(900, 1000, 500);  // bonus only once
+    EXPECT_EQ(presenter->progress(), 1250);
+    EXPECT_TRUE(presenter->isScrollFinished());
+    finishAt("https://shop.example/b");  // second new page: 1000 more, reaching the stay
+    EXPECT_EQ(presenter->progress(), 2250);
+    EXPECT_EQ(std::count(events->events.begin(), events->events.end(), "landing"), 0)
+        << "a bonus completes only at the next tick";
+
+    clear();
+    velotra::testing::advanceSeconds(0.25);
+    EXPECT_EQ(join(view->calls), "progress 2500/1500, complete, hideGuide");
+    EXPECT_EQ(join(events->events), "landing");
+    EXPECT_FALSE(presenter->isTimerRunning());
+    velotra::testing::advanceSeconds(5);
+    EXPECT_EQ(presenter->progress(), 2500);
+}
+
+TEST_F(PresenterTest, StayReachedExactlyOnTheTickAndZeroStayOnTheFirstTick) {
+    make(750, 10);
+    finishAt("https://shop.example/a");
+    velotra::testing::advanceSeconds(0.5);
+    EXPECT_TRUE(events->events.back() != "landing");
+    velotra::testing::advanceSeconds(0.25);
+    EXPECT_EQ(events->events.back(), "landing");
+
+    velotra::testing::resetProcess();
+    SetUp();
+    make(0, 10);
+    finishAt("https://shop.example/a");
+    clear();
+    velotra::testing::advanceSeconds(0.25);
+    EXPECT_EQ(join(events->events), "landing");
+    EXPECT_EQ(join(view->calls), "progress 250/0, complete, hideGuide");
+}
+
+TEST_F(PresenterTest, ScrollBeforeAnyPageHidesNothingAndEarnsNothing) {
+    make(5000, 10);
+    presenter->webViewDidScroll(900, 1000, 500);
+    EXPECT_EQ(presenter->progress(), 0);
+    EXPECT_TRUE(view->calls.empty());
+    finishAt("https://shop.example/a");
+    presenter->webViewDidScroll(0, 1000, 500);
+    EXPECT_EQ(join(view->calls), "hideGuide");
+}
+
+TEST_F(PresenterTest, ExitDialogStopsTheTimerAndStayRestartsIt) {
+    make(5000, 10);
+    presenter->navigationBackButtonDidClick();  // before any page
+    EXPECT_EQ(join(view->calls), "exitDialogBeforeLoad 10 5000");
+    EXPECT_TRUE(presenter->isDialogShown());
+    clear();
+    presenter->rewardAlertDialogDidPositiveButtonClicked();  // stay: a timer starts before any page
+    EXPECT_EQ(join(view->calls), "dismissDialog");
+    velotra::testing::advanceSeconds(0.25);
+    EXPECT_EQ(presenter->progress(), 250);
+    finishAt("https://shop.example/a");  // the first finish fires the running timer once more
+    EXPECT_EQ(presenter->progress(), 500);
+
+    clear();
+    presenter->navigationBackButtonDidClick();
+    EXPECT_EQ(join(view->calls), "exitDialog 10 500 5000");
+    EXPECT_FALSE(presenter->isTimerRunning());
+    velotra::testing::advanceSeconds(2);
+    EXPECT_EQ(presenter->progress(), 500);
+
+    clear();
+    presenter->rewardAlertDialogDidNegativeButtonClicked();  // leave
+    EXPECT_EQ(join(view->calls), "dismissDialog, dismiss");
+}
+
+TEST_F(PresenterTest, GuideDialogDropsTicksAndItsConfirmFiresOneAtOnce) {
+    make(5000, 10);
+    finishAt("https://shop.example/a");
+    velotra::testing::advanceSeconds(0.25);
+    presenter->rewardProgressViewDidClicked();
+    EXPECT_EQ(view->calls.back(), "guideDialog 10 250 5000");
+    velotra::testing::advanceSeconds(1);
+    EXPECT_EQ(presenter->progress(), 250) << "ticks are lost while the dialog shows";
+    EXPECT_TRUE(presenter->isTimerRunning()) << "the guide dialog does not stop the timer";
+
+    presenter->rewardAlertDialogDidPositiveButtonClicked();
+    EXPECT_EQ(presenter->progress(), 500) << "one tick at once";
+    velotra::testing::advanceSeconds(0.25);
+    EXPECT_EQ(presenter->progress(), 750) << "and the schedule goes on";
+}
+
+TEST_F(PresenterTest, BackClosesAtOnceWithoutRewardOrAfterTheStay) {
+    struct Case {
+        std::int64_t reward;
+        std::int64_t stay;
+    } cases[] = {{0, 5000}, {-1, 5000}, {10, 0}};
+    for (const auto& c : cases) {
+        velotra::testing::resetProcess();
+        SetUp();
+        make(c.stay, c.reward);
+        presenter->navigationBackButtonDidClick();
+        EXPECT_EQ(join(view->calls), "dismiss") << c.reward << " " << c.stay;
+        EXPECT_FALSE(presenter->isDialogShown());
+    }
+}
+
+TEST_F(PresenterTest, StayIsReportedOnceEvenWhenTheTimerIsStartedAgain) {
+    make(250, 10);
+    finishAt("https://shop.example/a");
+    velotra::testing::advanceSeconds(0.25);
+    presenter->rewardProgressViewDidClicked();
+    presenter->rewardAlertDialogDidPositiveButtonClicked();
+    velotra::testing::advanceSeconds(1);
+    EXPECT_EQ(std::count(events->events.begin(), events->events.end(), "landing"), 1);
+    EXPECT_FALSE(presenter->isTimerRunning());
+}
+
+TEST_F(PresenterTest, OnboardingIsRememberedAcrossPresenters) {
+    make(5000, 10);
+    EXPECT_TRUE(presenter->isNeededOnboarding());
+    presenter->rewardGuideViewDidPositiveButtonClicked();
+    EXPECT_EQ(join(view->calls), "hideGuide");
+
+    auto other = KestradBrowserPresenter::create(view, std::make_shared<MivoLandingInfo>("T", "https://x.example", 5000, 10),
+                                                 events);
+    EXPECT_FALSE(other->isNeededOnboarding());
+    EXPECT_TRUE(KeyValueStore::standard()->boolValue(KestradBrowserPresenter::kOnboardingKey));
+}
+
+TEST_F(PresenterTest, AbsentLandingInfoMeansNoRewardAndNoStay) {
+    presenter = KestradBrowserPresenter::create(view, nullptr, events);
+    EXPECT_EQ(presenter->reward(), 0);
+    EXPECT_EQ(presenter->minimumStay(), 0);
+    EXPECT_FALSE(presenter->shouldPlayRewardProgress());
+}

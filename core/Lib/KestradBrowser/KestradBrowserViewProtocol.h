@@ -1,0 +1,47 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "platform/Foundation/URL.h"
+
+#include <cstdint>
+
+namespace velotra {
+
+/// What the browser presenter asks of its screen. Progress and durations are
+/// in milliseconds. Main thread only.
+class VELOTRA_EXPORT KestradBrowserViewProtocol {
+public:
+    virtual ~KestradBrowserViewProtocol() = default;
+
+    /// Closes the screen (dismissed when modal, else popped).
+    virtual void dismissView() = 0;
+    virtual void attachRewardProgressView() = 0;
+    virtual void detachRewardProgressView() = 0;
+    virtual void showRewardProgressView() = 0;
+    virtual void hideRewardProgressView() = 0;
+    /// `rewardProgressViewUpdateProgress:duration:`
+    virtual void rewardProgressViewUpdateProgress(double progress, double duration) = 0;
+    virtual void showRewardCompleteAnimation() = 0;
+    virtual void attachRewardGuideView() = 0;
+    virtual void detachRewardGuideView() = 0;
+    virtual void showRewardGuideView() = 0;
+    virtual void hideRewardGuideView() = 0;
+    virtual void showRewardGuideAndProgressView() = 0;
+    /// `showExitDialogWithReward:progress:duration:`
+    virtual void showExitDialog(std::int64_t reward, double progress, double duration) = 0;
+    /// `showExitDialogBeforePageLoadedWithReward:duration:`
+    virtual void showExitDialogBeforePageLoaded(std::int64_t reward, double duration) = 0;
+    /// Dismisses whichever reward dialog shows.
+    virtual void dismissRewardExitDialog() = 0;
+    /// `showGuideDialogWithReward:progress:duration:`
+    virtual void showGuideDialog(std::int64_t reward, double progress, double duration) = 0;
+    /// `showGuideDialogBeforePageLoadedWithReward:duration:`
+    virtual void showGuideDialogBeforePageLoaded(std::int64_t reward, double duration) = 0;
+    /// `launchExternalBrowserWithUrl:` - opens the URL outside the app.
+    virtual void launchExternalBrowser(const platform::URL& url) = 0;
+    /// `launchSKStoreProductWithURL:` - the store sheet over the screen.
+    virtual void launchSKStoreProduct(const platform::URL& url) = 0;
+};
+
+}  // namespace velotra
