@@ -1,0 +1,221 @@
+#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
+
+#include "core/Lib/RewardView/MivoRewardViews.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Device.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/Button.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/StoreProductViewController.h"
+#include "platform/UI/Window.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+
+namespace {
+
+struct Events : KestradBrowserEventDelegate {
+    std::vector<std::string> events;
+    void didBrowserOpened() override { events.push_back("opened"); }
+    void didBrowserClosed() override { events.push_back("closed"); }
+    void didPageLoaded() override { events.push_back("pageLoaded"); }
+    void didPageLoadError() override { events.push_back("loadError"); }
+    void didUrlLoading(const std::string&) override { events.push_back("url"); }
+    void didDeepLinkOpened() override { events.push_back("deepLink"); }
+    void didLanding() override { events.push_back("landing"); }
+    std::size_t count(const std::string& e) const { return std::count(events.begin(), events.end(), e); }
+};
+
+class ScreenTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        velotra::testing::installManualClock();
+        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+
+    // The full-screen road: the screen as the root of a presented navigation controller.
+    std::shared_ptr<KestradBrowserViewController> presentFullScreen(std::shared_ptr<MivoLandingInfo> info) {
+        auto screen = KestradBrowserViewController::create(std::move(info), events);
+        auto nav = std::make_shared<NavigationController>();
+        nav->pushViewController(screen, false);
+        nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        root->present(nav, true);
+        RunLoop::main().runUntilIdle();
+        screen->view()->layoutIfNeeded();
+        return screen;
+    }
+
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 400, 800});
+    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+    std::shared_ptr<Events> events = std::make_shared<Events>();
+};
+
+std::shared_ptr<MivoLandingInfo> landing(std::int64_t stay = 5000, std::int64_t reward = 10) {
+    return std::make_shared<MivoLandingInfo>("Spring sale", "https://shop.example/landing", stay, reward);
+}
+
+}  // namespace
+
+TEST_F(ScreenTest, ViewLoadingBuildsPresenterWebViewCardAndBadge) {
+    auto screen = presentFullScreen(landing());
+    EXPECT_EQ(events->events.front(), "opened");
+    EXPECT_EQ(events->count("opened"), 1u);
+    EXPECT_EQ(screen->navigationItem().title, "Spring sale");
+    auto back = screen->navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->customView, screen->backButton());
+
+    auto webView = screen->webView();
+    EXPECT_EQ(webView->navigationDelegate(), screen->presenter());
+    EXPECT_EQ(webView->uiDelegate(), screen->presenter());
+    EXPECT_TRUE(webView->allowsBackForwardNavigationGestures());
+    auto engine = TestWebEngine::of(webView);
+    ASSERT_EQ(engine->loadedRequests().size(), 1u);
+    EXPECT_EQ(engine->loadedRequests()[0].url->absoluteString(), "https://shop.example/landing");
+
+    // The first load's policy already chose the widgets: a reward to earn and no onboarding yet.
+    EXPECT_FALSE(screen->rewardGuideView()->isHidden());
+    EXPECT_FALSE(screen->rewardProgressView()->isHidden());
+    EXPECT_EQ(screen->rewardProgressView()->reward(), 10);
+    const auto& subviews = screen->view()->subviews();
+    ASSERT_EQ(subviews.size(), 3u);
+    EXPECT_EQ(subviews[2], screen->rewardProgressView()) << "badge above the card";
+
+    const Rect b = screen->view()->bounds();
+    EXPECT_EQ(webView->frame(), b);
+    const Rect card = screen->rewardGuideView()->frame();
+    EXPECT_EQ(card, (Rect{24, b.size.height - 8 - 120, b.size.width - 24 - 8, 120}));
+    EXPECT_EQ(screen->rewardProgressView()->frame(),
+              (Rect{card.origin.x + card.size.width - 8 - 64, card.origin.y + card.size.height - 8 - 64, 64, 64}));
+}
+
+TEST_F(ScreenTest, WithoutLandingInfoNoTitleBadgeZeroAndNothingLoaded) {
+    auto screen = KestradBrowserViewController::create(nullptr, events);
+    screen->view();
+    EXPECT_FALSE(screen->navigationItem().title.has_value());
+    EXPECT_EQ(screen->rewardProgressView()->reward(), 0);
+    EXPECT_TRUE(TestWebEngine::of(screen->webView())->loadedRequests().empty());
+}
+
+TEST_F(ScreenTest, ForwardsScrollsAndTapsToThePresenter) {
+    auto screen = presentFullScreen(landing());
+    auto engine = TestWebEngine::of(screen->webView());
+    engine->finish(std::nullopt, 200);  // a long page
+    ASSERT_TRUE(screen->presenter()->isPageLoaded());
+    const double end = screen->webView()->scrollView()->contentSize().height -
+                       screen->webView()->scrollView()->bounds().size.height;
+    engine->scroll(end + 1);
+    EXPECT_TRUE(screen->presenter()->isScrollFinished());
+
+    velotra::testing::advanceSeconds(1);  // the badge has faded in
+    GestureRecognizer::tap(screen->rewardProgressView());
+    EXPECT_TRUE(screen->presenter()->isDialogShown()) << "badge tap opens the guide dialog";
+}
+
+TEST_F(ScreenTest, DialogTextsButtonsAndLeaveClosesTheBrowser) {
+    auto screen = presentFullScreen(landing(2999, 10));
+    screen->backButton()->sendActions(ControlEvent::TouchUpInside);  // before any page
+    RunLoop::main().runUntilIdle();
+    auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->modalPresentationStyle(), ModalPresentationStyle::OverCurrentContext);
+    EXPECT_EQ(dialog->modalTransitionStyle(), ModalTransitionStyle::CrossDissolve);
+    EXPECT_EQ(dialog->viewModel()->body, "Stay on this page for 2 seconds to receive your reward.");
+    EXPECT_EQ(dialog->viewModel()->progress, 0);
+    EXPECT_FALSE(dialog->negativeButton()->isHidden());
+
+    dialog->onNegativeButtonClicked();  // leave
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "the whole browser closed";
+    EXPECT_EQ(events->count("closed"), 1u);
+}
+
+TEST_F(ScreenTest, GuideDialogAfterLoadShowsPlainTextAndOneButton) {
+    auto screen = presentFullScreen(landing(5000, 10));
+    TestWebEngine::of(screen->webView())->finish();
+    velotra::testing::advanceSeconds(0.5);
+    screen->presenter()->rewardProgressViewDidClicked();
+    RunLoop::main().runUntilIdle();
+    auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->viewModel()->body, "Stay on this page a little longer to receive your reward.");
+    EXPECT_EQ(dialog->viewModel()->progress, 500);
+    EXPECT_TRUE(dialog->negativeButton()->isHidden());
+    EXPECT_EQ(dialog->positiveButton()->title(ControlState::Normal), "OK");
+
+    dialog->onPositiveButtonClicked();  // confirm: dialog gone, browser stays, one tick at once
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(root->presentedViewController());
+    EXPECT_EQ(screen->presenter()->progress(), 750);
+}
+
+TEST_F(ScreenTest, BackWithoutRewardDismissesTheNavigationController) {
+    auto screen = presentFullScreen(landing(5000, 0));
+    EXPECT_TRUE(screen->isModal());
+    screen->backButton()->sendActions(ControlEvent::TouchUpInside);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(events->count("closed"), 1u);
+}
+
+TEST_F(ScreenTest, AnimationsOfCardAndBadge) {
+    auto screen = presentFullScreen(landing());
+    auto card = screen->rewardGuideView();
+    const double h = card->frame().size.height;
+    screen->hideRewardGuideView();
+    velotra::testing::advanceSeconds(1);
+    screen->hideRewardGuideView();
+    velotra::testing::advanceSeconds(1);
+    EXPECT_DOUBLE_EQ(card->transform().ty, 2 * h) << "each hide moves the card one more height down";
+    EXPECT_DOUBLE_EQ(card->alpha(), 0);
+
+    screen->showRewardGuideAndProgressView();
+    velotra::testing::advanceSeconds(1);
+    EXPECT_EQ(card->transform(), AffineTransform::identity());
+    EXPECT_DOUBLE_EQ(card->alpha(), 1);
+
+    auto badge = screen->rewardProgressView();
+    screen->showRewardCompleteAnimation();
+    EXPECT_DOUBLE_EQ(badge->transform().a, 1.1);
+    velotra::testing::advanceSeconds(1);
+    EXPECT_DOUBLE_EQ(badge->transform().a, 0.001) << "the completed badge stays shrunk";
+}
+
+TEST_F(ScreenTest, DoorsOutOpenOutsideOrShowTheStoreSheet) {
+    Services::device()->setSystemVersion("17.0");
+    auto screen = presentFullScreen(landing());
+    screen->launchExternalBrowser(*URL::parse("https://outside.example/"));
+    RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(Services::application()->openedURLs().empty());
+    EXPECT_EQ(Services::application()->openedURLs().back(), "https://outside.example/");
+
+    screen->launchSKStoreProduct(*URL::parse("kestrad://appstore?itunes_item_id=1"));
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<StoreProductViewController>(screen->presentedViewController()));
+}
+
+TEST_F(ScreenTest, NotchedScreenPlacesTheCardOnTheMarginsGuide) {
+    window->setSafeAreaInsets(EdgeInsets{47, 0, 34, 0});
+    auto screen = presentFullScreen(landing());
+    ASSERT_TRUE(screen->hasNotch());
+    const Rect b = screen->view()->bounds();
+    const Rect card = screen->rewardGuideView()->frame();
+    EXPECT_DOUBLE_EQ(card.origin.y + card.size.height, b.size.height - screen->view()->safeAreaInsets().bottom -
+                                                          screen->view()->layoutMargins().bottom);
+    EXPECT_DOUBLE_EQ(card.origin.x, screen->view()->layoutMargins().left + 24);
+}
