@@ -1,12 +1,78 @@
 #include "core/Lib/KestradBrowser/KestradBrowser.h"
 
+#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/Foundation/TestHooks.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/NavigationController.h"
 
 #include <exception>
 #include <vector>
 
 namespace velotra {
+
+/// A screen's event delegate: the hub's events, relayed to the listeners of
+/// the landing the screen was built on. It counts the screen as open from its
+/// first event until it closes or goes away.
+class KestradBrowser::LandingRelay : public KestradBrowserEventDelegate {
+public:
+    LandingRelay(std::weak_ptr<KestradBrowser> hub, Landing landing) : hub_(std::move(hub)), landing_(landing) {}
+    ~LandingRelay() override {
+        if (open_) {
+            if (auto hub = hub_.lock()) hub->screenClosed(landing_);
+        }
+    }
+
+    void didBrowserOpened() override {
+        auto hub = hub_.lock();
+        if (!hub) return;
+        if (!open_) {
+            open_ = true;
+            hub->screenOpened(landing_);
+        }
+        VLTLog("-[KestradBrowser didBrowserOpened]");
+        hub->broadcast(landing_, [](KestradBrowserEventDelegate& l) { l.didBrowserOpened(); });
+    }
+    void didBrowserClosed() override {
+        auto hub = hub_.lock();
+        if (!hub) return;
+        VLTLog("-[KestradBrowser didBrowserClosed]");
+        hub->broadcast(landing_, [](KestradBrowserEventDelegate& l) { l.didBrowserClosed(); });
+        if (open_) {
+            open_ = false;
+            hub->screenClosed(landing_);
+        }
+    }
+    void didPageLoaded() override {
+        relay("-[KestradBrowser didPageLoaded]", [](KestradBrowserEventDelegate& l) { l.didPageLoaded(); });
+    }
+    void didPageLoadError() override {
+        relay("-[KestradBrowser didPageLoadError]", [](KestradBrowserEventDelegate& l) { l.didPageLoadError(); });
+    }
+    void didUrlLoading(const std::string& url) override {
+        relay("-[KestradBrowser didUrlLoadingWithUrl:] - " + url,
+              [&url](KestradBrowserEventDelegate& l) { l.didUrlLoading(url); });
+    }
+    void didDeepLinkOpened() override {
+        relay("-[KestradBrowser didDeepLinkOpened]", [](KestradBrowserEventDelegate& l) { l.didDeepLinkOpened(); });
+    }
+    void didLanding() override {
+        relay("-[KestradBrowser didLanding]", [](KestradBrowserEventDelegate& l) { l.didLanding(); });
+    }
+
+private:
+    void relay(const std::string& line, const std::function<void(KestradBrowserEventDelegate&)>& event) {
+        auto hub = hub_.lock();
+        if (!hub) return;
+        VLTLog(line);
+        hub->broadcast(landing_, event);
+    }
+
+    std::weak_ptr<KestradBrowser> hub_;
+    const Landing landing_;
+    bool open_ = false;
+};
 
 std::shared_ptr<KestradBrowser> KestradBrowser::sharedInstance() {
     static const std::shared_ptr<KestradBrowser> instance = [] {
@@ -27,17 +93,62 @@ void KestradBrowser::resetForTests() {
         std::lock_guard lock(mutex_);
         dropped.swap(listeners_);
         info.swap(landingInfo_);
+        openScreens_.clear();
+        ++landing_;
     }
     // Released outside the lock: a listener's destructor may call the hub.
 }
 
 void KestradBrowser::setLandingInfo(std::shared_ptr<MivoLandingInfo> landingInfo) {
-    std::map<const KestradBrowserEventDelegate*, Entry> dropped;
+    std::map<const KestradBrowserEventDelegate*, Listener> dropped;  // released after the lock
+    std::lock_guard lock(mutex_);
+    landingInfo_ = std::move(landingInfo);
+    ++landing_;
+    dropListenersWithoutScreenLocked(dropped);
+}
+
+void KestradBrowser::dropListenersWithoutScreenLocked(std::map<const KestradBrowserEventDelegate*, Listener>& dropped) {
+    for (auto it = listeners_.begin(); it != listeners_.end();) {
+        const Landing landing = it->second.landing;
+        const auto screens = openScreens_.find(landing);
+        const bool keep = landing == landing_ || (screens != openScreens_.end() && screens->second > 0);
+        if (keep) {
+            ++it;
+            continue;
+        }
+        dropped.emplace(it->first, std::move(it->second.listener));
+        it = listeners_.erase(it);
+    }
+}
+
+std::shared_ptr<KestradBrowserEventDelegate> KestradBrowser::relayForCurrentLanding() {
+    Landing landing;
     {
         std::lock_guard lock(mutex_);
-        landingInfo_ = std::move(landingInfo);
-        dropped.swap(listeners_);
+        landing = landing_;
     }
+    return std::make_shared<LandingRelay>(weak_from_this(), landing);
+}
+
+void KestradBrowser::screenOpened(Landing landing) {
+    std::lock_guard lock(mutex_);
+    ++openScreens_[landing];
+}
+
+void KestradBrowser::screenClosed(Landing landing) {
+    std::map<const KestradBrowserEventDelegate*, Listener> dropped;
+    std::lock_guard lock(mutex_);
+    auto it = openScreens_.find(landing);
+    if (it == openScreens_.end()) return;
+    if (--it->second <= 0) openScreens_.erase(it);
+    // The last screen of an earlier landing closed: its listeners can hear nothing more.
+    dropListenersWithoutScreenLocked(dropped);
+}
+
+bool KestradBrowser::hasOpenScreen() const {
+    std::lock_guard lock(mutex_);
+    auto it = openScreens_.find(landing_);
+    return it != openScreens_.end() && it->second > 0;
 }
 
 std::shared_ptr<MivoLandingInfo> KestradBrowser::landingInfo() const {
@@ -46,13 +157,23 @@ std::shared_ptr<MivoLandingInfo> KestradBrowser::landingInfo() const {
 }
 
 bool KestradBrowser::open() {
-    VLTLog("-[KestradBrowser open] no browser screen in this build; nothing was presented");
+    auto top = platform::Services::application()->topViewController();
+    if (!top) {
+        VLTLog("-[KestradBrowser open] no top view controller; the browser was not presented");
+        return false;
+    }
+    auto screen = browserViewController();
+    auto navigation = std::make_shared<platform::NavigationController>();
+    navigation->pushViewController(screen, false);
+    navigation->setModalPresentationStyle(platform::ModalPresentationStyle::FullScreen);
+    top->present(navigation, true, [] {});
+    if (navigation->presentingViewController()) return true;
+    VLTLog("-[KestradBrowser open] the top view controller refused to present the browser");
     return false;
 }
 
-std::shared_ptr<platform::ViewController> KestradBrowser::browserViewController() {
-    VLTLog("-[KestradBrowser browserViewController] no browser screen in this build; none was made");
-    return nullptr;
+std::shared_ptr<KestradBrowserViewController> KestradBrowser::browserViewController() {
+    return KestradBrowserViewController::create(landingInfo(), relayForCurrentLanding());
 }
 
 void KestradBrowser::addBrowserEventDelegate(Listener listener) {
@@ -60,8 +181,10 @@ void KestradBrowser::addBrowserEventDelegate(Listener listener) {
     std::lock_guard lock(mutex_);
     auto [it, added] = listeners_.try_emplace(listener.get());
     // The same object again keeps its entry (it is held, so no other object
-    // can have its address); a new entry gets a new serial.
-    if (added) it->second = Entry{std::move(listener), ++nextSerial_};
+    // can have its address) and moves to the current landing; a new entry
+    // gets a new serial.
+    if (added) it->second = Entry{std::move(listener), ++nextSerial_, landing_};
+    it->second.landing = landing_;
 }
 
 void KestradBrowser::removeBrowserEventDelegate(const KestradBrowserEventDelegate* listener) {
@@ -84,12 +207,19 @@ std::size_t KestradBrowser::browserEventDelegateCount() const {
 }
 
 void KestradBrowser::broadcastEvents(const std::function<void(KestradBrowserEventDelegate&)>& event) {
+    broadcast(std::nullopt, event);
+}
+
+void KestradBrowser::broadcast(std::optional<Landing> landing,
+                               const std::function<void(KestradBrowserEventDelegate&)>& event) {
     if (!event) return;
     std::vector<std::pair<const KestradBrowserEventDelegate*, std::uint64_t>> snapshot;
     {
         std::lock_guard lock(mutex_);
         snapshot.reserve(listeners_.size());
-        for (const auto& [key, entry] : listeners_) snapshot.emplace_back(key, entry.serial);
+        for (const auto& [key, entry] : listeners_) {
+            if (!landing || entry.landing == *landing) snapshot.emplace_back(key, entry.serial);
+        }
     }
     for (const auto& [key, serial] : snapshot) {
         Listener listener;
@@ -97,6 +227,7 @@ void KestradBrowser::broadcastEvents(const std::function<void(KestradBrowserEven
             std::lock_guard lock(mutex_);
             auto it = listeners_.find(key);
             if (it == listeners_.end() || it->second.serial != serial) continue;
+            if (landing && it->second.landing != *landing) continue;
             listener = it->second.listener;  // alive until its call returns
         }
         try {

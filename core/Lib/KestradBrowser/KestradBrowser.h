@@ -6,14 +6,18 @@
 #include "core/Lib/KestradBrowser/MivoLandingInfo.h"
 #include "platform/UI/ViewController.h"
 
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace velotra {
+
+class KestradBrowserViewController;
 
 /// The one in-app ad browser of the process: it holds the landing that the
 /// next browser screen shows, opens that screen, and relays the browser's
@@ -21,13 +25,18 @@ namespace velotra {
 ///
 /// Listeners are held strongly and keyed by object identity: adding the same
 /// object twice keeps one entry, two distinct objects never share one. They
-/// belong to the current landing: setting a new landing info drops every
-/// listener registered before it, so a listener of an earlier click never
-/// hears the events of a later one.
+/// belong to the landing that was current when they registered, and a screen
+/// to the landing it was built on: a screen's events reach the listeners of
+/// its own landing only. Setting a new landing info drops the listeners of
+/// every landing that has no open screen, so a listener of an earlier click
+/// never hears a later one, while a browser that is still open keeps its
+/// launcher and reward manager until it closes. The seven event operations
+/// called on the hub itself reach every listener.
 ///
 /// Called on the main thread; the state is behind a lock all the same, and no
 /// lock is held while a listener runs.
-class VELOTRA_EXPORT KestradBrowser : public KestradBrowserEventDelegate {
+class VELOTRA_EXPORT KestradBrowser : public KestradBrowserEventDelegate,
+                                      public std::enable_shared_from_this<KestradBrowser> {
 public:
     using Listener = std::shared_ptr<KestradBrowserEventDelegate>;
 
@@ -44,15 +53,15 @@ public:
     /// The current landing info; null until first set.
     std::shared_ptr<MivoLandingInfo> landingInfo() const;
 
-    /// `open` - presents a new full-screen browser screen on the current landing
-    /// info. This build has no browser screen: it logs one line, presents
-    /// nothing and answers false (nothing was presented).
+    /// `open` - presents a new browser screen on the current landing info, as
+    /// the root of a full-screen navigation controller, animated, on the
+    /// application's top view controller. Answers whether it presented: false
+    /// (with a log line) when there is no top view controller or it refused.
     bool open();
 
     /// `browserViewController` - a new browser screen on the current landing
-    /// info, neither presented nor wrapped. This build has no browser screen:
-    /// it logs one line and answers null.
-    std::shared_ptr<platform::ViewController> browserViewController();
+    /// info, neither presented nor wrapped.
+    std::shared_ptr<KestradBrowserViewController> browserViewController();
 
     /// `addBrowserEventDelegate:` - registers the listener (held strongly). A
     /// null listener is ignored; the same object again replaces its entry.
@@ -84,17 +93,32 @@ public:
     void didDeepLinkOpened() override;
     void didLanding() override;
 
+    /// Whether a screen built on the current landing is open (its view loaded
+    /// and not yet closed).
+    bool hasOpenScreen() const;
+
 private:
+    class LandingRelay;
+    using Landing = std::uint64_t;
+
     void resetForTests();
+    std::shared_ptr<KestradBrowserEventDelegate> relayForCurrentLanding();
+    void screenOpened(Landing landing);
+    void screenClosed(Landing landing);
+    void dropListenersWithoutScreenLocked(std::map<const KestradBrowserEventDelegate*, Listener>& dropped);
+    void broadcast(std::optional<Landing> landing, const std::function<void(KestradBrowserEventDelegate&)>& event);
 
     struct Entry {
         Listener listener;
         std::uint64_t serial = 0;  // tells a re-registration apart from the entry a broadcast saw
+        Landing landing = 0;       // the landing current when it registered
     };
     mutable std::mutex mutex_;
     std::map<const KestradBrowserEventDelegate*, Entry> listeners_;
     std::uint64_t nextSerial_ = 0;
     std::shared_ptr<MivoLandingInfo> landingInfo_;
+    Landing landing_ = 0;
+    std::map<Landing, int> openScreens_;
 };
 
 }  // namespace velotra

@@ -1,6 +1,12 @@
 #include "core/Lib/KestradBrowser/KestradBrowser.h"
 
+#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/Window.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -137,15 +143,81 @@ TEST(KestradBrowserTest, ANewLandingInfoDropsTheListenersOfTheEarlierOne) {
     EXPECT_EQ(hub->landingInfo()->url(), "https://second.example");
 }
 
-TEST(KestradBrowserTest, OpenAndBrowserViewControllerPresentNothingYet) {
-    VLTSetLoggingEnabled(true);
-    vt::LogCapture log;
+TEST(KestradBrowserTest, OpenPresentsAFullScreenBrowserAndAnswersWhetherItDid) {
+    vt::installManualClock();
+    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
     auto hub = KestradBrowser::sharedInstance();
     hub->setLandingInfo(info("https://landing.example"));
-    EXPECT_FALSE(hub->open());
-    EXPECT_EQ(hub->browserViewController(), nullptr);
-    EXPECT_EQ(log.count("[KestradBrowser open]"), 1u);
-    EXPECT_EQ(log.count("[KestradBrowser browserViewController]"), 1u);
+    EXPECT_FALSE(hub->open()) << "no window, no top view controller";
+
+    auto window = std::make_shared<platform::Window>();
+    auto root = std::make_shared<platform::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(hub->open());
+    auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->modalPresentationStyle(), platform::ModalPresentationStyle::FullScreen);
+    EXPECT_TRUE(root->presentationHistory().back().animated);
+    auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->landingInfo(), hub->landingInfo());
+
+    auto bare = hub->browserViewController();
+    EXPECT_FALSE(bare->parent());
+    EXPECT_FALSE(bare->presentingViewController());
+    EXPECT_EQ(bare->landingInfo(), hub->landingInfo());
+}
+
+TEST(KestradBrowserTest, AnOpenScreenKeepsItsLandingsListenersWhenANewLandingIsSet) {
+    vt::installManualClock();
+    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(info("https://first.example"));
+    auto first = std::make_shared<Recorder>("first");
+    hub->addBrowserEventDelegate(first);
+    auto screen = hub->browserViewController();
+    screen->view();  // opened; its first load reports the URL
+    EXPECT_EQ(first->heard, (std::vector<std::string>{"opened", "url https://first.example"}));
+    first->heard.clear();
+
+    hub->setLandingInfo(info("https://second.example"));  // while the first screen is open
+    auto second = std::make_shared<Recorder>("second");
+    hub->addBrowserEventDelegate(second);
+    EXPECT_TRUE(hub->hasBrowserEventDelegate(first.get()));
+
+    screen->presenter()->timerDidPassTime();  // the first landing's stay (15 s) not reached
+    screen->presenter()->didFailNavigation(*screen->webView(), platform::Navigation{}, platform::Error{"d", 1, "m"});
+    EXPECT_EQ(first->heard, (std::vector<std::string>{"error"}));
+    EXPECT_TRUE(second->heard.empty()) << "another landing's screen is not the second listener's";
+
+    screen->presenter()->viewDidDisappear();
+    EXPECT_EQ(first->heard.back(), "closed");
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get())) << "its landing has no open screen any more";
+    EXPECT_TRUE(hub->hasBrowserEventDelegate(second.get()));
+    EXPECT_TRUE(second->heard.empty());
+
+    auto next = hub->browserViewController();
+    next->view();
+    EXPECT_EQ(second->heard, (std::vector<std::string>{"opened", "url https://second.example"}));
+}
+
+TEST(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
+    vt::installManualClock();
+    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(info("https://first.example"));
+    auto first = std::make_shared<Recorder>("first");
+    hub->addBrowserEventDelegate(first);
+    {
+        auto screen = hub->browserViewController();
+        screen->view();
+        hub->setLandingInfo(info("https://second.example"));
+        EXPECT_TRUE(hub->hasBrowserEventDelegate(first.get()));
+    }
+    platform::RunLoop::main().reset();  // drops the timer's hold, if any
+    hub->setLandingInfo(info("https://third.example"));
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get()));
 }
 
 TEST(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {
