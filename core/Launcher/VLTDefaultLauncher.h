@@ -2,32 +2,66 @@
 
 #include <VelotraExport.h>
 
+#include "core/Launcher/VLTLaunchInfo.h"
 #include "core/Launcher/VLTLauncher.h"
+#include "core/Launcher/VLTLauncherEventDelegate.h"
+#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace velotra {
 
-/// The launcher the facade starts with.
+class MivoBottomSheetViewController;
+
+/// The launcher the facade starts with. It opens a click's landing on one of
+/// three roads: action-type ads in the in-app browser inside a bottom sheet;
+/// clicks that ask for it in the system browser; everything else in the
+/// full-screen in-app browser, whose events it then turns into calls on the
+/// launch-event delegate of the latest open.
 ///
-/// The routing of clicks to the kit's browsers is not in this build yet: an
-/// open keeps the launch info and delegate of the latest open, logs one line
-/// through the logging gate saying that nothing was opened, and calls no
-/// delegate operation.
-class VELOTRA_EXPORT VLTDefaultLauncher : public VLTLauncher {
+/// The in-app roads show the browser hub's landing info when it belongs to
+/// this click (same URL); otherwise they show the launch URL with no title, no
+/// reward and no minimum stay. Make it with std::make_shared: the hub holds it
+/// while it listens. Main thread only.
+class VELOTRA_EXPORT VLTDefaultLauncher : public VLTLauncher,
+                                          public KestradBrowserEventDelegate,
+                                          public std::enable_shared_from_this<VLTDefaultLauncher> {
 public:
     VLTDefaultLauncher() = default;
 
     using VLTLauncher::open;
+    /// `openWithLaunchInfo:` - no launch-event delegate.
     void open(std::shared_ptr<VLTLaunchInfo> launchInfo) override;
+    /// `openWithLaunchInfo:delegate:` - routes the click; reports nothing synchronously.
     void open(std::shared_ptr<VLTLaunchInfo> launchInfo, std::shared_ptr<VLTLauncherEventDelegate> delegate) override;
+
+    /// `launchExternalBrowserWithUrl:` - opens the URL outside the app; text
+    /// that is not a URL is dropped with a log line.
+    void launchExternalBrowser(const std::string& url);
 
     /// The launch info and delegate of the latest open.
     std::shared_ptr<VLTLaunchInfo> launchInfo() const;
     std::shared_ptr<VLTLauncherEventDelegate> delegate() const;
 
+    // KestradBrowserEventDelegate (heard while registered with the hub)
+    void didBrowserOpened() override;
+    void didBrowserClosed() override;
+    void didPageLoaded() override;
+    void didPageLoadError() override;
+    void didUrlLoading(const std::string& url) override;
+    void didDeepLinkOpened() override;
+    void didLanding() override;
+
 private:
+    void prepareLanding(const VLTLaunchInfo& launchInfo);
+    void openBottomSheet();
+    void unregister();
+    void tellDelegate(const char* what,
+                      const std::function<void(VLTLauncherEventDelegate&, const std::shared_ptr<VLTLaunchInfo>&)>& call);
+
     mutable std::mutex mutex_;
     std::shared_ptr<VLTLaunchInfo> launchInfo_;
     std::shared_ptr<VLTLauncherEventDelegate> delegate_;

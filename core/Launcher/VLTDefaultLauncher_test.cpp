@@ -1,0 +1,279 @@
+#include "core/Launcher/VLTDefaultLauncher.h"
+
+#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
+#include "core/Lib/KestradBrowser/KestradBrowser.h"
+#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
+#include "core/Models/VLTAd.h"
+#include "core/Models/VLTArticle.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/Window.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+const char* kUrl = "https://shop.example/landing";
+
+// Writes what the launcher reports, with how many URLs were opened outside by then.
+struct HostDelegate : VLTLauncherEventDelegate {
+    std::vector<std::string> calls;
+    void note(const std::string& what) {
+        calls.push_back(what + " (opened " + std::to_string(Services::application()->openedURLs().size()) + ")");
+    }
+    void didOpeningExternalBrowserResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>&) override {
+        note("external");
+    }
+    void didLandingFailureResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>&, int status) override {
+        note("failure " + std::to_string(status));
+    }
+    void didLandingSucceededResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>&) override {
+        note("succeeded");
+    }
+};
+
+struct Listener : KestradBrowserEventDelegate {
+    std::vector<std::string> heard;
+    void didBrowserOpened() override { heard.push_back("opened"); }
+    void didBrowserClosed() override { heard.push_back("closed"); }
+    void didPageLoaded() override { heard.push_back("pageLoaded"); }
+    void didPageLoadError() override { heard.push_back("loadError"); }
+    void didUrlLoading(const std::string&) override { heard.push_back("url"); }
+    void didDeepLinkOpened() override { heard.push_back("deepLink"); }
+    void didLanding() override { heard.push_back("landing"); }
+};
+
+std::shared_ptr<VLTAd> ad(const char* revenueType) {
+    return std::make_shared<VLTAd>(Json{{"id", "1"}, {"revenue_type", revenueType}}, "unit", Clock::WallTime{});
+}
+
+class LauncherTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        vt::installManualClock();
+        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<VLTLaunchInfo> info(std::shared_ptr<VLTAd> a, bool external, const std::string& url = kUrl) {
+        std::shared_ptr<VLTArticle> article;
+        if (!a) article = std::make_shared<VLTArticle>(Json{{"id", "9"}});
+        return std::make_shared<VLTLaunchInfo>(url, std::move(a), std::move(article), external);
+    }
+    // The browser screen the launcher put on screen, on either in-app road.
+    std::shared_ptr<KestradBrowserViewController> shownScreen() {
+        auto presented = root->presentedViewController();
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(presented))
+            return std::dynamic_pointer_cast<KestradBrowserViewController>(nav->topViewController());
+        if (auto sheet = std::dynamic_pointer_cast<MivoBottomSheetViewController>(presented))
+            return sheet->children().empty()
+                       ? nullptr
+                       : std::dynamic_pointer_cast<KestradBrowserViewController>(sheet->children().front());
+        return nullptr;
+    }
+
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+    std::shared_ptr<VLTDefaultLauncher> launcher = std::make_shared<VLTDefaultLauncher>();
+    std::shared_ptr<HostDelegate> host = std::make_shared<HostDelegate>();
+};
+
+}  // namespace
+
+TEST_F(LauncherTest, RoutesActionAdsToTheSheetExternalClicksOutsideAndTheRestToTheFullScreenBrowser) {
+    enum class Road { Sheet, External, FullScreen };
+    struct Case {
+        const char* name;
+        const char* revenueType;  // nullptr: an article
+        bool external;
+        Road road;
+    } cases[] = {
+        {"action ad, external flag", "cpi", true, Road::Sheet},
+        {"action ad", "cpa", false, Road::Sheet},
+        {"other ad, external flag", "cpc", true, Road::External},
+        {"other ad", "cpc", false, Road::FullScreen},
+        {"article, external flag", nullptr, true, Road::External},
+        {"article", nullptr, false, Road::FullScreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vt::resetProcess();
+        window = std::make_shared<Window>();
+        root = std::make_shared<ViewController>();
+        launcher = std::make_shared<VLTDefaultLauncher>();
+        host = std::make_shared<HostDelegate>();
+        SetUp();
+
+        launcher->open(info(c.revenueType ? ad(c.revenueType) : nullptr, c.external), host);
+        RunLoop::main().runUntilIdle();
+        const auto presented = root->presentedViewController();
+        const bool registered = KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get());
+        switch (c.road) {
+            case Road::Sheet:
+                EXPECT_TRUE(std::dynamic_pointer_cast<MivoBottomSheetViewController>(presented));
+                EXPECT_TRUE(shownScreen());
+                EXPECT_FALSE(registered);
+                EXPECT_TRUE(host->calls.empty());
+                break;
+            case Road::External:
+                EXPECT_EQ(presented, nullptr);
+                EXPECT_EQ(host->calls, std::vector<std::string>{"external (opened 0)"}) << "told before the URL leaves";
+                EXPECT_EQ(Services::application()->openedURLs(), std::vector<std::string>{kUrl});
+                EXPECT_FALSE(registered);
+                break;
+            case Road::FullScreen:
+                EXPECT_TRUE(std::dynamic_pointer_cast<NavigationController>(presented));
+                EXPECT_TRUE(shownScreen());
+                EXPECT_TRUE(registered);
+                EXPECT_TRUE(host->calls.empty());
+                break;
+        }
+    }
+}
+
+TEST_F(LauncherTest, ListensUntilTheFirstOutcomeAndTellsTheDelegate) {
+    struct Case {
+        const char* event;
+        bool unregisters;
+        const char* call;
+    } cases[] = {
+        {"opened", false, nullptr},          {"closed", true, nullptr},
+        {"pageLoaded", false, nullptr},      {"loadError", true, "failure 0 (opened 0)"},
+        {"url", false, nullptr},             {"deepLink", true, "external (opened 0)"},
+        {"landing", true, "succeeded (opened 0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        vt::resetProcess();
+        window = std::make_shared<Window>();
+        root = std::make_shared<ViewController>();
+        launcher = std::make_shared<VLTDefaultLauncher>();
+        host = std::make_shared<HostDelegate>();
+        SetUp();
+        launcher->open(info(nullptr, false), host);
+        RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get()));
+        host->calls.clear();
+
+        auto hub = KestradBrowser::sharedInstance();
+        const std::string e = c.event;
+        if (e == "opened") hub->didBrowserOpened();
+        if (e == "closed") hub->didBrowserClosed();
+        if (e == "pageLoaded") hub->didPageLoaded();
+        if (e == "loadError") hub->didPageLoadError();
+        if (e == "url") hub->didUrlLoading(kUrl);
+        if (e == "deepLink") hub->didDeepLinkOpened();
+        if (e == "landing") hub->didLanding();
+
+        EXPECT_EQ(hub->hasBrowserEventDelegate(launcher.get()), !c.unregisters);
+        EXPECT_EQ(host->calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+        if (c.unregisters) {
+            hub->didLanding();  // heard no more
+            EXPECT_EQ(host->calls.size(), c.call ? 1u : 0u);
+        }
+    }
+}
+
+TEST_F(LauncherTest, WithoutATopControllerItStopsListeningAtOnce) {
+    window->setRootViewController(nullptr);
+    Services::application()->setKeyWindow(nullptr);
+    launcher->open(info(nullptr, false), host);
+    EXPECT_FALSE(KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get()));
+    KestradBrowser::sharedInstance()->didLanding();
+    EXPECT_TRUE(host->calls.empty()) << "the next browser's landing is not this click's";
+}
+
+TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Earlier ad", "https://earlier.example/", 5000, 30));
+    auto earlierManager = std::make_shared<Listener>();
+    hub->addBrowserEventDelegate(earlierManager);
+
+    launcher->open(info(nullptr, false));
+    RunLoop::main().runUntilIdle();
+    auto screen = shownScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->landingInfo()->url(), kUrl);
+    EXPECT_FALSE(screen->landingInfo()->title().has_value());
+    EXPECT_EQ(screen->landingInfo()->reward(), 0);
+    EXPECT_EQ(screen->landingInfo()->durationInMillis(), 0);
+    EXPECT_TRUE(earlierManager->heard.empty()) << "an earlier ad's manager hears nothing of this landing";
+    root->dismiss(false);
+    RunLoop::main().runUntilIdle();
+
+    hub->setLandingInfo(std::make_shared<MivoLandingInfo>("This ad", kUrl, 5000, 30));
+    launcher->open(info(nullptr, false));
+    RunLoop::main().runUntilIdle();
+    screen = shownScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->landingInfo()->title(), "This ad");
+    EXPECT_EQ(screen->landingInfo()->reward(), 30);
+}
+
+TEST_F(LauncherTest, ClosingTheSheetStopsTheStayAndReportsTheClose) {
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
+    auto manager = std::make_shared<Listener>();
+    hub->addBrowserEventDelegate(manager);
+
+    launcher->open(info(ad("cpi"), false), host);
+    RunLoop::main().runUntilIdle();
+    auto sheet = std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController());
+    ASSERT_TRUE(sheet);
+    std::weak_ptr<KestradBrowserViewController> screen = shownScreen();
+    ASSERT_TRUE(screen.lock());
+    auto presenter = screen.lock()->presenter();
+    TestWebEngine::of(screen.lock()->webView())->finish();
+    vt::advanceSeconds(0.5);
+    EXPECT_EQ(presenter->progress(), 500);
+
+    screen.lock()->dismissView();  // neither presented nor pushed: the sheet stays
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), sheet);
+
+    sheet->view()->layoutIfNeeded();
+    const Rect frame = sheet->sheetView()->frame();
+    GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y - 10});  // above the sheet
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(manager->heard.back(), "closed");
+    EXPECT_FALSE(presenter->isTimerRunning());
+
+    vt::advanceSeconds(10);
+    EXPECT_EQ(presenter->progress(), 500);
+    EXPECT_EQ(std::count(manager->heard.begin(), manager->heard.end(), "landing"), 0)
+        << "no reward for a stay that ended with the sheet";
+    EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(LauncherTest, DialogsFromTheSheetGoThroughTheSheet) {
+    KestradBrowser::sharedInstance()->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
+    launcher->open(info(ad("cpi"), false));
+    RunLoop::main().runUntilIdle();
+    auto screen = shownScreen();
+    ASSERT_TRUE(screen);
+    screen->presenter()->rewardProgressViewDidClicked();
+    RunLoop::main().runUntilIdle();
+    auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
+    ASSERT_TRUE(dialog);
+    dialog->onPositiveButtonClicked();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController()))
+        << "the sheet stays";
+}
