@@ -2,9 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include "core/Launcher/VLTLaunchInfo.h"
 #include "core/Launcher/VLTLauncher.h"
-#include "core/Launcher/VLTLauncherEventDelegate.h"
 #include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
 
 #include <functional>

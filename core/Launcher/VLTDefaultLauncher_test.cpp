@@ -1,5 +1,8 @@
 #include "core/Launcher/VLTDefaultLauncher.h"
 
+#include "core/Launcher/VLTLaunchInfo.h"
+#include "core/Launcher/VLTLauncherEventDelegate.h"
+
 #include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
 #include "core/Lib/KestradBrowser/KestradBrowser.h"
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"

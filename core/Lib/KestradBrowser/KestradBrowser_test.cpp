@@ -230,3 +230,22 @@ TEST(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {
     EXPECT_NO_THROW(hub->didBrowserClosed());
     EXPECT_EQ(other->heard, std::vector<std::string>{"closed"});
 }
+
+TEST(KestradBrowserTest, ARefusedOpenTellsNoListenerAnything) {
+    vt::installManualClock();
+    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
+    auto window = std::make_shared<platform::Window>();
+    auto root = std::make_shared<platform::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(info("https://landing.example"));
+    ASSERT_TRUE(hub->open());
+    root->dismiss(false);  // still ending on the next turn: a present now is refused
+    hub->setLandingInfo(info("https://next.example"));
+    auto listener = std::make_shared<Recorder>("listener");
+    hub->addBrowserEventDelegate(listener);
+    EXPECT_FALSE(hub->open());
+    platform::RunLoop::main().runUntilIdle();  // the first browser closes: not this landing's
+    EXPECT_TRUE(listener->heard.empty()) << listener->heard.front();
+}
