@@ -5,6 +5,8 @@
 #include "core/Ad/Tracker/VLTTracker.h"
 #include "core/Ad/Video/VLTVideoAdMetadataLoader.h"
 #include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Launcher/VLTLaunchInfo.h"
+#include "core/Launcher/VLTLauncher.h"
 #include "core/Lib/KestradBrowser/KestradBrowser.h"
 #include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
@@ -29,6 +31,8 @@
 #include "platform/RunLoop/NotificationCenter.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/KeyValueStore.h"
+#include "platform/UI/ViewController.h"
+#include "platform/UI/Window.h"
 #include "widget/VLTWidget.h"
 
 #include "WebPageDemo.h"
@@ -314,15 +318,40 @@ private:
     std::function<void()> onLanding_;
 };
 
-// What the browser screen reports while the user stays on a landing page;
-// the screen itself is not in this build, so the demo reports for it.
-void simulateLanding() {
-    auto hub = velotra::KestradBrowser::sharedInstance();
-    hub->didBrowserOpened();
-    if (auto info = hub->landingInfo()) hub->didUrlLoading(info->url());
-    hub->didPageLoaded();
-    hub->didLanding();
-    hub->didBrowserClosed();
+// The host's window with a plain root screen, as an app has one; the kit
+// presents its browser over it.
+std::shared_ptr<velotra::platform::ViewController> hostRootScreen() {
+    static const auto window = std::make_shared<velotra::platform::Window>();
+    static const auto root = std::make_shared<velotra::platform::ViewController>();
+    if (!window->rootViewController()) {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    return root;
+}
+
+// A click on the ad, as the native ad view hands it to the facade's launcher:
+// the in-app browser loads the landing page from the stand-in server over
+// HTTP and times the stay on the real clock. The browser is shown as a
+// view tree when asked; it closes when the reward outcome is in.
+void landInBrowser(const std::string& url, const std::shared_ptr<velotra::VLTAd>& ad,
+                   const std::optional<velotra::VLTRewardResult>& result, bool printScreen) {
+    auto root = hostRootScreen();
+    auto launchInfo = std::make_shared<velotra::VLTLaunchInfo>(url, ad, nullptr, false);
+    const auto opened = std::chrono::steady_clock::now();
+    velotra::Velotra::sharedInstance()->launcher()->open(launchInfo);
+    runUntil([&] { return result.has_value(); }, 15.0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    std::printf("  in-app browser: outcome after %.1f s\n", seconds);
+    if (auto browser = root->presentedViewController()) {
+        if (printScreen) {
+            std::printf("  the browser screen:\n%s", browser->view()->description().c_str());
+        }
+        bool closed = false;
+        root->dismiss(false, [&closed] { closed = true; });
+        runUntil([&] { return closed; }, 2.0);
+    }
+    std::fflush(stdout);
 }
 
 std::optional<velotra::VLTRewardResult> waitForResult(std::optional<velotra::VLTRewardResult>& result) {
@@ -382,8 +411,8 @@ bool runRewardRoad() {
     tracker.impressed(first);  // already impressed: nothing is sent again
     runUntil([] { return false; }, 0.5);  // lets the tracker replies land (see the log)
 
-    // Landing rewards: the manager sets the landing info; the demo then
-    // reports a completed stay through the hub. The first ad that pays its own
+    // Landing rewards: the manager sets the landing info; the click then opens
+    // the landing in the in-app browser, which reports the completed stay. The first ad that pays its own
     // landing reward claims it from "rewards" (the native ad view does that
     // on the landing); the first ad whose landed event still pays goes through
     // the event's tracking and status check.
@@ -397,8 +426,10 @@ bool runRewardRoad() {
         auto manager = std::make_shared<velotra::VLTLandingRewardManager>(
             provider->eventProvider()->getMivoRequestEventRewardUseCase());
         std::optional<velotra::VLTRewardResult> result;
+        const std::string clickUrl =
+            ad->creative()->encodedClickUrl().value_or(ad->creative()->clickUrl().value_or(""));
         manager->attach(
-            ad->creative()->encodedClickUrl().value_or(ad->creative()->clickUrl().value_or("")), ad,
+            clickUrl, ad,
             [] { std::printf("  landing tracked; checking the reward\n"); },
             [&result](velotra::VLTRewardResult r) { result = r; });
         auto info = velotra::KestradBrowser::sharedInstance()->landingInfo();
@@ -416,7 +447,7 @@ bool runRewardRoad() {
             velotra::KestradBrowser::sharedInstance()->addBrowserEventDelegate(listener);
         }
         std::fflush(stdout);
-        simulateLanding();
+        landInBrowser(clickUrl, ad, result, hasOpenEvent);
         printResult(hasOpenEvent ? "landed event reward" : "landing reward", waitForResult(result));
         ok = ok && result == velotra::VLTRewardResultSuccess;
         if (legacyDone && eventDone) break;

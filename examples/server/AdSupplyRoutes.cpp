@@ -111,6 +111,16 @@ std::string articleClickUrl(const httplib::Request& req, const Json& article) {
            "&unit_device_token=__unit_device_token__&slot=__slot__&ts=__device_timestamp__&check=__check__";
 }
 
+// Landing stays as short as a demo run wants: every minimum stay in a served
+// item becomes kDemoStaySeconds.
+constexpr int kDemoStaySeconds = 2;
+
+void shortenStays(Json& item) {
+    if (!item.is_object() && !item.is_array()) return;
+    if (item.is_object() && item.contains("minimum_stay_duration")) item["minimum_stay_duration"] = kDemoStaySeconds;
+    for (auto& value : item) shortenStays(value);
+}
+
 }  // namespace
 
 void registerAdSupplyRoutes(httplib::Server& server) {
@@ -123,6 +133,7 @@ void registerAdSupplyRoutes(httplib::Server& server) {
             Json ad = ads[i];
             ad["creative"]["click_url"] = adClickUrl(req, ad);
             pointTrackersAt(ad, originOf(req));
+            shortenStays(ad);
             list.push_back(std::move(ad));
         }
         Json result = {{"ads", list}};
@@ -148,6 +159,7 @@ void registerAdSupplyRoutes(httplib::Server& server) {
             Json article = articles[i];
             article["creative"]["click_url"] = articleClickUrl(req, article);
             pointTrackersAt(article, originOf(req));
+            shortenStays(article);
             list.push_back(std::move(article));
         }
         Json result = {{"articles", list}};

@@ -58,9 +58,22 @@ void registerRewardRoutes(httplib::Server& server) {
     }
     // A click: trackers ("ad"), or an encoded click URL, which for a video
     // creative ("campaign_is_media" 1) answers with its video metadata.
+    // An ad's own click URL (it names the campaign) leads on to its landing page.
     server.Get("/click", [](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_param_value("campaign_is_media") != "1") return reply(res, 200, Json::object());
-        reply(res, 200, videoMetadata(originOf(req), req.get_param_value("campaign_id")));
+        if (req.get_param_value("campaign_is_media") == "1") {
+            return reply(res, 200, videoMetadata(originOf(req), req.get_param_value("campaign_id")));
+        }
+        if (req.has_param("campaign_id")) {
+            return res.set_redirect(originOf(req) + "/landing?campaign_id=" + req.get_param_value("campaign_id"));
+        }
+        reply(res, 200, Json::object());
+    });
+    // The advertiser's landing page that the in-app browser times.
+    server.Get("/landing", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<!DOCTYPE html>\n<html>\n<head><title>Spring sale</title></head>\n<body>\n"
+                        "<h1>Spring sale</h1>\n<p>Everything in the shop, a fifth off.</p>\n"
+                        "<p>Stay a moment to collect your points.</p>\n</body>\n</html>\n",
+                        "text/html");
     });
     server.Post("/playtime", [](const httplib::Request&, httplib::Response& res) {
         reply(res, 200, Json{{"status", "ok"}});
