@@ -304,18 +304,19 @@ void KestradBrowserPresenter::startTimer() {
         timerDidPassTime();  // one tick now; the schedule goes on
         return;
     }
-    auto self = shared_from_this();  // a running timer keeps its presenter
-    timer_ = platform::RunLoop::main().scheduleTimer(
-        std::chrono::milliseconds(250), true, platform::TimerMode::Common, [self] { self->timerDidPassTime(); });
+    // The timer holds its presenter weakly (the screen owns the presenter), so
+    // a screen that goes away takes its timer with it instead of leaking both.
+    std::weak_ptr<KestradBrowserPresenter> weak = weak_from_this();
+    timer_ = platform::RunLoop::main().scheduleTimer(std::chrono::milliseconds(250), true, platform::TimerMode::Common,
+                                                     [weak] {
+                                                         if (auto self = weak.lock()) self->timerDidPassTime();
+                                                     });
 }
 
 void KestradBrowserPresenter::stopTimer() {
     if (!timer_) return;
-    auto timer = std::move(timer_);
-    timer->invalidate();
-    // Dropping the timer releases the presenter it holds: keep this one alive
-    // until the caller's frame is done.
-    platform::RunLoop::main().post([timer] {});
+    timer_->invalidate();
+    timer_.reset();
 }
 
 void KestradBrowserPresenter::timerDidPassTime() {

@@ -55,8 +55,8 @@ public:
 /// and the browser events it sends to its event delegate (the hub).
 ///
 /// Trusted origins (https, host compared ignoring case, default port) are the
-/// campaign service's and the inquiry page's hosts of this build. A running
-/// stay timer keeps the presenter alive until it stops. Main thread only.
+/// campaign service's and the inquiry page's hosts of this build. The stay
+/// timer holds the presenter weakly; the screen owns it. Main thread only.
 class VELOTRA_EXPORT KestradBrowserPresenter : public KestradBrowserPresenterProtocol,
                                                public std::enable_shared_from_this<KestradBrowserPresenter> {
 public:
