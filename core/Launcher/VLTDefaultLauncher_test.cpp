@@ -14,6 +14,8 @@
 #include "platform/UI/Application.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/NavigationController.h"
+#include "platform/UI/StoreProductViewController.h"
+#include "platform/Services/Device.h"
 #include "platform/UI/Window.h"
 #include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
@@ -279,4 +281,10 @@ TEST_F(LauncherTest, DialogsFromTheSheetGoThroughTheSheet) {
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController()))
         << "the sheet stays";
+
+    Services::device()->setSystemVersion("17.0");
+    screen->launchSKStoreProduct(*URL::parse("kestrad://appstore?itunes_item_id=1"));
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<StoreProductViewController>(screen->presentedViewController()))
+        << "the store sheet shows over the bottom sheet";
 }
