@@ -5,7 +5,11 @@
 #include "core/Models/VLTAd.h"
 
 #include <memory>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velotra {
@@ -14,7 +18,11 @@ namespace velotra {
 /// that a reward granted through one copy of a campaign reaches every copy.
 /// Holds ads weakly: it never keeps an ad alive, and an update never touches
 /// an ad that is gone (each live entry is held for the length of its update).
-/// Entries of released ads are dropped on every registration and every reward.
+/// Indexed by ad id, so registering an ad or spreading a reward costs the
+/// same however many ads are live: each touches only the entries of its own
+/// id (and drops the released ones among them); the entries of other released
+/// ads are swept together once the pool has doubled since the last sweep, so
+/// a page of ads costs time in proportion to its size.
 /// Thread-safe; the kit calls it on the main thread.
 class VELOTRA_EXPORT VLTAdPool {
 public:
@@ -24,16 +32,18 @@ public:
     static std::shared_ptr<VLTAdPool> sharedInstance();
 
     /// `+registerAd:` - appends the ad (null is ignored); the same ad may
-    /// stand in the list more than once. Drops released entries.
+    /// stand in the list more than once. Drops released entries of its id.
     static void registerAd(const std::shared_ptr<VLTAd>& ad);
 
     /// `+setParticipated:` - spreads a granted reward: every pooled ad whose
     /// id equals `ad`'s (as text; a nil id never matches) is marked rewarded
     /// and takes `ad`'s creative's video metadata (null included), `ad`
-    /// itself too when it is pooled. Null is ignored. Drops released entries.
+    /// itself too when it is pooled. Null is ignored. Drops released entries
+    /// of that id.
     static void setParticipated(const std::shared_ptr<VLTAd>& ad);
 
-    /// `pool`: a copy of the list, released entries included.
+    /// `pool`: a copy of the list in registration order, released entries not
+    /// yet swept included.
     WeakList pool() const;
     /// `setPool:`
     void setPool(WeakList pool);
@@ -42,12 +52,26 @@ public:
     VLTAdPool& operator=(const VLTAdPool&) = delete;
 
 private:
+    struct Entry {
+        std::uint64_t order;
+        std::weak_ptr<VLTAd> ad;
+    };
+    using Bucket = std::vector<Entry>;
+
     VLTAdPool() = default;
     void add(const std::shared_ptr<VLTAd>& ad);
-    std::vector<std::shared_ptr<VLTAd>> compactAndCollect();
+    void addLocked(const std::shared_ptr<VLTAd>& ad, const std::optional<std::string>& id);
+    std::vector<std::shared_ptr<VLTAd>> compactAndCollect(const std::string& id);
+    void sweepLocked();
 
     mutable std::mutex mutex_;
-    WeakList pool_;
+    // Ads with an id, by id; ads without one (they never match) apart.
+    std::unordered_map<std::string, Bucket> byId_;
+    Bucket withoutId_;
+    std::uint64_t nextOrder_ = 0;
+    std::size_t entries_ = 0;
+    std::size_t sweepAt_ = kMinimumSweep;
+    static constexpr std::size_t kMinimumSweep = 64;
 };
 
 }  // namespace velotra

@@ -21,28 +21,63 @@ std::size_t liveEntries() {
     return n;
 }
 
-TEST(VLTAdPool, HoldsAdsWeaklyAndDropsReleasedOnesOnTheNextChange) {
+TEST(VLTAdPool, HoldsAdsWeaklyAndListsThemInRegistrationOrder) {
     auto kept = videoAd(1);
     auto dropped = videoAd(2);
+    auto anonymous = videoAd(std::nullopt);
     VLTAdPool::registerAd(kept);
     VLTAdPool::registerAd(dropped);
+    VLTAdPool::registerAd(anonymous);
+    VLTAdPool::registerAd(nullptr);  // ignored
     std::weak_ptr<VLTAd> watch = dropped;
     dropped.reset();
     EXPECT_TRUE(watch.expired());  // the pool kept nothing alive
+
+    auto copy = videoAd(2);
+    VLTAdPool::registerAd(copy);  // drops the released entry of its own id
+    auto listed = VLTAdPool::sharedInstance()->pool();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].lock(), kept);
+    EXPECT_EQ(listed[1].lock(), anonymous);
+    EXPECT_EQ(listed[2].lock(), copy);
+
+    copy.reset();
+    VLTAdPool::setParticipated(videoAd(2));  // drops them too
     EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 2u);
+}
 
-    VLTAdPool::registerAd(nullptr);  // ignored: no compaction either
-    EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 2u);
+TEST(VLTAdPool, ReleasedAdsOfOtherIdsAreSweptAsThePoolGrows) {
+    // A feed that keeps two ads alive and drops every other page it loads.
+    auto a = videoAd(1);
+    auto b = videoAd(std::nullopt);
+    VLTAdPool::registerAd(a);
+    VLTAdPool::registerAd(b);
+    std::size_t largest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        VLTAdPool::registerAd(videoAd(100 + i % 500));
+        VLTAdPool::registerAd(videoAd(std::nullopt));
+        largest = std::max(largest, VLTAdPool::sharedInstance()->pool().size());
+    }
+    EXPECT_LE(largest, 70u);  // never more than twice the live ads, with a small floor
+    EXPECT_EQ(liveEntries(), 2u);
+    VLTAdPool::setParticipated(videoAd(1));
+    EXPECT_TRUE(a->isRewarded());
+}
 
-    auto third = videoAd(3);
-    VLTAdPool::registerAd(third);
-    ASSERT_EQ(VLTAdPool::sharedInstance()->pool().size(), 2u);
-    EXPECT_EQ(VLTAdPool::sharedInstance()->pool()[0].lock(), kept);
-    EXPECT_EQ(VLTAdPool::sharedInstance()->pool()[1].lock(), third);
-
-    third.reset();
-    VLTAdPool::setParticipated(kept);  // compacts too
-    EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 1u);
+TEST(VLTAdPool, SetPoolReplacesTheListAndKeepsItsOrder) {
+    auto first = videoAd(3);
+    auto second = videoAd(4);
+    auto gone = std::weak_ptr<VLTAd>(videoAd(5));
+    VLTAdPool::registerAd(videoAd(9));
+    VLTAdPool::sharedInstance()->setPool({second, gone, first});
+    auto listed = VLTAdPool::sharedInstance()->pool();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].lock(), second);
+    EXPECT_TRUE(listed[1].expired());
+    EXPECT_EQ(listed[2].lock(), first);
+    VLTAdPool::setParticipated(videoAd(3));
+    EXPECT_TRUE(first->isRewarded());
+    EXPECT_FALSE(second->isRewarded());
 }
 
 TEST(VLTAdPool, ARewardReachesEveryCopyWithTheSameId) {

@@ -34,8 +34,8 @@ std::optional<std::string> VLTClickUrlEncoder::encode(std::int64_t t) const {
         if (ad_) {
             if (const auto& payload = ad_->payload())
                 url = mvStringByReplacing(url, "__campaign_payload__", encodeQueryValue(*payload));
-            const Json& extra = ad_->extra();
-            if (extra.is_object() && !extra.empty()) {
+            if (ad_->hasExtra()) {
+                const Json& extra = ad_->extra();
                 // Strict: an extra holding text that is not UTF-8 cannot be written.
                 const std::string text = extra.dump(-1, ' ', false, Json::error_handler_t::strict);
                 url = mvStringByReplacing(url, "__campaign_extra__", encodeQueryValue(text));

@@ -30,6 +30,7 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
       actionReward_(json::readDouble(d, "action_reward")),
       payload_(json::readString(d, "payload")),
       extra_(json::readObjectCopy(d, "extra")),
+      hasExtra_(json::readObject(d, "extra") && !json::nestsDeeperThan(*json::readObject(d, "extra"), json::kMaxCopyDepth)),
       preferredBrowser_(json::readString(d, "preferred_browser")),
       skStoreProductUrl_(json::readString(d, "sk_store_product_url")),
       rewardStatus_(json::readString(d, "reward_status") == "received" ? 1 : 0),

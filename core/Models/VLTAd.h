@@ -48,6 +48,9 @@ public:
     /// json::kMaxCopyDepth. Read it with the
     /// json:: readers (a const `operator[]` on a missing key is undefined).
     const Json& extra() const { return extra_; }
+    /// Whether the reply carried "extra" as an object (an empty one included)
+    /// that could be kept; an absent or unreadable extra gives false.
+    bool hasExtra() const { return hasExtra_; }
     const std::optional<std::string>& preferredBrowser() const { return preferredBrowser_; }
     const std::optional<std::string>& skStoreProductUrl() const { return skStoreProductUrl_; }
     /// 1 when "reward_status" is exactly "received", else 0.
@@ -127,6 +130,7 @@ private:
     double actionReward_ = 0.0;
     std::optional<std::string> payload_;
     Json extra_ = Json::object();
+    bool hasExtra_ = false;
     std::optional<std::string> preferredBrowser_;
     std::optional<std::string> skStoreProductUrl_;
     std::int32_t rewardStatus_ = 0;

@@ -57,7 +57,6 @@ void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, 
     unregister();
     onStart_ = nullptr;
     onComplete_ = nullptr;
-    ++attachment_;
 
     campaign_ = std::move(campaign);
     auto hub = KestradBrowser::sharedInstance();
@@ -112,26 +111,32 @@ void VLTLandingRewardManager::requestReward() {
         sendRewardResult(VLTRewardResultUnknownError);
         return;
     }
+    // The reply belongs to the attach that sent it: its callbacks go with the
+    // request, so a later attach neither hears it nor stops it from being heard.
+    // A manager released meanwhile hears nothing.
+    struct Pending {
+        StartCallback onStart;
+        CompleteCallback onComplete;
+    };
+    auto pending = std::make_shared<Pending>(Pending{std::move(onStart_), std::move(onComplete_)});
+    onStart_ = nullptr;
+    onComplete_ = nullptr;
     std::weak_ptr<VLTLandingRewardManager> weakSelf = weak_from_this();
-    const std::uint64_t attachment = attachment_;
-    // The reply belongs to this attach: gone or re-attached managers hear nothing.
-    auto current = [weakSelf, attachment]() -> std::shared_ptr<VLTLandingRewardManager> {
-        auto self = weakSelf.lock();
-        return self && self->attachment_ == attachment ? self : nullptr;
+    auto report = [weakSelf, pending](VLTRewardResult result) {
+        if (!weakSelf.lock()) return;
+        auto onComplete = std::move(pending->onComplete);
+        pending->onComplete = nullptr;
+        pending->onStart = nullptr;
+        if (onComplete) onComplete(result);
     };
     auto reward = event->reward();
     requestEventRewardUseCase_->execute(
         event,
-        [current] {
-            if (auto self = current(); self && self->onStart_) self->onStart_();
+        [weakSelf, pending] {
+            if (weakSelf.lock() && pending->onStart) pending->onStart();
         },
-        [current, reward] {
-            if (auto self = current())
-                self->sendRewardResult(reward->isRewarded() ? VLTRewardResultSuccess : VLTRewardResultUnknownError);
-        },
-        [current](const platform::Error&) {
-            if (auto self = current()) self->sendRewardResult(VLTRewardResultUnknownError);
-        });
+        [report, reward] { report(reward->isRewarded() ? VLTRewardResultSuccess : VLTRewardResultUnknownError); },
+        [report](const platform::Error&) { report(VLTRewardResultUnknownError); });
 }
 
 void VLTLandingRewardManager::sendRewardResult(VLTRewardResult result) {

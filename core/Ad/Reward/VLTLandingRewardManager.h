@@ -25,9 +25,9 @@ namespace velotra {
 /// an event reward request and one VLTRewardResult.
 ///
 /// A manager listens only for its own landing: every attach first drops its
-/// earlier registration and callbacks (a reward request of an earlier attach
-/// still in flight then reports nothing), and the hub drops it when a later
-/// landing info is set. It reports at most one result per attach. Make it
+/// earlier registration and callbacks, and the hub drops it when a later
+/// landing info is set. A reward request still in flight when the manager is
+/// attached again reports to the callbacks of the attach that sent it. It reports at most one result per attach. Make it
 /// with std::make_shared (it registers itself with the hub); use it on the
 /// main thread.
 class VELOTRA_EXPORT VLTLandingRewardManager : public KestradBrowserEventDelegate,
@@ -69,7 +69,8 @@ public:
     /// `requestReward` - reports 1 when the landed event's open reward was
     /// meanwhile marked rewarded; else runs the event reward use case: onStart
     /// when the tracking succeeded, then 0 when the status check shows the
-    /// reward received, 9 for any other status or a failure.
+    /// reward received, 9 for any other status or a failure. The request takes
+    /// the attach's callbacks with it.
     void requestReward();
     /// `sendRewardResult:` - calls the kept onComplete, then drops both
     /// callbacks (one result per attach).
@@ -102,8 +103,6 @@ private:
     StartCallback onStart_;
     CompleteCallback onComplete_;
     std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase_;
-    // Counts attaches, so that replies of an earlier attach are recognised.
-    std::uint64_t attachment_ = 0;
 };
 
 }  // namespace velotra

@@ -181,19 +181,21 @@ TEST_F(VLTLandingRewardManagerTest, AStaleManagerNeverReports) {
     EXPECT_EQ(journal, (std::vector<std::string>{"B start", "B 0"}));
 }
 
-TEST_F(VLTLandingRewardManagerTest, AReattachDropsTheRequestOfTheEarlierAttach) {
+TEST_F(VLTLandingRewardManagerTest, AReplyInFlightReachesTheAttachThatSentIt) {
+    // The server may grant the first landing's reward after the same view was
+    // clicked again: the host still hears it, through the first attach's callbacks.
     server.on("GET", "/track").delay(std::chrono::milliseconds(100));
     server.on("GET", "/status").respondJson(200, Json{{"reward_status", "success"}});
     auto m = manager();
     attach(m, ad(7), "first");
     hub->didLanding();  // the reward request is in flight
     attach(m, ad(7), "second");
-    ASSERT_TRUE(vt::pumpUntil([&] { return server.requestCount() >= 2; }));  // tracking and status check of the first attach
-    vt::pumpFor(std::chrono::milliseconds(50));
-    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(m->isListening());
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(journal, (std::vector<std::string>{"first start", "first 0"}));
 
     hub->didBrowserClosed();
-    EXPECT_EQ(journal, std::vector<std::string>{"second 3"});
+    EXPECT_EQ(journal, (std::vector<std::string>{"first start", "first 0", "second 3"}));
 }
 
 TEST_F(VLTLandingRewardManagerTest, AManagerReleasedMeanwhileHearsNothing) {

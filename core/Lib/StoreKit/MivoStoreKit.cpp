@@ -1,12 +1,11 @@
 #include "core/Lib/StoreKit/MivoStoreKit.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/OperatingSystem.h"
 
 namespace velotra {
 
 bool MivoStoreKit::canOpenURL(const platform::URL& url) {
-    return platform::OperatingSystem::isAtLeast(kMinimumSystemVersion) && MivoStoreKitProduct::canTransformURL(url);
+    return MivoStoreKitProduct::canTransformURL(url);
 }
 
 bool MivoStoreKit::canOpenURL(std::string_view url) {

@@ -3,7 +3,6 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/StoreKit/MivoStoreKitProduct.h"
-#include "platform/Foundation/OperatingSystem.h"
 #include "platform/UI/StoreProductViewController.h"
 #include "platform/Foundation/URL.h"
 #include "platform/UI/ViewController.h"
@@ -19,11 +18,10 @@ namespace velotra {
 class VELOTRA_EXPORT MivoStoreKit : public platform::StoreProductViewControllerDelegate,
                                     public std::enable_shared_from_this<MivoStoreKit> {
 public:
-    /// The first system version whose store sheet takes attribution parameters.
-    static constexpr platform::OperatingSystemVersion kMinimumSystemVersion{14, 0, 0};
-
     /// canOpenURL: whether the URL is a store-product link
-    /// (MivoStoreKitProduct::canTransformURL) and the system is 14 or later.
+    /// (MivoStoreKitProduct::canTransformURL). The phone's "system 14 or later"
+    /// gate takes its modern road here: the platform's store sheet always takes
+    /// attribution parameters, whatever version the device reports.
     static bool canOpenURL(const platform::URL& url);
     static bool canOpenURL(std::string_view url);
 

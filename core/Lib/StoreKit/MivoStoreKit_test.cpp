@@ -21,18 +21,27 @@ std::shared_ptr<platform::StoreProductViewController> presentedSheet(const platf
 
 }  // namespace
 
-TEST(MivoStoreKitTest, CanOpenOnlyStoreLinksFromVersion14) {
+TEST(MivoStoreKitTest, CanOpenStoreLinksOnTheDefaultDevice) {
+    // The default device reports the distribution's own version (such as 12),
+    // which says nothing about the store sheet: store links open anyway.
+    EXPECT_TRUE(MivoStoreKit::canOpenURL(kLink)) << platform::Services::device()->systemVersion();
+    auto host = std::make_shared<platform::ViewController>();
+    std::make_shared<MivoStoreKit>()->openURL(kLink, host);
+    EXPECT_TRUE(presentedSheet(*host));
+}
+
+TEST(MivoStoreKitTest, CanOpenOnlyStoreLinksWhateverTheReportedVersion) {
     struct Case {
         const char* systemVersion;
         std::string url;
         bool expected;
     } cases[] = {
-        {"13.7", kLink, false},
-        {"14", kLink, true},
-        {"14.0.1", kLink, true},
+        {"12", kLink, true},
+        {"13.7", kLink, true},
         {"17.2", kLink, true},
         {"17.2", "https://apps.example.com/app/id1234567890", false},
         {"17.2", "kestrad://landing?itunes_item_id=1", false},
+        {"12", "KESTRAD://appstore?itunes_item_id=1", false},
     };
     for (const auto& c : cases) {
         platform::Services::device()->setSystemVersion(c.systemVersion);
@@ -41,7 +50,6 @@ TEST(MivoStoreKitTest, CanOpenOnlyStoreLinksFromVersion14) {
 }
 
 TEST(MivoStoreKitTest, OpeningPresentsTheSheetWithTheLinksParameters) {
-    platform::Services::device()->setSystemVersion("14.0");
     auto host = std::make_shared<platform::ViewController>();
     auto storeKit = std::make_shared<MivoStoreKit>();
 
@@ -62,13 +70,10 @@ TEST(MivoStoreKitTest, OpeningPresentsTheSheetWithTheLinksParameters) {
     EXPECT_EQ(host->presentedViewController(), nullptr);
 }
 
-TEST(MivoStoreKitTest, NothingOpensForOtherLinksOrOlderSystems) {
+TEST(MivoStoreKitTest, NothingOpensForOtherLinksOrWithoutAHost) {
     auto host = std::make_shared<platform::ViewController>();
     auto storeKit = std::make_shared<MivoStoreKit>();
 
-    platform::Services::device()->setSystemVersion("13.7");
-    storeKit->openURL(kLink, host);
-    platform::Services::device()->setSystemVersion("14.0");
     storeKit->openURL("KESTRAD://appstore?itunes_item_id=1", host);
     storeKit->openURL("kestrad://appstore?itunes_item_id=1", nullptr);
     storeKit->openWithStoreKitProduct(nullptr, host);
