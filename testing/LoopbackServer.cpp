@@ -304,7 +304,11 @@ ScriptedReply Route::replyFor(const RecordedRequest&) const {
 
 // --- LoopbackServer --------------------------------------------------------
 
-LoopbackServer::LoopbackServer() : server_(std::make_unique<HttpServer>()) {
+LoopbackServer::LoopbackServer() : LoopbackServer(0) {}
+
+LoopbackServer::LoopbackServer(std::size_t workerThreads) : server_(std::make_unique<HttpServer>()) {
+    // Each open keep-alive connection holds one worker while it waits.
+    if (workerThreads > 0) server_->new_task_queue = [workerThreads] { return new httplib::ThreadPool(workerThreads); };
     server_->set_keep_alive_max_count(100000);
     server_->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {

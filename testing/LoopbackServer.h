@@ -92,6 +92,10 @@ private:
 class LoopbackServer {
 public:
     LoopbackServer();
+    /// With this many worker threads (the library's default for 0). Each open
+    /// keep-alive connection holds a worker while it waits for its next
+    /// request, so a test with many connections open at once needs as many.
+    explicit LoopbackServer(std::size_t workerThreads);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -62,7 +62,7 @@ std::string baseAddress(const Service& service, std::int32_t env) {
             if (http::originOf(value)) {
                 origin = value;
             } else {
-                VLTLogAlways(std::string("Ignoring ") + service.variable + ": not an http or https address");
+                VLTLog(std::string("Ignoring ") + service.variable + ": not an http or https address");
             }
         }
     } else if (env == VLTServerConfig::kStaging) {

@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
@@ -233,6 +235,13 @@ struct Transfer {
     VLTHttpClient::Completion completion;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    // Redirects are followed here, hop by hop, not by libcurl: the origin of
+    // the request's own URL, the hops taken, whether the kit's headers were
+    // dropped (a hop left the origin) and when the whole call times out.
+    std::string origin;
+    long hops = 0;
+    bool headersDropped = false;
+    std::chrono::steady_clock::time_point deadline;
     VLTHttpResponse response;
     bool oversize = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -293,6 +302,7 @@ struct VLTHttpClient::Impl {
     // setting up a handle per call; they hold no connection or session state).
     std::vector<CURL*> idle;
     std::thread worker;
+    std::atomic<double> timeoutCap{kLongestTimeoutSeconds};
 
     Impl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -322,10 +332,27 @@ struct VLTHttpClient::Impl {
         curl_global_cleanup();
     }
 
-    static CURLM* newMulti() {
+    // The connection cache holds at least this many connections, and grows
+    // with the calls in flight (see sizeCache), so that a burst of calls
+    // finds its connections again instead of opening new ones.
+    static constexpr long kMinCachedConnections = 16;
+    static constexpr long kMaxCachedConnections = 1024;
+    long cachedConnections = kMinCachedConnections;
+
+    CURLM* newMulti() {
         CURLM* m = curl_multi_init();
-        if (m) curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 16L);
+        cachedConnections = kMinCachedConnections;
+        if (m) curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, cachedConnections);
         return m;
+    }
+
+    // Worker thread: sizes the connection cache for the calls in flight
+    // (the most seen so far; it never shrinks below that).
+    void sizeCache() {
+        const auto inFlight = std::min(static_cast<long>(active.size()), kMaxCachedConnections);
+        if (inFlight <= cachedConnections) return;
+        cachedConnections = inFlight;
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, cachedConnections);
     }
 
     void submit(std::unique_ptr<Transfer> transfer) {
@@ -352,7 +379,7 @@ struct VLTHttpClient::Impl {
     void recycle(Transfer& t) {
         CURL* easy = std::exchange(t.easy, nullptr);
         if (!easy) return;
-        if (idle.size() < kIdleHandles) {
+        if (idle.size() < std::max<std::size_t>(kIdleHandles, static_cast<std::size_t>(cachedConnections))) {
             curl_easy_reset(easy);
             idle.push_back(easy);
         } else {
@@ -389,6 +416,7 @@ struct VLTHttpClient::Impl {
                 fresh.swap(pending);
             }
             for (auto& transfer : fresh) start(std::move(transfer));
+            if (!fresh.empty()) sizeCache();
             int running = 0;
             curl_multi_perform(multi, &running);
             int queued = 0;
@@ -398,10 +426,12 @@ struct VLTHttpClient::Impl {
                 CURLcode result = msg->data.result;
                 auto it = active.find(easy);
                 if (it == active.end()) continue;
+                curl_multi_remove_handle(multi, easy);
+                const Hop hop = redirect(*it->second, result);
+                if (hop == Hop::Followed) continue;  // stays active under the same handle
                 auto transfer = std::move(it->second);
                 active.erase(it);
-                curl_multi_remove_handle(multi, easy);
-                finish(*transfer, result);
+                if (hop == Hop::Final) finish(*transfer, result);
                 recycle(*transfer);
             }
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
@@ -424,9 +454,7 @@ struct VLTHttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_URL, rq.url->c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(e, CURLOPT_POSTREDIR, 0L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed by redirect() below
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -440,8 +468,11 @@ struct VLTHttpClient::Impl {
 
         double timeout = rq.timeoutSeconds;
         if (!std::isfinite(timeout) || timeout <= 0) timeout = kFallbackTimeoutSeconds;
-        timeout = std::min(timeout, kLongestTimeoutSeconds);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
+        timeout = std::min(timeout, timeoutCap.load());
+        const auto timeoutMs = std::max(1L, static_cast<long>(timeout * 1000.0));
+        t->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        t->origin = http::originOf(*rq.url).value_or(std::string());
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
 
         if (rq.method == "GET") {
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -455,24 +486,95 @@ struct VLTHttpClient::Impl {
             }
         }
 
-        bool expectGiven = false;
-        for (const auto& [rawName, rawValue] : rq.headers) {
-            std::string name = trim(http::sanitizeHeaderText(rawName));
-            if (name.empty()) continue;
-            std::string value = trim(http::sanitizeHeaderText(rawValue));
-            if (http::sameHeaderName(name, "Expect")) expectGiven = true;
-            // "Name;" is how libcurl sends a field with an empty value.
-            std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t->headerList = curl_slist_append(t->headerList, line.c_str());
-        }
-        if (!expectGiven) t->headerList = curl_slist_append(t->headerList, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-
+        setHeaders(*t);
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             fail(*t, urlError(url_error::kUnknown, "cannot start the transfer"));
             return;
         }
         active.emplace(e, std::move(t));
+    }
+
+    static void setHeaders(Transfer& t) {
+        if (t.headerList) curl_slist_free_all(std::exchange(t.headerList, nullptr));
+        bool expectGiven = false;
+        if (!t.headersDropped) {
+            for (const auto& [rawName, rawValue] : t.request.headers) {
+                std::string name = trim(http::sanitizeHeaderText(rawName));
+                if (name.empty()) continue;
+                std::string value = trim(http::sanitizeHeaderText(rawValue));
+                if (http::sameHeaderName(name, "Expect")) expectGiven = true;
+                // "Name;" is how libcurl sends a field with an empty value.
+                std::string line = value.empty() ? name + ";" : name + ": " + value;
+                t.headerList = curl_slist_append(t.headerList, line.c_str());
+            }
+        }
+        if (!expectGiven) t.headerList = curl_slist_append(t.headerList, "Expect:");
+        curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
+    }
+
+    static bool sendsBody(const VLTHttpRequest& rq) {
+        return rq.method == "POST" || (!rq.body.empty() && rq.method != "GET" && rq.method != "HEAD");
+    }
+
+    enum class Hop { Final, Followed, Refused };
+
+    // After a finished hop: when its reply is a redirect, points the transfer
+    // at the next hop and adds it again (Followed); a redirect that may not be
+    // followed fails the call (Refused, delivered). Final for the last reply.
+    //
+    // A hop that leaves the request's origin drops every header the kit added
+    // (tokens, api keys, device facts) for the rest of the call, and a request
+    // with a body is never sent to another origin.
+    Hop redirect(Transfer& t, CURLcode result) {
+        if (result != CURLE_OK || t.oversize) return Hop::Final;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return Hop::Final;
+        char* location = nullptr;
+        if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return Hop::Final;
+        const std::string next = location;
+
+        auto refuse = [&](std::int64_t code, std::string message) {
+            platform::Error error = urlError(code, std::move(message));
+            error.userInfo[error_key::kFailingURL] = next;
+            error.userInfo[error_key::kHttpStatusCode] = static_cast<std::int64_t>(status);
+            t.response = VLTHttpResponse{};
+            t.response.statusCode = status;
+            fail(t, std::move(error));
+            return Hop::Refused;
+        };
+        if (++t.hops > kMaxRedirects) return refuse(url_error::kHTTPTooManyRedirects, "too many redirects");
+        auto nextOrigin = http::originOf(next);
+        if (!nextOrigin) return refuse(url_error::kUnsupportedURL, "redirect to a URL that is not http or https");
+        const bool leaves = *nextOrigin != t.origin;
+        auto& rq = t.request;
+        // 303 (and 301/302 after a POST) go on as a GET without a body.
+        const bool toGet = (status == 303 && rq.method != "HEAD") ||
+                           ((status == 301 || status == 302) && rq.method == "POST");
+        if (leaves && sendsBody(rq))
+            return refuse(url_error::kUnsupportedURL,
+                          "redirect to another origin refused: a request with a body is not sent there");
+        const auto left = t.deadline - std::chrono::steady_clock::now();
+        const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        if (leftMs <= 0) return refuse(url_error::kTimedOut, "the request timed out");
+
+        if (toGet) {
+            rq.method = "GET";
+            rq.body.clear();
+            curl_easy_setopt(t.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+        }
+        if (leaves && !t.headersDropped) {
+            t.headersDropped = true;
+            setHeaders(t);
+        }
+        rq.url = next;
+        curl_easy_setopt(t.easy, CURLOPT_URL, rq.url->c_str());
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(leftMs));
+        t.response = VLTHttpResponse{};
+        if (curl_multi_add_handle(multi, t.easy) != CURLM_OK)
+            return refuse(url_error::kUnknown, "cannot follow the redirect");
+        return Hop::Followed;
     }
 
     static void fail(Transfer& t, platform::Error error) {
@@ -499,6 +601,11 @@ struct VLTHttpClient::Impl {
         } else if (status < 200 || status > 299) {
             error = urlError(url_error::kBadServerResponse,
                              "request failed with HTTP status " + std::to_string(status));
+        } else if (t.request.replyFormat != VLTHttpRequest::ReplyFormat::Text) {
+            auto parsed = http::parseJsonReply(
+                response, t.request.replyFormat == VLTHttpRequest::ReplyFormat::JsonOrBareValue);
+            response.json = std::move(parsed.first);
+            if (parsed.second) response.error = std::move(parsed.second);
         }
         if (error) {
             if (status > 0) {
@@ -561,7 +668,12 @@ void VLTHttpClient::send(VLTHttpRequest request, Completion completion) {
 }
 
 void VLTHttpClient::resetForTests() {
+    impl_->timeoutCap.store(kLongestTimeoutSeconds);
     impl_->requestReset();
+}
+
+void VLTHttpClient::capTimeoutsForTests(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0) impl_->timeoutCap.store(std::min(seconds, kLongestTimeoutSeconds));
 }
 
 }  // namespace velotra

@@ -34,6 +34,13 @@ struct VELOTRA_EXPORT VLTHttpRequest {
     /// Whole-transfer limit in seconds (real time); not positive or not finite
     /// means 60 s.
     double timeoutSeconds = 5.0;
+    /// How a successful reply's body is read, on the client's worker thread so
+    /// that the main thread gets it ready: kept as text only, or also parsed
+    /// as JSON into VLTHttpResponse::json (http::parseJsonReply: nulls
+    /// removed; a bare value accepted only with JsonOrBareValue). A reply that
+    /// does not parse fails the call with the parse error.
+    enum class ReplyFormat { Text, Json, JsonOrBareValue };
+    ReplyFormat replyFormat = ReplyFormat::Text;
 };
 
 /// The outcome of one call.
@@ -44,6 +51,9 @@ struct VELOTRA_EXPORT VLTHttpResponse {
     VLTHttpHeaders headers;
     /// Body of the final response (also of a failing one, up to the size bound).
     std::string body;
+    /// The parsed reply of a successful call that asked for JSON (null for a
+    /// blank body); null otherwise.
+    Json json;
     /// Nil on success. Else a platform::url_error (domain url_error::kDomain):
     /// a final status outside 2xx is kBadServerResponse with the status, body,
     /// headers and URL in the user info (error_key::...).
@@ -62,7 +72,11 @@ struct VELOTRA_EXPORT VLTHttpResponse {
 /// other may reach the server, and complete, in either order.
 ///
 /// Protocol limits, for every call: only http and https, redirects included
-/// (at most kMaxRedirects, to http/https only); TLS verification always on;
+/// (at most kMaxRedirects, to http/https only); a redirect that leaves the
+/// request's origin drops every header the call was given, for the rest of
+/// the call, and a request with a body (a POST, or another method with one)
+/// is never sent to another origin: such a redirect fails the call with
+/// url_error::kUnsupportedURL; TLS verification always on;
 /// replies larger than kMaxResponseBytes fail with
 /// url_error::kDataLengthExceedsMaximum; a truncated reply fails with
 /// url_error::kNetworkConnectionLost; a time-out fails with url_error::kTimedOut.
@@ -90,6 +104,11 @@ public:
     /// Drops every call in flight without an outcome and closes every kept
     /// connection (tests; the shared client does it on each test reset).
     void resetForTests();
+
+    /// Caps the time-out of every call started afterwards (tests that need a
+    /// time-out the kit fixes, such as the login's 5 s, without waiting for
+    /// it). A test reset lifts the cap.
+    void capTimeoutsForTests(double seconds);
 
 private:
     struct Impl;

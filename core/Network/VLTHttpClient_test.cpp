@@ -83,6 +83,24 @@ TEST(VLTHttpClient, SequentialCallsToOneServerShareOneConnection) {
     EXPECT_EQ(server.connectionCount(), 1u);
 }
 
+TEST(VLTHttpClient, ABurstOfCallsFindsItsConnectionsAgain) {
+    // More calls in flight than a fixed cache of 16 would keep: the second
+    // burst must not open new connections.
+    constexpr int kInFlight = 40;
+    LoopbackServer server(kInFlight + 4);
+    server.on("GET", "/slow").delay(std::chrono::milliseconds(20));
+    for (int round = 0; round < 2; ++round) {
+        int done = 0;
+        for (int i = 0; i < kInFlight; ++i) VLTHttpClient::shared().send(get(server.url("/slow")), [&](VLTHttpResponse r) {
+            EXPECT_TRUE(r.ok()) << (r.error ? r.error->description() : "");
+            ++done;
+        });
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done == kInFlight; }));
+    }
+    EXPECT_EQ(server.requestCount(), 2u * kInFlight);
+    EXPECT_LE(server.connectionCount(), static_cast<std::size_t>(kInFlight));
+}
+
 TEST(VLTHttpClient, EachCallIsAFreshSession) {
     LoopbackServer server;
     server.on("GET", "/login").respond(200, "{}").header("Set-Cookie", "session=secret; Path=/");
@@ -115,6 +133,61 @@ TEST(VLTHttpClient, FollowsHttpRedirectsAndReportsTheFinalResponse) {
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_EQ(response.body, R"({"moved":true})");
     EXPECT_FALSE(http::headerValue(response.headers, "Location"));
+}
+
+TEST(VLTHttpClient, ARedirectToAnotherOriginDropsTheHeadersTheCallWasGiven) {
+    LoopbackServer home;
+    LoopbackServer other;  // another port: another origin
+    home.on("GET", "/same").redirect(302, home.url("/target"));
+    home.on("GET", "/away").redirect(302, other.url("/target"));
+    home.on("GET", "/target");
+    other.on("GET", "/target").redirect(302, home.url("/target"));  // and back home
+    for (const char* path : {"/same", "/away"}) {
+        SCOPED_TRACE(path);
+        VLTHttpRequest request = get(home.url(path));
+        request.headers = {{"Authorization", "Bearer t"}, {"x-api-key", "k"}, {"Mivo-App-ID", "app"}};
+        ASSERT_TRUE(sendAndWait(request).ok());
+    }
+    auto atHome = home.requests();
+    auto atOther = other.requests();
+    ASSERT_EQ(atHome.size(), 4u);
+    ASSERT_EQ(atOther.size(), 1u);
+    EXPECT_EQ(atHome[1].path, "/target");
+    EXPECT_EQ(atHome[1].header("x-api-key"), "k");  // same origin: kept
+    EXPECT_EQ(atHome[1].header("Authorization"), "Bearer t");
+    for (const auto* r : {&atOther[0], &atHome[3]}) {  // once left, dropped for the rest of the call
+        EXPECT_FALSE(r->header("Authorization"));
+        EXPECT_FALSE(r->header("x-api-key"));
+        EXPECT_FALSE(r->header("Mivo-App-ID"));
+    }
+}
+
+TEST(VLTHttpClient, ARequestWithABodyIsNeverSentToAnotherOrigin) {
+    LoopbackServer home;
+    LoopbackServer other;
+    home.on("POST", "/stay").redirect(307, home.url("/target"));
+    home.on("POST", "/target");
+    for (int status : {307, 308, 302, 303}) {
+        SCOPED_TRACE(status);
+        home.on("POST", "/away").redirect(status, other.url("/target"));
+        VLTHttpRequest request = get(home.url("/away"));
+        request.method = "POST";
+        request.body = "batch=1";
+        request.headers = {{"x-api-key", "k"}};
+        auto response = sendAndWait(request);
+        ASSERT_TRUE(response.error);
+        EXPECT_EQ(response.error->code, url_error::kUnsupportedURL);
+        EXPECT_NE(response.error->message.find("another origin"), std::string::npos) << response.error->message;
+        EXPECT_EQ(response.statusCode, status);
+    }
+    EXPECT_EQ(other.requestCount(), 0u);
+
+    VLTHttpRequest request = get(home.url("/stay"));
+    request.method = "POST";
+    request.body = "batch=1";
+    ASSERT_TRUE(sendAndWait(request).ok());
+    ASSERT_EQ(home.requests().back().path, "/target");
+    EXPECT_EQ(home.requests().back().body, "batch=1");  // 307 within the origin: sent again
 }
 
 struct FailureCase {

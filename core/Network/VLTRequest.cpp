@@ -96,10 +96,23 @@ std::string withQuery(const std::string& url, const std::string& query) {
     return head + joiner + query + tail;
 }
 
-void failLater(const char* method, const std::string& path, platform::Error error,
+// A reply logged whole is cut here, with a note of its length.
+constexpr std::size_t kMaxLoggedReplyChars = 4096;
+
+std::string boundedReplyText(std::string text) {
+    if (text.size() <= kMaxLoggedReplyChars) return text;
+    std::size_t cut = kMaxLoggedReplyChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    const std::size_t length = text.size();
+    text.resize(cut);
+    text += "... (cut; " + std::to_string(length) + " characters in all)";
+    return text;
+}
+
+void failLater(const char* method, const std::string& shownPath, platform::Error error,
                VLTRequest::FailureCallback onFailure) {
-    platform::RunLoop::main().post([method, path, error = std::move(error), onFailure = std::move(onFailure)] {
-        VLTLog(std::string(method) + " failed. /" + path + " " + error.description());
+    platform::RunLoop::main().post([method, shownPath, error = std::move(error), onFailure = std::move(onFailure)] {
+        VLTLog(std::string(method) + " failed. " + shownPath + " " + error.description());
         if (onFailure) onFailure(VLTError::errorWithRawError(error, error.httpStatusCode()));
     });
 }
@@ -170,6 +183,11 @@ void VLTRequest::post(const std::string& path, const Json& params, bool isJson, 
          std::move(onFailure));
 }
 
+std::string VLTRequest::logPath(const std::string& path) const {
+    // Relative paths as "/path"; a whole URL (no base URL) as it is.
+    return baseUrl_ ? "/" + path : path;
+}
+
 std::string VLTRequest::makeRequestUrlForPath(const std::string& path) const {
     if (baseUrl_) return *baseUrl_ + "/" + path;
     return path;
@@ -201,9 +219,10 @@ std::string VLTRequest::formEncode(const Json& params) {
 void VLTRequest::send(const char* method, const std::string& path, const Json& callerParams, Encoding encoding,
                       double timeout, SuccessCallback onSuccess, FailureCallback onFailure) {
     VLTHttpRequest request;
+    const std::string shownPath = logPath(path);
     try {
         if (!callerParams.is_null() && !callerParams.is_object()) {
-            failLater(method, path,
+            failLater(method, shownPath,
                       platform::Error(url_error::kDomain, url_error::kUnknown, "parameters must be a JSON object"),
                       std::move(onFailure));
             return;
@@ -228,34 +247,33 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
         request.url = std::move(url);
 
         if (VLTLoggingEnabled()) {
-            VLTLog(std::string("Requesting ") + method + " /" + path + " with headers " +
+            VLTLog(std::string("Requesting ") + method + " " + shownPath + " with headers " +
                    headersText(request.headers) + ", params " +
                    http::jsonText(params.is_null() ? Json::object() : redacted(params)));
         }
     } catch (const std::exception& e) {
-        failLater(method, path, platform::Error(url_error::kDomain, url_error::kUnknown, e.what()),
+        failLater(method, shownPath, platform::Error(url_error::kDomain, url_error::kUnknown, e.what()),
                   std::move(onFailure));
         return;
     }
 
     const bool isGet = std::string_view(method) == "GET";
+    // Parsed (and its nulls removed) on the client's worker, not the main thread.
+    request.replyFormat = isGet ? VLTHttpRequest::ReplyFormat::Json : VLTHttpRequest::ReplyFormat::JsonOrBareValue;
     VLTHttpClient::shared().send(
         std::move(request),
-        [method, path, isGet, onSuccess = std::move(onSuccess),
+        [method, shownPath, onSuccess = std::move(onSuccess),
          onFailure = std::move(onFailure)](VLTHttpResponse response) {
             std::optional<platform::Error> error = std::move(response.error);
-            Json reply;
-            if (!error) {
-                auto parsed = http::parseJsonReply(response, !isGet);
-                reply = std::move(parsed.first);
-                error = std::move(parsed.second);
-            }
+            Json reply = std::move(response.json);
             if (error) {
-                VLTLog(std::string(method) + " failed. /" + path + " " + error->description());
+                VLTLog(std::string(method) + " failed. " + shownPath + " " + error->description());
                 if (onFailure) onFailure(VLTError::errorWithRawError(*error, error->httpStatusCode()));
                 return;
             }
-            if (VLTLoggingEnabled()) VLTLog(std::string(method) + " succeeded. /" + path + " " + http::jsonText(redacted(reply)));
+            if (VLTLoggingEnabled())
+                VLTLog(std::string(method) + " succeeded. " + shownPath + " " +
+                       boundedReplyText(http::jsonText(redacted(reply))));
             if (onSuccess) onSuccess(reply);
         });
 }

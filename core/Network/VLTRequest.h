@@ -99,6 +99,7 @@ public:
 
 private:
     enum class Encoding { Query, Form, Json };
+    std::string logPath(const std::string& path) const;
     void send(const char* method, const std::string& path, const Json& params, Encoding encoding,
               double timeout, SuccessCallback onSuccess, FailureCallback onFailure);
 

@@ -296,6 +296,33 @@ TEST_F(VLTRequestTest, LogLinesFollowTheirFormatAndHideSecrets) {
     }
 }
 
+TEST_F(VLTRequestTest, LoggedUrlsAndRepliesStayReadable) {
+    VLTSetLoggingEnabled(true);
+    velotra::testing::LogCapture log;
+    Json big = Json::object();
+    for (int i = 0; i < 2000; ++i) big["k" + std::to_string(i)] = "value";
+    const std::size_t bigLength = http::jsonText(big).size();
+    server.on("GET", "/big").respondJson(200, big);
+    auto whole = VLTRequest::requestWithoutBaseUrl();
+    whole->setIgnoreDefaultParams(true);
+    // A server-given URL with a line break in it (refused by the client).
+    const std::string forged = server.url("/big") + "?a=1\r\n[Velotra] Requesting GET /forged";
+    EXPECT_TRUE(get(whole, forged).error);
+    ASSERT_FALSE(get(whole, server.url("/big")).error);
+
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    const std::string shown = server.url("/big") + "?a=1\\r\\n[Velotra] Requesting GET /forged";
+    EXPECT_EQ(lines[0].rfind("[Velotra] Requesting GET " + shown + " with headers {", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("[Velotra] GET failed. " + shown + " ", 0), 0u) << lines[1];
+    // An absolute URL without a leading slash; a long reply cut with its length.
+    EXPECT_EQ(lines[3].rfind("[Velotra] GET succeeded. " + server.url("/big") + " {\"k0\":\"value\"", 0), 0u)
+        << lines[3].substr(0, 200);
+    EXPECT_LT(lines[3].size(), 4200u);
+    EXPECT_NE(lines[3].find("... (cut; " + std::to_string(bigLength) + " characters in all)"), std::string::npos)
+        << lines[3].substr(lines[3].size() - 100);
+}
+
 TEST(VLTRequestForm, EncodesNestedValuesDeterministically) {
     struct Case {
         Json params;

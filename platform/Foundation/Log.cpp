@@ -15,9 +15,33 @@ Sink& currentSink() {
 }
 }  // namespace
 
+std::string escapeControls(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out.push_back(ch);
+            continue;
+        }
+        out.push_back('\\');
+        switch (c) {
+            case '\n': out.push_back('n'); break;
+            case '\r': out.push_back('r'); break;
+            case '\t': out.push_back('t'); break;
+            default:
+                out.push_back('x');
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
 void write(std::string_view message) {
     std::string line = "[Velotra] ";
-    line.append(message);
+    line.append(escapeControls(message));
     Sink sink;
     {
         std::lock_guard lock(sinkMutex());

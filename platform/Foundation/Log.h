@@ -11,9 +11,15 @@ namespace velotra::platform::log {
 /// Receives each finished line, "[Velotra] " included.
 using Sink = std::function<void(const std::string& line)>;
 
-/// Writes "[Velotra] " + message to the sink (stderr by default). No gate here:
+/// Writes "[Velotra] " + message to the sink (stderr by default), one line:
+/// control characters of the message (CR, LF, tab, ESC, NUL, DEL, ...) are
+/// written as escapes ("\\n", "\\r", "\\t", "\\x1B"), so text from outside
+/// (a server's URL, a reply) can never start a line of its own. No gate here:
 /// the kit's logging gate decides before calling. Thread-safe.
 VELOTRAPLATFORM_EXPORT void write(std::string_view message);
+
+/// The message as write() puts it in the line: control characters escaped.
+VELOTRAPLATFORM_EXPORT std::string escapeControls(std::string_view text);
 
 /// Replaces the sink; an empty sink restores stderr. Returns the previous sink.
 VELOTRAPLATFORM_EXPORT Sink setSink(Sink sink);

@@ -233,9 +233,9 @@ void KestradBrowser::broadcast(std::optional<Landing> landing,
         try {
             event(*listener);
         } catch (const std::exception& e) {
-            VLTLogAlways(std::string("browser listener threw: ") + e.what());
+            VLTLog(std::string("browser listener threw: ") + e.what());
         } catch (...) {
-            VLTLogAlways("browser listener threw");
+            VLTLog("browser listener threw");
         }
     }
 }

@@ -1,0 +1,20 @@
+#include "platform/Foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velotra::platform;
+
+TEST(LogTest, ControlCharactersNeverStartALineOfTheirOwn) {
+    std::vector<std::string> lines;
+    auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+    log::write(std::string("Requesting GET https://x.example/a\r\n[Velotra] Requesting GET /forged\x1b[2J\ttab") +
+               std::string(1, '\0') + "\x7F" + "caf\xC3\xA9");
+    log::setSink(std::move(previous));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "[Velotra] Requesting GET https://x.example/a\\r\\n[Velotra] Requesting GET /forged\\x1B[2J\\ttab"
+              "\\x00\\x7Fcaf\xC3\xA9");  // UTF-8 text stays as it is
+}
