@@ -1,12 +1,13 @@
 # Velotra: set-up, build, tests, demo, benchmarks and fuzzing.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup build test test-normal test-asan demo bench fuzz clean
+.PHONY: all setup build test test-normal test-asan test-tsan demo bench fuzz clean
 
 all: build
 
@@ -28,6 +29,15 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The suite under ThreadSanitizer. Not part of `make test` (CI's time budget):
+# run it after touching threads. The suppressions cover the uninstrumented
+# system HTTP test-server library only.
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOTRA_SANITIZE_THREAD=ON -DVELOTRA_EXAMPLES=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/testing/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+
 # The whole suite twice: a normal build and an ASan + UBSan build.
 test: test-normal test-asan
 
@@ -45,4 +55,4 @@ fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -148,6 +148,21 @@ TEST_F(VLTAdLoaderTest, PagesByTheCursorUntilTheUnitIsExhausted) {
     EXPECT_EQ(requests[3].param("cursor"), std::nullopt);
 }
 
+TEST_F(VLTAdLoaderTest, LoadingWithParamsAfterAPagedLoadReplacesTheStoredCursor) {
+    script([](const RecordedRequest& request) {
+        if (!request.param("cursor")) return json(200, page({1, 2}, request.param("size") == "9" ? "fresh" : "c2"));
+        return json(200, page({3}, "c3"));
+    });
+    auto loader = VLTAdLoader::create("unit-1");
+    ASSERT_FALSE(run([&](auto ok, auto fail) { loader->loadAds(2, ok, fail); }).error);
+    ASSERT_EQ(loader->cursor(), "c2");
+
+    const VLTAdLoaderParams params(9, {}, std::nullopt);
+    ASSERT_FALSE(run([&](auto ok, auto fail) { loader->loadAds(params, ok, fail); }).error);
+    EXPECT_EQ(server_.requests().back().param("cursor"), std::nullopt);  // sent without the stored cursor
+    EXPECT_EQ(loader->cursor(), "fresh");                               // and the reply's replaced it
+}
+
 TEST_F(VLTAdLoaderTest, SendsTheUnitTheProfileAndTheFilter) {
     script([](const RecordedRequest&) { return json(200, page({1}, "next")); });
     auto loader = VLTAdLoader::create("unit/1&x");

@@ -2,6 +2,7 @@
 
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Lib/Auth/MivoAuthLocalDataSource.h"
+#include "core/Network/VLTHttpClient.h"
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
 #include "platform/RunLoop/NotificationCenter.h"
@@ -11,6 +12,10 @@
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace velotra {
 namespace {
@@ -154,6 +159,47 @@ TEST_F(VLTAuthManagerTest, LogOutRemovesTheTokenAndKeepsTheSession) {
     ASSERT_TRUE(testing::pumpUntil([&] { return answered; }));
     EXPECT_FALSE(server_.requests().back().header("Authorization"));
     EXPECT_FALSE(server_.requests().back().header("accept-encoding"));
+}
+
+TEST_F(VLTAuthManagerTest, LogOutLinesGoThroughTheGate) {
+    store()->set(kTokenKey, std::string("tok-1"));
+    {
+        testing::LogCapture log;
+        manager()->unregisterUserProfile();  // the configuration has logging on
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"[Velotra] logout"});
+    }
+    {
+        // The store cannot be written: a file stands where its folder goes.
+        store()->set(kTokenKey, std::string("tok-2"));
+        const auto folder = store()->path().parent_path();
+        std::filesystem::remove_all(folder);
+        { std::ofstream blocker(folder); }
+        testing::LogCapture log;
+        manager()->unregisterUserProfile();
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Velotra] logout failed"), 1) << ::testing::PrintToString(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Velotra] logout"), 0);
+        std::filesystem::remove(folder);
+    }
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-7", 1, false));
+    testing::LogCapture log;
+    manager()->unregisterUserProfile();
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(VLTAuthManagerTest, ALoginTimeOutGivesCodeThree) {
+    server_.on("POST", "/api/v3/devices")
+        .respondJson(200, {{"result", {{"session_key", "sk-1"}, {"device_id", 1}}}});
+    server_.on("POST", "/v1/auth").neverAnswer();
+    VLTHttpClient::shared().capTimeoutsForTests(0.3);  // the login's own 5 s, shortened
+    manager()->setUserProfile(makeProfile("user-1"));
+
+    auto outcome = registerAndWait();
+
+    EXPECT_EQ(outcome->events, std::vector<std::string>{"failure"});
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code(), VLTErrorCodeTimeout);
+    EXPECT_EQ(server_.requestCount(), 2u);
 }
 
 struct FailureCase {

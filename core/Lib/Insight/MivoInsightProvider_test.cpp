@@ -122,8 +122,9 @@ TEST_F(ProviderTest, ChainIsBuiltOnceAndDiesWithItsHolders) {
     provider.reset();
     EXPECT_TRUE(weak.expired());
     testing::advanceSeconds(10);
+    ASSERT_TRUE(server_.waitForRequests(1));  // the init request, however slowly it comes
     testing::pumpFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(server_.requestCount(), 1u);  // the init request only
+    EXPECT_EQ(server_.requestCount(), 1u);  // and no sync after it
 }
 
 TEST(InsightAppInfo, ReadsTheReplyLeniently) {
