@@ -69,8 +69,9 @@ void VLTAdPool::setPool(WeakList pool) {
 }
 
 void VLTAdPool::addLocked(const std::shared_ptr<VLTAd>& ad, const std::optional<std::string>& id) {
+    // No scan here, not even of the ad's own id (a campaign may be loaded many
+    // times over): released entries go in the amortised sweep.
     Bucket& bucket = id ? byId_[*id] : withoutId_;
-    if (id) entries_ -= dropReleased(bucket);
     bucket.push_back(Entry{nextOrder_++, ad});
     ++entries_;
     if (entries_ > sweepAt_) sweepLocked();

@@ -19,10 +19,10 @@ namespace velotra {
 /// Holds ads weakly: it never keeps an ad alive, and an update never touches
 /// an ad that is gone (each live entry is held for the length of its update).
 /// Indexed by ad id, so registering an ad or spreading a reward costs the
-/// same however many ads are live: each touches only the entries of its own
-/// id (and drops the released ones among them); the entries of other released
-/// ads are swept together once the pool has doubled since the last sweep, so
-/// a page of ads costs time in proportion to its size.
+/// same however many ads are live: a registration appends, a reward touches
+/// only the entries of its id (and drops the released ones among them); the
+/// entries of released ads are swept together once the pool has doubled since
+/// the last sweep, so a page of ads costs time in proportion to its size.
 /// Thread-safe; the kit calls it on the main thread.
 class VELOTRA_EXPORT VLTAdPool {
 public:
@@ -32,7 +32,7 @@ public:
     static std::shared_ptr<VLTAdPool> sharedInstance();
 
     /// `+registerAd:` - appends the ad (null is ignored); the same ad may
-    /// stand in the list more than once. Drops released entries of its id.
+    /// stand in the list more than once.
     static void registerAd(const std::shared_ptr<VLTAd>& ad);
 
     /// `+setParticipated:` - spreads a granted reward: every pooled ad whose

@@ -34,15 +34,16 @@ TEST(VLTAdPool, HoldsAdsWeaklyAndListsThemInRegistrationOrder) {
     EXPECT_TRUE(watch.expired());  // the pool kept nothing alive
 
     auto copy = videoAd(2);
-    VLTAdPool::registerAd(copy);  // drops the released entry of its own id
+    VLTAdPool::registerAd(copy);
     auto listed = VLTAdPool::sharedInstance()->pool();
-    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[0].lock(), kept);
-    EXPECT_EQ(listed[1].lock(), anonymous);
-    EXPECT_EQ(listed[2].lock(), copy);
+    EXPECT_TRUE(listed[1].expired());  // swept later
+    EXPECT_EQ(listed[2].lock(), anonymous);
+    EXPECT_EQ(listed[3].lock(), copy);
 
     copy.reset();
-    VLTAdPool::setParticipated(videoAd(2));  // drops them too
+    VLTAdPool::setParticipated(videoAd(2));  // drops the released entries of its id
     EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 2u);
 }
 
