@@ -14,15 +14,17 @@ VLTParamsBuilder::VLTParamsBuilder() : params_(Json::object()) {
     if (auto config = Velotra::sharedInstance()->config()) appId = config->appId();
     put("app_id", appId);
     put("sdk_version", std::string(VLT_SDK_VERSION));
-    put("carrier", VLTDeviceInfo::carrier());
-    put("mccMnc", VLTDeviceInfo::mccMnc());
-    put("language", VLTDeviceInfo::language());
-    put("locale", VLTDeviceInfo::locale());
-    put("timezone", VLTDeviceInfo::timezone());
-    put("user_agent", VLTDeviceInfo::userAgent());
-    put("device_name", VLTDeviceInfo::modelIdentifier());
-    put("device_os", VLTDeviceInfo::osVersion());
-    put("resolution", VLTDeviceInfo::screenResolution());
+    // The facts that change rarely are read once for many requests.
+    const auto facts = VLTDeviceInfo::cachedFacts();
+    put("carrier", facts->carrier);
+    put("mccMnc", facts->mccMnc);
+    put("language", facts->language);
+    put("locale", facts->locale);
+    put("timezone", facts->timezone);
+    put("user_agent", facts->userAgent);
+    put("device_name", facts->modelIdentifier);
+    put("device_os", facts->osVersion);
+    put("resolution", facts->screenResolution);
     put("network_type", VLTDeviceInfo::networkType());
 }
 

@@ -1,4 +1,7 @@
 #include "core/Network/VLTParamsBuilder.h"
+#include "core/Network/VLTRequestHeaders.h"
+#include "platform/Services/Device.h"
+#include "platform/Services/Services.h"
 
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/VLTConfig.h"
@@ -6,6 +9,8 @@
 #include "testing/FakeDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace velotra;
 
@@ -64,4 +69,38 @@ TEST(VLTParamsBuilderTest, MergedValuesWinAndFactsAreReadForEveryBuilder) {
     EXPECT_EQ(fresh["locale"], "ko_KR");
     EXPECT_EQ(fresh["network_type"], "4G");
     EXPECT_EQ(fresh["app_id"], "app-1");
+}
+
+namespace {
+
+// A device that counts how often its system version is read.
+class CountingDevice : public velotra::platform::Device {
+public:
+    std::string systemVersion() const override {
+        ++reads;
+        return Device::systemVersion();
+    }
+    mutable std::atomic<int> reads{0};
+};
+
+}  // namespace
+
+TEST(VLTParamsBuilderFacts, DeviceFactsAreReadOnceForManyRequestsAndAgainWhenOneChanges) {
+    auto device = std::make_shared<CountingDevice>();
+    velotra::platform::Services::setDevice(device);
+    device->setSystemVersion("17.2");
+    device->setTimeZoneName("Asia/Seoul");
+    for (int i = 0; i < 20; ++i) {
+        auto params = velotra::VLTParamsBuilder::defaultParams()->build();
+        auto headers = velotra::VLTRequestHeaders::defaultHeaders("https://other.example/x");
+        ASSERT_EQ(params["timezone"], "Asia/Seoul");
+        ASSERT_EQ(velotra::http::headerValue(headers, "Time-Zone"), "Asia/Seoul");
+    }
+    EXPECT_LE(device->reads.load(), 2);  // once for the version, once inside the user agent
+
+    device->setTimeZoneName("Europe/Berlin");  // a fact set: read again at once
+    EXPECT_EQ(velotra::VLTParamsBuilder::defaultParams()->build()["timezone"], "Europe/Berlin");
+    EXPECT_EQ(velotra::http::headerValue(velotra::VLTRequestHeaders::defaultHeaders("https://other.example/x"),
+                                         "Time-Zone"),
+              "Europe/Berlin");
 }

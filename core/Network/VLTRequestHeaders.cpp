@@ -24,11 +24,11 @@ VLTHttpHeaders VLTRequestHeaders::build(bool withCredentials) {
             headers.emplace_back("Authorization", "Bearer " + *token);
         }
     }
-    std::string agent = VLTDeviceInfo::userAgent();
-    headers.emplace_back("User-Agent", agent);
-    headers.emplace_back("Mivo-SDK-Agent", std::move(agent));
+    const auto facts = VLTDeviceInfo::cachedFacts();
+    headers.emplace_back("User-Agent", facts->userAgent);
+    headers.emplace_back("Mivo-SDK-Agent", facts->userAgent);
     if (auto config = Velotra::sharedInstance()->config()) headers.emplace_back("Mivo-App-ID", config->appId());
-    headers.emplace_back("Time-Zone", VLTDeviceInfo::timezone());
+    headers.emplace_back("Time-Zone", facts->timezone);
     return headers;
 }
 

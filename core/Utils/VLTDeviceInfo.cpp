@@ -2,7 +2,11 @@
 
 #include "core/Utils/VLTCoreBundle.h"
 #include "core/Utils/VLTReachability.h"
+#include "platform/Services/FactsGeneration.h"
 #include "platform/Services/Services.h"
+
+#include <chrono>
+#include <mutex>
 
 #include <cmath>
 #include <exception>
@@ -99,6 +103,36 @@ std::string VLTDeviceInfo::mccMnc() {
     auto record = platform::Services::telephony()->carrier();
     if (!record || !record->mobileCountryCode || !record->mobileNetworkCode) return "unknown";
     return *record->mobileCountryCode + *record->mobileNetworkCode;
+}
+
+std::shared_ptr<const VLTDeviceFacts> VLTDeviceInfo::cachedFacts() {
+    using Steady = std::chrono::steady_clock;
+    struct Cache {
+        std::mutex mutex;
+        std::shared_ptr<const VLTDeviceFacts> facts;
+        std::uint64_t generation = 0;
+        Steady::time_point readAt;
+    };
+    static Cache* cache = new Cache();  // lives for the process
+    const auto lifetime = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(kFactsLifetimeSeconds));
+    std::lock_guard lock(cache->mutex);
+    const std::uint64_t generation = platform::facts::generation();
+    const auto now = Steady::now();
+    if (cache->facts && cache->generation == generation && now - cache->readAt < lifetime) return cache->facts;
+    auto facts = std::make_shared<VLTDeviceFacts>();
+    facts->modelIdentifier = modelIdentifier();
+    facts->osVersion = osVersion();
+    facts->screenResolution = screenResolution();
+    facts->userAgent = userAgent();
+    facts->language = language();
+    facts->locale = locale();
+    facts->timezone = timezone();
+    facts->carrier = carrier();
+    facts->mccMnc = mccMnc();
+    cache->facts = std::move(facts);
+    cache->generation = generation;
+    cache->readAt = now;
+    return cache->facts;
 }
 
 Json VLTDeviceInfo::toDictionary() {

@@ -4,18 +4,42 @@
 
 #include "core/Utils/VLTJson.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace velotra {
 
+/// The device facts behind every request's default parameters and headers,
+/// read together (VLTDeviceInfo::cachedFacts). The network type is not among
+/// them: it is read for every request.
+struct VELOTRA_EXPORT VLTDeviceFacts {
+    std::string modelIdentifier;
+    std::string osVersion;
+    std::string screenResolution;
+    std::string userAgent;
+    std::optional<std::string> language;
+    std::string locale;
+    std::string timezone;
+    std::optional<std::string> carrier;
+    std::string mccMnc;
+};
+
 /// The kit's picture of the device, for the default parameters and headers of
-/// every request and for host web pages. Keeps nothing: every operation asks
-/// the platform services when it is called, so a change of network, locale or
-/// carrier shows in the next answer. Callable from any thread.
+/// every request and for host web pages. The single operations keep nothing:
+/// each asks the platform services when it is called, so a change of network,
+/// locale or carrier shows in the next answer. Callable from any thread.
 class VELOTRA_EXPORT VLTDeviceInfo {
 public:
     VLTDeviceInfo() = delete;
+
+    /// The facts of VLTDeviceFacts, read once and kept for the requests that
+    /// follow: read again as soon as the platform layer says a fact changed
+    /// (a facility installed, a fact set) and otherwise at most
+    /// kFactsLifetime after the last read, which bounds how late a change made
+    /// outside the kit (time zone, locale, system update) shows.
+    static std::shared_ptr<const VLTDeviceFacts> cachedFacts();
+    static constexpr double kFactsLifetimeSeconds = 1.0;
 
     /// $SIMULATOR_MODEL_IDENTIFIER when set, else the machine field of uname;
     /// "unknown" when reading fails.

@@ -1,4 +1,5 @@
 #include "platform/Services/Bundles.h"
+#include "platform/Services/FactsGeneration.h"
 
 #include <filesystem>
 
@@ -19,11 +20,13 @@ BundleInfo Bundles::mainBundle() const {
 
 void Bundles::setMainBundle(BundleInfo bundle) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     main_ = std::move(bundle);
 }
 
 void Bundles::registerBundle(BundleInfo bundle) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     auto id = bundle.identifier;
     registered_[id] = std::move(bundle);
 }

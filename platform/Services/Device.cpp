@@ -1,4 +1,5 @@
 #include "platform/Services/Device.h"
+#include "platform/Services/FactsGeneration.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -255,43 +256,51 @@ std::string Device::timeZoneName() const {
 
 void Device::setModelIdentifier(std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     model_ = std::move(value);
 }
 
 void Device::setSystemVersion(std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     systemVersion_ = std::move(value);
 }
 
 void Device::setMainScreen(std::optional<ScreenFacts> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     screen_ = value;
 }
 
 void Device::setLocaleIdentifier(std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     locale_ = std::move(value);
 }
 
 void Device::setLanguageCode(std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     languageOverridden_ = true;
     language_ = std::move(value);
 }
 
 void Device::useSystemLanguageCode() {
     std::lock_guard lock(mutex_);
+    facts::changed();
     languageOverridden_ = false;
     language_.reset();
 }
 
 void Device::setPreferredLanguages(std::optional<std::vector<std::string>> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     preferredLanguages_ = std::move(value);
 }
 
 void Device::setTimeZoneName(std::optional<std::string> value) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     timeZone_ = std::move(value);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Services/Services.h"
+#include "platform/Services/FactsGeneration.h"
 
 #include "platform/UI/Application.h"
 
@@ -25,13 +26,17 @@ template <class T>
 std::shared_ptr<T> get() {
     std::lock_guard lock(servicesMutex());
     auto& s = slot<T>();
-    if (!s) s = std::make_shared<T>();
+    if (!s) {
+        s = std::make_shared<T>();
+        facts::changed();
+    }
     return s;
 }
 template <class T>
 void put(std::shared_ptr<T> value) {
     std::lock_guard lock(servicesMutex());
     slot<T>() = std::move(value);
+    facts::changed();
 }
 }  // namespace
 
@@ -79,6 +84,7 @@ void Services::reset() {
         slot<AdvertisingIdentifiers>().reset();
         slot<TrackingAuthorization>().reset();
         application = std::move(slot<Application>());
+        facts::changed();
     }
     // Released outside the lock: its windows and controllers may reach the services as they go.
 }

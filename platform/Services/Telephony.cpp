@@ -1,4 +1,5 @@
 #include "platform/Services/Telephony.h"
+#include "platform/Services/FactsGeneration.h"
 
 namespace velotra::platform {
 
@@ -14,11 +15,13 @@ std::optional<RadioAccessTechnology> Telephony::currentRadioAccessTechnology() c
 
 void Telephony::setCarrier(std::optional<CarrierRecord> carrier) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     carrier_ = std::move(carrier);
 }
 
 void Telephony::setCurrentRadioAccessTechnology(std::optional<RadioAccessTechnology> technology) {
     std::lock_guard lock(mutex_);
+    facts::changed();
     technology_ = technology;
 }
 
