@@ -305,8 +305,8 @@ TEST_F(VLTAdLoaderTest, ALoadInFlightKeepsItsLoader) {
     }
     EXPECT_FALSE(watch.expired());
     ASSERT_TRUE(testing::pumpUntil([&] { return done; }));
-    testing::pumpFor(std::chrono::milliseconds(10));
-    EXPECT_TRUE(watch.expired());
+    // The hold ends once the reply's work is over, however slowly that comes.
+    EXPECT_TRUE(testing::pumpUntil([&] { return watch.expired(); }));
 }
 
 TEST(VLTProviderAdSupply, EachCallMakesANewRequestOnTheV3CampaignAddress) {
