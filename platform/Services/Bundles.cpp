@@ -26,7 +26,6 @@ void Bundles::setMainBundle(BundleInfo bundle) {
 
 void Bundles::registerBundle(BundleInfo bundle) {
     std::lock_guard lock(mutex_);
-    facts::changed();
     auto id = bundle.identifier;
     registered_[id] = std::move(bundle);
 }

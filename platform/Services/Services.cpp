@@ -26,10 +26,7 @@ template <class T>
 std::shared_ptr<T> get() {
     std::lock_guard lock(servicesMutex());
     auto& s = slot<T>();
-    if (!s) {
-        s = std::make_shared<T>();
-        facts::changed();
-    }
+    if (!s) s = std::make_shared<T>();  // nothing was read from it before: no change
     return s;
 }
 template <class T>
