@@ -1,13 +1,18 @@
 // A page of 50 ads from reply bytes to pooled models with encoded click URLs
-// (what the ad loader does with a reply), against parsing the same bytes
-// alone; the last lines give the ratio of the two (goal: at most 3) and the
-// click-URL encodes per second.
+// (what the ad loader does with a reply, through the request layer's reply
+// reader: depth check, parse, null removal), against parsing the same bytes
+// alone; the same with every page kept alive (the pool grows as a feed's
+// does); pages of 1,000 and 100,000 small ads (the cost per ad should not
+// grow with the page); and registering a page of 50 in a pool that holds 100
+// or 100,000 live ads (the cost should not grow with the pool). The last
+// lines give the median ratios and the click-URL encodes per second.
 #include "core/Ad/VLTAdLoader.h"
 #include "core/Ad/VLTAdPool.h"
 #include "core/Ad/VLTAdRequest.h"
 #include "core/Ad/VLTClickUrlEncoder.h"
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTUserProfile.h"
+#include "core/Network/VLTHttpClient.h"
 #include "core/Utils/VLTJson.h"
 #include "testing/Fixtures.h"
 
@@ -75,22 +80,109 @@ void BM_ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseOnly);
 
-// Reply bytes -> parsed reply without nulls (the request layer) -> ads and
-// cursor (the ad request) -> encoded click URLs and pooled ads (the loader).
+velotra::VLTHttpResponse replyOf(const std::string& text) {
+    velotra::VLTHttpResponse response;
+    response.statusCode = 200;
+    response.body = text;
+    return response;
+}
+
+// Reply bytes -> parsed reply without nulls (the request layer's reader) ->
+// ads and cursor (the ad request) -> encoded click URLs and pooled ads (the
+// loader). Each page dies before the next, as with a screen that shows one.
 void BM_ReplyToPooledAds(benchmark::State& state) {
-    const std::string& text = pageOf50Ads();
+    const auto response = replyOf(pageOf50Ads());
     const auto fetchedAt = velotra::platform::Clock::WallTime(std::chrono::seconds(1767225600));
     const auto user = profile();
     for (auto _ : state) {
-        Json reply = Json::parse(text);
-        velotra::json::removeNulls(reply);
+        Json reply = velotra::http::parseJsonReply(response, false).first;
         auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
         velotra::VLTAdLoader::encodeAndPool(page->ads, user);
         benchmark::DoNotOptimize(page);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.body.size()));
 }
 BENCHMARK(BM_ReplyToPooledAds);
+
+// The same with every page kept alive (up to 400 pages, 20,000 ads): the pool
+// grows with the pages, as in a feed that keeps its pages.
+void BM_ReplyToPooledAdsKeptAlive(benchmark::State& state) {
+    const auto response = replyOf(pageOf50Ads());
+    const auto fetchedAt = velotra::platform::Clock::WallTime(std::chrono::seconds(1767225600));
+    const auto user = profile();
+    std::vector<velotra::VLTAdLoader::AdList> kept;
+    for (auto _ : state) {
+        Json reply = velotra::http::parseJsonReply(response, false).first;
+        auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
+        velotra::VLTAdLoader::encodeAndPool(page->ads, user);
+        if (kept.size() == 400) {
+            state.PauseTiming();
+            kept.clear();
+            state.ResumeTiming();
+        }
+        kept.push_back(std::move(page->ads));
+    }
+    state.PauseTiming();
+    kept.clear();
+    state.ResumeTiming();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.body.size()));
+}
+BENCHMARK(BM_ReplyToPooledAdsKeptAlive);
+
+// A page of `count` small ads (an id and a click URL with one macro).
+const std::string& pageOfSmallAds(std::int64_t count) {
+    static std::map<std::int64_t, std::string> pages;
+    auto& text = pages[count];
+    if (text.empty()) {
+        Json ads = Json::array();
+        for (std::int64_t i = 0; i < count; ++i)
+            ads.push_back({{"id", 9000000 + i}, {"creative", {{"click_url", "https://c.example/?u=__unit_device_token__"}}}});
+        text = Json{{"result", {{"ads", ads}}}}.dump();
+    }
+    return text;
+}
+
+// Reply to pooled ads for one large page; items are ads, so the time per
+// item is the cost of one ad.
+void BM_LargePage(benchmark::State& state) {
+    const auto response = replyOf(pageOfSmallAds(state.range(0)));
+    const auto fetchedAt = velotra::platform::Clock::WallTime(std::chrono::seconds(1767225600));
+    const auto user = profile();
+    for (auto _ : state) {
+        Json reply = velotra::http::parseJsonReply(response, false).first;
+        auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
+        velotra::VLTAdLoader::encodeAndPool(page->ads, user);
+        state.PauseTiming();
+        page.reset();  // releasing the ads is not the page's cost
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LargePage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Registering a page of 50 ads in a pool that already holds `range(0)` live ads.
+void BM_RegisterPageInPool(benchmark::State& state) {
+    const Json page = Json::parse(pageOfSmallAds(50));
+    const auto fetchedAt = velotra::platform::Clock::WallTime{};
+    std::vector<std::shared_ptr<velotra::VLTAd>> live;
+    velotra::VLTAdPool::sharedInstance()->setPool({});
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        live.push_back(std::make_shared<velotra::VLTAd>(Json{{"id", i}}, "unit-1", fetchedAt));
+        velotra::VLTAdPool::registerAd(live.back());
+    }
+    std::vector<std::shared_ptr<velotra::VLTAd>> ads;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ads.clear();  // the page before dies, as a screen's page does
+        for (const Json& entry : page["result"]["ads"])
+            ads.push_back(std::make_shared<velotra::VLTAd>(entry, "unit-1", fetchedAt));
+        state.ResumeTiming();
+        for (const auto& ad : ads) velotra::VLTAdPool::registerAd(ad);
+    }
+    ads.clear();
+    velotra::VLTAdPool::sharedInstance()->setPool({});
+}
+BENCHMARK(BM_RegisterPageInPool)->Arg(100)->Arg(100000);
 
 void BM_EncodeClickUrl(benchmark::State& state) {
     const Json page = Json::parse(pageOf50Ads());
@@ -107,11 +199,19 @@ BENCHMARK(BM_EncodeClickUrl);
 
 }  // namespace
 
-// The ratio of the loader's work to parse alone, and the encodes per second.
+// The median ratios, and the encodes per second.
 int main(int argc, char** argv) {
     return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
-        velotra::bench::RatioReporter::printRatio("ratio: ", r.cpu("BM_ReplyToPooledAds"), r.cpu("BM_ParseOnly"),
-                                                  " (reply to pooled ads / parse only; goal <= 3)");
+        r.printMedianRatio("ratio: ", "BM_ReplyToPooledAds", "BM_ParseOnly", false,
+                           " (reply to pooled ads / parse only, CPU time; goal <= 3)");
+        r.printMedianRatio("ratio: ", "BM_ReplyToPooledAdsKeptAlive", "BM_ParseOnly", false,
+                           " (the same with every page kept alive; goal <= 3)");
+        // Per ad: a page of 100,000 costs 100 times a page of 1,000 at most 1.5x over.
+        const double perAdRatio = r.medianRatio("BM_LargePage/100000", "BM_LargePage/1000", false) / 100.0;
+        if (perAdRatio > 0)
+            std::printf("ratio: %.2f (cost per ad, pages of 100,000 / 1,000 small ads; goal <= 1.5)\n", perAdRatio);
+        r.printMedianRatio("ratio: ", "BM_RegisterPageInPool/100000", "BM_RegisterPageInPool/100", false,
+                           " (registering a page of 50, pool of 100,000 / 100 live ads; goal <= 1.5)");
         if (double encode = r.cpu("BM_EncodeClickUrl"); encode > 0)
             std::printf("click-URL encodes per second: %.0f\n", 1e9 / encode);
     });

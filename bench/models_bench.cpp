@@ -1,6 +1,9 @@
-// A page of 50 ads from reply text to models, against parsing the same text
-// alone; the last line gives the ratio of the two (goal: at most 2).
+// A page of 50 ads from reply text to models, through the request layer's
+// reply reader (depth check, parse, null removal) as a real reply goes,
+// against parsing the same text alone; the last line gives the median ratio
+// of the two (goal: at most 2).
 #include "core/Models/VLTAd.h"
+#include "core/Network/VLTHttpClient.h"
 #include "core/Utils/VLTJson.h"
 #include "testing/Fixtures.h"
 
@@ -52,8 +55,11 @@ BENCHMARK(BM_ParseOnly);
 void BM_ReplyToModels(benchmark::State& state) {
     const std::string& text = pageOf50Ads();
     const auto fetchedAt = velotra::platform::Clock::WallTime(std::chrono::seconds(1767225600));
+    velotra::VLTHttpResponse response;
+    response.statusCode = 200;
+    response.body = text;
     for (auto _ : state) {
-        Json reply = Json::parse(text);
+        Json reply = velotra::http::parseJsonReply(response, false).first;
         std::vector<std::shared_ptr<velotra::VLTAd>> ads;
         const Json* result = velotra::json::readObject(reply, "result");
         if (const Json* list = result ? velotra::json::readArray(*result, "ads") : nullptr) {
@@ -74,7 +80,7 @@ BENCHMARK(BM_ReplyToModels);
 // The ratio of models to parse alone.
 int main(int argc, char** argv) {
     return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
-        velotra::bench::RatioReporter::printRatio("ratio: ", r.cpu("BM_ReplyToModels"), r.cpu("BM_ParseOnly"),
-                                                  " (reply to models / parse only; goal <= 2)");
+        r.printMedianRatio("ratio: ", "BM_ReplyToModels", "BM_ParseOnly", false,
+                           " (reply to models / parse only, CPU time; goal <= 2)");
     });
 }

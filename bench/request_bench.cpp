@@ -1,10 +1,11 @@
 // Sequential GETs with JSON replies to a loopback server: through VLTRequest
 // (default parameters and headers, worker thread, reply posted to the main
 // queue, JSON parsed and nulls removed) against raw libcurl reusing one easy
-// handle for the same requests and parsing the same replies. BM_HttpClientGet
+// handle for the same requests and parsing the same replies; the two are
+// registered side by side, so their passes alternate. BM_HttpClientGet
 // is the kit's HTTP client alone on the same prepared request (the cost of its
 // worker thread and of posting to the main queue). The last lines give the
-// ratio (goal: within 1.5x) and the cost of building the default parameters
+// median ratio (goal: within 1.5x) and the cost of building the default parameters
 // and headers of one call. Thread hand-offs make the figures sensitive to
 // machine load: run on an otherwise idle machine.
 #include "core/Network/VLTParamsBuilder.h"
@@ -153,8 +154,8 @@ BENCHMARK(BM_DefaultParamsAndHeaders);
 int main(int argc, char** argv) {
     return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
         double kit = r.real("BM_VLTRequestGet");
-        velotra::bench::RatioReporter::printRatio("ratio: ", kit, r.real("BM_RawCurlGet"),
-                                                  " (VLTRequest / raw libcurl; goal <= 1.5)");
+        r.printMedianRatio("ratio: ", "BM_VLTRequestGet", "BM_RawCurlGet", true,
+                           " (VLTRequest / raw libcurl, sequential GETs; goal <= 1.5)");
         double build = r.real("BM_DefaultParamsAndHeaders");
         if (build > 0 && kit > 0)
             std::printf("default parameters and headers per call: %.1f us (%.0f%% of a call)\n", build / 1000.0,
