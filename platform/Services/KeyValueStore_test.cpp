@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,54 +126,89 @@ TEST_F(KeyValueStoreTest, SeesAndKeepsWhatAnotherWriterStored) {
     EXPECT_FALSE(a.string("token"));
 }
 
+namespace {
+
+constexpr const char* kWriterFileVariable = "VELOTRA_TEST_KV_WRITER_FILE";
+constexpr const char* kWriterPrefixVariable = "VELOTRA_TEST_KV_WRITER_PREFIX";
+constexpr const char* kWriterKeysVariable = "VELOTRA_TEST_KV_WRITER_KEYS";
+
+// Starts this test program again as a second writer of `file` (the
+// KeyValueStoreWriterProcess test below). A fresh program, not a bare fork:
+// the child of a fork in a threaded process may only make async-signal-safe
+// calls, and a store write allocates. The writer starts once `startGate`
+// (its standard input) reaches its end.
+pid_t spawnWriter(const fs::path& file, const std::string& prefix, int keys, int startGate) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.push_back(std::string(kWriterFileVariable) + "=" + file.string());
+    environment.push_back(std::string(kWriterPrefixVariable) + "=" + prefix);
+    environment.push_back(std::string(kWriterKeysVariable) + "=" + std::to_string(keys));
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=KeyValueStoreWriterProcess.*";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, startGate, STDIN_FILENO);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Starts one writer per prefix, each storing "<prefix><i>" = i for i below
+// `keys`, lets them go at once, and answers whether every one exited cleanly.
+bool runWriters(const fs::path& file, int keys, std::initializer_list<const char*> prefixes) {
+    int gate[2];
+    if (::pipe2(gate, O_CLOEXEC) != 0) return false;
+    std::vector<pid_t> children;
+    for (const char* prefix : prefixes) children.push_back(spawnWriter(file, prefix, keys, gate[0]));
+    ::close(gate[0]);
+    ::close(gate[1]);  // the start
+    bool ok = true;
+    for (pid_t child : children) {
+        if (child < 0) {
+            ok = false;
+            continue;
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0)
+            if (errno != EINTR) return false;
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+}  // namespace
+
+// The writers' side of the tests below; it runs only in the processes they start.
+TEST(KeyValueStoreWriterProcess, WritesItsKeysAsFastAsItCan) {
+    const char* file = std::getenv(kWriterFileVariable);
+    const char* prefix = std::getenv(kWriterPrefixVariable);
+    const char* keys = std::getenv(kWriterKeysVariable);
+    if (!file || !prefix || !keys) GTEST_SKIP() << "runs as a second writer of the multi-process store tests";
+    char c;
+    ASSERT_EQ(::read(STDIN_FILENO, &c, 1), 0);  // wait for the start (the gate closing)
+    KeyValueStore store{fs::path(file)};
+    for (int i = 0, n = std::atoi(keys); i < n; ++i)
+        ASSERT_TRUE(store.set(prefix + std::to_string(i), static_cast<std::int64_t>(i))) << i;
+}
+
 TEST_F(KeyValueStoreTest, AnotherProcessWritingTheSameSuite) {
     auto store = KeyValueStore::suite("group.shared");
     ASSERT_TRUE(store->set("before", 1));
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A fresh object on the same suite file, as in another process.
-        KeyValueStore other(store->path());
-        bool ok = other.integer("before") == 1 && other.set("widget_profile", Data{7, 7});
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(store->data("widget_profile"), (Data{7, 7}));
-    EXPECT_EQ(store->integer("before"), 1);
+    ASSERT_TRUE(runWriters(store->path(), 8, {"widget_"})) << "the writer failed (its output is above)";
+    EXPECT_EQ(store->integer("widget_7"), 7);
+    EXPECT_EQ(store->integer("before"), 1);  // the other process wrote over it, not over nothing
 }
 
 TEST_F(KeyValueStoreTest, TwoProcessesWritingBackToBackLoseNoWrite) {
     // Both writers start together and write their own keys as fast as they
     // can; every key whose set() returned true must be in the file afterwards.
     constexpr int kKeys = 60;
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> children;
-    for (const char* prefix : {"a", "b"}) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(go[1]);
-            char c;
-            if (::read(go[0], &c, 1) != 0) ::_exit(2);  // wait for the start (the pipe closing)
-            KeyValueStore store(file_);
-            for (int i = 0; i < kKeys; ++i)
-                if (!store.set(prefix + std::to_string(i), static_cast<std::int64_t>(i))) ::_exit(1);
-            ::_exit(0);
-        }
-        children.push_back(child);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-    }
+    ASSERT_TRUE(runWriters(file_, kKeys, {"a", "b"})) << "a writer failed (its output is above)";
     KeyValueStore reader(file_);
     int missing = 0;
     for (const char* prefix : {"a", "b"})
