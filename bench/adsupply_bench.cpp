@@ -87,6 +87,14 @@ velotra::VLTHttpResponse replyOf(const std::string& text) {
     return response;
 }
 
+auto pooledPage(const velotra::VLTHttpResponse& response, velotra::platform::Clock::WallTime fetchedAt,
+                const std::shared_ptr<velotra::VLTUserProfile>& user) {
+    Json reply = velotra::http::parseJsonReply(response, false).first;
+    auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
+    velotra::VLTAdLoader::encodeAndPool(page->ads, user);
+    return page;
+}
+
 // Reply bytes -> parsed reply without nulls (the request layer's reader) ->
 // ads and cursor (the ad request) -> encoded click URLs and pooled ads (the
 // loader). Each page dies before the next, as with a screen that shows one.
@@ -95,9 +103,7 @@ void BM_ReplyToPooledAds(benchmark::State& state) {
     const auto fetchedAt = velotra::platform::Clock::WallTime(std::chrono::seconds(1767225600));
     const auto user = profile();
     for (auto _ : state) {
-        Json reply = velotra::http::parseJsonReply(response, false).first;
-        auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
-        velotra::VLTAdLoader::encodeAndPool(page->ads, user);
+        auto page = pooledPage(response, fetchedAt, user);
         benchmark::DoNotOptimize(page);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.body.size()));
@@ -112,9 +118,7 @@ void BM_ReplyToPooledAdsKeptAlive(benchmark::State& state) {
     const auto user = profile();
     std::vector<velotra::VLTAdLoader::AdList> kept;
     for (auto _ : state) {
-        Json reply = velotra::http::parseJsonReply(response, false).first;
-        auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
-        velotra::VLTAdLoader::encodeAndPool(page->ads, user);
+        auto page = pooledPage(response, fetchedAt, user);
         if (kept.size() == 400) {
             state.PauseTiming();
             kept.clear();
@@ -149,9 +153,7 @@ void BM_LargePage(benchmark::State& state) {
     const auto fetchedAt = velotra::platform::Clock::WallTime(std::chrono::seconds(1767225600));
     const auto user = profile();
     for (auto _ : state) {
-        Json reply = velotra::http::parseJsonReply(response, false).first;
-        auto page = velotra::VLTAdRequest::parseReply(reply, "unit-1", fetchedAt);
-        velotra::VLTAdLoader::encodeAndPool(page->ads, user);
+        auto page = pooledPage(response, fetchedAt, user);
         state.PauseTiming();
         page.reset();  // releasing the ads is not the page's cost
         state.ResumeTiming();
