@@ -1,6 +1,7 @@
 #include "core/Velotra.h"
 
 #include "core/Launcher/VLTDefaultLauncher.h"
+#include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/Foundation/TestHooks.h"
 
@@ -46,6 +47,11 @@ void Velotra::initializeWithConfig(std::shared_ptr<VLTConfig> config) {
         VLTSetLoggingEnabled(config && config->logging());
         old = std::exchange(facade->config_, std::move(config));
     }
+    // The request layer reads the app id of the configuration current at each call.
+    VLTSetAppIdSource([]() -> std::optional<std::string> {
+        auto current = sharedInstance()->config();
+        return current ? std::optional<std::string>(current->appId()) : std::nullopt;
+    });
 }
 
 void Velotra::setUserPreference(std::shared_ptr<VLTUserPreference> preference) {

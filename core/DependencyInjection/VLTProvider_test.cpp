@@ -4,6 +4,8 @@
 #include "core/Auth/VLTAuthRequest.h"
 
 #include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Network/VLTAuthTokenSource.h"
+#include "core/Network/VLTRequestHeaders.h"
 #include "core/Velotra.h"
 #include "testing/TestEnvironment.h"
 
@@ -88,6 +90,37 @@ TEST(VLTProviderTest, RewardAndEventObjects) {
     EXPECT_FALSE(checkA->request()->baseUrl());
     EXPECT_NE(provider->storeKitUseCase(), provider->storeKitUseCase());
     EXPECT_NE(provider->getCpsCategoriesUseCase(), provider->getCpsCategoriesUseCase());
+}
+
+bool carriesToken(const std::string& url) {
+    for (const auto& [name, value] : VLTRequestHeaders::defaultHeaders(url))
+        if (name == "Authorization") return value == "Bearer token-1";
+    return false;
+}
+
+TEST(VLTProviderTest, TokenGoesToTheServiceAddressesInUseAfterASwitch) {
+    auto provider = VelotraInternal::sharedInstance()->provider();
+    VLTSetAuthTokenSource([] { return std::optional<std::string>("token-1"); });
+    auto callsOf = [](const VLTServiceUrlProvider& urls) {
+        return std::vector<std::string>{urls.getAuthServiceUrl() + "/login", urls.getPointServiceUrl() + "/points",
+                                        urls.getCampaignServiceUrl() + "/rewards",
+                                        urls.getV3CampaignServiceUrl() + "/ads"};
+    };
+    const auto production = callsOf(*provider->serviceUrlProvider());
+    for (const auto& config : {VLTServerConfig::stagingConfig(), VLTServerConfig::devConfig()}) {
+        SCOPED_TRACE(config->env());
+        const auto switched = callsOf(VLTServiceUrlProvider(config));
+        for (const auto& url : switched) EXPECT_FALSE(carriesToken(url)) << url;
+
+        provider->setServerConfig(config);
+        for (const auto& url : switched) EXPECT_TRUE(carriesToken(url)) << url;
+        for (const auto& url : production) EXPECT_FALSE(carriesToken(url)) << url;
+
+        provider->setServerConfig(VLTServerConfig::productionConfig());
+        for (const auto& url : production) EXPECT_TRUE(carriesToken(url)) << url;
+    }
+    // Server-given addresses never carry it.
+    EXPECT_FALSE(carriesToken("https://tracker.example/t"));
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 
 #include "core/Network/VLTHttpClient.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #ifndef VELOTRA_DEFAULT_CAMPAIGN_URL
 #define VELOTRA_DEFAULT_CAMPAIGN_URL "https://campaign.velotra.example"
@@ -79,25 +77,6 @@ std::string baseAddress(const Service& service, std::int32_t env) {
     return origin + std::string(path);
 }
 
-struct SharedProduction {
-    std::mutex mutex;
-    std::shared_ptr<VLTServiceUrlProvider> provider;
-    std::vector<std::string> origins;
-};
-
-SharedProduction& sharedProduction() {
-    static SharedProduction* shared = [] {
-        auto* s = new SharedProduction();  // lives for the process
-        platform::registerTestReset([s] {
-            std::lock_guard lock(s->mutex);
-            s->provider.reset();
-            s->origins.clear();
-        });
-        return s;
-    }();
-    return *shared;
-}
-
 }  // namespace
 
 VLTServiceUrlProvider::VLTServiceUrlProvider(std::shared_ptr<VLTServerConfig> config)
@@ -108,26 +87,16 @@ VLTServiceUrlProvider::VLTServiceUrlProvider(std::shared_ptr<VLTServerConfig> co
     auth_ = baseAddress(kAuth, env);
     point_ = baseAddress(kPoint, env);
     inquiry_ = baseAddress(kInquiry, env);
-}
-
-std::shared_ptr<VLTServiceUrlProvider> VLTServiceUrlProvider::production() {
-    auto& shared = sharedProduction();
-    std::lock_guard lock(shared.mutex);
-    if (!shared.provider) {
-        shared.provider = std::make_shared<VLTServiceUrlProvider>(VLTServerConfig::productionConfig());
-        shared.origins = shared.provider->serviceOrigins();
+    for (const auto* address : {&campaign_, &campaignV3_, &auth_, &point_, &inquiry_}) {
+        auto origin = http::originOf(*address);
+        if (origin && std::find(origins_.begin(), origins_.end(), *origin) == origins_.end())
+            origins_.push_back(*origin);
     }
-    return shared.provider;
 }
 
-bool VLTServiceUrlProvider::isServiceUrl(std::string_view url) {
+bool VLTServiceUrlProvider::isServiceUrl(std::string_view url) const {
     auto origin = http::originOf(url);
-    if (!origin) return false;
-    auto provider = production();
-    auto& shared = sharedProduction();
-    std::lock_guard lock(shared.mutex);
-    const auto& origins = shared.provider == provider ? shared.origins : provider->serviceOrigins();
-    return std::find(origins.begin(), origins.end(), *origin) != origins.end();
+    return origin && std::find(origins_.begin(), origins_.end(), *origin) != origins_.end();
 }
 
 std::string VLTServiceUrlProvider::getCampaignServiceUrl() const { return campaign_; }
@@ -135,15 +104,5 @@ std::string VLTServiceUrlProvider::getV3CampaignServiceUrl() const { return camp
 std::string VLTServiceUrlProvider::getAuthServiceUrl() const { return auth_; }
 std::string VLTServiceUrlProvider::getPointServiceUrl() const { return point_; }
 std::string VLTServiceUrlProvider::getInquiryServiceUrl() const { return inquiry_; }
-
-std::vector<std::string> VLTServiceUrlProvider::serviceOrigins() const {
-    std::vector<std::string> origins;
-    for (const auto* address : {&campaign_, &campaignV3_, &auth_, &point_, &inquiry_}) {
-        auto origin = http::originOf(*address);
-        if (origin && std::find(origins.begin(), origins.end(), *origin) == origins.end())
-            origins.push_back(*origin);
-    }
-    return origins;
-}
 
 }  // namespace velotra

@@ -25,15 +25,6 @@ public:
     /// `initWithServerConfig:`; a null configuration means production.
     explicit VLTServiceUrlProvider(std::shared_ptr<VLTServerConfig> config);
 
-    /// The production provider of the process, created on first use (it reads
-    /// the environment then). The request layer sends the kit's credentials
-    /// only to the origins of its addresses.
-    static std::shared_ptr<VLTServiceUrlProvider> production();
-
-    /// Whether `url` is an http(s) URL on the origin (scheme, host, port) of one
-    /// of production()'s addresses.
-    static bool isServiceUrl(std::string_view url);
-
     std::string getCampaignServiceUrl() const;
     std::string getV3CampaignServiceUrl() const;
     std::string getAuthServiceUrl() const;
@@ -42,8 +33,13 @@ public:
 
     const std::shared_ptr<VLTServerConfig>& serverConfig() const { return config_; }
 
-    /// Normalised origins ("scheme://host:port") of this provider's five addresses.
-    std::vector<std::string> serviceOrigins() const;
+    /// Normalised origins ("scheme://host:port", as http::originOf gives them)
+    /// of this provider's five addresses, without repeats.
+    const std::vector<std::string>& serviceOrigins() const { return origins_; }
+
+    /// Whether `url` is an http(s) URL on one of serviceOrigins(): the kit's
+    /// credentials go only there.
+    bool isServiceUrl(std::string_view url) const;
 
 private:
     std::shared_ptr<VLTServerConfig> config_;
@@ -52,6 +48,7 @@ private:
     std::string auth_;
     std::string point_;
     std::string inquiry_;
+    std::vector<std::string> origins_;
 };
 
 }  // namespace velotra

@@ -43,7 +43,8 @@ TEST(VLTServiceUrlProvider, EnvironmentIsReadOnceWhenCreated) {
     VLTServiceUrlProvider provider(nullptr);
     ::setenv("VELOTRA_AUTH_URL", "http://127.0.0.1:9002", 1);
     EXPECT_EQ(provider.getAuthServiceUrl(), "http://127.0.0.1:9001/v1");
-    EXPECT_TRUE(VLTServiceUrlProvider::isServiceUrl("http://127.0.0.1:9002/v1/x"));
+    EXPECT_TRUE(provider.isServiceUrl("http://127.0.0.1:9001/v1/x"));
+    EXPECT_FALSE(provider.isServiceUrl("http://127.0.0.1:9002/v1/x"));
 }
 
 TEST(VLTServiceUrlProvider, StagingAndDevelopmentIgnoreTheEnvironment) {
@@ -65,6 +66,7 @@ TEST(VLTServiceUrlProvider, BadEnvironmentValueKeepsTheBuiltInOrigin) {
 
 TEST(VLTServiceUrlProvider, ServiceUrlMatchesSchemeHostAndPort) {
     ScopedEnv campaign("VELOTRA_CAMPAIGN_V3_URL", "http://127.0.0.1:8080");
+    VLTServiceUrlProvider provider(nullptr);
     struct Case {
         const char* url;
         bool service;
@@ -78,7 +80,7 @@ TEST(VLTServiceUrlProvider, ServiceUrlMatchesSchemeHostAndPort) {
         {"http://127.0.0.1:8080@evil.example/", false},
         {"not a url", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(VLTServiceUrlProvider::isServiceUrl(c.url), c.service) << c.url;
+    for (const auto& c : cases) EXPECT_EQ(provider.isServiceUrl(c.url), c.service) << c.url;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "core/DependencyInjection/VelotraInternal.h"
 
 #include "core/Network/VLTAuthTokenSource.h"
+#include "core/Network/VLTRequestHooks.h"
 #include "core/Velotra.h"
 #include "platform/Foundation/TestHooks.h"
+
+#include <algorithm>
 
 namespace velotra {
 
@@ -36,6 +39,15 @@ std::shared_ptr<VLTProvider> VelotraInternal::makeProvider() {
         if (!p) return std::nullopt;
         auto manager = p->authManager();
         return manager ? manager->getAuthToken() : std::nullopt;
+    });
+    // The kit's own origins are those of the service addresses in use, which
+    // setServerConfig may switch to staging or development.
+    VLTSetServiceOriginCheck([weak = std::weak_ptr<VLTProvider>(provider)](const std::string& origin) {
+        auto p = weak.lock();
+        if (!p) return false;
+        auto urls = p->serviceUrlProvider();
+        const auto& origins = urls->serviceOrigins();
+        return std::find(origins.begin(), origins.end(), origin) != origins.end();
     });
     return provider;
 }

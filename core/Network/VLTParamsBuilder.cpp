@@ -1,8 +1,8 @@
 #include "core/Network/VLTParamsBuilder.h"
 
+#include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/VLTConstants.h"
-#include "core/Velotra.h"
 
 namespace velotra {
 
@@ -10,9 +10,7 @@ VLTParamsBuilder::VLTParamsBuilder() : params_(Json::object()) {
     auto put = [this](const char* key, const std::optional<std::string>& value) {
         if (value) params_[key] = *value;
     };
-    std::optional<std::string> appId;
-    if (auto config = Velotra::sharedInstance()->config()) appId = config->appId();
-    put("app_id", appId);
+    put("app_id", VLTCurrentAppId());
     put("sdk_version", std::string(VLT_SDK_VERSION));
     // The facts that change rarely are read once for many requests.
     const auto facts = VLTDeviceInfo::cachedFacts();

@@ -1,9 +1,8 @@
 #include "core/Network/VLTRequestHeaders.h"
 
-#include "core/DependencyInjection/VLTServiceUrlProvider.h"
 #include "core/Network/VLTAuthTokenSource.h"
+#include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTDeviceInfo.h"
-#include "core/Velotra.h"
 
 namespace velotra {
 
@@ -12,7 +11,7 @@ VLTHttpHeaders VLTRequestHeaders::defaultHeaders() {
 }
 
 VLTHttpHeaders VLTRequestHeaders::defaultHeaders(std::string_view url) {
-    return build(VLTServiceUrlProvider::isServiceUrl(url));
+    return build(VLTIsServiceUrl(url));
 }
 
 VLTHttpHeaders VLTRequestHeaders::build(bool withCredentials) {
@@ -27,7 +26,7 @@ VLTHttpHeaders VLTRequestHeaders::build(bool withCredentials) {
     const auto facts = VLTDeviceInfo::cachedFacts();
     headers.emplace_back("User-Agent", facts->userAgent);
     headers.emplace_back("Mivo-SDK-Agent", facts->userAgent);
-    if (auto config = Velotra::sharedInstance()->config()) headers.emplace_back("Mivo-App-ID", config->appId());
+    if (auto appId = VLTCurrentAppId()) headers.emplace_back("Mivo-App-ID", std::move(*appId));
     headers.emplace_back("Time-Zone", facts->timezone);
     return headers;
 }

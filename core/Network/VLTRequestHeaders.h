@@ -16,14 +16,14 @@ public:
     /// `defaultHeaders`, as sent to the kit's own service addresses, in order:
     /// with an auth token, "accept-encoding" = "identity" and "Authorization" =
     /// "Bearer <token>"; then "User-Agent" and "Mivo-SDK-Agent" (the device user
-    /// agent), "Mivo-App-ID" (the configuration's app id, left out before the
-    /// host configures the kit) and "Time-Zone" (the system time-zone name).
+    /// agent), "Mivo-App-ID" (the configuration's app id, VLTCurrentAppId, left out
+    /// before the host configures the kit) and "Time-Zone" (the system time-zone name).
     static VLTHttpHeaders defaultHeaders();
 
     /// The default headers for a call to `url`: "accept-encoding" and
     /// "Authorization" only when `url` is on the origin of one of the kit's
-    /// service addresses (VLTServiceUrlProvider::isServiceUrl), never for
-    /// server-given or host-supplied URLs.
+    /// service addresses in use (VLTIsServiceUrl), never for server-given or
+    /// host-supplied URLs.
     static VLTHttpHeaders defaultHeaders(std::string_view url);
 
 private:

@@ -1,6 +1,7 @@
 #include "core/Network/VLTRequest.h"
 
 #include "core/Network/VLTAuthTokenSource.h"
+#include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
 #include "core/VLTConfig.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace velotra {
 namespace {
@@ -19,16 +19,11 @@ namespace {
 using velotra::testing::LoopbackServer;
 using velotra::testing::RecordedRequest;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { ::unsetenv(name_); }
-
-private:
-    const char* name_;
-};
+// Makes `url`'s origin the one service origin of the kit, as the provider does
+// for the addresses in use.
+void trustOrigin(const std::string& url) {
+    VLTSetServiceOriginCheck([origin = http::originOf(url).value()](const std::string& o) { return o == origin; });
+}
 
 struct Outcome {
     bool done = false;
@@ -179,7 +174,7 @@ TEST_F(VLTRequestTest, TokenGoesOnlyToTheKitsOwnServiceOrigins) {
     foreign.on("GET", "/track").respondJson(200, Json::object());
     server.on("GET", "/api/v3/ads").respondJson(200, Json::object());
     server.on("GET", "/api/v3/jump").redirect(302, foreign.url("/track"));
-    ScopedEnv campaign("VELOTRA_CAMPAIGN_V3_URL", server.baseUrl());
+    trustOrigin(server.baseUrl());
     VLTSetAuthTokenSource([] { return std::optional<std::string>("secret-token"); });
 
     auto own = VLTRequest::requestWithBaseUrl(server.url("/api/v3"));
@@ -265,7 +260,7 @@ TEST_F(VLTRequestTest, RepliesAndFailuresMapToOutcomes) {
 }
 
 TEST_F(VLTRequestTest, LogLinesFollowTheirFormatAndHideSecrets) {
-    ScopedEnv auth("VELOTRA_AUTH_URL", server.baseUrl());
+    trustOrigin(server.baseUrl());
     VLTSetAuthTokenSource([] { return std::optional<std::string>("secret-token"); });
     VLTSetLoggingEnabled(true);
     velotra::testing::LogCapture log;
