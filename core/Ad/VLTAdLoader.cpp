@@ -7,11 +7,12 @@
 
 namespace velotra {
 
-std::shared_ptr<VLTAdLoader> VLTAdLoader::create(std::string unitId) {
-    return std::make_shared<VLTAdLoader>(Passkey{}, std::move(unitId));
+std::shared_ptr<VLTAdLoader> VLTAdLoader::create(std::string unitId, RequestFactory requestFactory) {
+    return std::make_shared<VLTAdLoader>(Passkey{}, std::move(unitId), std::move(requestFactory));
 }
 
-VLTAdLoader::VLTAdLoader(Passkey, std::string unitId) : unitId_(std::move(unitId)) {}
+VLTAdLoader::VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory)
+    : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)) {}
 
 std::optional<std::string> VLTAdLoader::cursor() const {
     std::lock_guard lock(mutex_);
@@ -74,6 +75,7 @@ void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, const std::optional<s
 }
 
 std::shared_ptr<VLTAdRequestProtocol> VLTAdLoader::adRequest() const {
+    if (requestFactory_) return requestFactory_();
     return VelotraInternal::sharedInstance()->provider()->adRequest();
 }
 

@@ -41,8 +41,12 @@ public:
     using AdsHandler = std::function<void(AdList ads)>;
     using FailureHandler = std::function<void(const VLTError& error)>;
 
-    /// `initWithUnitId:`
-    static std::shared_ptr<VLTAdLoader> create(std::string unitId);
+    /// Makes the request object of each load: a new one on every call.
+    using RequestFactory = std::function<std::shared_ptr<VLTAdRequestProtocol>()>;
+
+    /// `initWithUnitId:`. Loads go through `requestFactory`; without one (the
+    /// default), through the provider's adRequest. Tests hand in a fake.
+    static std::shared_ptr<VLTAdLoader> create(std::string unitId, RequestFactory requestFactory = {});
 
     VLTAdLoader() = delete;
     VLTAdLoader(const VLTAdLoader&) = delete;
@@ -69,7 +73,8 @@ public:
     void loadAds(const VLTAdLoaderParams& params, const std::optional<std::string>& cursor, AdsHandler onSuccess,
                  FailureHandler onFailure);
 
-    /// `adRequest`: the provider's adRequest, a new request object on every call.
+    /// `adRequest`: a new request object on every call, from the factory given
+    /// at creation or else the provider's adRequest.
     std::shared_ptr<VLTAdRequestProtocol> adRequest() const;
 
     /// What a loader does with each page it receives, in reply order: encodes
@@ -82,12 +87,13 @@ private:
     struct Passkey {};
 
 public:
-    VLTAdLoader(Passkey, std::string unitId);
+    VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory);
 
 private:
     void setCursor(std::optional<std::string> cursor);
 
     const std::string unitId_;
+    const RequestFactory requestFactory_;
     std::atomic<bool> isLoading_{false};
     mutable std::mutex mutex_;
     std::optional<std::string> cursor_;

@@ -7,11 +7,12 @@
 
 namespace velotra {
 
-std::shared_ptr<VLTArticleLoader> VLTArticleLoader::create(std::string unitId) {
-    return std::make_shared<VLTArticleLoader>(Passkey{}, std::move(unitId));
+std::shared_ptr<VLTArticleLoader> VLTArticleLoader::create(std::string unitId, RequestFactory requestFactory) {
+    return std::make_shared<VLTArticleLoader>(Passkey{}, std::move(unitId), std::move(requestFactory));
 }
 
-VLTArticleLoader::VLTArticleLoader(Passkey, std::string unitId) : unitId_(std::move(unitId)) {}
+VLTArticleLoader::VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory)
+    : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)) {}
 
 std::optional<std::string> VLTArticleLoader::queryKey() const {
     std::lock_guard lock(mutex_);
@@ -89,6 +90,7 @@ void VLTArticleLoader::loadArticles(std::uint64_t size, const std::optional<std:
 }
 
 std::shared_ptr<VLTArticleRequestProtocol> VLTArticleLoader::articleRequest() const {
+    if (requestFactory_) return requestFactory_();
     return VelotraInternal::sharedInstance()->provider()->articleRequest();
 }
 

@@ -40,7 +40,12 @@ public:
     using FailureHandler = std::function<void(const VLTError& error)>;
 
     /// `initWithUnitId:`
-    static std::shared_ptr<VLTArticleLoader> create(std::string unitId);
+    /// Makes the request object of each load: a new one on every call.
+    using RequestFactory = std::function<std::shared_ptr<VLTArticleRequestProtocol>()>;
+
+    /// Loads go through `requestFactory`; without one (the default), through
+    /// the provider's articleRequest. Tests hand in a fake.
+    static std::shared_ptr<VLTArticleLoader> create(std::string unitId, RequestFactory requestFactory = {});
 
     VLTArticleLoader() = delete;
     VLTArticleLoader(const VLTArticleLoader&) = delete;
@@ -74,7 +79,8 @@ public:
     void loadArticles(std::uint64_t size, const std::optional<std::string>& queryKey, ArticlesHandler onSuccess,
                       FailureHandler onFailure);
 
-    /// The provider's articleRequest, a new request object on every call.
+    /// A new request object on every call, from the factory given at creation
+    /// or else the provider's articleRequest.
     std::shared_ptr<VLTArticleRequestProtocol> articleRequest() const;
 
     /// Encodes each article's click URL with `userProfile` (no ad) into its
@@ -85,10 +91,11 @@ private:
     struct Passkey {};
 
 public:
-    VLTArticleLoader(Passkey, std::string unitId);
+    VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory);
 
 private:
     const std::string unitId_;
+    const RequestFactory requestFactory_;
     std::atomic<bool> isLoading_{false};
     mutable std::mutex mutex_;
     std::optional<std::string> queryKey_;

@@ -6,11 +6,10 @@
 
 namespace velotra {
 
-namespace {
-std::shared_ptr<VLTRewardRequestProtocol> makeRequest() {
+std::shared_ptr<VLTRewardRequestProtocol> VLTRewardHandler::makeRequest() const {
+    if (requestFactory_) return requestFactory_();
     return VelotraInternal::sharedInstance()->provider()->rewardRequest();
 }
-}  // namespace
 
 void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
                                      std::function<void(VLTRewardResult)> onComplete) const {

@@ -18,8 +18,14 @@ namespace velotra {
 /// Used on the main thread.
 class VELOTRA_EXPORT VLTRewardHandler {
 public:
+    /// Makes the request object of each claim: a new one on every call.
+    using RequestFactory = std::function<std::shared_ptr<VLTRewardRequestProtocol>()>;
+
     /// Each claim goes through a new request object from the provider's `rewardRequest`.
     VLTRewardHandler() = default;
+    /// Each claim goes through a new request object from `requestFactory`
+    /// (the provider's when empty). Tests hand in a fake.
+    explicit VLTRewardHandler(RequestFactory requestFactory) : requestFactory_(std::move(requestFactory)) {}
 
     /// `requestRewardForAd:onStart:onComplete:` - decides from the ad alone:
     /// 1. already rewarded: onComplete(1) at once, no request;
@@ -36,6 +42,11 @@ public:
     /// A null ad completes with 9. Both callbacks are checked before each call.
     void requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
                        std::function<void(VLTRewardResult)> onComplete) const;
+
+private:
+    std::shared_ptr<VLTRewardRequestProtocol> makeRequest() const;
+
+    RequestFactory requestFactory_;
 };
 
 }  // namespace velotra

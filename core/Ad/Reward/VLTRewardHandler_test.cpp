@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace velotra;
 namespace vt = velotra::testing;
@@ -150,4 +152,44 @@ TEST_F(VLTRewardHandlerTest, AGrantedRewardMarksEveryPooledCopy) {
     VLTRewardHandler().requestReward(copy, nullptr, [&](VLTRewardResult r) { again.result = r; });
     EXPECT_EQ(again.result, VLTRewardResultAlreadyParticipated);
     EXPECT_EQ(server.requestCount(), before);
+}
+
+namespace {
+
+// A reward request that records the claims and answers them at once.
+class FakeRewardRequest : public VLTRewardRequestProtocol {
+public:
+    void requestReward(double reward, const std::optional<std::string>& clickUrl,
+                       const std::optional<std::string>& userId, SuccessCallback onSuccess, FailureCallback) override {
+        claims.push_back(std::to_string(static_cast<int>(reward)) + " " + clickUrl.value_or("-") + " " +
+                         userId.value_or("-"));
+        onSuccess();
+    }
+    void requestRewardForPostbackUrl(const std::string& postbackUrl, const Json&, SuccessCallback,
+                                     FailureCallback onFailure) override {
+        claims.push_back(postbackUrl);
+        onFailure(VLTRewardResultServerError);
+    }
+    std::vector<std::string> claims;
+};
+
+}  // namespace
+
+TEST_F(VLTRewardHandlerTest, ClaimsGoThroughTheGivenRequestFactory) {
+    auto fake = std::make_shared<FakeRewardRequest>();
+    int made = 0;
+    VLTRewardHandler handler([&]() -> std::shared_ptr<VLTRewardRequestProtocol> {
+        ++made;
+        return fake;
+    });
+    std::vector<VLTRewardResult> results;
+    auto record = [&](VLTRewardResult r) { results.push_back(r); };
+    handler.requestReward(ad("NATIVE", 5, 0), nullptr, record);
+    handler.requestReward(ad("VIDEO", 0, 3, true), nullptr, record);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(fake->claims, (std::vector<std::string>{
+                                "5 https://campaign.velotra.example/click?device_id=d1&campaign_id=31 user-9",
+                                server.url("/postback")}));
+    EXPECT_EQ(results, (std::vector<VLTRewardResult>{VLTRewardResultSuccess, VLTRewardResultServerError}));
+    EXPECT_EQ(server.requestCount(), 0u);
 }
