@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const std::string& value : {userId, payload}) {
-        auto decoded = velotra::platform::percentDecode(velotra::VLTClickUrlEncoder::encodeQueryValue(value));
+        auto decoded = velotra::platform::percentDecode(velotra::platform::percentEncode(value));
         if (decoded) require(*decoded == value);
     }
 

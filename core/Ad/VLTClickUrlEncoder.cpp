@@ -2,6 +2,7 @@
 
 #include "core/Ad/VLTRequestChecksum.h"
 #include "core/Utils/VLTStringExtra.h"
+#include "platform/Foundation/URL.h"
 #include "platform/Services/Services.h"
 
 #include <chrono>
@@ -30,15 +31,15 @@ std::optional<std::string> VLTClickUrlEncoder::encode(std::int64_t t) const {
         url = mvStringByReplacing(url, "__device_timestamp__", std::to_string(t));
         url = mvStringByReplacing(url, "__reward__", "0");
         url = mvStringByReplacing(url, "__base_reward__", "0");
-        url = mvStringByReplacing(url, "__unit_device_token__", encodeQueryValue(*userId));
+        url = mvStringByReplacing(url, "__unit_device_token__", platform::percentEncode(*userId));
         if (ad_) {
             if (const auto& payload = ad_->payload())
-                url = mvStringByReplacing(url, "__campaign_payload__", encodeQueryValue(*payload));
+                url = mvStringByReplacing(url, "__campaign_payload__", platform::percentEncode(*payload));
             if (ad_->hasExtra()) {
                 const Json& extra = ad_->extra();
                 // Strict: an extra holding text that is not UTF-8 cannot be written.
                 const std::string text = extra.dump(-1, ' ', false, Json::error_handler_t::strict);
-                url = mvStringByReplacing(url, "__campaign_extra__", encodeQueryValue(text));
+                url = mvStringByReplacing(url, "__campaign_extra__", platform::percentEncode(text));
             }
         }
         if (url.find("__ifv__") != std::string::npos) {
@@ -60,24 +61,6 @@ std::string VLTClickUrlEncoder::generateChecksum(std::string_view url) {
         fields.reset();
     }
     return VLTRequestChecksum::checksum(fields ? *fields : std::map<std::string, std::string>{});
-}
-
-std::string VLTClickUrlEncoder::encodeQueryValue(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0f]);
-        }
-    }
-    return out;
 }
 
 }  // namespace velotra

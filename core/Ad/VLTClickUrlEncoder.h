@@ -56,10 +56,6 @@ public:
     /// or a query that does not decode, signs with every field missing.
     static std::string generateChecksum(std::string_view url);
 
-    /// Percent-encodes text as a URL query value: only A-Z a-z 0-9 - . _ ~
-    /// stay; every other byte becomes %XX (upper-case hex).
-    static std::string encodeQueryValue(std::string_view text);
-
 private:
     std::optional<std::string> rawClickUrl_;
     std::shared_ptr<VLTAd> ad_;

@@ -3,10 +3,10 @@
 #include "core/Network/VLTParamsBuilder.h"
 #include "core/Network/VLTRequestHeaders.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/Foundation/URL.h"
 #include "platform/RunLoop/RunLoop.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace velotra {
 namespace {
@@ -52,19 +52,6 @@ std::string headersText(const VLTHttpHeaders& headers) {
     return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-}
-
 void appendFormPair(std::string& out, const std::string& name, const Json& value) {
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) appendFormPair(out, name + "[" + it.key() + "]", it.value());
@@ -75,14 +62,14 @@ void appendFormPair(std::string& out, const std::string& name, const Json& value
         return;
     }
     if (!out.empty()) out.push_back('&');
-    appendEscaped(out, name);
+    platform::appendPercentEncoded(out, name);
     out.push_back('=');
     if (value.is_string()) {
-        appendEscaped(out, value.get_ref<const std::string&>());
+        platform::appendPercentEncoded(out, value.get_ref<const std::string&>());
     } else if (value.is_boolean()) {
         out += value.get<bool>() ? "true" : "false";
     } else if (!value.is_null()) {
-        appendEscaped(out, http::jsonText(value));
+        platform::appendPercentEncoded(out, http::jsonText(value));
     }
 }
 

@@ -173,4 +173,25 @@ std::optional<std::vector<URLQueryItem>> URL::queryItems() const {
     return items;
 }
 
+void appendPercentEncoded(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char ch : text) {
+        if (isAlpha(ch) || isDigit(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out.push_back(ch);
+        } else {
+            const auto c = static_cast<unsigned char>(ch);
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+}
+
+std::string percentEncode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    appendPercentEncoded(out, text);
+    return out;
+}
+
 }  // namespace velotra::platform

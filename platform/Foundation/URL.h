@@ -60,6 +60,15 @@ private:
     std::optional<std::string> fragment_;
 };
 
+/// Percent-encodes text for a query value or a path segment: every byte but
+/// the unreserved characters (ASCII A-Z a-z 0-9 "-" "." "_" "~") becomes
+/// "%XX" with upper-case hex digits, space included ("%20"); non-ASCII bytes are
+/// encoded one by one. Independent of the locale.
+VELOTRAPLATFORM_EXPORT std::string percentEncode(std::string_view text);
+
+/// As percentEncode, appending to `out` (for callers that build longer text).
+VELOTRAPLATFORM_EXPORT void appendPercentEncoded(std::string& out, std::string_view text);
+
 /// Decodes %XX escapes ("+" stays as it is). Nil when an escape is malformed
 /// or the decoded bytes are not UTF-8.
 VELOTRAPLATFORM_EXPORT std::optional<std::string> percentDecode(std::string_view text);

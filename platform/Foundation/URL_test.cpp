@@ -46,3 +46,31 @@ TEST(URLTest, QueryItemsAreDecodedInOrderWithDuplicates) {
     EXPECT_FALSE(URL::parse("x://h/path")->queryItems());
     EXPECT_TRUE(URL::parse("x://h?")->queryItems()->empty());
 }
+
+TEST(URLTest, PercentEncodeKeepsOnlyUnreservedAsciiAndRoundTrips) {
+    struct Case {
+        std::string text;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"&", "%26"},
+        {"=", "%3D"},
+        {"+", "%2B"},
+        {"/", "%2F"},
+        {"%", "%25"},
+        {"?#", "%3F%23"},
+        {"\xC3\xA9", "%C3%A9"},            // non-ASCII bytes one by one, upper-case hex
+        {std::string("\0\x7F", 2), "%00%7F"},
+        {"\xE0", "%E0"},                    // locale letters (Latin-1 a grave) are not letters here
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(percentEncode(c.text), c.encoded) << c.encoded;
+        std::string appended = "x=";
+        appendPercentEncoded(appended, c.text);
+        EXPECT_EQ(appended, "x=" + c.encoded);
+    }
+    EXPECT_EQ(percentDecode(percentEncode("a b&c=d+e/f~")), "a b&c=d+e/f~");
+}

@@ -28,9 +28,6 @@ public:
     /// (VLTError::streamError) of a VLTError of code 2.
     platform::Signal<MivoUnitSetting> getUnitSetting(const std::string& unitId) override;
 
-    /// The path segment of a unit id.
-    static std::string encodePathSegment(const std::string& text);
-
 private:
     std::shared_ptr<VLTRequest> request_;
 };
