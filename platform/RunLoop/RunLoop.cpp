@@ -4,8 +4,13 @@
 #include "platform/Services/Services.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace velotra::platform {
@@ -49,8 +54,77 @@ void RunLoop::post(Task task) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(task));
+        if (wakeUpEnabled_.load(std::memory_order_relaxed)) signalWakeUpLocked();
     }
     cv_.notify_all();
+}
+
+int RunLoop::wakeUpFileDescriptor() {
+    std::lock_guard lock(mutex_);
+    if (wakeUpEnabled_.load()) return wakeUpEpoll_;
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    int event = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    bool ok = epoll >= 0 && event >= 0 && timer >= 0;
+    for (int fd : {event, timer}) {
+        if (!ok) break;
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.fd = fd;
+        ok = ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &watch) == 0;
+    }
+    if (!ok) {
+        log::write(std::string("Run loop: no wake-up descriptor: ") + std::strerror(errno));
+        for (int fd : {epoll, event, timer})
+            if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    wakeUpEpoll_ = epoll;
+    wakeUpEvent_ = event;
+    wakeUpTimer_ = timer;
+    wakeUpEnabled_.store(true);
+    if (!queue_.empty()) signalWakeUpLocked();
+    rearmWakeUpLocked(Services::clock()->monotonicNow());
+    return wakeUpEpoll_;
+}
+
+void RunLoop::signalWakeUpLocked() {
+    if (wakeUpSignalled_) return;
+    wakeUpSignalled_ = true;
+    const std::uint64_t one = 1;
+    // Non-blocking; the counter cannot overflow as it is drained at every idle point.
+    [[maybe_unused]] auto written = ::write(wakeUpEvent_, &one, sizeof one);
+}
+
+// Empties the event counter and sets the timer to the earliest timer that may
+// fire in the current mode (or disarms it), so the descriptor is readable only
+// when there is work.
+void RunLoop::rearmWakeUpLocked(Clock::MonoTime now) {
+    if (!wakeUpEnabled_.load(std::memory_order_relaxed)) return;
+    std::uint64_t drained = 0;
+    [[maybe_unused]] auto n = ::read(wakeUpEvent_, &drained, sizeof drained);
+    n = ::read(wakeUpTimer_, &drained, sizeof drained);
+    wakeUpSignalled_ = false;
+    if (!queue_.empty()) signalWakeUpLocked();
+
+    std::optional<Clock::MonoTime> next;
+    for (const auto& t : timers_) {
+        if (!t->isValid() || (tracking_ && t->mode() == TimerMode::Default)) continue;
+        if (!next || t->due_ < *next) next = t->due_;
+    }
+    itimerspec spec{};
+    if (next) {
+        // The system clock is the monotonic clock the timer descriptor reads. A
+        // manual clock moves only when told: a timer is armed to fire at once
+        // when it is already due and left out otherwise.
+        auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(next->time_since_epoch()).count();
+        if (Services::clock()->isManual()) at = *next <= now ? 1 : 0;
+        if (at < 1 && at != 0) at = 1;  // due before the epoch of the clock: at once
+        spec.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(at % 1000000000);
+    }
+    if (::timerfd_settime(wakeUpTimer_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+        log::write(std::string("Run loop: wake-up timer not set: ") + std::strerror(errno));
 }
 
 std::shared_ptr<Timer> RunLoop::postAfter(Clock::Duration delay, Task task) {
@@ -68,6 +142,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool rep
         timer->due_ = Services::clock()->monotonicNow() + interval;
         timer->sequence_ = nextSequence_++;
         timers_.push_back(timer);
+        rearmWakeUpLocked(timer->due_ - interval);
     }
     cv_.notify_all();
     return timer;
@@ -77,6 +152,7 @@ void RunLoop::setTracking(bool tracking) {
     {
         std::lock_guard lock(mutex_);
         tracking_ = tracking;
+        rearmWakeUpLocked(Services::clock()->monotonicNow());
     }
     cv_.notify_all();
 }
@@ -163,7 +239,10 @@ std::size_t RunLoop::runUntilIdle() {
                 task = std::move(queue_.front());
                 queue_.pop_front();
             } else {
-                timer = takeDueTimerLocked(Services::clock()->monotonicNow());
+                auto now = Services::clock()->monotonicNow();
+                timer = takeDueTimerLocked(now);
+                // Idle: the wake-up descriptor waits for the next work.
+                if (!timer) rearmWakeUpLocked(now);
             }
         }
         if (task) {
@@ -262,6 +341,7 @@ void RunLoop::reset() {
         droppedTimers.swap(timers_);
         tracking_ = false;
         stopRequested_ = false;
+        rearmWakeUpLocked(Clock::MonoTime());
     }
     for (auto& t : droppedTimers) t->invalidate();
     // Tasks and timers are destroyed here, outside the lock.

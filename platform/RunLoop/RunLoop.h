@@ -104,12 +104,26 @@ public:
     /// Drops every queued task and timer and leaves tracking mode (tests).
     void reset();
 
+    /// For a host that runs its own event loop (GLib, Qt, a game loop): a file
+    /// descriptor that becomes readable when this loop has work (a task was
+    /// posted, from any thread, or a timer came due) and stays unreadable while
+    /// it is idle. Watch it for input (poll, epoll, g_unix_fd_add,
+    /// QSocketNotifier) and call runUntilIdle() when it is readable; that run
+    /// makes it unreadable again until new work arrives. Never read it or close
+    /// it: the loop owns it for the life of the process. Created on the first
+    /// call; -1 (with a log line) when the system refuses the descriptors.
+    /// Timers are watched on the system clock; on a manual clock a timer counts
+    /// once the clock has been moved past it and the loop has run.
+    int wakeUpFileDescriptor();
+
 private:
     RunLoop() = default;
     bool hasReadyWorkLocked(Clock::MonoTime now) const;
     std::shared_ptr<Timer> takeDueTimerLocked(Clock::MonoTime now);
     void markDriver();
     void runTask(const Task& task) noexcept;
+    void signalWakeUpLocked();
+    void rearmWakeUpLocked(Clock::MonoTime now);
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -118,6 +132,14 @@ private:
     std::uint64_t nextSequence_ = 0;
     bool tracking_ = false;
     bool stopRequested_ = false;
+
+    // The wake-up descriptors (see wakeUpFileDescriptor): an epoll set over an
+    // event counter (posted work) and a timer on the earliest due time.
+    std::atomic<bool> wakeUpEnabled_{false};
+    bool wakeUpSignalled_ = false;
+    int wakeUpEpoll_ = -1;
+    int wakeUpEvent_ = -1;
+    int wakeUpTimer_ = -1;
 };
 
 }  // namespace velotra::platform

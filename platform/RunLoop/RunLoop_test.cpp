@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+
+#include <poll.h>
 
 using namespace velotra::platform;
 using velotra::testing::advanceSeconds;
@@ -87,4 +90,45 @@ TEST(RunLoopTest, ThrowingTaskIsContainedAndLogged) {
     loop.runUntilIdle();
     EXPECT_TRUE(after);
     EXPECT_TRUE(logs.contains("boom"));
+}
+
+namespace {
+
+// Whether `fd` is readable, waiting at most `bound` for it.
+bool readable(int fd, std::chrono::milliseconds bound = std::chrono::milliseconds(0)) {
+    pollfd watch{fd, POLLIN, 0};
+    return ::poll(&watch, 1, static_cast<int>(bound.count())) == 1;
+}
+
+}  // namespace
+
+TEST(RunLoopTest, WakeUpDescriptorSignalsPostsAndDueTimersOnceAndStaysQuietWhenIdle) {
+    auto& loop = RunLoop::main();
+    const int fd = loop.wakeUpFileDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(loop.wakeUpFileDescriptor(), fd);
+
+    // Idle, with a timer far ahead: nothing to do, nothing to say.
+    auto later = loop.scheduleTimer(std::chrono::hours(1), true, TimerMode::Common, [] {});
+    loop.runUntilIdle();
+    EXPECT_FALSE(readable(fd));
+
+    // Posts from another thread wake the host; one run clears the signal.
+    std::thread([&] {
+        loop.post([] {});
+        loop.post([] {});
+    }).join();
+    EXPECT_TRUE(readable(fd));
+    EXPECT_EQ(loop.runUntilIdle(), 2u);
+    EXPECT_FALSE(readable(fd));
+
+    // A timer wakes the host when it comes due, not before.
+    std::atomic<int> fired{0};
+    loop.postAfter(std::chrono::milliseconds(200), [&] { ++fired; });
+    EXPECT_FALSE(readable(fd));
+    ASSERT_TRUE(readable(fd, std::chrono::seconds(10)));
+    EXPECT_EQ(loop.runUntilIdle(), 1u);
+    EXPECT_EQ(fired.load(), 1);
+    EXPECT_FALSE(readable(fd));
+    later->invalidate();
 }
