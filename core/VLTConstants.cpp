@@ -1,5 +1,7 @@
 #include "core/VLTConstants.h"
 
+#include "core/Network/VLTHttpClient.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -68,7 +70,7 @@ const double VelotraVersionNumber = 100.0;
 const char* const VelotraVersionString = VELOTRA_VERSION_TEXT;
 
 const char* const VLT_SDK_VERSION = "30104";
-const double DEFAULT_TIMEOUT = 5.0;
+const double DEFAULT_TIMEOUT = VLTHttpRequest::kDefaultTimeoutSeconds;
 const std::int64_t VLT_DEFAULT_AD_EXPIRATION = 3600;
 
 const float VLT_IMPRESSION_CHECKER_TICK_INTERVAL = 0.1f;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <filesystem>
 #include <string>
 
 namespace velotra::testing {
-
-using Json = nlohmann::json;
 
 /// Recorded server replies in testing/fixtures/ (ads pages, articles pages,
 /// video metadata). `name` is the file name, with or without ".json".

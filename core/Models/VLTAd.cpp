@@ -8,20 +8,6 @@
 
 namespace velotra {
 
-namespace {
-
-const Json& emptyObject() {
-    static const Json empty = Json::object();
-    return empty;
-}
-
-const Json& objectOrEmpty(const Json& d, std::string_view key) {
-    const Json* value = json::readObject(d, key);
-    return value ? *value : emptyObject();
-}
-
-}  // namespace
-
 VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetchedAt)
     : Id_(json::readString(d, "id")),
       impressionTrackers_(json::readStringList(d, "impression_trackers")),
@@ -36,9 +22,9 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
       rewardStatus_(json::readString(d, "reward_status") == "received" ? 1 : 0),
       revenueType_(VLTRevenueTypeMap::getRevenueType(json::readString(d, "revenue_type"))),
       ttl_(json::readOptionalUInt64(d, "ttl").value_or(static_cast<std::uint64_t>(VLT_DEFAULT_AD_EXPIRATION))),
-      creative_(std::make_shared<VLTCreative>(objectOrEmpty(d, "creative"))),
+      creative_(std::make_shared<VLTCreative>(json::readObjectOrEmpty(d, "creative"))),
       conversionCheckUrl_(json::readString(d, "conversion_check_url")),
-      product_(std::make_shared<VLTProduct>(objectOrEmpty(d, "product"))),
+      product_(std::make_shared<VLTProduct>(json::readObjectOrEmpty(d, "product"))),
       unitId_(std::move(unitId)),
       fetchedAt_(fetchedAt) {
     if (creative_->type() == VLTCreativeTypeVast) {

@@ -9,7 +9,7 @@
 #include "core/Models/VLTTrackable.h"
 #include "platform/RunLoop/Clock.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// One ad as the campaign API sends it, with its trackers, rewards, events and
 /// the local state the kit keeps for it (impressed, clicked, rewarded, playtime,

@@ -9,16 +9,6 @@ namespace velotra {
 
 namespace {
 
-const Json& emptyObject() {
-    static const Json empty = Json::object();
-    return empty;
-}
-
-const Json& objectOrEmpty(const Json& d, std::string_view key) {
-    const Json* value = json::readObject(d, key);
-    return value ? *value : emptyObject();
-}
-
 // Seconds since 1970 as a wall time, clamped to what the time point can hold.
 platform::Clock::WallTime wallTimeFromSeconds(std::int64_t secondsSince1970) {
     using namespace std::chrono;
@@ -39,9 +29,9 @@ VLTArticle::VLTArticle(const Json& d)
       extra_(json::readObjectCopy(d, "extra")),
       sourceUrl_(json::readString(d, "source_url")),
       createdAt_(wallTimeFromSeconds(json::readInt64(d, "created_at"))),
-      creative_(std::make_shared<VLTCreative>(objectOrEmpty(d, "creative"))),
-      channel_(std::make_shared<VLTChannel>(objectOrEmpty(d, "channel"))),
-      category_(std::make_shared<VLTCategory>(objectOrEmpty(d, "category"))) {
+      creative_(std::make_shared<VLTCreative>(json::readObjectOrEmpty(d, "creative"))),
+      channel_(std::make_shared<VLTChannel>(json::readObjectOrEmpty(d, "channel"))),
+      category_(std::make_shared<VLTCategory>(json::readObjectOrEmpty(d, "category"))) {
     MivoEvent::parseList(json::readArray(d, "events"), events_, eventMap_);
 }
 

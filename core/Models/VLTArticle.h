@@ -9,7 +9,7 @@
 #include "core/Models/VLTTrackable.h"
 #include "platform/RunLoop/Clock.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <atomic>
 #include <memory>
@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// One content article with its creative, channel, category, trackers and
 /// events, and its local impressed and clicked flags (atomic).

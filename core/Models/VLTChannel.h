@@ -2,14 +2,12 @@
 
 #include <VelotraExport.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <optional>
 #include <string>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// The channel that published an article. Read-only.
 class VELOTRA_EXPORT VLTChannel {

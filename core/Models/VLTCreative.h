@@ -4,7 +4,7 @@
 
 #include "core/Models/VLTVideoAdMetadata.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +14,6 @@
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// Kind of creative: "NATIVE" 1 (image), "VIDEO" 2, "VAST" 3, anything else 0.
 using VLTCreativeType = std::int32_t;

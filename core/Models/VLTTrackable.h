@@ -2,15 +2,13 @@
 
 #include <VelotraExport.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// The optional operations of VLTTrackable, for `answers`.
 enum class VLTTrackableOperation {

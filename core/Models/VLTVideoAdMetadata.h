@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <cstdint>
 #include <mutex>
@@ -10,8 +10,6 @@
 #include <string>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// How the minimum watch time of a video is given.
 using VLTMinimumTimeType = std::int32_t;

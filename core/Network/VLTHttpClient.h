@@ -31,9 +31,13 @@ struct VELOTRA_EXPORT VLTHttpRequest {
     /// Request body (sent for every method but GET and HEAD when not empty; a
     /// POST always sends one, possibly empty).
     std::string body;
+    /// The request layer's default time-out in seconds (DEFAULT_TIMEOUT,
+    /// VLTRequest::kDefaultTimeout): the one definition of it.
+    static constexpr double kDefaultTimeoutSeconds = 5.0;
+
     /// Whole-transfer limit in seconds (real time); not positive or not finite
     /// means 60 s.
-    double timeoutSeconds = 5.0;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
     /// How a successful reply's body is read, on the client's worker thread so
     /// that the main thread gets it ready: kept as text only, or also parsed
     /// as JSON into VLTHttpResponse::json (http::parseJsonReply: nulls

@@ -39,7 +39,7 @@ public:
     using SuccessCallback = std::function<void(const Json& reply)>;
     using FailureCallback = std::function<void(const VLTError& error)>;
 
-    static constexpr double kDefaultTimeout = 5.0;
+    static constexpr double kDefaultTimeout = VLTHttpRequest::kDefaultTimeoutSeconds;
 
     /// `requestWithBaseUrl:`
     static std::shared_ptr<VLTRequest> requestWithBaseUrl(std::optional<std::string> baseUrl);

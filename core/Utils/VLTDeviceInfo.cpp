@@ -1,6 +1,7 @@
 #include "core/Utils/VLTDeviceInfo.h"
 
 #include "core/Utils/VLTCoreBundle.h"
+#include "core/Utils/VLTJson.h"
 #include "core/Utils/VLTReachability.h"
 #include "platform/Services/FactsGeneration.h"
 #include "platform/Services/Services.h"
@@ -15,14 +16,9 @@
 namespace velotra {
 namespace {
 
-// Points times scale, truncated toward zero; a value outside int's range (or
-// not a number) is clamped rather than converted undefined.
+// Points times scale, truncated toward zero and saturated to int's range.
 int pixels(double points, double scale) {
-    double v = std::trunc(points * scale);
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+    return json::saturatingCast<int>(points * scale);
 }
 
 }  // namespace

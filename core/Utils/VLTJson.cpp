@@ -151,19 +151,6 @@ Numeric numeric(const Json& v) {
     return n;
 }
 
-std::int64_t saturateToInt64(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(d);
-}
-
-std::uint64_t saturateToUInt64(double d) {
-    if (std::isnan(d) || d <= 0) return 0;
-    if (d >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(d);
-}
-
 template <class T>
 T clampTo(std::int64_t v) {
     if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
@@ -197,7 +184,7 @@ std::int64_t asInt64(const Json& v) {
                    ? std::numeric_limits<std::int64_t>::max()
                    : static_cast<std::int64_t>(n.u);
     }
-    return saturateToInt64(n.d);
+    return saturatingCast<std::int64_t>(n.d);
 }
 
 std::uint64_t asUInt64(const Json& v) {
@@ -205,7 +192,7 @@ std::uint64_t asUInt64(const Json& v) {
     if (!n.ok) return 0;
     if (n.isUnsignedInt) return n.u;
     if (n.isSignedInt) return n.i < 0 ? 0 : static_cast<std::uint64_t>(n.i);
-    return saturateToUInt64(n.d);
+    return saturatingCast<std::uint64_t>(n.d);
 }
 
 double asDouble(const Json& v) {
@@ -281,6 +268,12 @@ bool readBool(const Json& object, std::string_view key) {
 
 bool has(const Json& object, std::string_view key) {
     return find(object, key) != nullptr;
+}
+
+const Json& readObjectOrEmpty(const Json& object, std::string_view key) {
+    static const Json empty = Json::object();
+    const Json* v = readObject(object, key);
+    return v ? *v : empty;
 }
 
 const Json* readObject(const Json& object, std::string_view key) {

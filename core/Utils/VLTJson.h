@@ -2,18 +2,18 @@
 
 #include <VelotraExport.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// The lenient readers every model parser goes through. Each reads one key of
 /// a JSON object (anything that is not an object reads as absent).
@@ -71,6 +71,26 @@ VELOTRA_EXPORT Json readObjectCopy(const Json& object, std::string_view key);
 /// A list of texts: only the array's strings are kept (URL lists); anything
 /// but an array gives an empty list.
 VELOTRA_EXPORT std::vector<std::string> readStringList(const Json& object, std::string_view key);
+
+/// A nested object under `key`, or an empty object when absent or of another
+/// kind (nested models are made even from an absent key). The reference stays
+/// valid as long as `object` does.
+VELOTRA_EXPORT const Json& readObjectOrEmpty(const Json& object, std::string_view key);
+
+/// A double converted to the integer type T, truncated toward zero; values
+/// beyond T's range (infinities included) saturate at its bounds, a negative
+/// value gives 0 for an unsigned T, and NaN gives 0. The one conversion for
+/// every server number that lands in an integer.
+template <std::integral T>
+constexpr T saturatingCast(double value) noexcept {
+    if (value != value) return 0;  // NaN
+    // 2^digits: one past T's largest value, exactly representable as a double.
+    constexpr double kPastMax = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+    constexpr double kMin = static_cast<double>(std::numeric_limits<T>::min());
+    if (value >= kPastMax) return std::numeric_limits<T>::max();
+    if (value <= kMin) return std::numeric_limits<T>::min();
+    return static_cast<T>(value);
+}
 
 /// Value conversions used by the readers, for values already in hand.
 VELOTRA_EXPORT std::optional<std::string> asString(const Json& value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -165,6 +166,68 @@ TEST(VLTJsonReaders, RemoveNullsWalksEveryDepth) {
     Json value = Json::parse(R"({"a":null,"b":{"c":null,"d":1},"e":[null,{"f":null}]})");
     json::removeNulls(value);
     EXPECT_EQ(value, Json::parse(R"({"b":{"d":1},"e":[null,{}]})"));
+}
+
+TEST(VLTJsonReaders, ObjectOrEmptyGivesTheObjectElseAnEmptyOne) {
+    const Json d = Json::parse(R"({"o":{"a":1},"l":[1],"t":"x","n":null})");
+    EXPECT_EQ(json::readObjectOrEmpty(d, "o"), Json::parse(R"({"a":1})"));
+    EXPECT_EQ(&json::readObjectOrEmpty(d, "o"), &d["o"]);  // no copy
+    for (const char* key : {"l", "t", "n", "absent"}) EXPECT_EQ(json::readObjectOrEmpty(d, key), Json::object()) << key;
+    EXPECT_EQ(json::readObjectOrEmpty(Json::array(), "o"), Json::object());
+}
+
+TEST(VLTJsonReaders, SaturatingCastTable) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // 2^63 and 2^64 are the first doubles past the 64-bit limits; nextafter gives the last ones below.
+    const double two63 = 9223372036854775808.0;
+    const double two64 = 18446744073709551616.0;
+    const double below63 = std::nextafter(two63, 0.0);
+    const double below64 = std::nextafter(two64, 0.0);
+
+    struct Case {
+        double value;
+        std::int32_t i32;
+        std::uint32_t u32;
+        std::int64_t i64;
+        std::uint64_t u64;
+    };
+    const Case cases[] = {
+        {nan, 0, 0, 0, 0},
+        {inf, I32::max(), U32::max(), I64::max(), U64::max()},
+        {-inf, I32::min(), 0, I64::min(), 0},
+        {0.0, 0, 0, 0, 0},
+        {-0.9, 0, 0, 0, 0},
+        {2.9, 2, 2, 2, 2},
+        {-2.9, -2, 0, -2, 0},                                          // negative into unsigned is 0
+        {2147483647.0, I32::max(), 2147483647u, 2147483647, 2147483647u},
+        {2147483647.9, I32::max(), 2147483647u, 2147483647, 2147483647u},  // just below 2^31
+        {2147483648.0, I32::max(), 2147483648u, 2147483648, 2147483648u},  // 2^31
+        {-2147483648.0, I32::min(), 0, -2147483648LL, 0},
+        {-2147483649.0, I32::min(), 0, -2147483649LL, 0},
+        {4294967295.5, I32::max(), U32::max(), 4294967295LL, 4294967295u},
+        {4294967296.0, I32::max(), U32::max(), 4294967296LL, 4294967296u},  // 2^32
+        {below63, I32::max(), U32::max(), 9223372036854774784LL, 9223372036854774784u},
+        {two63, I32::max(), U32::max(), I64::max(), 9223372036854775808u},
+        {-two63, I32::min(), 0, I64::min(), 0},
+        {std::nextafter(-two63, 0.0), I32::min(), 0, -9223372036854774784LL, 0},
+        {below64, I32::max(), U32::max(), I64::max(), 18446744073709549568u},
+        {two64, I32::max(), U32::max(), I64::max(), U64::max()},
+        {1e300, I32::max(), U32::max(), I64::max(), U64::max()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(json::saturatingCast<std::int32_t>(c.value), c.i32);
+        EXPECT_EQ(json::saturatingCast<std::uint32_t>(c.value), c.u32);
+        EXPECT_EQ(json::saturatingCast<std::int64_t>(c.value), c.i64);
+        EXPECT_EQ(json::saturatingCast<std::uint64_t>(c.value), c.u64);
+    }
+    // The small types saturate the same way.
+    EXPECT_EQ(json::saturatingCast<std::int8_t>(200.0), 127);
+    EXPECT_EQ(json::saturatingCast<std::int8_t>(-200.0), -128);
+    EXPECT_EQ(json::saturatingCast<std::uint16_t>(70000.0), 65535);
+    EXPECT_EQ(json::saturatingCast<std::uint16_t>(-1.0), 0);
+    static_assert(json::saturatingCast<int>(1e10) == std::numeric_limits<int>::max());
 }
 
 }  // namespace

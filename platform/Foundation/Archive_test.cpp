@@ -1,12 +1,13 @@
 #include "platform/Foundation/Archive.h"
+#include "platform/Foundation/Json.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using velotra::platform::Archive;
+using velotra::Json;
 using velotra::platform::Data;
-using Json = nlohmann::json;
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "platform/Foundation/BinaryDocument.h"
+#include "platform/Foundation/Json.h"
 
 #include <vector>
 
 namespace velotra::platform {
 namespace {
-
-using Json = nlohmann::json;
 
 std::size_t depthOf(const Json& value, std::size_t limit) {
     if (!value.is_structured()) return 0;

@@ -1,4 +1,5 @@
 #include "platform/Services/KeyValueStore.h"
+#include "platform/Foundation/Json.h"
 
 #include "platform/Foundation/BinaryDocument.h"
 #include "platform/Foundation/Log.h"
@@ -17,8 +18,6 @@
 
 namespace velotra::platform {
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr BinaryDocument::Magic kMagic{'V', 'K', 'V', 'S'};
 constexpr const char* kDirectoryName = "defaults";

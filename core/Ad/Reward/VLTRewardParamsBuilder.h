@@ -4,7 +4,7 @@
 
 #include "platform/Foundation/URL.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// Builds and signs the parameters of the landing claim ("rewards").
 class VELOTRA_EXPORT VLTRewardParamsBuilder {

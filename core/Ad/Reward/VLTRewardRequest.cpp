@@ -2,6 +2,7 @@
 
 #include "core/Ad/Reward/VLTRewardParamsBuilder.h"
 #include "core/Ad/Tracker/VLTTrackerRequest.h"
+#include "core/Utils/VLTJson.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 
@@ -18,12 +19,7 @@ VLTRewardResult VLTRewardRequest::resultForStatus(std::int64_t httpStatusCode) {
 }
 
 std::int32_t VLTRewardRequest::wholeReward(double reward) {
-    if (std::isnan(reward)) return 0;
-    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-    if (reward <= kMin) return std::numeric_limits<std::int32_t>::min();
-    if (reward >= kMax) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::trunc(reward));
+    return json::saturatingCast<std::int32_t>(reward);
 }
 
 void VLTRewardRequest::requestReward(double reward, const std::optional<std::string>& clickUrl,

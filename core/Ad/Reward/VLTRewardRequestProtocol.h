@@ -4,15 +4,13 @@
 
 #include "core/Ad/Reward/VLTRewardResult.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// Sends the two kinds of reward claim. Outcomes arrive on the main queue.
 class VELOTRA_EXPORT VLTRewardRequestProtocol {

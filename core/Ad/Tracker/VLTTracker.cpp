@@ -2,6 +2,7 @@
 
 #include "core/Ad/Tracker/VLTTrackerRequest.h"
 #include "core/Models/VLTAd.h"
+#include "core/Utils/VLTJson.h"
 #include "core/Utils/VLTLog.h"
 
 #include <cmath>
@@ -11,13 +12,10 @@
 namespace velotra {
 namespace {
 
-// Whole seconds of a playtime: truncated toward zero, NaN as 0, clamped into
-// the signed 64-bit range; a negative playtime reports 0.
+// Whole seconds of a playtime: truncated toward zero, saturated into the
+// signed 64-bit range; a negative playtime (or NaN) reports 0.
 std::int64_t wholeSeconds(double seconds) {
-    if (!(seconds > 0.0)) return 0;  // also NaN
-    constexpr double kMax = 9.2e18;  // below INT64_MAX, exactly representable
-    if (seconds >= kMax) return static_cast<std::int64_t>(kMax);
-    return static_cast<std::int64_t>(std::trunc(seconds));
+    return json::saturatingCast<std::int64_t>(seconds > 0.0 ? seconds : 0.0);
 }
 
 }  // namespace

@@ -5,15 +5,13 @@
 #include "core/Network/VLTHttpClient.h"
 #include "platform/Foundation/Error.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// The fire-and-forget sender of tracker calls: straight to the server-given
 /// URL, without the kit's default parameters, headers or base URL.

@@ -4,20 +4,12 @@
 
 namespace velotra {
 
-namespace {
-const Json& emptyObject() {
-    static const Json empty = Json::object();
-    return empty;
-}
-}  // namespace
-
 MivoEvent::MivoEvent(const Json& dictionary)
     // "landed" is 0 and every other (or no) "event_type" is 0 too.
     : type_(MivoEventTypeLanded),
       trackingUrls_(json::readStringList(dictionary, "tracking_urls")),
       extra_(json::readObjectCopy(dictionary, "extra")) {
-    const Json* reward = json::readObject(dictionary, "reward");
-    reward_ = std::make_shared<MivoReward>(reward ? *reward : emptyObject());
+    reward_ = std::make_shared<MivoReward>(json::readObjectOrEmpty(dictionary, "reward"));
 }
 
 void MivoEvent::parseList(const Json* list, std::vector<std::shared_ptr<MivoEvent>>& events,

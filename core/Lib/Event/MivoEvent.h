@@ -4,7 +4,7 @@
 
 #include "core/Lib/Event/MivoReward.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <cstdint>
 #include <map>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// Type of a campaign event. The only type is "landed" (0); an event of any
 /// other or no "event_type" is read as type 0 as well.

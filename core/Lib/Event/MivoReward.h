@@ -2,7 +2,7 @@
 
 #include <VelotraExport.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/Foundation/Json.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <string>
 
 namespace velotra {
-
-using Json = nlohmann::json;
 
 /// Status of a campaign event's reward.
 using MivoRewardStatus = std::int32_t;

@@ -1,21 +1,8 @@
 #include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
 
-#include <cmath>
-#include <limits>
+#include "core/Utils/VLTJson.h"
 
 namespace velotra {
-namespace {
-
-// Truncates toward zero; out-of-range and NaN values saturate instead of being undefined.
-std::int64_t truncateSeconds(double seconds) {
-    if (std::isnan(seconds)) return 0;
-    constexpr double kMax = 9223372036854775807.0;
-    if (seconds >= kMax) return std::numeric_limits<std::int64_t>::max();
-    if (seconds <= -kMax) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(seconds);
-}
-
-}  // namespace
 
 MivoInsightEventDTO::MivoInsightEventDTO(std::int64_t identifier, std::int64_t unitId,
                                          std::optional<std::string> type, std::optional<std::string> name,
@@ -32,7 +19,7 @@ Json MivoInsightEventDTO::toDictionary() const {
     out["unit_id"] = unitId_;
     if (type_) out["type"] = *type_;
     if (name_) out["name"] = *name_;
-    out["created_at"] = truncateSeconds(createdAt_);
+    out["created_at"] = json::saturatingCast<std::int64_t>(createdAt_);
     if (attributes_) out["attributes"] = *attributes_;
     return out;
 }

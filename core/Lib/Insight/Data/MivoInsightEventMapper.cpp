@@ -1,6 +1,7 @@
 #include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
 
 #include "core/Utils/VLTDictionaryJSON.h"
+#include "core/Utils/VLTJson.h"
 
 #include <cmath>
 #include <limits>
@@ -11,14 +12,6 @@ namespace {
 std::optional<std::string> stringify(const std::optional<Json>& attributes) {
     if (!attributes || attributes->is_null()) return std::nullopt;
     return jsonStringify(*attributes);
-}
-
-std::int64_t wholeSeconds(double seconds) {
-    if (std::isnan(seconds)) return 0;
-    constexpr double kMax = 9223372036854775807.0;
-    if (seconds >= kMax) return std::numeric_limits<std::int64_t>::max();
-    if (seconds <= -kMax) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(seconds);
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ MivoInsightEvent MivoInsightEventMapper::transformDtoToEvent(const MivoInsightEv
         if (parsed.is_object()) attributes = std::move(parsed);
     }
     return MivoInsightEvent(std::to_string(dto.unitId()), dto.type().value_or(""), dto.name().value_or(""),
-                            std::move(attributes), wholeSeconds(dto.createdAt()));
+                            std::move(attributes), json::saturatingCast<std::int64_t>(dto.createdAt()));
 }
 
 }  // namespace velotra
