@@ -6,8 +6,11 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+# ccache caches compiles that load a precompiled header only with this setting
+# (the build precompiles the JSON and GoogleTest headers, VELOTRA_PCH).
+export CCACHE_SLOPPINESS ?= pch_defines,time_macros
 
-.PHONY: all setup build test test-normal test-asan test-tsan demo bench fuzz clean
+.PHONY: all setup build test test-normal test-install test-asan test-tsan demo bench fuzz clean
 
 all: build
 
@@ -22,6 +25,10 @@ build: setup $(BUILD)/build.ninja
 
 test-normal: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# A host outside the tree, built against `cmake --install` into a temporary prefix, and run.
+test-install: build
+	bash scripts/install-host.sh $(BUILD)
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF
@@ -38,8 +45,8 @@ test-tsan: setup
 	TSAN_OPTIONS="suppressions=$(CURDIR)/testing/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The whole suite twice: a normal build and an ASan + UBSan build.
-test: test-normal test-asan
+# The whole suite twice (a normal build and an ASan + UBSan build), and the installed kit.
+test: test-normal test-install test-asan
 
 demo: build
 	bash scripts/demo.sh $(BUILD)

@@ -6,8 +6,21 @@
 # into the build tree: VELOTRA<NAME>_EXPORT, e.g. VELOTRA_EXPORT for Velotra
 # and VELOTRAPLATFORM_EXPORT for VelotraPlatform.
 include(GenerateExportHeader)
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
 set_property(GLOBAL PROPERTY VELOTRA_LIBRARIES "")
+
+# velotra_precompile(<target> <headers...>): with VELOTRA_PCH, the target
+# compiles the given heavy headers (and the standard ones every file uses) once
+# into a precompiled header that each of its sources loads. The Makefile sets
+# CCACHE_SLOPPINESS so that ccache can cache such compiles.
+function(velotra_precompile target)
+  if(VELOTRA_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN}
+      <functional> <map> <memory> <mutex> <optional> <string> <string_view> <vector>)
+  endif()
+endfunction()
 
 function(velotra_library target)
   cmake_parse_arguments(ARG "" "" "DIRS;LINKS" ${ARGN})
@@ -30,18 +43,91 @@ function(velotra_library target)
     list(APPEND sources ${stub})
   endif()
   add_library(${target} SHARED ${sources})
+  velotra_precompile(${target} <nlohmann/json.hpp>)
   string(TOUPPER ${target} upper)
   generate_export_header(${target}
     BASE_NAME ${upper}
     EXPORT_FILE_NAME "${CMAKE_CURRENT_BINARY_DIR}/include/${target}Export.h")
   target_include_directories(${target} PUBLIC
-    "${CMAKE_CURRENT_SOURCE_DIR}"
-    "${CMAKE_CURRENT_BINARY_DIR}/include")
+    "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>"
+    "$<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>"
+    "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/velotra>")
   target_link_libraries(${target} ${ARG_LINKS})
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   set_property(GLOBAL APPEND PROPERTY VELOTRA_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY VELOTRA_TESTS_${target} "${tests}")
+  velotra_read_public_headers(${target})
+endfunction()
+
+# The public headers of a library: cmake/public-headers/<target>.txt, one path
+# a line relative to the source root ("#" starts a comment).
+function(velotra_read_public_headers target)
+  set(list_file "${PROJECT_SOURCE_DIR}/cmake/public-headers/${target}.txt")
+  set(headers "")
+  if(EXISTS "${list_file}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
+    file(STRINGS "${list_file}" lines)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "#.*$" "" line "${line}")
+      string(STRIP "${line}" line)
+      if(line STREQUAL "")
+        continue()
+      endif()
+      if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${line}")
+        message(FATAL_ERROR "${list_file}: ${line} does not exist")
+      endif()
+      list(APPEND headers "${line}")
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${target} "${headers}")
+endfunction()
+
+# Installs every library, its public headers and export header, the resources
+# and the CMake package (find_package(Velotra); targets Velotra::<library>).
+# Refuses to configure when a public header includes (with quotes) a header
+# that no public list holds, so the installed tree always compiles.
+function(velotra_install)
+  get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
+  set(all_public "")
+  foreach(lib IN LISTS libs)
+    get_property(headers GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${lib})
+    list(APPEND all_public ${headers})
+  endforeach()
+  foreach(lib IN LISTS libs)
+    get_property(headers GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${lib})
+    foreach(header IN LISTS headers)
+      file(STRINGS "${PROJECT_SOURCE_DIR}/${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+        if(NOT included IN_LIST all_public)
+          message(FATAL_ERROR "Public header ${header} includes ${included}, which is not public: "
+                              "add it to cmake/public-headers/<its library>.txt or include it only in sources")
+        endif()
+      endforeach()
+      get_filename_component(dir "${header}" DIRECTORY)
+      install(FILES "${PROJECT_SOURCE_DIR}/${header}"
+              DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra/${dir}" COMPONENT development)
+    endforeach()
+    install(FILES "${CMAKE_CURRENT_BINARY_DIR}/include/${lib}Export.h"
+            DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra" COMPONENT development)
+  endforeach()
+  install(TARGETS ${libs} EXPORT VelotraTargets
+          LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
+          ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+          RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/core/Resources/"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/velotra/Resources" COMPONENT runtime
+          PATTERN "README.md" EXCLUDE)
+  set(config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/Velotra")
+  install(EXPORT VelotraTargets NAMESPACE Velotra:: DESTINATION "${config_dir}" COMPONENT development)
+  configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/VelotraConfig.cmake.in"
+    "${CMAKE_CURRENT_BINARY_DIR}/VelotraConfig.cmake" INSTALL_DESTINATION "${config_dir}")
+  write_basic_package_version_file("${CMAKE_CURRENT_BINARY_DIR}/VelotraConfigVersion.cmake"
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/VelotraConfig.cmake"
+                "${CMAKE_CURRENT_BINARY_DIR}/VelotraConfigVersion.cmake"
+          DESTINATION "${config_dir}" COMPONENT development)
 endfunction()
 
 # One test program per library: <target>_tests, linked with the test-support library.
@@ -52,6 +138,7 @@ function(velotra_add_tests)
     if(tests)
       add_executable(${lib}_tests ${tests})
       target_link_libraries(${lib}_tests PRIVATE ${lib} VelotraTesting)
+      velotra_precompile(${lib}_tests <gtest/gtest.h> <nlohmann/json.hpp>)
       gtest_discover_tests(${lib}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300)

@@ -1,9 +1,13 @@
 #include "platform/Services/Device.h"
 #include "platform/Services/FactsGeneration.h"
 
+#include "platform/Foundation/Log.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ctime>
@@ -21,9 +25,14 @@ std::optional<std::string> env(const char* name) {
     return std::string(v);
 }
 
+// The kernel's names; "unknown" in each field (and a log line) when uname fails.
 struct utsname readUname() {
     struct utsname u {};
-    if (::uname(&u) != 0) throw std::system_error(errno, std::generic_category(), "uname");
+    if (::uname(&u) != 0) {
+        log::write(std::string("Device: uname failed: ") + std::strerror(errno));
+        for (char* field : {u.sysname, u.nodename, u.release, u.version, u.machine})
+            std::snprintf(field, sizeof u.machine, "%s", "unknown");
+    }
     return u;
 }
 
@@ -103,11 +112,7 @@ std::string Device::systemVersion() const {
         if (systemVersion_) return *systemVersion_;
     }
     if (auto v = releaseVersion()) return *v;
-    try {
-        return readUname().release;
-    } catch (const std::system_error&) {
-        return "unknown";
-    }
+    return readUname().release;
 }
 
 // VERSION_ID of the first os-release file found (the system's), nil when it has

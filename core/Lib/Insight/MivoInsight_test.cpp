@@ -4,7 +4,7 @@
 #include "core/Lib/Insight/MivoInsight.h"
 
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "core/Lib/Insight/InsightTestSupport.h"
+#include "testing/InsightTestSupport.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "core/Lib/Insight/MivoInsightProvider.h"
 #include "core/Lib/Insight/Network/QuorelleServiceApi.h"

@@ -1,7 +1,7 @@
 #include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
 
 #include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "core/Lib/Insight/InsightTestSupport.h"
+#include "testing/InsightTestSupport.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
 #include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
 #include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
-#include "core/Lib/Insight/InsightTestSupport.h"
+#include "testing/InsightTestSupport.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "testing/TestEnvironment.h"
