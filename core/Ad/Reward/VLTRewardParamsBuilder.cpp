@@ -59,6 +59,13 @@ std::optional<std::string> VLTRewardParamsBuilder::valueForKey(std::string_view 
     return std::nullopt;
 }
 
+// GCC 12 reports a copy out of the bounds of `checksum` when the precompiled
+// headers change its inlining; the 32-character string is copied within bounds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 std::optional<std::string> VLTRewardParamsBuilder::generateChecksum() const {
     try {
         std::string checksum = VLTRequestChecksum::checksum([this](std::string_view field) -> std::optional<std::string> {
@@ -74,6 +81,9 @@ std::optional<std::string> VLTRewardParamsBuilder::generateChecksum() const {
         return std::nullopt;
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Json VLTRewardParamsBuilder::build() {
     if (auto checksum = generateChecksum()) {
