@@ -4,6 +4,7 @@
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
+#include "core/Utils/VLTJson.h"
 #include "platform/Services/Services.h"
 
 #include <cmath>
@@ -13,12 +14,17 @@ namespace velotra {
 namespace {
 
 std::int32_t timestampNow() {
-    double seconds = platform::Services::clock()->secondsSince1970();
-    if (!(seconds > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (seconds >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(seconds);
+    return json::saturatingCast<std::int32_t>(platform::Services::clock()->secondsSince1970());
 }
 
+// GCC 12 reports a copy out of the bounds of the message when the precompiled
+// headers change its inlining into the operations below; the concatenation
+// stays within bounds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 template <class T>
 platform::Signal<T> notSupported(const char* operation) {
     return platform::Signal<T>::failure(
@@ -68,3 +74,7 @@ void MivoInsightEventRemoteDataSource::updateEventTypeFilter(std::vector<std::st
 }
 
 }  // namespace velotra
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
