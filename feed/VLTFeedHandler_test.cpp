@@ -4,7 +4,7 @@
 
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Velotra.h"
-#include "feed/FeedTestSupport.h"
+#include "testing/FeedTestSupport.h"
 #include "feed/ViewModel/VLTFeedViewModel.h"
 #include "platform/RunLoop/NotificationCenter.h"
 #include "testing/FakeDevice.h"

@@ -5,7 +5,7 @@
 #include "core/Velotra.h"
 #include "feed/Data/VLTFeedAdRemoteDataSource.h"
 #include "feed/Data/VLTFeedArticleRemoteDataSource.h"
-#include "feed/FeedTestSupport.h"
+#include "testing/FeedTestSupport.h"
 #include "testing/FakeDevice.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "feed/ViewModel/VLTFeedOffersViewModel.h"
 #include "feed/ViewModel/VLTFeedShoppingViewModel.h"
 #include "feed/ViewModel/VLTFeedViewModelFactory.h"
-#include "feed/ViewModel/ViewModelTestSupport.h"
+#include "testing/FeedViewModelTestSupport.h"
 #include "testing/FakeDevice.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "Lib/Ad/Domain/MivoCpsCategoryRepository.h"
 #include "feed/Domain/VLTFeedItemRepository.h"
-#include "feed/FeedTestSupport.h"
+#include "testing/FeedTestSupport.h"
 #include "feed/ViewModel/VLTFeedViewType.h"
 
 #include <memory>

@@ -1,0 +1,46 @@
+// What the demo shows of the kit's inside, which a host does not reach: the
+// device facts and default request values, the analytics store, the click
+// URL's check value, the stored bearer token, and the reward road that the
+// kit's ad views take on a click, driven here by hand. Only Internals.cpp
+// includes the kit's private headers; the rest of the demo builds against
+// the public ones alone.
+#pragma once
+
+#include "core/Lib/Insight/MivoInsightProvider.h"
+#include "core/Models/VLTAd.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+// Where the kit found its resources.
+std::string resourceDirectory();
+
+// The device facts and the default parameters of every request.
+void printDeviceFacts();
+
+// The headers every request to the kit's servers carries; the bearer token's
+// value is not shown.
+void printDefaultHeaders();
+
+// Asks the analytics module for its app info once more and prints it.
+void printAppInfo(velotra::MivoInsightProvider& provider, const std::string& appId);
+
+// Prints the events stored in the analytics database `databaseName`; returns how many.
+std::size_t printStoredEvents(const std::string& databaseName);
+std::size_t storedEventCount(const std::string& databaseName);
+
+// Whether the click URL's check value matches its twelve signed fields.
+bool clickUrlMatchesChecksum(const std::string& url);
+
+// Whether the kit still holds a bearer token.
+bool authTokenStored();
+
+// Trackers, landing rewards and a video reward over `ads`, as the kit's ad
+// views run them; prints each step and result.
+bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads);
+
+}  // namespace demo
