@@ -111,6 +111,11 @@ public:
     void showCurrentPointDialog(const std::shared_ptr<platform::ViewController>& viewController,
                                 const std::shared_ptr<VLTBridgePointConfig>& config);
 
+    /// `showInquiryPageOnViewController:`: opens the customer-support page for
+    /// the current user and device in the system browser. The view controller
+    /// is not used. Main thread only.
+    static void showInquiryPage(const std::shared_ptr<platform::ViewController>& viewController);
+
     // --- end of screens --------------------------------------------------------
 
     Velotra(const Velotra&) = delete;

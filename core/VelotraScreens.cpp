@@ -2,6 +2,7 @@
 #include "core/Velotra.h"
 
 #include "core/BridgePoint/VLTBridgePointViewController.h"
+#include "core/Inquiry/VLTInquiryHandler.h"
 
 namespace velotra {
 
@@ -12,6 +13,10 @@ void Velotra::showCurrentPointDialog(const std::shared_ptr<platform::ViewControl
 void Velotra::showCurrentPointDialog(const std::shared_ptr<platform::ViewController>& viewController,
                                      const std::shared_ptr<VLTBridgePointConfig>& config) {
     VLTBridgePointViewController::presentOnViewController(viewController, config);
+}
+
+void Velotra::showInquiryPage(const std::shared_ptr<platform::ViewController>&) {
+    VLTInquiryHandler().openInBrowser();
 }
 
 }  // namespace velotra

@@ -127,7 +127,10 @@ void Application::openURL(const URL& url, const std::map<std::string, std::strin
 bool Application::openURL(const URL& url, bool) {
     opened_.push_back(url.absoluteString());
     bool handedOn = isWeb(url) && hasDesktop() && openOnDesktop(url);
-    log::write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + url.absoluteString());
+    // The query and fragment may carry a user's identifiers: only the rest is logged.
+    const std::string& text = url.absoluteString();
+    std::string shown = text.substr(0, text.find_first_of("?#"));
+    log::write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + shown);
     return canOpenURL(url);
 }
 

@@ -74,4 +74,6 @@ TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {
     EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{web.absoluteString(), shell.absoluteString(),
                                                            store.absoluteString()}));
     EXPECT_EQ(log.count("Open URL (recorded)"), 3u);
+    EXPECT_TRUE(log.contains("Open URL (recorded): kestrad://appstore"));
+    EXPECT_FALSE(log.contains("id=1"));  // a query may carry identifiers
 }

@@ -1,0 +1,185 @@
+#include "core/Inquiry/VLTInquiryViewController.h"
+
+#include "core/Lib/Resource/MivoResource.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/UI/AlertController.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/Button.h"
+#include "platform/UI/Control.h"
+#include "platform/UI/LayoutConstraint.h"
+#include "platform/UI/View.h"
+#include "platform/Web/WebView.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velotra {
+
+using platform::Color;
+using platform::LayoutConstraint;
+using platform::Rect;
+
+namespace {
+
+constexpr double kCloseButtonSize = 44;
+constexpr double kCloseButtonMargin = 8;
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+struct Origin {
+    std::string scheme;
+    std::string host;
+    int port = 0;
+    friend bool operator==(const Origin&, const Origin&) = default;
+};
+
+// Scheme, host and port of an http(s) URL (the default port filled in), else nil.
+std::optional<Origin> originOf(const platform::URL& url) {
+    std::string scheme = lower(url.scheme());
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    if (!url.host() || url.host()->empty()) return std::nullopt;
+    int port = url.port().value_or(scheme == "https" ? 443 : 80);
+    return Origin{scheme, lower(*url.host()), port};
+}
+
+}  // namespace
+
+std::shared_ptr<VLTInquiryViewController> VLTInquiryViewController::instantiate() {
+    return std::make_shared<VLTInquiryViewController>();
+}
+
+VLTInquiryViewController::VLTInquiryViewController() = default;
+
+// The scene: a white root, the web view's container filling it, and the close
+// button at the top right below the status bar, wired to dismissAction.
+void VLTInquiryViewController::loadView() {
+    ViewController::loadView();
+    auto root = view();
+    root->setBackgroundColor(Color{1, 1, 1, 1});
+
+    webViewContainer_ = std::make_shared<platform::View>();
+    webViewContainer_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(webViewContainer_);
+    LayoutConstraint::pinEdges(webViewContainer_, root);
+
+    closeButton_ = std::make_shared<platform::Button>();
+    closeButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    closeButton_->setTitle("\xC3\x97", platform::ControlState::Normal);  // multiplication sign
+    closeButton_->setTitleColor(Color{0, 0, 0, 0.86}, platform::ControlState::Normal);
+    closeButton_->setAccessibilityIdentifier("inquiry_close_button");
+    root->addSubview(closeButton_);
+    LayoutConstraint::activate({
+        closeButton_->widthAnchor().constraintEqualToConstant(kCloseButtonSize),
+        closeButton_->heightAnchor().constraintEqualToConstant(kCloseButtonSize),
+        closeButton_->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -kCloseButtonMargin),
+        closeButton_->topAnchor().constraintEqualTo(root->topAnchor(), kCloseButtonMargin),
+    });
+    std::weak_ptr<VLTInquiryViewController> weak =
+        std::static_pointer_cast<VLTInquiryViewController>(shared_from_this());
+    closeButton_->addAction("dismiss:", [weak](platform::Control&) {
+        if (auto self = weak.lock()) self->dismissAction();
+    }, platform::ControlEvent::TouchUpInside);
+}
+
+void VLTInquiryViewController::viewDidLoad() {
+    webView_ = platform::WebView::create(webViewContainer_->bounds());
+    webView_->setNavigationDelegate(std::static_pointer_cast<platform::NavigationDelegate>(
+        std::static_pointer_cast<VLTInquiryViewController>(shared_from_this())));
+    webView_->setAllowsBackForwardNavigationGestures(true);
+    webViewContainer_->insertSubview(webView_, 0);
+    if (url_) {
+        auto address = platform::URL::parse(*url_);
+        if (!address) {
+            VLTLog("Inquiry page: the page address is not a URL");
+            return;
+        }
+        webView_->load(platform::URLRequest(address, platform::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, kTimeout));
+    }
+}
+
+void VLTInquiryViewController::viewWillLayoutSubviews() {
+    Rect b = view()->bounds();
+    double top = platform::Application::shared()->statusBarHeight();
+    closeButton_->setFrame(Rect{b.size.width - kCloseButtonMargin - kCloseButtonSize, top + kCloseButtonMargin,
+                                kCloseButtonSize, kCloseButtonSize});
+    if (webView_) webView_->setFrame(webViewContainer_->bounds());
+}
+
+void VLTInquiryViewController::dismissAction() {
+    if (auto presenter = presentingViewController())
+        presenter->dismiss(true);
+}
+
+std::optional<std::string> VLTInquiryViewController::valueForKey(const std::string& key,
+                                                                 const std::vector<platform::URLQueryItem>& items) {
+    for (const auto& item : items)
+        if (item.name == key) return item.value;
+    return std::nullopt;
+}
+
+bool VLTInquiryViewController::acceptsCommandsFrom(const platform::WebView& webView,
+                                                   const platform::NavigationAction& action) const {
+    if (!action.targetFrame || !action.targetFrame->isMainFrame) return false;
+    if (!url_ || !webView.url()) return false;
+    auto page = platform::URL::parse(*url_);
+    if (!page) return false;
+    auto expected = originOf(*page);
+    auto current = originOf(*webView.url());
+    return expected && current && *expected == *current;
+}
+
+void VLTInquiryViewController::decidePolicyForNavigationAction(
+    platform::WebView& webView, const platform::NavigationAction& action,
+    std::function<void(platform::NavigationActionPolicy)> decisionHandler) {
+    const auto& target = action.request.url;
+    if (!target || lower(target->scheme()) != kCommandScheme) {
+        decisionHandler(platform::NavigationActionPolicy::Allow);
+        return;
+    }
+    // A command is never loaded; it is run only when the inquiry page sent it.
+    bool accepted = acceptsCommandsFrom(webView, action);
+    decisionHandler(platform::NavigationActionPolicy::Cancel);
+    if (accepted)
+        runCommand(*target);
+    else
+        VLTLog("Inquiry page: a command from another page or frame was ignored");
+}
+
+void VLTInquiryViewController::runCommand(const platform::URL& command) {
+    std::string name = command.host().value_or("");
+    if (name == "close") {
+        if (presentedViewController())
+            shouldDismiss_ = true;
+        else
+            dismissAction();
+    } else if (name == "showCloseButton") {
+        closeButton_->setHidden(false);
+    } else if (name == "hideCloseButton") {
+        closeButton_->setHidden(true);
+    } else if (name == "showToast") {
+        showToast(valueForKey("message", command.queryItems().value_or(std::vector<platform::URLQueryItem>{})));
+    }
+}
+
+void VLTInquiryViewController::showToast(std::optional<std::string> message) {
+    auto alert = std::make_shared<platform::AlertController>(std::nullopt, std::move(message));
+    std::weak_ptr<VLTInquiryViewController> weak =
+        std::static_pointer_cast<VLTInquiryViewController>(shared_from_this());
+    alert->addAction({MivoResource::localizedString("mv_inquiry_confirm"), platform::AlertController::Action::Style::Default,
+                      [weak] {
+                          auto self = weak.lock();
+                          if (self && self->shouldDismiss_) self->dismissAction();
+                      }});
+    present(alert, true);
+}
+
+void VLTInquiryViewController::didReceiveAuthenticationChallenge(
+    platform::WebView&, const platform::AuthenticationChallenge&,
+    std::function<void(platform::AuthChallengeDisposition)> completionHandler) {
+    if (completionHandler) completionHandler(platform::AuthChallengeDisposition::PerformDefaultHandling);
+}
+
+}  // namespace velotra

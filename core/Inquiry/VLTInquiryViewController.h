@@ -1,0 +1,90 @@
+#pragma once
+
+#include <VelotraExport.h>
+
+#include "platform/Foundation/URL.h"
+#include "platform/UI/ViewController.h"
+#include "platform/Web/NavigationDelegate.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+namespace platform {
+class Button;
+class View;
+class WebView;
+}  // namespace platform
+
+/// The in-app customer-support page: a web view over the screen and a close
+/// button (visible when the page opens). The page steers the screen with
+/// "kestrad://" navigations: "close", "showCloseButton", "hideCloseButton"
+/// and "showToast?message=..." (an alert with one confirm button). A close
+/// while the alert is up waits for its button.
+///
+/// Commands are taken only from main-frame navigations while the page shown
+/// has the origin (scheme, host, port) of the address the screen opened;
+/// other pages and sub-frames cannot close the screen or raise alerts.
+/// Command navigations are always cancelled. Main thread only.
+class VELOTRA_EXPORT VLTInquiryViewController : public platform::ViewController,
+                                                public platform::NavigationDelegate {
+public:
+    /// The storyboard and scene this screen stands for.
+    static constexpr const char* kStoryboardName = "VLTInquiry";
+    static constexpr const char* kSceneIdentifier = "VLTInquiryViewController";
+    /// The scheme of the page's commands.
+    static constexpr const char* kCommandScheme = "kestrad";
+    /// The load time-out of the page, in seconds.
+    static constexpr double kTimeout = 10;
+
+    /// The scene: a new screen with its container and close button.
+    static std::shared_ptr<VLTInquiryViewController> instantiate();
+
+    VLTInquiryViewController();
+
+    /// The page address; set before the view loads.
+    const std::optional<std::string>& url() const { return url_; }
+    void setUrl(std::optional<std::string> url) { url_ = std::move(url); }
+
+    const std::shared_ptr<platform::View>& webViewContainer() const { return webViewContainer_; }
+    const std::shared_ptr<platform::Button>& closeButton() const { return closeButton_; }
+    /// Made when the view loads.
+    const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
+    /// Set when the page asked to close while the alert was up; stays set.
+    bool shouldDismiss() const { return shouldDismiss_; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
+
+    /// `dismiss:`: the close action (button or page): the presenter dismisses
+    /// this screen, animated.
+    void dismissAction();
+
+    /// `valueForKey:fromQueryItems:`: the value of the first item named `key`.
+    static std::optional<std::string> valueForKey(const std::string& key,
+                                                  const std::vector<platform::URLQueryItem>& items);
+
+    // Navigation delegate.
+    void decidePolicyForNavigationAction(platform::WebView& webView, const platform::NavigationAction& action,
+                                         std::function<void(platform::NavigationActionPolicy)> decisionHandler) override;
+    void didReceiveAuthenticationChallenge(
+        platform::WebView& webView, const platform::AuthenticationChallenge& challenge,
+        std::function<void(platform::AuthChallengeDisposition)> completionHandler) override;
+
+private:
+    bool acceptsCommandsFrom(const platform::WebView& webView, const platform::NavigationAction& action) const;
+    void runCommand(const platform::URL& command);
+    void showToast(std::optional<std::string> message);
+
+    std::optional<std::string> url_;
+    std::shared_ptr<platform::View> webViewContainer_;
+    std::shared_ptr<platform::Button> closeButton_;
+    std::shared_ptr<platform::WebView> webView_;
+    bool shouldDismiss_ = false;
+};
+
+}  // namespace velotra

@@ -1,0 +1,176 @@
+#include "core/Inquiry/VLTInquiryViewController.h"
+
+#include "core/Inquiry/VLTInquiryHandler.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/AlertController.h"
+#include "platform/UI/Button.h"
+#include "platform/UI/Control.h"
+#include "platform/UI/Window.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra;
+using namespace velotra::platform;
+
+namespace {
+
+constexpr const char* kPage = "https://inquiry.example/offerwall/inquiry?is_first_page=1&q=abc";
+
+struct InquiryFixture : ::testing::Test {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 375, 812});
+    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+    std::shared_ptr<VLTInquiryViewController> screen;
+    std::shared_ptr<TestWebEngine> engine;
+
+    void SetUp() override {
+        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override { WebEngine::setDefaultFactory({}); }
+
+    // Opens the screen on the inquiry page and lets the page finish loading.
+    void open() {
+        screen = VLTInquiryViewController::instantiate();
+        screen->setUrl(kPage);
+        root->present(screen, true);
+        RunLoop::main().runUntilIdle();
+        engine = TestWebEngine::of(screen->webView());
+        ASSERT_TRUE(engine);
+        ASSERT_TRUE(engine->finish());
+    }
+    bool presented() const { return root->presentedViewController() == screen; }
+    NavigationActionPolicy lastPolicy() const { return engine->decisions().back().policy; }
+};
+
+}  // namespace
+
+TEST_F(InquiryFixture, LoadsThePageWithoutCacheInAWebViewBehindTheCloseButton) {
+    open();
+    ASSERT_EQ(engine->loadedRequests().size(), 1u);
+    const auto& request = engine->loadedRequests()[0];
+    EXPECT_EQ(request.url->absoluteString(), kPage);
+    EXPECT_EQ(request.cachePolicy, URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+    EXPECT_DOUBLE_EQ(request.timeoutInterval, 10);
+    EXPECT_EQ(screen->webViewContainer()->subviews().front(), screen->webView());
+    EXPECT_TRUE(screen->webView()->allowsBackForwardNavigationGestures());
+    EXPECT_EQ(screen->webView()->navigationDelegate(), screen);
+    EXPECT_FALSE(screen->closeButton()->isHidden());
+
+    screen->view()->layoutIfNeeded();
+    EXPECT_EQ(screen->webView()->frame(), screen->webViewContainer()->bounds());
+
+    // Ordinary links load; the close button closes.
+    EXPECT_TRUE(engine->clickLink("https://inquiry.example/faq"));
+    EXPECT_EQ(lastPolicy(), NavigationActionPolicy::Allow);
+    screen->closeButton()->sendActions(ControlEvent::TouchUpInside);
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(presented());
+}
+
+TEST_F(InquiryFixture, CommandsCountOnlyFromTheInquiryPagesMainFrameAndAreNeverLoaded) {
+    struct Case {
+        const char* name;
+        const char* page;  // the page shown when the command comes (null: the inquiry page)
+        TestWebEngine::Target target;
+        bool honoured;
+    };
+    using T = TestWebEngine::Target;
+    const Case cases[] = {
+        {"inquiry page, main frame", nullptr, T::MainFrame, true},
+        {"host written in other case", "https://INQUIRY.example/other", T::MainFrame, true},
+        {"sub-frame", nullptr, T::SubFrame, false},
+        {"new window", nullptr, T::NewWindow, false},
+        {"foreign origin", "https://evil.example/offerwall/inquiry", T::MainFrame, false},
+        {"same host, other port", "https://inquiry.example:8443/", T::MainFrame, false},
+        {"same host, plain http", "http://inquiry.example/", T::MainFrame, false},
+        {"look-alike host", "https://inquiry.example.evil.example/", T::MainFrame, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        if (c.page) {
+            ASSERT_TRUE(engine->clickLink(c.page));
+            ASSERT_TRUE(engine->finish());
+        }
+        std::size_t loads = engine->loadedRequests().size();
+        ASSERT_TRUE(engine->clickLink("kestrad://hideCloseButton", c.target));
+        EXPECT_EQ(lastPolicy(), NavigationActionPolicy::Cancel);
+        EXPECT_EQ(engine->loadedRequests().size(), loads);
+        EXPECT_EQ(screen->closeButton()->isHidden(), c.honoured);
+
+        engine->clickLink("kestrad://close", c.target);
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(presented(), !c.honoured);
+        if (presented()) {
+            screen->dismiss(false);
+            RunLoop::main().runUntilIdle();
+        }
+    }
+}
+
+TEST_F(InquiryFixture, ButtonCommandsAndUnknownCommands) {
+    open();
+    engine->navigateByScript("kestrad://hideCloseButton");
+    EXPECT_TRUE(screen->closeButton()->isHidden());
+    engine->navigateByScript("kestrad://showCloseButton");
+    EXPECT_FALSE(screen->closeButton()->isHidden());
+    engine->navigateByScript("kestrad://launchRocket?x=1");
+    EXPECT_EQ(lastPolicy(), NavigationActionPolicy::Cancel);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(InquiryFixture, ToastShowsTheMessageAndACloseMeanwhileWaitsForItsButton) {
+    open();
+    engine->navigateByScript("kestrad://showToast?message=Thanks%20for%20writing");
+    RunLoop::main().runUntilIdle();
+    auto alert = std::dynamic_pointer_cast<AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->alertTitle().has_value());
+    EXPECT_EQ(alert->message(), "Thanks for writing");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, "OK");
+
+    engine->navigateByScript("kestrad://close");
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(presented());
+    EXPECT_TRUE(screen->shouldDismiss());
+
+    alert->triggerAction(0);
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(presented());
+}
+
+TEST_F(InquiryFixture, ToastWithoutAMessageAndItsButtonWithoutACloseKeepTheScreen) {
+    open();
+    engine->navigateByScript("kestrad://showToast");
+    RunLoop::main().runUntilIdle();
+    auto alert = std::dynamic_pointer_cast<AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->message().has_value());
+    alert->triggerAction(0);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(screen->shouldDismiss());
+}
+
+TEST(VLTInquiryViewControllerTest, ValueForKeyTakesTheFirstItemOfThatName) {
+    std::vector<URLQueryItem> items{{"a", "1"}, {"message", std::nullopt}, {"message", "second"}};
+    EXPECT_EQ(VLTInquiryViewController::valueForKey("a", items), "1");
+    EXPECT_EQ(VLTInquiryViewController::valueForKey("message", items), std::nullopt);
+    EXPECT_EQ(VLTInquiryViewController::valueForKey("b", items), std::nullopt);
+}
+
+TEST_F(InquiryFixture, HandlerPresentsTheScreenOnTheInquiryAddress) {
+    auto shown = VLTInquiryHandler().showOnViewController(root);
+    RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(root->presentedViewController(), shown);
+    EXPECT_EQ(shown->url(), VLTInquiryHandler().urlForCSPage());
+    EXPECT_EQ(VLTInquiryHandler().showOnViewController(nullptr), nullptr);
+}
