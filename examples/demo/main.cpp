@@ -20,6 +20,7 @@
 #include "platform/Services/KeyValueStore.h"
 #include "widget/VLTWidget.h"
 
+#include "ScreensDemo.h"
 #include "WebPageDemo.h"
 
 #include <cerrno>
@@ -331,9 +332,10 @@ int main(int argc, char** argv) {
     bool adSupplyOk = runAdSupplyRoad();
     bool rewardOk = demo::runRewardRoad(loadAllAds("demo-unit"));
     bool webPageOk = velotra::demo::runWebPageRoad(standinOrigin());
+    bool screensOk = velotra::demo::runScreensRoad();
 
     bool signOutOk = runSignOutRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && signOutOk ? 0 : 1;
+    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && signOutOk ? 0 : 1;
 }

@@ -1,0 +1,119 @@
+// The demo's screens step: the points dialog and the inquiry page's address.
+#include "ScreensDemo.h"
+
+#include "core/Velotra.h"
+#include "platform/Foundation/Base64.h"
+#include "platform/Foundation/URL.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/View.h"
+#include "platform/UI/ViewController.h"
+#include "platform/UI/Window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velotra::demo {
+namespace {
+
+bool runUntil(const std::function<bool()>& done, double seconds) {
+    auto& loop = platform::RunLoop::main();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        loop.runFor(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void printItems(const std::string& query, const char* indent) {
+    auto url = platform::URL::parse("https://decoded.invalid/?" + query);
+    auto items = url ? url->queryItems() : std::nullopt;
+    if (!items) {
+        std::printf("%s(not a query)\n", indent);
+        return;
+    }
+    for (const auto& item : *items) {
+        std::string value = item.value.value_or("(none)");
+        std::string shown;
+        for (char c : value) shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::printf("%s%s = %s\n", indent, item.name.c_str(), shown.c_str());
+    }
+}
+
+bool showPointsDialog() {
+    std::printf("Points dialog\n");
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 812});
+    auto root = std::make_shared<platform::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+
+    auto config = std::make_shared<VLTBridgePointConfig>();
+    config->titleText = "Your points";
+    Velotra::sharedInstance()->showCurrentPointDialog(root, config);
+    std::shared_ptr<platform::ViewController> dialog;
+    bool loaded = runUntil(
+        [&] {
+            dialog = root->presentedViewController();
+            if (!dialog) return false;
+            dialog->view()->layoutIfNeeded();
+            return dialog->view()->description().find("stopped") != std::string::npos;
+        },
+        10.0);
+    if (!dialog) {
+        std::printf("  not shown\n");
+        return false;
+    }
+    std::printf("%s", dialog->view()->description().c_str());
+    std::printf("  loaded: %s\n", loaded ? "yes" : "no");
+    dialog->dismiss(false);
+    platform::RunLoop::main().runUntilIdle();
+    return loaded;
+}
+
+bool printInquiryAddress() {
+    std::printf("Inquiry page\n");
+    auto app = platform::Application::shared();
+    std::size_t before = app->openedURLs().size();
+    Velotra::showInquiryPage(nullptr);
+    if (app->openedURLs().size() != before + 1) {
+        std::printf("  nothing opened\n");
+        return false;
+    }
+    std::string address = app->openedURLs().back();
+    auto url = platform::URL::parse(address);
+    if (!url || !url->query()) {
+        std::printf("  not a URL with a query\n");
+        return false;
+    }
+    std::printf("  page: %s\n", address.substr(0, address.find('?')).c_str());
+    std::printf("  query:\n");
+    printItems(*url->query(), "    ");
+    std::optional<std::string> plain;
+    auto items = url->queryItems().value_or(std::vector<platform::URLQueryItem>{});
+    for (const auto& item : items)
+        if (item.name == "q" && item.value) plain = platform::base64Decode(*item.value);
+    if (!plain) {
+        std::printf("  q: not Base64\n");
+        return false;
+    }
+    std::printf("  q decoded:\n");
+    printItems(*plain, "    ");
+    return true;
+}
+
+}  // namespace
+
+bool runScreensRoad() {
+    bool dialogOk = showPointsDialog();
+    bool inquiryOk = printInquiryAddress();
+    std::fflush(stdout);
+    return dialogOk && inquiryOk;
+}
+
+}  // namespace velotra::demo
