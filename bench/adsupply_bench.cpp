@@ -126,9 +126,7 @@ void BM_ReplyToPooledAdsKeptAlive(benchmark::State& state) {
         }
         kept.push_back(std::move(page->ads));
     }
-    state.PauseTiming();
-    kept.clear();
-    state.ResumeTiming();
+    kept.clear();  // after the timed loop: Pause/ResumeTiming are not allowed there
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * response.body.size()));
 }
 BENCHMARK(BM_ReplyToPooledAdsKeptAlive);
