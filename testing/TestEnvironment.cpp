@@ -6,9 +6,13 @@
 #include "platform/Services/Services.h"
 #include "platform/Foundation/TestHooks.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace velotra::testing {
 
@@ -61,6 +65,34 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds real
 
 void pumpFor(std::chrono::milliseconds realTime) {
     pumpUntil([] { return false; }, realTime);
+}
+
+int spawnTestProcess(const std::string& gtestFilter, const std::vector<std::string>& extraEnvironment,
+                     int standardInput) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + gtestFilter;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (standardInput >= 0) ::posix_spawn_file_actions_adddup2(&actions, standardInput, STDIN_FILENO);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool waitForTestProcess(int pid) {
+    if (pid < 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct LogCapture::State {

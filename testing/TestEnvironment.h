@@ -39,6 +39,18 @@ bool pumpUntil(const std::function<bool()>& done,
 /// Pumps the main queue for a short real time (lets stray completions arrive).
 void pumpFor(std::chrono::milliseconds realTime);
 
+/// Starts this test program again as a separate process running the tests
+/// that `gtestFilter` selects, with `extraEnvironment` ("NAME=value") added to
+/// this process's environment and, when `standardInput` is not -1, that
+/// descriptor as its standard input. A fresh program rather than a bare fork:
+/// a forked child of this threaded process could run only async-signal-safe
+/// code. Returns the child's id, or -1.
+int spawnTestProcess(const std::string& gtestFilter, const std::vector<std::string>& extraEnvironment,
+                     int standardInput = -1);
+
+/// Waits for a child that spawnTestProcess() started; true when it exited 0.
+bool waitForTestProcess(int pid);
+
 /// Captures the log lines written while it lives.
 class LogCapture {
 public:

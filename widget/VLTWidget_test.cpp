@@ -18,9 +18,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 extern char** environ;
@@ -164,30 +162,16 @@ TEST_F(VLTWidgetTest, AStoredProfileWithoutASessionIsRegistered) {
 }
 
 // Runs this test program again as the widget's process, on the same data
-// directory, and answers its exit status.
-int runWidgetProcess() {
+// directory, and answers whether it succeeded.
+bool runWidgetProcess() {
     const std::string dataDir = std::string(kSharedDataDirVariable) + "=" + platform::dataDirectory().string();
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    environment.push_back(dataDir);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=VLTWidgetSecondProcess.*";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing::waitForTestProcess(testing::spawnTestProcess("VLTWidgetSecondProcess.*", {dataDir}));
 }
 
 TEST_F(VLTWidgetTest, LoginInTheWidgetsProcessLeavesBothSignedIn) {
     registerInHostApp();
 
-    ASSERT_EQ(runWidgetProcess(), 0) << "the widget's process failed (its output is above)";
+    ASSERT_TRUE(runWidgetProcess()) << "the widget's process failed (its output is above)";
 
     EXPECT_EQ(groupStore()->string(kTokenKey), "tok-1");
     EXPECT_TRUE(VLTWidget().isLoggedIn());

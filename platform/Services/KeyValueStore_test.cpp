@@ -11,8 +11,6 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
@@ -132,52 +130,25 @@ constexpr const char* kWriterFileVariable = "VELOTRA_TEST_KV_WRITER_FILE";
 constexpr const char* kWriterPrefixVariable = "VELOTRA_TEST_KV_WRITER_PREFIX";
 constexpr const char* kWriterKeysVariable = "VELOTRA_TEST_KV_WRITER_KEYS";
 
-// Starts this test program again as a second writer of `file` (the
-// KeyValueStoreWriterProcess test below). A fresh program, not a bare fork:
-// the child of a fork in a threaded process may only make async-signal-safe
-// calls, and a store write allocates. The writer starts once `startGate`
-// (its standard input) reaches its end.
-pid_t spawnWriter(const fs::path& file, const std::string& prefix, int keys, int startGate) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    environment.push_back(std::string(kWriterFileVariable) + "=" + file.string());
-    environment.push_back(std::string(kWriterPrefixVariable) + "=" + prefix);
-    environment.push_back(std::string(kWriterKeysVariable) + "=" + std::to_string(keys));
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=KeyValueStoreWriterProcess.*";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, startGate, STDIN_FILENO);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 // Starts one writer per prefix, each storing "<prefix><i>" = i for i below
 // `keys`, lets them go at once, and answers whether every one exited cleanly.
 bool runWriters(const fs::path& file, int keys, std::initializer_list<const char*> prefixes) {
+    // The writers wait on their standard input, a pipe whose write end only
+    // this process holds; closing it starts them all.
     int gate[2];
     if (::pipe2(gate, O_CLOEXEC) != 0) return false;
-    std::vector<pid_t> children;
-    for (const char* prefix : prefixes) children.push_back(spawnWriter(file, prefix, keys, gate[0]));
+    std::vector<int> children;
+    for (const char* prefix : prefixes)
+        children.push_back(velotra::testing::spawnTestProcess(
+            "KeyValueStoreWriterProcess.*",
+            {std::string(kWriterFileVariable) + "=" + file.string(),
+             std::string(kWriterPrefixVariable) + "=" + prefix,
+             std::string(kWriterKeysVariable) + "=" + std::to_string(keys)},
+            gate[0]));
     ::close(gate[0]);
-    ::close(gate[1]);  // the start
+    ::close(gate[1]);
     bool ok = true;
-    for (pid_t child : children) {
-        if (child < 0) {
-            ok = false;
-            continue;
-        }
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0)
-            if (errno != EINTR) return false;
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    for (int child : children) ok = velotra::testing::waitForTestProcess(child) && ok;
     return ok;
 }
 
