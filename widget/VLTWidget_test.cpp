@@ -16,12 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace velotra {
 namespace {
