@@ -1,5 +1,6 @@
 #include "platform/Foundation/TestHooks.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,7 @@ std::vector<std::function<void()>>& hooks() {
     static std::vector<std::function<void()>> h;
     return h;
 }
+std::atomic<bool> gThreadCreationRefused{false};
 }  // namespace
 
 void registerTestReset(std::function<void()> reset) {
@@ -28,6 +30,15 @@ void runTestResets() {
         copy = hooks();
     }
     for (auto it = copy.rbegin(); it != copy.rend(); ++it) (*it)();
+    gThreadCreationRefused = false;
+}
+
+void setThreadCreationRefusedForTests(bool refused) {
+    gThreadCreationRefused = refused;
+}
+
+bool threadCreationRefusedForTests() {
+    return gThreadCreationRefused.load(std::memory_order_relaxed);
 }
 
 }  // namespace velotra::platform

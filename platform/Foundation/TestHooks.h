@@ -11,7 +11,12 @@ namespace velotra::platform {
 /// state between tests. Not part of the installed headers.
 VELOTRAPLATFORM_EXPORT void registerTestReset(std::function<void()> reset);
 
-/// Runs every registered reset, newest first.
+/// Runs every registered reset, newest first, and switches the refusal below off.
 VELOTRAPLATFORM_EXPORT void runTestResets();
+
+/// While on, the platform's own worker threads cannot be started, as when the
+/// system refuses a thread (for the tests of what happens then).
+VELOTRAPLATFORM_EXPORT void setThreadCreationRefusedForTests(bool refused);
+VELOTRAPLATFORM_EXPORT bool threadCreationRefusedForTests();
 
 }  // namespace velotra::platform

@@ -1,8 +1,12 @@
 #include "platform/RunLoop/BackgroundQueue.h"
 
 #include "platform/Foundation/Log.h"
+#include "platform/Foundation/TestHooks.h"
+#include "platform/RunLoop/RunLoop.h"
 
 #include <exception>
+#include <string>
+#include <system_error>
 
 namespace velotra::platform {
 
@@ -11,28 +15,68 @@ BackgroundQueue& BackgroundQueue::shared() {
     return *queue;
 }
 
-BackgroundQueue::BackgroundQueue(unsigned defaultWorkers) {
-    if (defaultWorkers == 0) defaultWorkers = 1;
-    threads_.emplace_back([this] { work(true); });
-    for (unsigned i = 0; i < defaultWorkers; ++i) threads_.emplace_back([this] { work(false); });
+BackgroundQueue::BackgroundQueue(unsigned defaultWorkers) : wanted_(1 + (defaultWorkers == 0 ? 1 : defaultWorkers)) {
+    std::string refusal;
+    {
+        std::lock_guard lock(mutex_);
+        startWorkersLocked(refusal);
+    }
+    if (!refusal.empty()) log::write(refusal);
 }
 
 BackgroundQueue::~BackgroundQueue() {
+    std::vector<std::thread> threads;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        threads.swap(threads_);
     }
     cv_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads) t.join();
+}
+
+// Starts the workers that are missing, the high lane first, and stops at the
+// first one the system refuses; the first refusal in a row leaves its line in
+// `refusal` for the caller to log once the lock is released. Answers whether
+// at least one worker runs.
+bool BackgroundQueue::startWorkersLocked(std::string& refusal) {
+    while (threads_.size() < wanted_) {
+        const bool highLane = threads_.empty();
+        try {
+            if (threadCreationRefusedForTests())
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "refused for the test");
+            threads_.emplace_back([this, highLane] { work(highLane); });
+        } catch (const std::exception& e) {
+            if (!refusalLogged_) {
+                refusalLogged_ = true;
+                refusal = std::string("Background queue: cannot start a worker thread (") + e.what() +
+                          "); trying again on the next post" +
+                          (threads_.empty() ? ", work runs on the main run loop meanwhile" : "");
+            }
+            return !threads_.empty();
+        }
+    }
+    refusalLogged_ = false;
+    return true;
 }
 
 void BackgroundQueue::post(Task task, QueuePriority priority) {
     if (!task) return;
+    std::string refusal;
+    bool queued = false;
     {
         std::lock_guard lock(mutex_);
-        (priority == QueuePriority::High ? high_ : normal_).push_back(std::move(task));
+        if (threads_.size() == wanted_ || startWorkersLocked(refusal)) {
+            (priority == QueuePriority::High ? high_ : normal_).push_back(std::move(task));
+            queued = true;
+        }
     }
-    cv_.notify_all();
+    if (!refusal.empty()) log::write(refusal);
+    if (queued)
+        cv_.notify_all();
+    else
+        RunLoop::main().post(std::move(task));  // no worker: nothing is lost, nothing runs inside post()
 }
 
 void BackgroundQueue::drain() {

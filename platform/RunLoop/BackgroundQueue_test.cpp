@@ -1,5 +1,6 @@
 #include "platform/RunLoop/BackgroundQueue.h"
 
+#include "platform/Foundation/TestHooks.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "testing/TestEnvironment.h"
 
@@ -47,6 +48,29 @@ TEST(BackgroundQueue, ProcessResetLeavesNoLateMainQueueWork) {
     BackgroundQueue::shared().drain();
     RunLoop::main().runUntilIdle();
     EXPECT_FALSE(ran->load());
+}
+
+// A system that refuses threads: the work still runs, on the main run loop and
+// never inside post(), one line says why, and once threads can be had again
+// the next post starts the workers.
+TEST(BackgroundQueue, RefusedThreadsSendTheWorkToTheMainRunLoopUntilAWorkerStarts) {
+    testing::LogCapture log;
+    setThreadCreationRefusedForTests(true);
+    BackgroundQueue queue(1);
+    int ranOnMain = 0;
+    queue.post([&] { ranOnMain += RunLoop::isMainThread() ? 1 : 0; });
+    queue.post([&] { ranOnMain += RunLoop::isMainThread() ? 1 : 0; }, QueuePriority::High);
+    EXPECT_EQ(ranOnMain, 0);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(ranOnMain, 2);
+    EXPECT_EQ(log.count("cannot start a worker thread"), 1u);
+
+    setThreadCreationRefusedForTests(false);
+    std::atomic<bool> ranOnWorker{false};
+    queue.post([&] { ranOnWorker = !RunLoop::isMainThread(); });
+    queue.drain();
+    EXPECT_TRUE(ranOnWorker.load());
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 0u);
 }
 
 }  // namespace

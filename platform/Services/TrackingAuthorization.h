@@ -33,8 +33,9 @@ public:
     void setPromptAnswer(TrackingAuthorizationStatus answer);
 
     /// Asks (when not determined) and calls `completion` with the status, on a
-    /// background thread (BackgroundQueue::shared()), never on the main thread
-    /// and never inside this call. An empty completion is allowed.
+    /// background thread (BackgroundQueue::shared()), never inside this call;
+    /// only while the system refuses every worker thread does that queue run
+    /// it on the main thread instead. An empty completion is allowed.
     virtual void requestAuthorization(Completion completion);
 
 private:
