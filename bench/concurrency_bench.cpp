@@ -188,6 +188,12 @@ long acceptedConnections() {
     return std::atol(body.c_str()) - 1;  // not this connection
 }
 
+// Connections the server accepted since `before` was read, not counting the
+// connection that read it.
+long connectionsSince(long before) {
+    return acceptedConnections() - before - 1;
+}
+
 const Json kParams{{"unit_id", "unit-1"}, {"page_size", 20}};
 
 struct Outcome {
@@ -227,7 +233,7 @@ Outcome runKit(int inFlight) {
         loop.runUntilIdle();
     }
     const double seconds = std::chrono::duration<double>(Steady::now() - began).count();
-    return {static_cast<double>(completed) / seconds, acceptedConnections() - before, failures};
+    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures};
 }
 
 // Raw libcurl: one multi handle, `inFlight` easy handles, each added again
@@ -285,7 +291,7 @@ Outcome runRaw(int inFlight) {
     for (CURL* e : easies) curl_easy_cleanup(e);
     curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
-    return {static_cast<double>(completed) / seconds, acceptedConnections() - before, failures};
+    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures};
 }
 
 }  // namespace

@@ -8,37 +8,25 @@
 namespace velotra {
 
 std::shared_ptr<VLTAdPool> VLTAdPool::sharedInstance() {
-    static const std::shared_ptr<VLTAdPool> instance = [] {
+    // Lives for the process: a pooled ad released during exit still reaches it.
+    static const std::shared_ptr<VLTAdPool>& instance = *new std::shared_ptr<VLTAdPool>([] {
         std::shared_ptr<VLTAdPool> pool(new VLTAdPool());
         std::weak_ptr<VLTAdPool> weak = pool;
         platform::registerTestReset([weak] {
             if (auto p = weak.lock()) p->setPool({});
         });
         return pool;
-    }();
+    }());
     return instance;
 }
-
-namespace {
-
-// Drops the entries of released ads; answers how many were dropped.
-template <typename Bucket>
-std::size_t dropReleased(Bucket& bucket) {
-    const std::size_t before = bucket.size();
-    bucket.erase(std::remove_if(bucket.begin(), bucket.end(), [](const auto& e) { return e.ad.expired(); }),
-                 bucket.end());
-    return before - bucket.size();
-}
-
-}  // namespace
 
 VLTAdPool::WeakList VLTAdPool::pool() const {
     std::vector<const Entry*> all;
     std::lock_guard lock(mutex_);
     all.reserve(entries_);
     for (const auto& [id, bucket] : byId_)
-        for (const auto& e : bucket) all.push_back(&e);
-    for (const auto& e : withoutId_) all.push_back(&e);
+        for (const auto& e : bucket.entries) all.push_back(&e);
+    for (const auto& e : withoutId_.entries) all.push_back(&e);
     std::sort(all.begin(), all.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
     WeakList out;
     out.reserve(all.size());
@@ -55,14 +43,16 @@ void VLTAdPool::setPool(WeakList pool) {
     for (const auto& e : pool) held.push_back(e.lock());
     std::lock_guard lock(mutex_);
     oldById.swap(byId_);
-    oldWithoutId.swap(withoutId_);
+    emptyBuckets_ = 0;
+    std::swap(oldWithoutId, withoutId_);
     entries_ = 0;
-    sweepAt_ = kMinimumSweep;
     for (std::size_t i = 0; i < pool.size(); ++i) {
         if (held[i]) {
             addLocked(held[i], held[i]->Id());
         } else {
-            withoutId_.push_back(Entry{nextOrder_++, pool[i]});  // released: swept later
+            // Already released: listed where it was given, dropped at the next compaction.
+            withoutId_.entries.push_back(Entry{nextOrder_++, pool[i]});
+            ++withoutId_.released;
             ++entries_;
         }
     }
@@ -70,21 +60,55 @@ void VLTAdPool::setPool(WeakList pool) {
 
 void VLTAdPool::addLocked(const std::shared_ptr<VLTAd>& ad, const std::optional<std::string>& id) {
     // No scan here, not even of the ad's own id (a campaign may be loaded many
-    // times over): released entries go in the amortised sweep.
-    Bucket& bucket = id ? byId_[*id] : withoutId_;
-    bucket.push_back(Entry{nextOrder_++, ad});
+    // times over): the ad says when it is released.
+    Bucket* bucket = &withoutId_;
+    if (id) {
+        auto [it, created] = byId_.try_emplace(*id);
+        bucket = &it->second;
+        if (!created && bucket->entries.empty()) --emptyBuckets_;
+    }
+    bucket->entries.push_back(Entry{nextOrder_++, ad});
     ++entries_;
-    if (entries_ > sweepAt_) sweepLocked();
+    ad->poolEntries_.fetch_add(1);
 }
 
-void VLTAdPool::sweepLocked() {
-    for (auto it = byId_.begin(); it != byId_.end();) {
-        entries_ -= dropReleased(it->second);
-        it = it->second.empty() ? byId_.erase(it) : std::next(it);
+void VLTAdPool::compactLocked(Bucket& bucket) {
+    const std::size_t before = bucket.entries.size();
+    std::erase_if(bucket.entries, [](const Entry& e) { return e.ad.expired(); });
+    entries_ -= before - bucket.entries.size();
+    bucket.released = 0;
+}
+
+void VLTAdPool::keepEmptiedLocked() {
+    // An emptied id keeps its place, so a campaign loaded again reuses it;
+    // the empty ones go together once they are half of the index.
+    ++emptyBuckets_;
+    if (emptyBuckets_ < kMinimumEmptyBuckets || emptyBuckets_ * 2 < byId_.size()) return;
+    std::erase_if(byId_, [](const auto& item) { return item.second.entries.empty(); });
+    emptyBuckets_ = 0;
+}
+
+void VLTAdPool::released(const std::optional<std::string>& id, std::uint32_t entries) noexcept {
+    try {
+        const auto& pool = sharedInstance();
+        std::lock_guard lock(pool->mutex_);
+        Bucket* bucket = &pool->withoutId_;
+        auto it = pool->byId_.end();
+        if (id) {
+            it = pool->byId_.find(*id);
+            if (it == pool->byId_.end()) return;  // compacted already, or the pool was replaced
+            bucket = &it->second;
+        }
+        // An entry compacted while its ad was still being released is counted
+        // too; that only brings the next compaction forward.
+        if (bucket->entries.empty()) return;
+        bucket->released += entries;
+        if (bucket->released * 2 < bucket->entries.size()) return;
+        pool->compactLocked(*bucket);
+        if (id && bucket->entries.empty()) pool->keepEmptiedLocked();
+    } catch (...) {
+        // Only the pool's first creation allocates here, and a pooled ad means it exists.
     }
-    entries_ -= dropReleased(withoutId_);
-    // Amortised: the next sweep waits until the pool has doubled again.
-    sweepAt_ = std::max(kMinimumSweep, entries_ * 2);
 }
 
 void VLTAdPool::add(const std::shared_ptr<VLTAd>& ad) {
@@ -99,11 +123,13 @@ std::vector<std::shared_ptr<VLTAd>> VLTAdPool::compactAndCollect(const std::stri
     auto it = byId_.find(id);
     if (it == byId_.end()) return live;
     Bucket& bucket = it->second;
-    entries_ -= dropReleased(bucket);
-    live.reserve(bucket.size());
-    for (const auto& e : bucket)
+    if (bucket.entries.empty()) return live;
+    compactLocked(bucket);
+    // Reserved first: no allocation (and no release of an ad) happens under the lock below.
+    live.reserve(bucket.entries.size());
+    for (const auto& e : bucket.entries)
         if (auto ad = e.ad.lock()) live.push_back(std::move(ad));
-    if (bucket.empty()) byId_.erase(it);
+    if (bucket.entries.empty()) keepEmptiedLocked();
     return live;
 }
 

@@ -19,11 +19,15 @@ namespace velotra {
 /// Holds ads weakly: it never keeps an ad alive, and an update never touches
 /// an ad that is gone (each live entry is held for the length of its update).
 /// Indexed by ad id, so registering an ad or spreading a reward costs the
-/// same however many ads are live: a registration appends, a reward touches
-/// only the entries of its id (and drops the released ones among them); the
-/// entries of released ads are swept together once the pool has doubled since
-/// the last sweep, so a page of ads costs time in proportion to its size.
-/// Thread-safe; the kit calls it on the main thread.
+/// same however many ads are live: a registration appends, and a reward
+/// touches only the entries of its id. A pooled ad tells the pool when it is
+/// released; the entries of an id (or of the ads without one) are compacted
+/// once half of them are released, so the pool never walks the entries of
+/// other ads, and a page of ads costs time in proportion to its size. An id
+/// whose entries are all gone stays indexed, empty, until half of the index
+/// is such ids.
+/// Thread-safe; the kit calls it on the main thread, and an ad may be
+/// released on any thread.
 class VELOTRA_EXPORT VLTAdPool {
 public:
     using WeakList = std::vector<std::weak_ptr<VLTAd>>;
@@ -43,7 +47,7 @@ public:
     static void setParticipated(const std::shared_ptr<VLTAd>& ad);
 
     /// `pool`: a copy of the list in registration order, released entries not
-    /// yet swept included.
+    /// yet compacted included.
     WeakList pool() const;
     /// `setPool:`
     void setPool(WeakList pool);
@@ -52,17 +56,26 @@ public:
     VLTAdPool& operator=(const VLTAdPool&) = delete;
 
 private:
+    friend class VLTAd;
+
     struct Entry {
         std::uint64_t order;
         std::weak_ptr<VLTAd> ad;
     };
-    using Bucket = std::vector<Entry>;
+    struct Bucket {
+        std::vector<Entry> entries;
+        // Entries whose ad said it was released since the last compaction.
+        std::size_t released = 0;
+    };
 
     VLTAdPool() = default;
     void add(const std::shared_ptr<VLTAd>& ad);
     void addLocked(const std::shared_ptr<VLTAd>& ad, const std::optional<std::string>& id);
     std::vector<std::shared_ptr<VLTAd>> compactAndCollect(const std::string& id);
-    void sweepLocked();
+    void compactLocked(Bucket& bucket);
+    void keepEmptiedLocked();
+    /// From a pooled ad's destructor: `entries` of the ad with this id are released.
+    static void released(const std::optional<std::string>& id, std::uint32_t entries) noexcept;
 
     mutable std::mutex mutex_;
     // Ads with an id, by id; ads without one (they never match) apart.
@@ -70,8 +83,9 @@ private:
     Bucket withoutId_;
     std::uint64_t nextOrder_ = 0;
     std::size_t entries_ = 0;
-    std::size_t sweepAt_ = kMinimumSweep;
-    static constexpr std::size_t kMinimumSweep = 64;
+    // Ids whose entries are all gone, kept for the next registration of the id.
+    std::size_t emptyBuckets_ = 0;
+    static constexpr std::size_t kMinimumEmptyBuckets = 64;
 };
 
 }  // namespace velotra

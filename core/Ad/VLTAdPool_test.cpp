@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace velotra {
 namespace {
 
@@ -29,6 +32,7 @@ TEST(VLTAdPool, HoldsAdsWeaklyAndListsThemInRegistrationOrder) {
     VLTAdPool::registerAd(dropped);
     VLTAdPool::registerAd(anonymous);
     VLTAdPool::registerAd(nullptr);  // ignored
+    VLTAdPool::registerAd(kept);     // listed twice
     std::weak_ptr<VLTAd> watch = dropped;
     dropped.reset();
     EXPECT_TRUE(watch.expired());  // the pool kept nothing alive
@@ -36,18 +40,35 @@ TEST(VLTAdPool, HoldsAdsWeaklyAndListsThemInRegistrationOrder) {
     auto copy = videoAd(2);
     VLTAdPool::registerAd(copy);
     auto listed = VLTAdPool::sharedInstance()->pool();
-    ASSERT_EQ(listed.size(), 4u);
+    ASSERT_EQ(listed.size(), 4u);  // the released ad's entry is gone with it
     EXPECT_EQ(listed[0].lock(), kept);
-    EXPECT_TRUE(listed[1].expired());  // swept later
-    EXPECT_EQ(listed[2].lock(), anonymous);
+    EXPECT_EQ(listed[1].lock(), anonymous);
+    EXPECT_EQ(listed[2].lock(), kept);
     EXPECT_EQ(listed[3].lock(), copy);
 
     copy.reset();
-    VLTAdPool::setParticipated(videoAd(2));  // drops the released entries of its id
-    EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 2u);
+    kept.reset();
+    EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 1u);
 }
 
-TEST(VLTAdPool, ReleasedAdsOfOtherIdsAreSweptAsThePoolGrows) {
+TEST(VLTAdPool, ACampaignLoadedManyTimesKeepsAtMostTwiceItsLiveCopies) {
+    // One id over and over, most copies released in no particular order; and
+    // ads released on another thread.
+    std::vector<std::shared_ptr<VLTAd>> live;
+    bool bounded = true;
+    for (int i = 0; i < 3000; ++i) {
+        live.push_back(videoAd(7));
+        VLTAdPool::registerAd(live.back());
+        if (i % 3 != 0) live.erase(live.begin() + static_cast<std::ptrdiff_t>((i * 7919) % live.size()));
+        bounded = bounded && VLTAdPool::sharedInstance()->pool().size() <= 2 * live.size() + 1;
+    }
+    EXPECT_TRUE(bounded);
+    EXPECT_EQ(liveEntries(), live.size());
+    std::thread([moved = std::move(live)]() mutable { moved.clear(); }).join();
+    EXPECT_EQ(VLTAdPool::sharedInstance()->pool().size(), 0u);
+}
+
+TEST(VLTAdPool, ReleasedAdsOfOtherIdsLeaveThePool) {
     // A feed that keeps two ads alive and drops every other page it loads.
     auto a = videoAd(1);
     auto b = videoAd(std::nullopt);

@@ -1,5 +1,6 @@
 #include "core/Models/VLTAd.h"
 
+#include "core/Ad/VLTAdPool.h"
 #include "core/Utils/VLTJson.h"
 #include "core/VLTConstants.h"
 #include "platform/Services/Services.h"
@@ -32,6 +33,10 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
         clickTrackers_.insert(clickTrackers_.end(), vast.begin(), vast.end());
     }
     MivoEvent::parseList(json::readArray(d, "events"), events_, eventMap_);
+}
+
+VLTAd::~VLTAd() {
+    if (const auto entries = poolEntries_.load()) VLTAdPool::released(Id_, entries);
 }
 
 bool VLTAd::isExpired() const {

@@ -36,6 +36,8 @@ public:
     /// `product` are always created.
     VLTAd(const Json& dictionary, std::string unitId, platform::Clock::WallTime fetchedAt);
     VLTAd() = delete;
+    /// Tells the ad pool, when the ad was pooled, that its entries are released.
+    ~VLTAd() override;
 
     /// "id" as text (the server sends a number).
     const std::optional<std::string>& Id() const { return Id_; }
@@ -121,6 +123,8 @@ public:
     bool isActionType() const { return VLTRevenueTypeMap::isActionType(revenueType_); }
 
 private:
+    friend class VLTAdPool;
+
     std::optional<std::string> Id_;
     std::vector<std::string> impressionTrackers_;
     std::vector<std::string> clickTrackers_;
@@ -148,6 +152,8 @@ private:
     std::atomic<double> playtime_{0.0};
     std::atomic<bool> videoMuted_{true};
     std::atomic<bool> videoStoppedByUser_{false};
+    // How many entries the ad pool holds for this ad (written under the pool's lock).
+    std::atomic<std::uint32_t> poolEntries_{0};
 };
 
 }  // namespace velotra

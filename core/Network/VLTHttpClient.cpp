@@ -106,10 +106,18 @@ bool isHttpScheme(const std::string& scheme) {
 
 }  // namespace
 
+namespace {
+
+std::string originOfParts(const UrlParts& parts) {
+    return parts.scheme + "://" + parts.host + ":" + std::to_string(parts.port);
+}
+
+}  // namespace
+
 std::optional<std::string> originOf(std::string_view url) {
     auto parts = parseUrl(url);
     if (!parts || !isHttpScheme(parts->scheme) || parts->host.empty()) return std::nullopt;
-    return parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
+    return originOfParts(*parts);
 }
 
 
@@ -163,7 +171,8 @@ std::pair<Json, std::optional<platform::Error>> parseJsonReply(const VLTHttpResp
         if (value.is_discarded()) return {Json(), parseError(response, "reply is not JSON")};
         if (!acceptBareValue && !value.is_object() && !value.is_array())
             return {Json(), parseError(response, "reply is a bare JSON value")};
-        json::removeNulls(value);
+        // A null can only come from the literal in the text: most replies have none.
+        if (body.find("null") != std::string::npos) json::removeNulls(value);
         return {std::move(value), std::nullopt};
     } catch (const std::exception& e) {
         return {Json(), parseError(response, e.what())};
@@ -471,7 +480,6 @@ struct VLTHttpClient::Impl {
         timeout = std::min(timeout, timeoutCap.load());
         const auto timeoutMs = std::max(1L, static_cast<long>(timeout * 1000.0));
         t->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        t->origin = http::originOf(*rq.url).value_or(std::string());
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
 
         if (rq.method == "GET") {
@@ -643,12 +651,13 @@ void VLTHttpClient::send(VLTHttpRequest request, Completion completion) {
     auto transfer = std::make_unique<Transfer>();
     const auto& url = request.url;
     std::optional<platform::Error> early;
+    std::optional<http::UrlParts> parts;
     if (!url || url->empty()) {
         early = urlError(url_error::kBadURL, "no URL");
     } else if (!isMethodToken(request.method)) {
         early = urlError(url_error::kUnknown, "invalid HTTP method");
     } else {
-        auto parts = http::parseUrl(*url);
+        parts = http::parseUrl(*url);
         if (parts && !http::isHttpScheme(parts->scheme)) {
             early = urlError(url_error::kUnsupportedURL, "only http and https URLs are loaded");
         } else if (!parts || parts->host.empty()) {
@@ -662,6 +671,8 @@ void VLTHttpClient::send(VLTHttpRequest request, Completion completion) {
         deliver(std::move(completion), std::move(response));
         return;
     }
+    // The URL is parsed once, here: its origin is what a redirect is checked against.
+    transfer->origin = http::originOfParts(*parts);
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     impl_->submit(std::move(transfer));

@@ -35,8 +35,12 @@ void VLTParamsBuilder::merge(const Json& params) {
     for (auto it = params.begin(); it != params.end(); ++it) params_[it.key()] = it.value();
 }
 
-Json VLTParamsBuilder::build() const {
+Json VLTParamsBuilder::build() const& {
     return params_;
+}
+
+Json VLTParamsBuilder::build() && {
+    return std::move(params_);
 }
 
 }  // namespace velotra

@@ -29,7 +29,9 @@ public:
     void merge(const Json& params);
 
     /// `build`: the parameters, a JSON object.
-    Json build() const;
+    Json build() const&;
+    /// The parameters, moved out of a builder that is no longer needed.
+    Json build() &&;
 
 private:
     Json params_;

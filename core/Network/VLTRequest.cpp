@@ -182,9 +182,9 @@ std::string VLTRequest::makeRequestUrlForPath(const std::string& path) const {
 
 Json VLTRequest::makeRequestParams(const Json& params) const {
     if (ignoreDefaultParams()) return params;
-    auto builder = VLTParamsBuilder::defaultParams();
-    builder->merge(params);
-    return builder->build();
+    VLTParamsBuilder builder;
+    builder.merge(params);
+    return std::move(builder).build();
 }
 
 VLTHttpHeaders VLTRequest::getHeaders(const std::string& url) const {

@@ -15,7 +15,9 @@ bool digest(const EVP_MD* md, std::span<const std::uint8_t> bytes, const char* n
     unsigned char buffer[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!md || EVP_Digest(bytes.data(), bytes.size(), buffer, &length, md, nullptr) != 1 || length != N) {
-        log::write(std::string("crypto: ") + name + " digest is unavailable");
+        std::string line("crypto: ");
+        line.append(name).append(" digest is unavailable");
+        log::write(line);
         return false;
     }
     for (std::size_t i = 0; i < N; ++i) out[i] = buffer[i];

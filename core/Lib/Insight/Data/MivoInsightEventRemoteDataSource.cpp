@@ -24,6 +24,7 @@ std::int32_t timestampNow() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 #endif
 template <class T>
 platform::Signal<T> notSupported(const char* operation) {
