@@ -31,7 +31,7 @@ test-install: build
 	bash scripts/install-host.sh $(BUILD)
 
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF -DVELOTRA_TEST_PER_PROGRAM=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -40,7 +40,7 @@ test-asan: setup
 # run it after touching threads. The suppressions cover the uninstrumented
 # system HTTP test-server library only.
 test-tsan: setup
-	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOTRA_SANITIZE_THREAD=ON -DVELOTRA_EXAMPLES=OFF
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOTRA_SANITIZE_THREAD=ON -DVELOTRA_EXAMPLES=OFF -DVELOTRA_TEST_PER_PROGRAM=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS="suppressions=$(CURDIR)/testing/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)

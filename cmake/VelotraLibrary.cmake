@@ -127,9 +127,16 @@ function(velotra_add_tests)
       add_executable(${lib}_tests ${tests})
       target_link_libraries(${lib}_tests PRIVATE ${lib} VelotraTesting)
       velotra_precompile(${lib}_tests <gtest/gtest.h> <nlohmann/json.hpp>)
-      gtest_discover_tests(${lib}_tests
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+      if(VELOTRA_TEST_PER_PROGRAM)
+        # One process for the whole program: under a sanitizer a process
+        # start costs more than most tests.
+        add_test(NAME ${lib}_tests COMMAND ${lib}_tests --gtest_brief=1)
+        set_tests_properties(${lib}_tests PROPERTIES TIMEOUT 1200)
+      else()
+        gtest_discover_tests(${lib}_tests
+          DISCOVERY_TIMEOUT 60
+          PROPERTIES TIMEOUT 300)
+      endif()
     endif()
   endforeach()
 endfunction()
