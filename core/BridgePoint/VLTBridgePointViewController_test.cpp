@@ -1,7 +1,6 @@
 #include "core/BridgePoint/VLTBridgePointViewController.h"
 
 #include "core/BridgePoint/VLTRewardCollectionView.h"
-#include "core/Lib/Point/MivoPointRepository.h"
 #include "core/Lib/Point/MivoPointUseCase.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/ActivityIndicatorView.h"
@@ -10,6 +9,7 @@
 #include "platform/UI/ImageView.h"
 #include "platform/UI/Label.h"
 #include "platform/UI/Window.h"
+#include "testing/PointTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,11 @@ using namespace velotra::platform;
 
 namespace {
 
-struct ManualPoints : MivoPointRepository {
-    Signal<std::int32_t> balance;
-    Signal<MivoPointAppConfig> config;
-    Signal<std::int32_t> getBalance() override { return balance; }
-    Signal<MivoPointAppConfig> getAppConfig() override { return config; }
-};
-
 struct DialogFixture : ::testing::Test {
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 375, 812});
     std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
-    std::shared_ptr<ManualPoints> points = std::make_shared<ManualPoints>();
+    std::shared_ptr<velotra::testing::ManualPointRepository> points =
+        std::make_shared<velotra::testing::ManualPointRepository>();
     std::shared_ptr<VLTBridgePointViewController> dialog = std::make_shared<VLTBridgePointViewController>();
 
     void SetUp() override {

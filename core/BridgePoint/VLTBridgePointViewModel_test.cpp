@@ -1,8 +1,8 @@
 #include "core/BridgePoint/VLTBridgePointViewModel.h"
 
-#include "core/Lib/Point/MivoPointRepository.h"
 #include "core/Lib/Point/MivoPointUseCase.h"
 #include "core/Lib/Resource/MivoResource.h"
+#include "testing/PointTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,7 @@ using namespace velotra::platform;
 
 namespace {
 
-// Replies the test settles by hand.
-struct ManualPoints : MivoPointRepository {
-    Signal<std::int32_t> balance;
-    Signal<MivoPointAppConfig> config;
-    Signal<std::int32_t> getBalance() override { return balance; }
-    Signal<MivoPointAppConfig> getAppConfig() override { return config; }
-};
+using velotra::testing::ManualPointRepository;
 
 MivoPointAppConfig goalOf(std::int64_t minRedeemAmount) {
     return MivoPointAppConfig(Json{{"min_redeem_amount", minRedeemAmount}});
@@ -33,7 +27,7 @@ struct Counts {
 };
 
 struct PointsFixture : ::testing::Test {
-    std::shared_ptr<ManualPoints> points = std::make_shared<ManualPoints>();
+    std::shared_ptr<ManualPointRepository> points = std::make_shared<ManualPointRepository>();
     std::shared_ptr<VLTBridgePointConfig> config = [] {
         auto c = std::make_shared<VLTBridgePointConfig>();
         c->descriptionText = "Need %d more";
@@ -48,6 +42,14 @@ struct PointsFixture : ::testing::Test {
     std::shared_ptr<VLTBridgePointViewModel> makeViewModel() {
         auto vm = std::make_shared<VLTBridgePointViewModel>(config, std::make_shared<MivoPointUseCase>(points));
         subscription = vm->state().subscribe([this](const VLTBridgePointViewState& s) { published.push_back(s); });
+        return vm;
+    }
+    // A view model on fresh replies, loading, with nothing published before it.
+    std::shared_ptr<VLTBridgePointViewModel> loadAfresh() {
+        points = std::make_shared<ManualPointRepository>();
+        published.clear();
+        auto vm = makeViewModel();
+        vm->load();
         return vm;
     }
     Counts count(const VLTBridgePointViewState& s) const {
@@ -90,10 +92,7 @@ TEST_F(PointsFixture, BalanceAndGoalGiveLitPlainAndCoinIconsAndThePointsStillNee
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.balance) + " of " + std::to_string(c.goal));
-        points = std::make_shared<ManualPoints>();
-        published.clear();
-        auto vm = makeViewModel();
-        vm->load();
+        auto vm = loadAfresh();
         ASSERT_EQ(published.size(), 1u);
         EXPECT_FALSE(published[0].isLoaded);
         points->balance.sendValue(static_cast<std::int32_t>(c.balance));
@@ -111,10 +110,7 @@ TEST_F(PointsFixture, BalanceAndGoalGiveLitPlainAndCoinIconsAndThePointsStillNee
 TEST_F(PointsFixture, EitherRequestFailingShowsTheFailureState) {
     for (bool balanceFails : {true, false}) {
         SCOPED_TRACE(balanceFails ? "balance fails" : "configuration fails");
-        points = std::make_shared<ManualPoints>();
-        published.clear();
-        auto vm = makeViewModel();
-        vm->load();
+        auto vm = loadAfresh();
         Error error("test", 500, "server error");
         if (balanceFails) {
             points->config.sendValue(goalOf(10));

@@ -19,6 +19,7 @@
 #include "platform/UI/Window.h"
 #include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
+#include "testing/BrowserTestSupport.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +53,6 @@ struct HostDelegate : VLTLauncherEventDelegate {
     }
 };
 
-struct Listener : KestradBrowserEventDelegate {
-    std::vector<std::string> heard;
-    void didBrowserOpened() override { heard.push_back("opened"); }
-    void didBrowserClosed() override { heard.push_back("closed"); }
-    void didPageLoaded() override { heard.push_back("pageLoaded"); }
-    void didPageLoadError() override { heard.push_back("loadError"); }
-    void didUrlLoading(const std::string&) override { heard.push_back("url"); }
-    void didDeepLinkOpened() override { heard.push_back("deepLink"); }
-    void didLanding() override { heard.push_back("landing"); }
-};
-
 std::shared_ptr<VLTAd> ad(const char* revenueType) {
     return std::make_shared<VLTAd>(Json{{"id", "1"}, {"revenue_type", revenueType}}, "unit", Clock::WallTime{});
 }
@@ -74,6 +64,15 @@ public:
         WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
         window->setRootViewController(root);
         window->makeKeyAndVisible();
+    }
+    // A fresh process state, window, launcher and host, for the next case of a table.
+    void startAfresh() {
+        vt::resetProcess();
+        window = std::make_shared<Window>();
+        root = std::make_shared<ViewController>();
+        launcher = std::make_shared<VLTDefaultLauncher>();
+        host = std::make_shared<HostDelegate>();
+        SetUp();
     }
     std::shared_ptr<VLTLaunchInfo> info(std::shared_ptr<VLTAd> a, bool external, const std::string& url = kUrl) {
         std::shared_ptr<VLTArticle> article;
@@ -117,12 +116,7 @@ TEST_F(LauncherTest, RoutesActionAdsToTheSheetExternalClicksOutsideAndTheRestToT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        vt::resetProcess();
-        window = std::make_shared<Window>();
-        root = std::make_shared<ViewController>();
-        launcher = std::make_shared<VLTDefaultLauncher>();
-        host = std::make_shared<HostDelegate>();
-        SetUp();
+        startAfresh();
 
         launcher->open(info(c.revenueType ? ad(c.revenueType) : nullptr, c.external), host);
         RunLoop::main().runUntilIdle();
@@ -164,12 +158,7 @@ TEST_F(LauncherTest, ListensUntilTheFirstOutcomeAndTellsTheDelegate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
-        vt::resetProcess();
-        window = std::make_shared<Window>();
-        root = std::make_shared<ViewController>();
-        launcher = std::make_shared<VLTDefaultLauncher>();
-        host = std::make_shared<HostDelegate>();
-        SetUp();
+        startAfresh();
         launcher->open(info(nullptr, false), host);
         RunLoop::main().runUntilIdle();
         ASSERT_TRUE(KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get()));
@@ -206,7 +195,7 @@ TEST_F(LauncherTest, WithoutATopControllerItStopsListeningAtOnce) {
 TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
     auto hub = KestradBrowser::sharedInstance();
     hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Earlier ad", "https://earlier.example/", 5000, 30));
-    auto earlierManager = std::make_shared<Listener>();
+    auto earlierManager = std::make_shared<vt::BrowserEventRecorder>();
     hub->addBrowserEventDelegate(earlierManager);
 
     launcher->open(info(nullptr, false));
@@ -217,7 +206,7 @@ TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
     EXPECT_FALSE(screen->landingInfo()->title().has_value());
     EXPECT_EQ(screen->landingInfo()->reward(), 0);
     EXPECT_EQ(screen->landingInfo()->durationInMillis(), 0);
-    EXPECT_TRUE(earlierManager->heard.empty()) << "an earlier ad's manager hears nothing of this landing";
+    EXPECT_TRUE(earlierManager->events.empty()) << "an earlier ad's manager hears nothing of this landing";
     root->dismiss(false);
     RunLoop::main().runUntilIdle();
 
@@ -233,7 +222,7 @@ TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
 TEST_F(LauncherTest, ClosingTheSheetStopsTheStayAndReportsTheClose) {
     auto hub = KestradBrowser::sharedInstance();
     hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
-    auto manager = std::make_shared<Listener>();
+    auto manager = std::make_shared<vt::BrowserEventRecorder>();
     hub->addBrowserEventDelegate(manager);
 
     launcher->open(info(ad("cpi"), false), host);
@@ -256,12 +245,12 @@ TEST_F(LauncherTest, ClosingTheSheetStopsTheStayAndReportsTheClose) {
     GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y - 10});  // above the sheet
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(root->presentedViewController(), nullptr);
-    EXPECT_EQ(manager->heard.back(), "closed");
+    EXPECT_EQ(manager->events.back(), "closed");
     EXPECT_FALSE(presenter->isTimerRunning());
 
     vt::advanceSeconds(10);
     EXPECT_EQ(presenter->progress(), 500);
-    EXPECT_EQ(std::count(manager->heard.begin(), manager->heard.end(), "landing"), 0)
+    EXPECT_EQ(std::count(manager->events.begin(), manager->events.end(), "landing"), 0)
         << "no reward for a stay that ended with the sheet";
     EXPECT_TRUE(host->calls.empty());
 }

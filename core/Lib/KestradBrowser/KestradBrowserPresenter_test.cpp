@@ -8,6 +8,7 @@
 #include "platform/UI/Application.h"
 #include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
+#include "testing/BrowserTestSupport.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 using namespace velotra;
 using namespace velotra::platform;
+using velotra::testing::BrowserEventRecorder;
 
 namespace {
 
@@ -47,34 +49,20 @@ struct RecordingView : KestradBrowserViewProtocol {
     void showRewardGuideView() override { calls.push_back("showGuide"); }
     void hideRewardGuideView() override { calls.push_back("hideGuide"); }
     void showRewardGuideAndProgressView() override { calls.push_back("showGuideAndBadge"); }
-    void showExitDialog(std::int64_t r, double p, double d) override {
-        calls.push_back("exitDialog " + std::to_string(r) + " " + std::to_string(static_cast<long long>(p)) + " " +
-                        std::to_string(static_cast<long long>(d)));
-    }
-    void showExitDialogBeforePageLoaded(std::int64_t r, double d) override {
-        calls.push_back("exitDialogBeforeLoad " + std::to_string(r) + " " + std::to_string(static_cast<long long>(d)));
-    }
+    void showExitDialog(std::int64_t r, double p, double d) override { note("exitDialog", r, p, d); }
+    void showExitDialogBeforePageLoaded(std::int64_t r, double d) override { note("exitDialogBeforeLoad", r, d); }
     void dismissRewardExitDialog() override { calls.push_back("dismissDialog"); }
-    void showGuideDialog(std::int64_t r, double p, double d) override {
-        calls.push_back("guideDialog " + std::to_string(r) + " " + std::to_string(static_cast<long long>(p)) + " " +
-                        std::to_string(static_cast<long long>(d)));
-    }
-    void showGuideDialogBeforePageLoaded(std::int64_t r, double d) override {
-        calls.push_back("guideDialogBeforeLoad " + std::to_string(r) + " " + std::to_string(static_cast<long long>(d)));
-    }
+    void showGuideDialog(std::int64_t r, double p, double d) override { note("guideDialog", r, p, d); }
+    void showGuideDialogBeforePageLoaded(std::int64_t r, double d) override { note("guideDialogBeforeLoad", r, d); }
     void launchExternalBrowser(const URL& url) override { calls.push_back("external " + url.absoluteString()); }
     void launchSKStoreProduct(const URL& url) override { calls.push_back("store " + url.absoluteString()); }
-};
 
-struct RecordingEvents : KestradBrowserEventDelegate {
-    std::vector<std::string> events;
-    void didBrowserOpened() override { events.push_back("opened"); }
-    void didBrowserClosed() override { events.push_back("closed"); }
-    void didPageLoaded() override { events.push_back("pageLoaded"); }
-    void didPageLoadError() override { events.push_back("loadError"); }
-    void didUrlLoading(const std::string& url) override { events.push_back("url " + url); }
-    void didDeepLinkOpened() override { events.push_back("deepLink"); }
-    void didLanding() override { events.push_back("landing"); }
+    // "<what> <n> <n> ...", each number as a whole number.
+    template <typename... Numbers>
+    void note(std::string what, Numbers... numbers) {
+        ((what += " " + std::to_string(static_cast<long long>(numbers))), ...);
+        calls.push_back(std::move(what));
+    }
 };
 
 std::string trustedHost() { return URL::parse(VLT_API_URL)->host().value(); }
@@ -87,7 +75,7 @@ public:
         Services::device()->setSystemVersion("17.0");
         webView = WebView::create(Rect{0, 0, 320, 480});
         view = std::make_shared<RecordingView>();
-        events = std::make_shared<RecordingEvents>();
+        events = std::make_shared<BrowserEventRecorder>();
     }
 
     std::shared_ptr<KestradBrowserPresenter> make(std::int64_t stay, std::int64_t reward) {
@@ -114,13 +102,19 @@ public:
         return decision.value_or(NavigationActionPolicy::Allow);
     }
 
+    // A fresh process state and a fresh set-up, for the next case of a table.
+    void startAfresh() {
+        velotra::testing::resetProcess();
+        SetUp();
+    }
+
     void clear() {
         view->calls.clear();
         events->events.clear();
     }
 
     std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
+    std::shared_ptr<BrowserEventRecorder> events = std::make_shared<BrowserEventRecorder>();
     std::shared_ptr<WebView> webView;
     std::shared_ptr<KestradBrowserPresenter> presenter;
 };
@@ -231,8 +225,7 @@ TEST_F(PresenterTest, NavigationPolicyTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        velotra::testing::resetProcess();
-        SetUp();
+        startAfresh();
         Services::application()->registerURLScheme("myapp");
         make(5000, 10);
         if (c.state != State::Loading) finishAt(first);
@@ -269,8 +262,7 @@ TEST_F(PresenterTest, RewardWidgetsFollowRewardStayAndOnboarding) {
         {10, 0, false, "detachBadge, detachGuide"},
     };
     for (const auto& c : cases) {
-        velotra::testing::resetProcess();
-        SetUp();
+        startAfresh();
         if (c.onboarded) KeyValueStore::standard()->set(KestradBrowserPresenter::kOnboardingKey, true);
         make(c.stay, c.reward);
         decide("https://shop.example/landing");
@@ -344,8 +336,7 @@ TEST_F(PresenterTest, StayReachedExactlyOnTheTickAndZeroStayOnTheFirstTick) {
     velotra::testing::advanceSeconds(0.25);
     EXPECT_EQ(events->events.back(), "landing");
 
-    velotra::testing::resetProcess();
-    SetUp();
+    startAfresh();
     make(0, 10);
     finishAt("https://shop.example/a");
     clear();
@@ -411,8 +402,7 @@ TEST_F(PresenterTest, BackClosesAtOnceWithoutRewardOrAfterTheStay) {
         std::int64_t stay;
     } cases[] = {{0, 5000}, {-1, 5000}, {10, 0}};
     for (const auto& c : cases) {
-        velotra::testing::resetProcess();
-        SetUp();
+        startAfresh();
         make(c.stay, c.reward);
         presenter->navigationBackButtonDidClick();
         EXPECT_EQ(join(view->calls), "dismiss") << c.reward << " " << c.stay;

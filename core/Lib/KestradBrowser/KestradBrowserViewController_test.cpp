@@ -13,6 +13,7 @@
 #include "platform/UI/Window.h"
 #include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
+#include "testing/BrowserTestSupport.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +26,6 @@ using namespace velotra;
 using namespace velotra::platform;
 
 namespace {
-
-struct Events : KestradBrowserEventDelegate {
-    std::vector<std::string> events;
-    void didBrowserOpened() override { events.push_back("opened"); }
-    void didBrowserClosed() override { events.push_back("closed"); }
-    void didPageLoaded() override { events.push_back("pageLoaded"); }
-    void didPageLoadError() override { events.push_back("loadError"); }
-    void didUrlLoading(const std::string&) override { events.push_back("url"); }
-    void didDeepLinkOpened() override { events.push_back("deepLink"); }
-    void didLanding() override { events.push_back("landing"); }
-    std::size_t count(const std::string& e) const { return std::count(events.begin(), events.end(), e); }
-};
 
 class ScreenTest : public ::testing::Test {
 public:
@@ -61,7 +50,8 @@ public:
 
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 400, 800});
     std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
-    std::shared_ptr<Events> events = std::make_shared<Events>();
+    std::shared_ptr<velotra::testing::BrowserEventRecorder> events =
+        std::make_shared<velotra::testing::BrowserEventRecorder>();
 };
 
 std::shared_ptr<MivoLandingInfo> landing(std::int64_t stay = 5000, std::int64_t reward = 10) {

@@ -7,10 +7,12 @@
 #include "platform/UI/Window.h"
 #include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
+#include "testing/BrowserTestSupport.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,9 @@ namespace vt = velotra::testing;
 
 namespace {
 
-// Records what it hears; `onEvent` runs inside each event.
-class Recorder : public KestradBrowserEventDelegate {
+// Records what it hears, also in `journal` under its name when given one;
+// `onEvent` runs inside each event.
+class Recorder : public vt::BrowserEventRecorder {
 public:
     explicit Recorder(std::string name, std::vector<std::string>* journal = nullptr)
         : name_(std::move(name)), journal_(journal) {}
@@ -28,20 +31,10 @@ public:
         if (journal_) journal_->push_back(name_ + " destroyed");
     }
 
-    void didBrowserOpened() override { hear("opened"); }
-    void didBrowserClosed() override { hear("closed"); }
-    void didPageLoaded() override { hear("loaded"); }
-    void didPageLoadError() override { hear("error"); }
-    void didUrlLoading(const std::string& url) override { hear("url " + url); }
-    void didDeepLinkOpened() override { hear("deeplink"); }
-    void didLanding() override { hear("landing"); }
-
-    std::vector<std::string> heard;
     std::function<void()> onEvent;
 
 private:
-    void hear(const std::string& event) {
-        heard.push_back(event);
+    void heard(const std::string& event) override {
         if (journal_) journal_->push_back(name_ + " " + event);
         if (onEvent) onEvent();
     }
@@ -54,12 +47,42 @@ std::shared_ptr<MivoLandingInfo> info(const std::string& url) {
     return std::make_shared<MivoLandingInfo>(std::string("Title"), url, 15000, 7);
 }
 
+class KestradBrowserTest : public ::testing::Test {
+protected:
+    // Browser screens run on the manual clock with the scriptable web engine.
+    static void useTestScreens() {
+        vt::installManualClock();
+        platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
+    }
+
+    // A key window with a root view controller, the top controller open() presents on.
+    std::shared_ptr<platform::ViewController> showRoot() {
+        window_ = std::make_shared<platform::Window>();
+        auto root = std::make_shared<platform::ViewController>();
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        return root;
+    }
+
+    // Sets the hub's landing to `url` and adds a listener of it.
+    std::shared_ptr<Recorder> listenToLanding(const std::string& url, const std::string& name) {
+        hub->setLandingInfo(info(url));
+        auto listener = std::make_shared<Recorder>(name);
+        hub->addBrowserEventDelegate(listener);
+        return listener;
+    }
+
+    std::shared_ptr<KestradBrowser> hub = KestradBrowser::sharedInstance();
+
+private:
+    std::shared_ptr<platform::Window> window_;
+};
+
 }  // namespace
 
-TEST(KestradBrowserTest, EveryEventReachesEachListenerOnceAndIsLogged) {
+TEST_F(KestradBrowserTest, EveryEventReachesEachListenerOnceAndIsLogged) {
     VLTSetLoggingEnabled(true);
     vt::LogCapture log;
-    auto hub = KestradBrowser::sharedInstance();
     EXPECT_EQ(hub, KestradBrowser::sharedInstance());
     auto a = std::make_shared<Recorder>("a");
     auto b = std::make_shared<Recorder>("b");
@@ -75,10 +98,10 @@ TEST(KestradBrowserTest, EveryEventReachesEachListenerOnceAndIsLogged) {
     hub->didDeepLinkOpened();
     hub->didLanding();
     hub->didBrowserClosed();
-    const std::vector<std::string> all = {"opened", "loaded", "url https://landing.example/p?q=1", "error",
-                                          "deeplink", "landing", "closed"};
-    EXPECT_EQ(a->heard, all);
-    EXPECT_EQ(b->heard, all);
+    const std::vector<std::string> all = {"opened", "pageLoaded", "url https://landing.example/p?q=1", "loadError",
+                                          "deepLink", "landing", "closed"};
+    EXPECT_EQ(a->events, all);
+    EXPECT_EQ(b->events, all);
     EXPECT_TRUE(log.contains("-[KestradBrowser didLanding]"));
     EXPECT_TRUE(log.contains("-[KestradBrowser didUrlLoadingWithUrl:] - https://landing.example/p?q=1"));
 
@@ -86,8 +109,7 @@ TEST(KestradBrowserTest, EveryEventReachesEachListenerOnceAndIsLogged) {
     EXPECT_EQ(hub->browserEventDelegateCount(), 2u);
 }
 
-TEST(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreHandledCleanly) {
-    auto hub = KestradBrowser::sharedInstance();
+TEST_F(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreHandledCleanly) {
     std::vector<std::string> journal;
     auto a = std::make_shared<Recorder>("a", &journal);
     auto b = std::make_shared<Recorder>("b", &journal);
@@ -96,14 +118,14 @@ TEST(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreH
     KestradBrowserEventDelegate* rawA = a.get();
     KestradBrowserEventDelegate* rawB = b.get();
     // Each of a and b removes itself and the other; the hub holds the only references.
-    a->onEvent = [hub, rawA, rawB] {
+    a->onEvent = [hub = hub, rawA, rawB] {
         hub->removeBrowserEventDelegate(rawA);
         hub->removeBrowserEventDelegate(rawB);
     };
     b->onEvent = a->onEvent;
     // c adds a newcomer, which this broadcast must not call.
     auto newcomer = std::make_shared<Recorder>("newcomer");
-    c->onEvent = [hub, newcomer] { hub->addBrowserEventDelegate(newcomer); };
+    c->onEvent = [hub = hub, newcomer] { hub->addBrowserEventDelegate(newcomer); };
     hub->addBrowserEventDelegate(std::move(a));
     hub->addBrowserEventDelegate(std::move(b));
     hub->addBrowserEventDelegate(c);
@@ -121,39 +143,29 @@ TEST(KestradBrowserTest, ListenersRemovingThemselvesOrOthersDuringABroadcastAreH
     EXPECT_LT(heardAt, destroyedAt);
     EXPECT_TRUE(weakA.expired());
     EXPECT_TRUE(weakB.expired());
-    EXPECT_EQ(c->heard, std::vector<std::string>{"landing"});
-    EXPECT_TRUE(newcomer->heard.empty());
+    EXPECT_EQ(c->events, std::vector<std::string>{"landing"});
+    EXPECT_TRUE(newcomer->events.empty());
     EXPECT_TRUE(hub->hasBrowserEventDelegate(newcomer.get()));
 }
 
-TEST(KestradBrowserTest, ANewLandingInfoDropsTheListenersOfTheEarlierOne) {
-    auto hub = KestradBrowser::sharedInstance();
+TEST_F(KestradBrowserTest, ANewLandingInfoDropsTheListenersOfTheEarlierOne) {
     EXPECT_EQ(hub->landingInfo(), nullptr);
-    hub->setLandingInfo(info("https://first.example"));
-    auto first = std::make_shared<Recorder>("first");
-    hub->addBrowserEventDelegate(first);
+    auto first = listenToLanding("https://first.example", "first");
 
-    hub->setLandingInfo(info("https://second.example"));
-    auto second = std::make_shared<Recorder>("second");
-    hub->addBrowserEventDelegate(second);
+    auto second = listenToLanding("https://second.example", "second");
     hub->didLanding();
 
-    EXPECT_TRUE(first->heard.empty());
-    EXPECT_EQ(second->heard, std::vector<std::string>{"landing"});
+    EXPECT_TRUE(first->events.empty());
+    EXPECT_EQ(second->events, std::vector<std::string>{"landing"});
     EXPECT_EQ(hub->landingInfo()->url(), "https://second.example");
 }
 
-TEST(KestradBrowserTest, OpenPresentsAFullScreenBrowserAndAnswersWhetherItDid) {
-    vt::installManualClock();
-    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
-    auto hub = KestradBrowser::sharedInstance();
+TEST_F(KestradBrowserTest, OpenPresentsAFullScreenBrowserAndAnswersWhetherItDid) {
+    useTestScreens();
     hub->setLandingInfo(info("https://landing.example"));
     EXPECT_FALSE(hub->open()) << "no window, no top view controller";
 
-    auto window = std::make_shared<platform::Window>();
-    auto root = std::make_shared<platform::ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    auto root = showRoot();
     EXPECT_TRUE(hub->open());
     auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(root->presentedViewController());
     ASSERT_TRUE(navigation);
@@ -169,46 +181,36 @@ TEST(KestradBrowserTest, OpenPresentsAFullScreenBrowserAndAnswersWhetherItDid) {
     EXPECT_EQ(bare->landingInfo(), hub->landingInfo());
 }
 
-TEST(KestradBrowserTest, AnOpenScreenKeepsItsLandingsListenersWhenANewLandingIsSet) {
-    vt::installManualClock();
-    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
-    auto hub = KestradBrowser::sharedInstance();
-    hub->setLandingInfo(info("https://first.example"));
-    auto first = std::make_shared<Recorder>("first");
-    hub->addBrowserEventDelegate(first);
+TEST_F(KestradBrowserTest, AnOpenScreenKeepsItsLandingsListenersWhenANewLandingIsSet) {
+    useTestScreens();
+    auto first = listenToLanding("https://first.example", "first");
     auto screen = hub->browserViewController();
     screen->view();  // opened; its first load reports the URL
-    EXPECT_EQ(first->heard, (std::vector<std::string>{"opened", "url https://first.example"}));
-    first->heard.clear();
+    EXPECT_EQ(first->events, (std::vector<std::string>{"opened", "url https://first.example"}));
+    first->events.clear();
 
-    hub->setLandingInfo(info("https://second.example"));  // while the first screen is open
-    auto second = std::make_shared<Recorder>("second");
-    hub->addBrowserEventDelegate(second);
+    auto second = listenToLanding("https://second.example", "second");  // while the first screen is open
     EXPECT_TRUE(hub->hasBrowserEventDelegate(first.get()));
 
     screen->presenter()->timerDidPassTime();  // the first landing's stay (15 s) not reached
     screen->presenter()->didFailNavigation(*screen->webView(), platform::Navigation{}, platform::Error{"d", 1, "m"});
-    EXPECT_EQ(first->heard, (std::vector<std::string>{"error"}));
-    EXPECT_TRUE(second->heard.empty()) << "another landing's screen is not the second listener's";
+    EXPECT_EQ(first->events, (std::vector<std::string>{"loadError"}));
+    EXPECT_TRUE(second->events.empty()) << "another landing's screen is not the second listener's";
 
     screen->presenter()->viewDidDisappear();
-    EXPECT_EQ(first->heard.back(), "closed");
+    EXPECT_EQ(first->events.back(), "closed");
     EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get())) << "its landing has no open screen any more";
     EXPECT_TRUE(hub->hasBrowserEventDelegate(second.get()));
-    EXPECT_TRUE(second->heard.empty());
+    EXPECT_TRUE(second->events.empty());
 
     auto next = hub->browserViewController();
     next->view();
-    EXPECT_EQ(second->heard, (std::vector<std::string>{"opened", "url https://second.example"}));
+    EXPECT_EQ(second->events, (std::vector<std::string>{"opened", "url https://second.example"}));
 }
 
-TEST(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
-    vt::installManualClock();
-    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
-    auto hub = KestradBrowser::sharedInstance();
-    hub->setLandingInfo(info("https://first.example"));
-    auto first = std::make_shared<Recorder>("first");
-    hub->addBrowserEventDelegate(first);
+TEST_F(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
+    useTestScreens();
+    auto first = listenToLanding("https://first.example", "first");
     {
         auto screen = hub->browserViewController();
         screen->view();
@@ -220,32 +222,24 @@ TEST(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
     EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get()));
 }
 
-TEST(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {
-    auto hub = KestradBrowser::sharedInstance();
+TEST_F(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {
     auto thrower = std::make_shared<Recorder>("thrower");
     thrower->onEvent = [] { throw std::runtime_error("boom"); };
     auto other = std::make_shared<Recorder>("other");
     hub->addBrowserEventDelegate(thrower);
     hub->addBrowserEventDelegate(other);
     EXPECT_NO_THROW(hub->didBrowserClosed());
-    EXPECT_EQ(other->heard, std::vector<std::string>{"closed"});
+    EXPECT_EQ(other->events, std::vector<std::string>{"closed"});
 }
 
-TEST(KestradBrowserTest, ARefusedOpenTellsNoListenerAnything) {
-    vt::installManualClock();
-    platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
-    auto window = std::make_shared<platform::Window>();
-    auto root = std::make_shared<platform::ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    auto hub = KestradBrowser::sharedInstance();
+TEST_F(KestradBrowserTest, ARefusedOpenTellsNoListenerAnything) {
+    useTestScreens();
+    auto root = showRoot();
     hub->setLandingInfo(info("https://landing.example"));
     ASSERT_TRUE(hub->open());
     root->dismiss(false);  // still ending on the next turn: a present now is refused
-    hub->setLandingInfo(info("https://next.example"));
-    auto listener = std::make_shared<Recorder>("listener");
-    hub->addBrowserEventDelegate(listener);
+    auto listener = listenToLanding("https://next.example", "listener");
     EXPECT_FALSE(hub->open());
     platform::RunLoop::main().runUntilIdle();  // the first browser closes: not this landing's
-    EXPECT_TRUE(listener->heard.empty()) << listener->heard.front();
+    EXPECT_TRUE(listener->events.empty()) << listener->events.front();
 }
