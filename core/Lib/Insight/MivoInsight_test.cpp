@@ -11,6 +11,7 @@
 #include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
 #include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
 #include "core/Network/VLTRequest.h"
+#include "platform/Foundation/Paths.h"
 #include "platform/Services/Services.h"
 #include "testing/LoopbackServer.h"
 #include "testing/TestEnvironment.h"
@@ -20,6 +21,8 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <set>
@@ -64,19 +67,38 @@ std::set<std::string> storedNames() {
     return names;
 }
 
+constexpr const char* kSaverReportVariable = "VELOTRA_TEST_INSIGHT_SAVER_REPORT_FD";
+constexpr const char* kSaverFirstVariable = "VELOTRA_TEST_INSIGHT_SAVER_FIRST";
+constexpr const char* kSaverDataDirVariable = "VELOTRA_TEST_INSIGHT_SAVER_DATA_DIR";
+
+// The saving process of the test below, started as a fresh program of its own
+// (a bare fork of this threaded test process could hang in the child), on the
+// test's data directory.
+TEST(InsightReliabilitySaver, SavesUntilKilled) {
+    const char* report = std::getenv(kSaverReportVariable);
+    const char* first = std::getenv(kSaverFirstVariable);
+    const char* dataDir = std::getenv(kSaverDataDirVariable);
+    if (!report || !first || !dataDir) GTEST_SKIP() << "runs as the saving process of the kill test";
+    ::setenv("VELOTRA_DATA_DIR", dataDir, 1);
+    saveForever(std::atoi(report), std::atoll(first));
+}
+
 TEST(InsightReliability, SavedEventsSurviveKillsAndUploadExactlyOnce) {
     std::mt19937 random(std::random_device{}());
     std::set<std::string> acknowledged;
     for (int round = 0; round < 5; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            saveForever(fds[1], std::int64_t{round} * 1000000 + 1);
-        }
+        // The saver inherits the write end only.
+        ASSERT_EQ(::fcntl(fds[0], F_SETFD, FD_CLOEXEC), 0);
+        const int child = testing::spawnTestProcess(
+            "InsightReliabilitySaver.*",
+            {std::string(kSaverReportVariable) + "=" + std::to_string(fds[1]),
+             std::string(kSaverFirstVariable) + "=" + std::to_string(std::int64_t{round} * 1000000 + 1),
+             std::string(kSaverDataDirVariable) + "=" + platform::dataDirectory().string(),
+             "TMPDIR=" + testing::tempDirectory().string()});
         ::close(fds[1]);
+        ASSERT_GE(child, 0);
         // Kill after a random number of acknowledged saves: the child is then
         // somewhere inside a later save.
         const int killAfter = std::uniform_int_distribution<int>(5, 60)(random);
