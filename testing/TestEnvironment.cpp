@@ -87,12 +87,16 @@ int spawnTestProcess(const std::string& gtestFilter, const std::vector<std::stri
     return pid;
 }
 
-bool waitForTestProcess(int pid) {
-    if (pid < 0) return false;
+int exitCodeOfTestProcess(int pid) {
+    if (pid < 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool waitForTestProcess(int pid) {
+    return exitCodeOfTestProcess(pid) == 0;
 }
 
 struct LogCapture::State {

@@ -51,6 +51,10 @@ int spawnTestProcess(const std::string& gtestFilter, const std::vector<std::stri
 /// Waits for a child that spawnTestProcess() started; true when it exited 0.
 bool waitForTestProcess(int pid);
 
+/// Waits for a child that spawnTestProcess() started; its exit code, or -1
+/// when it did not exit normally.
+int exitCodeOfTestProcess(int pid);
+
 /// Captures the log lines written while it lives.
 class LogCapture {
 public:

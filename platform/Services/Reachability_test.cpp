@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/if_tun.h>
@@ -16,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -126,65 +128,69 @@ TEST(ReachabilityTest, SystemLikeChangesArePolledWhileAHandleIsScheduled) {
     EXPECT_EQ(RunLoop::main().timerCount(), 0u);
 }
 
-// In a network namespace of its own (a forked child, so that the test process
-// keeps its network), an interface that comes up, goes down and comes back is
-// seen by the very next read each time, whatever was read before.
+constexpr const char* kNamespaceChildVariable = "VELOTRA_REACHABILITY_NAMESPACE_CHILD";
+
+// In a network namespace of its own (a second process, so that the test
+// process keeps its network), an interface that comes up, goes down and comes
+// back is seen by the very next read each time, whatever was read before.
 TEST(ReachabilityTest, SystemFlagsFollowInterfaceChangesAtOnce) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Exit codes: 0 passed, 77 cannot set up (no namespace or tun device), else the failing step.
-        if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
-        if (Reachability::systemFlags() != ReachabilityFlags{0}) ::_exit(1);  // only a loopback, down
-        int tun = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
-        if (tun < 0) ::_exit(77);
-        ifreq request{};
-        std::strcpy(request.ifr_name, "wwvlt0");  // "ww": cellular
-        request.ifr_flags = IFF_TUN | IFF_NO_PI;
-        if (::ioctl(tun, TUNSETIFF, &request) != 0) ::_exit(77);
-        int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ifreq address{};
-        std::strcpy(address.ifr_name, "wwvlt0");
-        auto* in = reinterpret_cast<sockaddr_in*>(&address.ifr_addr);
-        in->sin_family = AF_INET;
-        in->sin_addr.s_addr = htonl(0x0A4D0001);  // 10.77.0.1
-        if (control < 0 || ::ioctl(control, SIOCSIFADDR, &address) != 0) ::_exit(77);
-        if (Reachability::systemFlags() != ReachabilityFlags{0}) ::_exit(2);  // has an address, still down
-        auto setUp = [&](bool up) {
-            ifreq flags{};
-            std::strcpy(flags.ifr_name, "wwvlt0");
-            if (::ioctl(control, SIOCGIFFLAGS, &flags) != 0) ::_exit(77);
-            flags.ifr_flags = static_cast<short>(up ? (flags.ifr_flags | IFF_UP) : (flags.ifr_flags & ~IFF_UP));
-            if (::ioctl(control, SIOCSIFFLAGS, &flags) != 0) ::_exit(77);
-        };
-        const ReachabilityFlags cellular = ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN;
-        // The kernel marks a link running shortly after it comes up (not inside the call).
-        auto becomesCellular = [&] {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < deadline) {
-                if (Reachability::systemFlags() == cellular) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return false;
-        };
-        setUp(true);
-        if (!becomesCellular()) {
-            // Only a failure when the kernel itself says the link is running;
-            // some sandboxes never mark a tun link running.
-            ifreq flags{};
-            std::strcpy(flags.ifr_name, "wwvlt0");
-            if (::ioctl(control, SIOCGIFFLAGS, &flags) != 0 || !(flags.ifr_flags & IFF_RUNNING)) ::_exit(77);
-            ::_exit(3);
+    std::vector<std::string> environment(1, kNamespaceChildVariable);
+    environment[0].append("=1");
+    const int code = velotra::testing::exitCodeOfTestProcess(
+        velotra::testing::spawnTestProcess("ReachabilityNamespaceProcess.FollowsInterfaceChanges", environment));
+    if (code == 77) GTEST_SKIP() << "no network namespace or running tun link here";
+    EXPECT_EQ(code, 0) << "failing step";
+}
+
+// The second process of the test above. Exit codes: 0 passed, 77 cannot set
+// up (no namespace or tun device), else the failing step.
+TEST(ReachabilityNamespaceProcess, FollowsInterfaceChanges) {
+    if (!std::getenv(kNamespaceChildVariable)) GTEST_SKIP() << "runs as the second process of the namespace test";
+    if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+    if (Reachability::systemFlags() != ReachabilityFlags{0}) ::_exit(1);  // only a loopback, down
+    int tun = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    if (tun < 0) ::_exit(77);
+    ifreq request{};
+    std::strcpy(request.ifr_name, "wwvlt0");  // "ww": cellular
+    request.ifr_flags = IFF_TUN | IFF_NO_PI;
+    if (::ioctl(tun, TUNSETIFF, &request) != 0) ::_exit(77);
+    int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq address{};
+    std::strcpy(address.ifr_name, "wwvlt0");
+    auto* in = reinterpret_cast<sockaddr_in*>(&address.ifr_addr);
+    in->sin_family = AF_INET;
+    in->sin_addr.s_addr = htonl(0x0A4D0001);  // 10.77.0.1
+    if (control < 0 || ::ioctl(control, SIOCSIFADDR, &address) != 0) ::_exit(77);
+    if (Reachability::systemFlags() != ReachabilityFlags{0}) ::_exit(2);  // has an address, still down
+    auto setUp = [&](bool up) {
+        ifreq flags{};
+        std::strcpy(flags.ifr_name, "wwvlt0");
+        if (::ioctl(control, SIOCGIFFLAGS, &flags) != 0) ::_exit(77);
+        flags.ifr_flags = static_cast<short>(up ? (flags.ifr_flags | IFF_UP) : (flags.ifr_flags & ~IFF_UP));
+        if (::ioctl(control, SIOCSIFFLAGS, &flags) != 0) ::_exit(77);
+    };
+    const ReachabilityFlags cellular = ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN;
+    // The kernel marks a link running shortly after it comes up (not inside the call).
+    auto becomesCellular = [&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Reachability::systemFlags() == cellular) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        setUp(false);  // taking a link down is done when the call returns
-        if (Reachability::systemFlags() != ReachabilityFlags{0}) ::_exit(4);
-        setUp(true);
-        if (!becomesCellular()) ::_exit(5);
-        ::_exit(0);
+        return false;
+    };
+    setUp(true);
+    if (!becomesCellular()) {
+        // Only a failure when the kernel itself says the link is running;
+        // some sandboxes never mark a tun link running.
+        ifreq flags{};
+        std::strcpy(flags.ifr_name, "wwvlt0");
+        if (::ioctl(control, SIOCGIFFLAGS, &flags) != 0 || !(flags.ifr_flags & IFF_RUNNING)) ::_exit(77);
+        ::_exit(3);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network namespace or running tun link here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "failing step";
+    setUp(false);  // taking a link down is done when the call returns
+    if (Reachability::systemFlags() != ReachabilityFlags{0}) ::_exit(4);
+    setUp(true);
+    if (!becomesCellular()) ::_exit(5);
+    ::_exit(0);
 }
