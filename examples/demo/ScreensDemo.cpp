@@ -1,4 +1,5 @@
 // The demo's screens step: the points dialog and the inquiry page's address.
+#include "DemoLoop.h"
 #include "ScreensDemo.h"
 
 #include "core/Velotra.h"
@@ -21,15 +22,7 @@
 namespace velotra::demo {
 namespace {
 
-bool runUntil(const std::function<bool()>& done, double seconds) {
-    auto& loop = platform::RunLoop::main();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.runFor(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using ::demo::runUntil;
 
 void printItems(const std::string& query, const char* indent) {
     auto url = platform::URL::parse("https://decoded.invalid/?" + query);

@@ -1,5 +1,6 @@
 // The demo's web-page step: the host's own page in a web view, talking to the
 // kit through the web-page bridge.
+#include "DemoLoop.h"
 #include "WebPageDemo.h"
 
 #include "core/VLTConstants.h"
@@ -25,6 +26,8 @@
 namespace velotra::demo {
 namespace {
 
+using ::demo::runUntil;
+
 using platform::SecurityOrigin;
 
 // The HTTP engine loads the page but runs none of its scripts, so the demo
@@ -49,16 +52,6 @@ public:
     bool finished = false;
     std::optional<std::string> failure;
 };
-
-bool runUntil(const std::function<bool()>& done, double seconds) {
-    auto& loop = platform::RunLoop::main();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.runFor(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 std::string originText(const SecurityOrigin& origin) {
     return origin.scheme + "://" + origin.host + (origin.port ? ":" + std::to_string(origin.port) : "");
