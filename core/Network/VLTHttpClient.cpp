@@ -132,22 +132,35 @@ bool isBlank(std::string_view text) {
                        [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// Whether the text nests arrays and objects deeper than `limit` (outside strings).
+// Whether the text nests arrays and objects deeper than `limit` (outside
+// strings). Texts are skipped whole, to their closing quote, which is what
+// most of a reply's bytes are.
 bool nestsDeeperThan(std::string_view text, std::size_t limit) {
     std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        switch (*p++) {
+            case '"':
+                for (;;) {
+                    const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+                    if (!quote) return false;  // an unterminated text: nothing after it nests
+                    const char* escapes = quote;
+                    while (escapes > p && escapes[-1] == '\\') --escapes;
+                    p = quote + 1;
+                    if ((quote - escapes) % 2 == 0) break;  // not escaped: the text ends
+                }
+                break;
+            case '[':
+            case '{':
+                if (++depth > limit) return true;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
         }
     }
     return false;

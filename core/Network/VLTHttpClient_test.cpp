@@ -257,6 +257,33 @@ TEST(VLTHttpClient, FailingResponseCarriesBodyAndHeadersInTheError) {
     EXPECT_EQ(response.error->info<std::string>(error_key::kFailingURL), server.url("/missing"));
 }
 
+TEST(VLTHttpClient, ReplyDepthIsCountedOutsideTextsOnly) {
+    const auto nest = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string brackets(http::kMaxReplyDepth + 10, '[');
+    struct Case {
+        const char* name;
+        std::string body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the bound", nest(http::kMaxReplyDepth), false},
+        {"one past the bound", nest(http::kMaxReplyDepth + 1), true},
+        {"brackets inside a text", "[\"" + brackets + "\"]", false},
+        {"an escaped quote keeps the text open", "[\"\\\"" + brackets + "\"]", false},
+        {"an escaped backslash lets the text end", "[\"\\\\\"," + nest(http::kMaxReplyDepth) + "]", true},
+        {"an unterminated text", "[\"" + brackets, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VLTHttpResponse response;
+        response.statusCode = 200;
+        response.body = c.body;
+        auto [reply, error] = http::parseJsonReply(response, false);
+        const bool refusedForDepth = error && error->description().find("nested too deeply") != std::string::npos;
+        EXPECT_EQ(refusedForDepth, c.refused) << (error ? error->description() : "parsed");
+    }
+}
+
 TEST(VLTHttpClient, ResetDropsCallsInFlightWithoutAnOutcome) {
     LoopbackServer server;
     server.on("GET", "/hang").neverAnswer();

@@ -6,24 +6,28 @@
 
 namespace velotra {
 
-VLTParamsBuilder::VLTParamsBuilder() : params_(Json::object()) {
-    auto put = [this](const char* key, const std::optional<std::string>& value) {
-        if (value) params_[key] = *value;
+VLTParamsBuilder::VLTParamsBuilder()
+    : params_(deviceDefaults(VLTCurrentAppId(), *VLTDeviceInfo::cachedFacts())) {
+    params_[kNetworkTypeKey] = VLTDeviceInfo::networkType();
+}
+
+Json VLTParamsBuilder::deviceDefaults(const std::optional<std::string>& appId, const VLTDeviceFacts& facts) {
+    Json params = Json::object();
+    auto put = [&params](const char* key, const std::optional<std::string>& value) {
+        if (value) params[key] = *value;
     };
-    put("app_id", VLTCurrentAppId());
+    put("app_id", appId);
     put("sdk_version", std::string(VLT_SDK_VERSION));
-    // The facts that change rarely are read once for many requests.
-    const auto facts = VLTDeviceInfo::cachedFacts();
-    put("carrier", facts->carrier);
-    put("mccMnc", facts->mccMnc);
-    put("language", facts->language);
-    put("locale", facts->locale);
-    put("timezone", facts->timezone);
-    put("user_agent", facts->userAgent);
-    put("device_name", facts->modelIdentifier);
-    put("device_os", facts->osVersion);
-    put("resolution", facts->screenResolution);
-    put("network_type", VLTDeviceInfo::networkType());
+    put("carrier", facts.carrier);
+    put("mccMnc", facts.mccMnc);
+    put("language", facts.language);
+    put("locale", facts.locale);
+    put("timezone", facts.timezone);
+    put("user_agent", facts.userAgent);
+    put("device_name", facts.modelIdentifier);
+    put("device_os", facts.osVersion);
+    put("resolution", facts.screenResolution);
+    return params;
 }
 
 std::shared_ptr<VLTParamsBuilder> VLTParamsBuilder::defaultParams() {

@@ -5,8 +5,12 @@
 #include "core/Utils/VLTJson.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace velotra {
+
+struct VLTDeviceFacts;
 
 /// The default parameters of a request, and the caller's merged over them.
 ///
@@ -27,6 +31,14 @@ public:
     /// `merge:`: adds each entry of `params` over the current ones (the merged
     /// value wins). Anything but a JSON object adds nothing.
     void merge(const Json& params);
+
+    /// The key of the one default read for each request, not kept with the device facts.
+    static constexpr const char* kNetworkTypeKey = "network_type";
+
+    /// The defaults but kNetworkTypeKey: the app id, the SDK version and the
+    /// device facts, as a new builder takes them (what a cache of the defaults
+    /// keeps until the facts or the app id change).
+    static Json deviceDefaults(const std::optional<std::string>& appId, const VLTDeviceFacts& facts);
 
     /// `build`: the parameters, a JSON object.
     Json build() const&;

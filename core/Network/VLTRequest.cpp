@@ -2,11 +2,14 @@
 
 #include "core/Network/VLTParamsBuilder.h"
 #include "core/Network/VLTRequestHeaders.h"
+#include "core/Network/VLTRequestHooks.h"
+#include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/Foundation/URL.h"
 #include "platform/RunLoop/RunLoop.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace velotra {
 namespace {
@@ -71,6 +74,79 @@ void appendFormPair(std::string& out, const std::string& name, const Json& value
     } else if (!value.is_null()) {
         platform::appendPercentEncoded(out, http::jsonText(value));
     }
+}
+
+// The default parameters, each encoded once as its "key=value" pair, in key
+// order. The network type, read for each request, holds its place with an
+// empty pair. Kept for one set of device facts and one app id.
+struct EncodedDefaults {
+    std::shared_ptr<const VLTDeviceFacts> facts;
+    std::optional<std::string> appId;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t length = 0;
+};
+
+std::shared_ptr<const EncodedDefaults> encodedDefaults() {
+    struct Cache {
+        std::mutex mutex;
+        std::shared_ptr<const EncodedDefaults> current;
+    };
+    static auto* cache = new Cache();  // lives for the process
+    auto facts = VLTDeviceInfo::cachedFacts();
+    auto appId = VLTCurrentAppId();
+    {
+        std::lock_guard lock(cache->mutex);
+        const auto& current = cache->current;
+        if (current && current->facts == facts && current->appId == appId) return current;
+    }
+    auto fresh = std::make_shared<EncodedDefaults>();
+    const Json defaults = VLTParamsBuilder::deviceDefaults(appId, *facts);
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        std::string pair;
+        appendFormPair(pair, it.key(), it.value());
+        fresh->length += pair.size() + 1;
+        fresh->pairs.emplace_back(it.key(), std::move(pair));
+    }
+    const std::string networkKey = VLTParamsBuilder::kNetworkTypeKey;
+    auto place = std::lower_bound(fresh->pairs.begin(), fresh->pairs.end(), networkKey,
+                                  [](const auto& entry, const std::string& key) { return entry.first < key; });
+    if (place == fresh->pairs.end() || place->first != networkKey) fresh->pairs.emplace(place, networkKey, std::string());
+    fresh->facts = std::move(facts);
+    fresh->appId = std::move(appId);
+    std::lock_guard lock(cache->mutex);
+    cache->current = fresh;
+    return fresh;
+}
+
+// formEncode of the default parameters with `params` merged over them (a
+// caller's key replaces the default's), without building the merged object:
+// the defaults come encoded from encodedDefaults, and the two key-ordered
+// lists are merged as a JSON object orders its keys.
+std::string formEncodeWithDefaults(const Json& params) {
+    const auto defaults = encodedDefaults();
+    const std::string networkType = VLTDeviceInfo::networkType();
+    std::string out;
+    out.reserve(defaults->length + 128);
+    auto addDefault = [&](const std::pair<std::string, std::string>& entry) {
+        if (entry.second.empty()) {
+            appendFormPair(out, entry.first, Json(networkType));
+            return;
+        }
+        if (!out.empty()) out.push_back('&');
+        out += entry.second;
+    };
+    auto next = defaults->pairs.begin();
+    const auto last = defaults->pairs.end();
+    if (params.is_object()) {
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            const std::string& key = it.key();
+            for (; next != last && next->first < key; ++next) addDefault(*next);
+            if (next != last && next->first == key) ++next;
+            appendFormPair(out, key, it.value());
+        }
+    }
+    for (; next != last; ++next) addDefault(*next);
+    return out;
 }
 
 std::string withQuery(const std::string& url, const std::string& query) {
@@ -215,7 +291,11 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
             return;
         }
         std::string url = makeRequestUrlForPath(path);
-        Json params = makeRequestParams(callerParams);
+        // A form or query with the defaults is encoded without the merged
+        // object, which only a JSON body, the log or a request without defaults needs.
+        const bool withoutObject =
+            encoding != Encoding::Json && !ignoreDefaultParams() && !VLTLoggingEnabled();
+        Json params = withoutObject ? Json() : makeRequestParams(callerParams);
 
         request.method = method;
         request.timeoutSeconds = timeout;
@@ -225,8 +305,12 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
         for (auto& [name, value] : getHeaders(url)) http::setHeader(request.headers, name, value);
 
         switch (encoding) {
-            case Encoding::Query: url = withQuery(url, formEncode(params)); break;
-            case Encoding::Form: request.body = formEncode(params); break;
+            case Encoding::Query:
+                url = withQuery(url, withoutObject ? formEncodeWithDefaults(callerParams) : formEncode(params));
+                break;
+            case Encoding::Form:
+                request.body = withoutObject ? formEncodeWithDefaults(callerParams) : formEncode(params);
+                break;
             case Encoding::Json:
                 if (!params.is_null()) request.body = http::jsonText(params);
                 break;

@@ -1,6 +1,7 @@
 #include "core/Network/VLTRequest.h"
 
 #include "core/Network/VLTAuthTokenSource.h"
+#include "core/Network/VLTParamsBuilder.h"
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
@@ -108,6 +109,47 @@ TEST_F(VLTRequestTest, GetCarriesDefaultParamsAndHeadersAndDropsNullsFromTheRepl
     EXPECT_EQ(recorded.header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_FALSE(recorded.header("Authorization"));  // no token stored
     EXPECT_FALSE(recorded.header("accept-encoding"));
+}
+
+// A query or form is encoded without building the merged parameters: it must
+// be the text the merged object encodes to, for any caller's keys (before,
+// among, after and equal to the defaults'), and follow the facts and the
+// app id as they change.
+TEST_F(VLTRequestTest, EncodedDefaultsMatchTheMergedParametersAndFollowChanges) {
+    server.on("GET", "/q").respondJson(200, Json::object());
+    server.on("POST", "/f").respondJson(200, Json::object());
+    auto request = VLTRequest::requestWithBaseUrl(server.url(""));
+    const auto expected = [](const Json& params) {
+        VLTParamsBuilder builder;
+        builder.merge(params);
+        return VLTRequest::formEncode(std::move(builder).build());
+    };
+    const Json cases[] = {
+        nullptr,
+        Json::object(),
+        Json{{"AAA", 1}, {"zzz", "last"}},
+        Json{{"app_id", "mine"}, {"network_type", "5G"}, {"resolution", nullptr}, {"mccMnc", true}},
+        Json{{"device_name", {{"a", 1}, {"b", Json::array({1, "x y"})}}}, {"m", "a&b=c"}, {"\xc3\xa9", "\xc3\xa9"}},
+    };
+    auto device = velotra::testing::installFakeDevice();
+    std::size_t sent = 0;
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) device.device->setTimeZoneName("Europe/Paris");
+        if (round == 2) Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-2"));
+        for (const auto& params : cases) {
+            SCOPED_TRACE(params.dump() + " round " + std::to_string(round));
+            ASSERT_FALSE(get(request, "q", params).error);
+            ASSERT_FALSE(post(request, "f", params).error);
+            const auto recorded = server.requests();
+            ASSERT_EQ(recorded.size(), sent + 2);
+            EXPECT_EQ(recorded[sent].query, expected(params));
+            EXPECT_EQ(recorded[sent + 1].body, expected(params));
+            sent += 2;
+        }
+    }
+    const auto last = server.requests().back();
+    EXPECT_EQ(last.param("timezone"), "Europe/Paris");
+    EXPECT_EQ(last.param("app_id"), "app-2");
 }
 
 TEST_F(VLTRequestTest, PostSendsFormOrJsonBodies) {
