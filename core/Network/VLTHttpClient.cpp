@@ -17,7 +17,9 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace velotra {
 
@@ -132,39 +134,87 @@ bool isBlank(std::string_view text) {
                        [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// Whether the text nests arrays and objects deeper than `limit` (outside
-// strings). Texts are skipped whole, to their closing quote, which is what
-// most of a reply's bytes are.
-bool nestsDeeperThan(std::string_view text, std::size_t limit) {
-    std::size_t depth = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        switch (*p++) {
-            case '"':
-                for (;;) {
-                    const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-                    if (!quote) return false;  // an unterminated text: nothing after it nests
-                    const char* escapes = quote;
-                    while (escapes > p && escapes[-1] == '\\') --escapes;
-                    p = quote + 1;
-                    if ((quote - escapes) % 2 == 0) break;  // not escaped: the text ends
-                }
-                break;
-            case '[':
-            case '{':
-                if (++depth > limit) return true;
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
-                break;
-            default:
-                break;
+// Builds a reply's value while it is parsed, the way the parser's own
+// builder does, but leaves out every null-valued key of an object (a later
+// duplicate key still replaces an earlier one, and a null one removes it;
+// nulls inside arrays stay) and stops at the first array or object nested
+// deeper than the bound. One pass, with no walk over the value afterwards.
+class ReplyBuilder {
+public:
+    explicit ReplyBuilder(std::size_t maxDepth) : maxDepth_(maxDepth) {}
+
+    Json& value() { return root_; }
+    bool tooDeep() const { return tooDeep_; }
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(Json::number_integer_t v) { return add(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return add(v); }
+    bool string(Json::string_t& v) { return add(std::move(v)); }
+    bool binary(Json::binary_t& v) { return add(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool key(Json::string_t& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_array() { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // Places `v` where the parse stands: the root, the end of the open array,
+    // or the open object under the last key. Nil for a null left out.
+    template <class V>
+    Json* place(V&& v) {
+        if (open_.empty()) {
+            root_ = Json(std::forward<V>(v));
+            return &root_;
+        }
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            auto& array = container.get_ref<Json::array_t&>();
+            array.emplace_back(std::forward<V>(v));
+            return &array.back();
+        }
+        auto& object = container.get_ref<Json::object_t&>();
+        if constexpr (std::is_same_v<std::decay_t<V>, std::nullptr_t>) {
+            object.erase(key_);
+            return nullptr;
+        } else {
+            return &object.insert_or_assign(std::move(key_), Json(std::forward<V>(v))).first->second;
         }
     }
-    return false;
-}
+
+    template <class V>
+    bool add(V&& v) {
+        place(std::forward<V>(v));
+        return true;
+    }
+
+    bool open(Json::value_t type) {
+        if (open_.size() >= maxDepth_) {
+            tooDeep_ = true;
+            return false;
+        }
+        open_.push_back(place(Json(type)));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::size_t maxDepth_;
+    Json root_;
+    std::vector<Json*> open_;
+    Json::string_t key_;
+    bool tooDeep_ = false;
+};
 
 platform::Error parseError(const VLTHttpResponse& response, std::string message) {
     platform::Error error(platform::url_error::kDomain, platform::url_error::kCannotParseResponse, std::move(message));
@@ -179,13 +229,14 @@ std::pair<Json, std::optional<platform::Error>> parseJsonReply(const VLTHttpResp
     const std::string& body = response.body;
     try {
         if (isBlank(body)) return {Json(nullptr), std::nullopt};
-        if (nestsDeeperThan(body, kMaxReplyDepth)) return {Json(), parseError(response, "reply nested too deeply")};
-        Json value = Json::parse(body, nullptr, false);
-        if (value.is_discarded()) return {Json(), parseError(response, "reply is not JSON")};
+        ReplyBuilder builder(kMaxReplyDepth);
+        if (!Json::sax_parse(body, &builder)) {
+            if (builder.tooDeep()) return {Json(), parseError(response, "reply nested too deeply")};
+            return {Json(), parseError(response, "reply is not JSON")};
+        }
+        Json& value = builder.value();
         if (!acceptBareValue && !value.is_object() && !value.is_array())
             return {Json(), parseError(response, "reply is a bare JSON value")};
-        // A null can only come from the literal in the text: most replies have none.
-        if (body.find("null") != std::string::npos) json::removeNulls(value);
         return {std::move(value), std::nullopt};
     } catch (const std::exception& e) {
         return {Json(), parseError(response, e.what())};
@@ -202,6 +253,26 @@ namespace error_key = platform::error_key;
 constexpr double kFallbackTimeoutSeconds = 60.0;
 constexpr std::size_t kIdleHandles = 8;
 constexpr double kLongestTimeoutSeconds = 24.0 * 3600.0;
+// The worker's wait for the next call after a delivery, and how many such
+// waits may end with nothing before it stops waiting (see awaitNextCall).
+constexpr auto kNextCallWait = std::chrono::microseconds(100);
+constexpr int kWaitCredit = 3;
+
+// With one processor the worker's wait would only hold up the thread that
+// makes the next call: it never waits there.
+int waitCreditAtMost() {
+    static const int credit = std::thread::hardware_concurrency() == 1 ? 0 : kWaitCredit;
+    return credit;
+}
+
+// A hint to the processor that this thread is in a wait loop.
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    //__builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 platform::Error urlError(std::int64_t code, std::string message) {
     return platform::Error(url_error::kDomain, code, std::move(message));
@@ -243,6 +314,22 @@ bool isMethodToken(const std::string& method) {
     return std::all_of(method.begin(), method.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || kExtra.find(c) != std::string_view::npos;
     });
+}
+
+bool isHeaderSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+// Appends a header name or value as it is sent: without CR, LF and NUL, and
+// trimmed of the blanks around it.
+void appendHeaderText(std::string& out, std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && isHeaderSpace(text[b])) ++b;
+    while (e > b && isHeaderSpace(text[e - 1])) --e;
+    for (std::size_t i = b; i < e; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n' && c != '\0') out.push_back(c);
+    }
 }
 
 std::string trim(std::string_view s) {
@@ -326,6 +413,20 @@ struct VLTHttpClient::Impl {
     std::thread worker;
     std::atomic<double> timeoutCap{kLongestTimeoutSeconds};
 
+    // Work waiting for the worker: a call submitted, a reset or the stop
+    // requested. Set under `mutex` with the work; the worker clears it under
+    // `mutex` when it takes the work, and reads it without the lock while it
+    // stays awake.
+    std::atomic<bool> attention{false};
+    // The worker is in, or about to enter, curl_multi_poll: only then does a
+    // submission write to the multi's wake-up socket.
+    std::atomic<bool> sleeping{false};
+    // The worker's short wait for the next call after delivering outcomes
+    // (see awaitNextCall): how many more fruitless waits it makes, and when
+    // it last delivered. Worker thread only.
+    int waitCredit = waitCreditAtMost();
+    std::chrono::steady_clock::time_point lastDelivery{};
+
     Impl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = newMulti();
@@ -342,6 +443,7 @@ struct VLTHttpClient::Impl {
             if (shutDown) return;
             shutDown = true;
             stopping = true;
+            attention.store(true, std::memory_order_seq_cst);
             if (multi) curl_multi_wakeup(multi);
         }
         resetDone.notify_all();
@@ -381,13 +483,19 @@ struct VLTHttpClient::Impl {
         std::lock_guard lock(mutex);
         if (stopping) return;
         pending.push_back(std::move(transfer));
-        if (multi) curl_multi_wakeup(multi);
+        // Paired with the worker's store to `sleeping` and load of `attention`
+        // before it polls (both sequentially consistent): either this sees the
+        // worker going to sleep and wakes it, or the worker sees the call and
+        // does not sleep. An awake worker needs no system call.
+        attention.store(true, std::memory_order_seq_cst);
+        if (multi && sleeping.load(std::memory_order_seq_cst)) curl_multi_wakeup(multi);
     }
 
     void requestReset() {
         std::unique_lock lock(mutex);
         if (stopping) return;
         std::uint64_t ticket = ++resetsRequested;
+        attention.store(true, std::memory_order_seq_cst);
         if (multi) curl_multi_wakeup(multi);
         resetDone.wait(lock, [&] { return resetsDone >= ticket || stopping; });
     }
@@ -421,6 +529,7 @@ struct VLTHttpClient::Impl {
             std::deque<std::unique_ptr<Transfer>> fresh;
             {
                 std::unique_lock lock(mutex);
+                attention.store(false, std::memory_order_relaxed);
                 if (stopping) return;
                 if (resetsDone < resetsRequested) {
                     lock.unlock();
@@ -442,6 +551,7 @@ struct VLTHttpClient::Impl {
             int running = 0;
             curl_multi_perform(multi, &running);
             int queued = 0;
+            bool delivered = false;
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURL* easy = msg->easy_handle;
@@ -455,9 +565,43 @@ struct VLTHttpClient::Impl {
                 active.erase(it);
                 if (hop == Hop::Final) finish(*transfer, result);
                 recycle(*transfer);
+                delivered = true;
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (delivered) lastDelivery = std::chrono::steady_clock::now();
+            if (delivered && active.empty() && awaitNextCall()) continue;
+            sleeping.store(true, std::memory_order_seq_cst);
+            if (!attention.load(std::memory_order_seq_cst)) {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+                // Woken by a call soon after the last delivery: the short wait would have caught it.
+                if (waitCredit == 0 && attention.load(std::memory_order_relaxed) &&
+                    std::chrono::steady_clock::now() - lastDelivery < kNextCallWait)
+                    waitCredit = waitCreditAtMost();
+            }
+            sleeping.store(false, std::memory_order_relaxed);
         }
+    }
+
+    // After delivering outcomes with nothing left in flight, the worker stays
+    // awake for a moment (kNextCallWait) instead of going to sleep: a reply is
+    // often answered at once with the next call (the next page, the next
+    // step of a flow), and waking a sleeping thread costs more than that wait,
+    // on the critical path of the call. The wait runs only while it pays: a
+    // wait that ends with no call spends a credit, and with none left the
+    // worker sleeps at once until a call again comes within the moment after
+    // a delivery. So a quiet client spends at most kWaitCredit waits, not one
+    // per call. True when work arrived.
+    bool awaitNextCall() {
+        if (waitCredit == 0) return false;
+        const auto until = std::chrono::steady_clock::now() + kNextCallWait;
+        do {
+            if (attention.load(std::memory_order_acquire)) {
+                waitCredit = waitCreditAtMost();
+                return true;
+            }
+            cpuRelax();
+        } while (std::chrono::steady_clock::now() < until);
+        --waitCredit;
+        return false;
     }
 
     void start(std::unique_ptr<Transfer> t) {
@@ -519,13 +663,17 @@ struct VLTHttpClient::Impl {
         if (t.headerList) curl_slist_free_all(std::exchange(t.headerList, nullptr));
         bool expectGiven = false;
         if (!t.headersDropped) {
-            for (const auto& [rawName, rawValue] : t.request.headers) {
-                std::string name = trim(http::sanitizeHeaderText(rawName));
-                if (name.empty()) continue;
-                std::string value = trim(http::sanitizeHeaderText(rawValue));
-                if (http::sameHeaderName(name, "Expect")) expectGiven = true;
+            std::string line;
+            for (const auto& [name, value] : t.request.headers) {
+                line.clear();
+                appendHeaderText(line, name);
+                if (line.empty()) continue;
+                if (http::sameHeaderName(line, "Expect")) expectGiven = true;
+                const std::size_t nameLength = line.size();
+                line += ": ";
+                appendHeaderText(line, value);
                 // "Name;" is how libcurl sends a field with an empty value.
-                std::string line = value.empty() ? name + ";" : name + ": " + value;
+                if (line.size() == nameLength + 2) line.replace(nameLength, 2, ";");
                 t.headerList = curl_slist_append(t.headerList, line.c_str());
             }
         }

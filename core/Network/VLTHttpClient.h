@@ -143,8 +143,8 @@ VELOTRA_EXPORT std::optional<std::string> originOf(std::string_view url);
 /// Compact JSON text of a value; invalid UTF-8 inside texts becomes U+FFFD.
 VELOTRA_EXPORT std::string jsonText(const Json& value);
 
-/// Replies nested deeper than this are refused before they are parsed: walking
-/// them (null removal, logging) recurses once per level.
+/// Replies nested deeper than this are refused, as soon as the parse reaches
+/// that depth: walking a value (logging, models) recurses once per level.
 inline constexpr std::size_t kMaxReplyDepth = 512;
 
 /// The JSON reply of a successful call with null-valued keys removed at every

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace velotra {
 namespace {
@@ -99,6 +100,44 @@ TEST(VLTHttpClient, ABurstOfCallsFindsItsConnectionsAgain) {
     }
     EXPECT_EQ(server.requestCount(), 2u * kInFlight);
     EXPECT_LE(server.connectionCount(), static_cast<std::size_t>(kInFlight));
+}
+
+TEST(VLTHttpClient, CallsStartedAnyTimeAfterADeliveryAreTakenUp) {
+    // After a delivery the worker waits a moment for the next call before it
+    // sleeps: calls made at once, within that moment, as it ends and after
+    // it, from the main thread and from another one, must all be taken up.
+    LoopbackServer server;
+    server.on("GET", "/r").respond(200, "{}");
+    const std::chrono::microseconds gaps[] = {std::chrono::microseconds(0), std::chrono::microseconds(30),
+                                              std::chrono::microseconds(90), std::chrono::microseconds(110),
+                                              std::chrono::microseconds(400)};
+    const auto waitFor = [](std::chrono::microseconds gap) {
+        const auto until = std::chrono::steady_clock::now() + gap;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (auto gap : gaps) {
+            SCOPED_TRACE(std::to_string(gap.count()) + " us, round " + std::to_string(round));
+            bool done = false;
+            auto request = get(server.url("/r"));
+            auto deliver = [&done](VLTHttpResponse r) {
+                EXPECT_TRUE(r.ok());
+                done = true;
+            };
+            if (round % 2 == 0) {
+                waitFor(gap);
+                VLTHttpClient::shared().send(std::move(request), deliver);
+            } else {
+                std::thread([&] {
+                    waitFor(gap);
+                    VLTHttpClient::shared().send(std::move(request), deliver);
+                }).join();
+            }
+            ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; }, std::chrono::seconds(10)));
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 4u * std::size(gaps));
 }
 
 TEST(VLTHttpClient, EachCallIsAFreshSession) {
@@ -257,21 +296,29 @@ TEST(VLTHttpClient, FailingResponseCarriesBodyAndHeadersInTheError) {
     EXPECT_EQ(response.error->info<std::string>(error_key::kFailingURL), server.url("/missing"));
 }
 
-TEST(VLTHttpClient, ReplyDepthIsCountedOutsideTextsOnly) {
+TEST(VLTHttpClient, RepliesLoseNullKeysAndStopAtTheDepthBound) {
     const auto nest = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     const std::string brackets(http::kMaxReplyDepth + 10, '[');
+    const std::string deep = "nested too deeply";
+    const std::string notJson = "not JSON";
     struct Case {
         const char* name;
         std::string body;
-        bool refused;
+        std::optional<Json> reply;  // else refused with `refusal`
+        std::string refusal;
     };
     const Case cases[] = {
-        {"at the bound", nest(http::kMaxReplyDepth), false},
-        {"one past the bound", nest(http::kMaxReplyDepth + 1), true},
-        {"brackets inside a text", "[\"" + brackets + "\"]", false},
-        {"an escaped quote keeps the text open", "[\"\\\"" + brackets + "\"]", false},
-        {"an escaped backslash lets the text end", "[\"\\\\\"," + nest(http::kMaxReplyDepth) + "]", true},
-        {"an unterminated text", "[\"" + brackets, false},
+        {"nulls at every depth, kept in arrays", R"({"a":null,"b":{"c":null,"d":[null,{"e":null}]},"f":0})",
+         Json::parse(R"({"b":{"d":[null,{}]},"f":0})"), ""},
+        {"a later duplicate key wins", R"({"a":1,"a":2})", Json{{"a", 2}}, ""},
+        {"a later null duplicate removes the key", R"({"a":1,"a":null})", Json::object(), ""},
+        {"a null replaced by a later duplicate", R"({"a":null,"a":[true]})", Json{{"a", {true}}}, ""},
+        {"at the bound", nest(http::kMaxReplyDepth), Json::parse(nest(http::kMaxReplyDepth)), ""},
+        {"one past the bound", nest(http::kMaxReplyDepth + 1), std::nullopt, deep},
+        {"brackets inside a text", "[\"" + brackets + "\"]", Json::array({brackets}), ""},
+        {"an escaped backslash lets the text end", "[\"\\\\\"," + nest(http::kMaxReplyDepth) + "]", std::nullopt, deep},
+        {"an unterminated text", "[\"" + brackets, std::nullopt, notJson},
+        {"trailing text", "{} x", std::nullopt, notJson},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,8 +326,13 @@ TEST(VLTHttpClient, ReplyDepthIsCountedOutsideTextsOnly) {
         response.statusCode = 200;
         response.body = c.body;
         auto [reply, error] = http::parseJsonReply(response, false);
-        const bool refusedForDepth = error && error->description().find("nested too deeply") != std::string::npos;
-        EXPECT_EQ(refusedForDepth, c.refused) << (error ? error->description() : "parsed");
+        if (c.reply) {
+            EXPECT_FALSE(error) << error->description();
+            EXPECT_EQ(reply, *c.reply);
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_NE(error->description().find(c.refusal), std::string::npos) << error->description();
+        }
     }
 }
 
