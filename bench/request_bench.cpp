@@ -6,8 +6,10 @@
 // is the kit's HTTP client alone on the same prepared request (the cost of its
 // worker thread and of posting to the main queue). The last lines give the
 // median ratio (goal: within 1.5x) and the cost of building the default parameters
-// and headers of one call. Thread hand-offs make the figures sensitive to
-// machine load: run on an otherwise idle machine.
+// as an object, with the headers, as a call with a JSON body does (a GET
+// merges the caller's parameters into defaults encoded beforehand). Thread
+// hand-offs make the figures sensitive to machine load and to the processors
+// the threads land on: run on an otherwise idle machine.
 #include "core/Network/VLTParamsBuilder.h"
 #include "core/Network/VLTRequest.h"
 #include "core/Network/VLTRequestHeaders.h"
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
                            " (VLTRequest / raw libcurl, sequential GETs; goal <= 1.5)");
         double build = r.real("BM_DefaultParamsAndHeaders");
         if (build > 0 && kit > 0)
-            std::printf("default parameters and headers per call: %.1f us (%.0f%% of a call)\n", build / 1000.0,
+            std::printf("default parameters as an object, and headers: %.1f us (%.0f%% of a call)\n", build / 1000.0,
                         100.0 * build / kit);
     });
 }
