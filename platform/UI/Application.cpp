@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -140,11 +141,19 @@ bool Application::openOnDesktop(const URL& url) {
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    // Reap the child without blocking the main thread.
-    std::thread([pid] {
+    // Reap the child without blocking the main thread. When the system
+    // refuses a thread, the opener is left to end unreaped (it was started:
+    // the URL was handed on) rather than the refusal escaping to the caller.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }).detach();
+    } catch (const std::system_error& e) {
         int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
+        if (::waitpid(pid, &status, WNOHANG) == 0)
+            log::write(std::string("Open URL: the desktop opener is not waited for: ") + e.what());
+    }
     return true;
 }
 
