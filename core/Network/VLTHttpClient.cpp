@@ -265,14 +265,6 @@ int waitCreditAtMost() {
     return credit;
 }
 
-// A hint to the processor that this thread is in a wait loop.
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    //__builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 platform::Error urlError(std::int64_t code, std::string message) {
     return platform::Error(url_error::kDomain, code, std::move(message));
@@ -598,7 +590,9 @@ struct VLTHttpClient::Impl {
                 waitCredit = waitCreditAtMost();
                 return true;
             }
-            cpuRelax();
+            // A check and a clock read a turn, with no pause instruction:
+            // under a hypervisor a run of pauses is taken for a stuck lock
+            // and the processor is given away.
         } while (std::chrono::steady_clock::now() < until);
         --waitCredit;
         return false;

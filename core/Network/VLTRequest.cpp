@@ -296,6 +296,7 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
         const bool withoutObject =
             encoding != Encoding::Json && !ignoreDefaultParams() && !VLTLoggingEnabled();
         Json params = withoutObject ? Json() : makeRequestParams(callerParams);
+        auto formText = [&] { return withoutObject ? formEncodeWithDefaults(callerParams) : formEncode(params); };
 
         request.method = method;
         request.timeoutSeconds = timeout;
@@ -305,12 +306,8 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
         for (auto& [name, value] : getHeaders(url)) http::setHeader(request.headers, name, value);
 
         switch (encoding) {
-            case Encoding::Query:
-                url = withQuery(url, withoutObject ? formEncodeWithDefaults(callerParams) : formEncode(params));
-                break;
-            case Encoding::Form:
-                request.body = withoutObject ? formEncodeWithDefaults(callerParams) : formEncode(params);
-                break;
+            case Encoding::Query: url = withQuery(url, formText()); break;
+            case Encoding::Form: request.body = formText(); break;
             case Encoding::Json:
                 if (!params.is_null()) request.body = http::jsonText(params);
                 break;
