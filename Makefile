@@ -48,7 +48,10 @@ test-tsan: setup
 # The whole suite twice (a normal build and an ASan + UBSan build), and the installed kit.
 test: test-normal test-install test-asan
 
-demo: build
+# Only what the demo runs: the libraries, the demo host and the stand-in server
+# (`make build` and `make test` build the rest, the test programs included).
+demo: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velotra-demo velotra-standin-server
 	bash scripts/demo.sh $(BUILD)
 
 bench: setup
