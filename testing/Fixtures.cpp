@@ -8,7 +8,7 @@ namespace velotra::testing {
 
 std::filesystem::path fixturePath(const std::string& name) {
     std::filesystem::path path = std::filesystem::path(VELOTRA_FIXTURE_DIR) / name;
-    if (path.extension() != ".json") path += ".json";
+    if (!path.has_extension()) path += ".json";
     return path;
 }
 

@@ -8,7 +8,8 @@
 namespace velotra::testing {
 
 /// Recorded server replies in testing/fixtures/ (ads pages, articles pages,
-/// video metadata). `name` is the file name, with or without ".json".
+/// video metadata, VAST documents). `name` is the file name; one without an
+/// extension is a ".json" file.
 
 /// The fixture's path in the source tree.
 std::filesystem::path fixturePath(const std::string& name);

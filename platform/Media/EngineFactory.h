@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Foundation/TestHooks.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace velotra::platform {
+
+/// The factory slot of an engine kind (media, VAST ads): the factory that
+/// tests install, put back to none by the process reset. Thread-safe.
+template <class Engine>
+class EngineFactory {
+public:
+    using Factory = std::function<std::shared_ptr<Engine>()>;
+
+    /// The installed factory's engine, else `Default`'s.
+    template <class Default>
+    static std::shared_ptr<Engine> make() {
+        Factory factory;
+        {
+            std::lock_guard lock(slot().mutex);
+            factory = slot().factory;
+        }
+        if (factory)
+            if (auto engine = factory()) return engine;
+        return std::make_shared<Default>();
+    }
+
+    static void install(Factory factory) {
+        std::lock_guard lock(slot().mutex);
+        slot().factory = std::move(factory);
+    }
+
+private:
+    struct Slot {
+        std::mutex mutex;
+        Factory factory;
+    };
+    static Slot& slot() {
+        static Slot* created = [] {
+            auto* s = new Slot;
+            registerTestReset([s] {
+                std::lock_guard lock(s->mutex);
+                s->factory = nullptr;
+            });
+            return s;
+        }();
+        return *created;
+    }
+};
+
+}  // namespace velotra::platform

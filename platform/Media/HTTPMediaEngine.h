@@ -1,0 +1,58 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Media/MediaEngine.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velotra::platform {
+
+/// The Linux default media engine: reads an MP4 item's duration from its
+/// movie header over HTTP, with ranged requests of a bounded size (the top
+/// level boxes are walked, so a movie box after the media data costs one
+/// more request), on the background queue. http and https only, redirects
+/// too; TLS verification on; a time-out per request. Nothing is decoded.
+class VELOTRAPLATFORM_EXPORT HTTPMediaEngine : public MediaEngine {
+public:
+    struct Options {
+        std::size_t chunkBytes = 64 * 1024;  // the most one request reads
+        int maxRequests = 4;
+        std::chrono::milliseconds timeout{15000};
+    };
+
+    HTTPMediaEngine() = default;
+    explicit HTTPMediaEngine(Options options) : options_(options) {}
+
+    void load(const std::shared_ptr<MediaItem>& item) override;
+
+    /// The duration in seconds of the MP4 at `url`, or the item error that
+    /// says why it cannot be read. Blocking; runs off the main thread.
+    static std::pair<std::optional<double>, std::optional<Error>> readDuration(const std::string& url,
+                                                                              const Options& options);
+
+private:
+    Options options_;
+};
+
+/// Walks an MP4's top-level boxes in a piece of the file and reads the movie
+/// header's duration. Pure; shared by the engine and its tests.
+struct VELOTRAPLATFORM_EXPORT Mp4BoxWalk {
+    /// The duration in seconds, when the movie header was in the piece.
+    std::optional<double> duration;
+    /// Else the file offset to read next (a box boundary).
+    std::optional<std::uint64_t> nextOffset;
+    /// Else why the file cannot give a duration.
+    std::optional<std::string> error;
+
+    /// `bytes` are the file's bytes from `offset`, which is a box boundary;
+    /// `atFileEnd` says that nothing follows them.
+    static Mp4BoxWalk read(std::string_view bytes, std::uint64_t offset, bool atFileEnd);
+};
+
+}  // namespace velotra::platform

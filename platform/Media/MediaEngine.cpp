@@ -1,0 +1,46 @@
+#include "platform/Media/MediaEngine.h"
+
+#include "platform/Media/EngineFactory.h"
+#include "platform/Media/HTTPMediaEngine.h"
+#include "platform/Media/MediaPlayer.h"
+
+#include <cmath>
+
+namespace velotra::platform {
+MediaEngine::~MediaEngine() = default;
+
+std::shared_ptr<MediaEngine> MediaEngine::makeDefault() { return EngineFactory<MediaEngine>::make<HTTPMediaEngine>(); }
+
+void MediaEngine::setDefaultFactory(Factory factory) { EngineFactory<MediaEngine>::install(std::move(factory)); }
+
+void MediaEngine::ready(const std::shared_ptr<MediaItem>& item, double durationSeconds) {
+    if (!item) return;
+    if (!std::isfinite(durationSeconds) || durationSeconds < 0) {
+        fail(item, Error(media_error::kDomain, media_error::kUnreadable, "the media file gives no usable duration"));
+        return;
+    }
+    std::shared_ptr<MediaPlayer> player;
+    {
+        std::lock_guard lock(item->mutex_);
+        if (item->status_ != MediaItem::Status::Unknown) return;  // an item settles once
+        item->status_ = MediaItem::Status::ReadyToPlay;
+        item->duration_ = durationSeconds;
+        player = item->player_.lock();
+    }
+    if (player) player->itemChanged();
+}
+
+void MediaEngine::fail(const std::shared_ptr<MediaItem>& item, const Error& error) {
+    if (!item) return;
+    std::shared_ptr<MediaPlayer> player;
+    {
+        std::lock_guard lock(item->mutex_);
+        if (item->status_ != MediaItem::Status::Unknown) return;
+        item->status_ = MediaItem::Status::Failed;
+        item->error_ = error;
+        player = item->player_.lock();
+    }
+    if (player) player->itemChanged();
+}
+
+}  // namespace velotra::platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Foundation/Error.h"
+
+#include <functional>
+#include <memory>
+
+namespace velotra::platform {
+
+class MediaItem;
+
+/// Errors of media items (the item's error when it cannot be played).
+namespace media_error {
+inline constexpr const char* kDomain = "VelotraMediaErrorDomain";
+inline constexpr std::int64_t kUnsupportedURL = 1;  // not http or https
+inline constexpr std::int64_t kTransferFailed = 2;  // network, time-out, TLS
+inline constexpr std::int64_t kBadStatus = 3;       // a final status outside 2xx
+inline constexpr std::int64_t kUnreadable = 4;      // no movie header with a duration
+inline constexpr std::int64_t kUnknownItem = 5;     // a test catalogue without the URL
+}  // namespace media_error
+
+/// The back end of a media player: it finds out what an item holds and
+/// reports it through the protected calls below. Everything else (position on
+/// the clock, rate, seeks, the end of the item and its notification) is the
+/// player's, so every engine plays alike. Main thread only.
+///
+/// Two engines: HTTPMediaEngine, the Linux default, which reads the duration
+/// from the media file itself, and the test catalogue in testing/.
+class VELOTRAPLATFORM_EXPORT MediaEngine : public std::enable_shared_from_this<MediaEngine> {
+public:
+    using Factory = std::function<std::shared_ptr<MediaEngine>()>;
+
+    virtual ~MediaEngine();
+
+    /// The engine of a new player: the installed factory's, else the Linux default.
+    static std::shared_ptr<MediaEngine> makeDefault();
+    /// Installs the factory new players take their engine from; an empty one
+    /// puts the default back (reset between tests).
+    static void setDefaultFactory(Factory factory);
+
+    /// Finds out what `item` holds and reports ready() or fail(), never
+    /// inside this call. The item is held weakly meanwhile.
+    virtual void load(const std::shared_ptr<MediaItem>& item) = 0;
+
+protected:
+    /// `item` can play: its duration in seconds (finite, 0 or more).
+    static void ready(const std::shared_ptr<MediaItem>& item, double durationSeconds);
+    /// `item` cannot play.
+    static void fail(const std::shared_ptr<MediaItem>& item, const Error& error);
+};
+
+}  // namespace velotra::platform

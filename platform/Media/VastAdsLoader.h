@@ -1,0 +1,60 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Media/VastAdsManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velotra::platform {
+
+class View;
+class ViewController;
+class VastAdsLoader;
+
+/// Where an ad shows: a container view inside a controller's view (both weak).
+class VELOTRAPLATFORM_EXPORT VastAdDisplayContainer {
+public:
+    VastAdDisplayContainer(const std::shared_ptr<View>& adContainer, const std::shared_ptr<ViewController>& controller)
+        : adContainer_(adContainer), controller_(controller) {}
+    std::shared_ptr<View> adContainer() const { return adContainer_.lock(); }
+    std::shared_ptr<ViewController> viewController() const { return controller_.lock(); }
+
+private:
+    std::weak_ptr<View> adContainer_;
+    std::weak_ptr<ViewController> controller_;
+};
+
+/// A request made from a VAST document given as the ads response.
+struct VELOTRAPLATFORM_EXPORT VastAdsRequest {
+    std::string adsResponse;
+    std::shared_ptr<VastAdDisplayContainer> displayContainer;
+};
+
+/// What an ads loader tells its delegate (held weakly), on the main thread.
+class VELOTRAPLATFORM_EXPORT VastAdsLoaderDelegate {
+public:
+    virtual ~VastAdsLoaderDelegate() = default;
+    virtual void adsLoaderLoadedAds(VastAdsLoader& loader, const std::shared_ptr<VastAdsManager>& manager) = 0;
+    virtual void adsLoaderFailed(VastAdsLoader& loader, const VastAdError& error) = 0;
+};
+
+/// Turns a VAST document into an ads manager. The document is read with
+/// VastReader (nothing fetched: a wrapper is a load error); the answer, a
+/// manager or the reader's error, reaches the delegate on a later main-queue
+/// turn, never inside requestAds. Every request is recorded. Main thread only.
+class VELOTRAPLATFORM_EXPORT VastAdsLoader : public std::enable_shared_from_this<VastAdsLoader> {
+public:
+    void setDelegate(std::weak_ptr<VastAdsLoaderDelegate> delegate) { delegate_ = std::move(delegate); }
+    /// `requestAdsWithRequest:`
+    void requestAds(const VastAdsRequest& request);
+    const std::vector<VastAdsRequest>& requests() const { return requests_; }
+
+private:
+    std::weak_ptr<VastAdsLoaderDelegate> delegate_;
+    std::vector<VastAdsRequest> requests_;
+};
+
+}  // namespace velotra::platform

@@ -1,0 +1,83 @@
+#include "testing/MediaTestSupport.h"
+
+#include "platform/Media/MediaPlayer.h"
+#include "platform/Media/VastAdsManager.h"
+#include "platform/RunLoop/RunLoop.h"
+
+namespace velotra::testing {
+
+void CatalogueMediaEngine::load(const std::shared_ptr<platform::MediaItem>& item) {
+    const std::string url = item->url().absoluteString();
+    catalogue_->loaded.push_back(url);
+    std::weak_ptr<platform::MediaItem> weak = item;
+    auto found = catalogue_->entries.find(url);
+    if (found == catalogue_->entries.end()) {
+        platform::RunLoop::main().post([weak] {
+            if (auto i = weak.lock())
+                fail(i, platform::Error(platform::media_error::kDomain, platform::media_error::kUnknownItem,
+                                        "not in the test catalogue"));
+        });
+        return;
+    }
+    const MediaEntry entry = found->second;
+    platform::RunLoop::main().postAfter(platform::seconds(entry.readyAfter), [weak, entry] {
+        auto i = weak.lock();
+        if (!i) return;
+        if (entry.error) fail(i, *entry.error);
+        else ready(i, entry.duration);
+    });
+}
+
+std::shared_ptr<MediaCatalogue> installMediaCatalogue() {
+    auto catalogue = std::make_shared<MediaCatalogue>();
+    platform::MediaEngine::setDefaultFactory([catalogue] { return std::make_shared<CatalogueMediaEngine>(catalogue); });
+    return catalogue;
+}
+
+std::shared_ptr<ScriptedVastAdEngine> ScriptedVastAdEngine::of(const platform::VastAdsManager& manager) {
+    return std::dynamic_pointer_cast<ScriptedVastAdEngine>(manager.engine());
+}
+
+void ScriptedVastAdEngine::moveTo(double seconds) {
+    position_ = seconds;
+    if (running_) reportPosition(seconds);
+}
+
+void ScriptedVastAdEngine::finish() {
+    position_ = duration_;
+    running_ = false;
+    reportEnded();
+}
+
+void ScriptedVastAdEngine::fail(std::int64_t code, std::optional<std::string> message) {
+    running_ = false;
+    reportFailed(code, std::move(message));
+}
+
+void ScriptedVastAdEngine::begin(double duration) {
+    commands_.push_back("begin");
+    duration_ = duration;
+    position_ = 0;
+    running_ = true;
+}
+
+void ScriptedVastAdEngine::halt() {
+    commands_.push_back("halt");
+    running_ = false;
+}
+
+void ScriptedVastAdEngine::proceed() {
+    commands_.push_back("proceed");
+    running_ = true;
+}
+
+void ScriptedVastAdEngine::stop() {
+    commands_.push_back("stop");
+    running_ = false;
+}
+
+void installScriptedVastEngines() {
+    platform::VastAdEngine::setDefaultFactory([] { return std::make_shared<ScriptedVastAdEngine>(); });
+}
+
+}  // namespace velotra::testing
