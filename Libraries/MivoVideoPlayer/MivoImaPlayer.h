@@ -1,0 +1,113 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
+#include "platform/Media/VastAdsLoader.h"
+#include "platform/Media/VastAdsManager.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velotra::platform {
+class ViewController;
+}
+
+namespace velotra {
+
+/// The playback engine for a VAST document, through the platform's VAST ads
+/// loader and manager.
+///
+/// The document it is given comes from the ad server: before the ads loader
+/// sees it, its click-through, skip offset and skip tracking are removed
+/// (mivo_vast::removeUiRelatedTags), the manager's own controls are off, and
+/// the ad's own gesture recognisers are stripped when it starts, so the ad
+/// can be neither clicked nor skipped inside the player; clicks stay with the
+/// kit's own controls.
+///
+/// Main thread only. Made with playerWithTag, it loads on a later main-queue
+/// turn. A play before the ad has loaded starts it once loaded; a pause
+/// before then cancels that start. Once started, play resumes. It is finished
+/// from the complete (or all-ads-completed) event until a new ad loads or
+/// starts; on complete it destroys its manager and posts
+/// MivoPlayerDidFinishPlayingNotification with itself. An error from loading
+/// or playback is kept until the next load. Seeks and gravity are ignored: a
+/// VAST video always starts at its beginning. The engine holds its loader,
+/// manager, controller and document until it is released.
+class VELOTRANATIVE_EXPORT MivoImaPlayer : public MivoPlayerProtocol,
+                                           public platform::VastAdsLoaderDelegate,
+                                           public platform::VastAdsManagerDelegate,
+                                           public std::enable_shared_from_this<MivoImaPlayer> {
+public:
+    /// The domain of error().
+    static constexpr const char* kErrorDomain = "MivoImaPlayer";
+
+    /// `playerWithTag:` (`initWithTag:`)
+    static std::shared_ptr<MivoImaPlayer> playerWithTag(std::string_view tag);
+
+    /// `removeUiRelatedTag:` - the rewrite of mivo_vast::removeUiRelatedTags.
+    static std::string removeUiRelatedTag(std::string_view tag);
+    /// `removeGestureRecognizersFromRootView:` - every recogniser of the view
+    /// and of its subviews, depth first.
+    static void removeGestureRecognizersFromRootView(const std::shared_ptr<platform::View>& view);
+
+    void play() override;
+    void pause() override;
+    void replay() override;
+    bool isPlaying() const override;
+    bool isFinished() const override;
+    platform::MediaTime currentTime() const override;
+    void seekToTime(platform::MediaTime) override {}
+    void seekToTime(platform::MediaTime, platform::MediaTime, platform::MediaTime) override {}
+    void attachView(const std::shared_ptr<platform::View>& view) override;
+    void detachView() override;
+    bool muted() const override { return volume_ == 0.0f; }
+    void setMuted(bool muted) override;
+    platform::MediaTime duration() const override;
+    /// Domain "MivoImaPlayer", the ads error's code, and user info "message"
+    /// with its message when it has one.
+    std::optional<platform::Error> error() const override;
+    std::optional<std::string> videoGravity() const override { return std::nullopt; }
+    void setVideoGravity(const std::string&) override {}
+
+    // MARK: Ads loader and manager delegate
+
+    void adsLoaderLoadedAds(platform::VastAdsLoader& loader, const std::shared_ptr<platform::VastAdsManager>& manager) override;
+    void adsLoaderFailed(platform::VastAdsLoader& loader, const platform::VastAdError& error) override;
+    void adsManagerDidReceiveAdEvent(platform::VastAdsManager& manager, const platform::VastAdEvent& event) override;
+    void adsManagerDidReceiveAdError(platform::VastAdsManager& manager, const platform::VastAdError& error) override;
+
+    // MARK: What it holds
+
+    /// The rewritten document.
+    const std::string& tag() const { return tag_; }
+    const std::shared_ptr<platform::VastAdsLoader>& adsLoader() const { return adsLoader_; }
+    /// Null until the ads have loaded.
+    const std::shared_ptr<platform::VastAdsManager>& adsManager() const { return adsManager_; }
+    /// Null until built on the main queue.
+    const std::shared_ptr<platform::ViewController>& adViewController() const { return adViewController_; }
+    const std::optional<platform::VastAdEvent>& latestEvent() const { return latestEvent_; }
+    float volume() const { return volume_; }
+
+private:
+    explicit MivoImaPlayer(std::string tag);
+    void initPlayerView();
+    void load();
+
+    std::shared_ptr<platform::VastAdsLoader> adsLoader_;
+    std::shared_ptr<platform::VastAdsManager> adsManager_;
+    std::optional<platform::VastAdError> error_;
+    std::optional<platform::VastAdEvent> latestEvent_;
+    std::string tag_;
+    std::shared_ptr<platform::ViewController> adViewController_;
+    bool shouldPlayAfterLoad_ = false;
+    bool replay_ = false;
+    bool loaded_ = false;    // the current ad has loaded
+    bool started_ = false;   // the current ad was started
+    bool finished_ = false;  // complete or all completed, until the next load or start
+    float volume_ = 0.0f;
+};
+
+}  // namespace velotra

@@ -1,0 +1,166 @@
+#include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
+
+#include "platform/Media/VastAdEngine.h"
+#include "platform/RunLoop/NotificationCenter.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/View.h"
+#include "platform/UI/ViewController.h"
+#include "testing/Fixtures.h"
+#include "testing/MediaTestSupport.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace velotra {
+namespace {
+
+using platform::VastAdsManager;
+using testing::advanceSeconds;
+
+void pump() { platform::RunLoop::main().runUntilIdle(); }
+
+class MivoImaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing::installManualClock(); }
+    // The 15-second inline ad.
+    std::shared_ptr<MivoImaPlayer> make() { return MivoImaPlayer::playerWithTag(testing::loadFixtureText("vast/inline_v2.xml")); }
+};
+
+TEST_F(MivoImaPlayerTest, APlayBeforeTheAdLoadedStartsItOnceLoadedAndAPauseThenCancelsIt) {
+    auto early = make();
+    early->play();
+    EXPECT_FALSE(early->adsManager());
+    pump();
+    ASSERT_TRUE(early->adsManager());
+    EXPECT_EQ(early->adsManager()->state(), VastAdsManager::State::Playing);
+    EXPECT_TRUE(early->isPlaying());
+    advanceSeconds(3);
+    EXPECT_DOUBLE_EQ(early->currentTime().seconds(), 3);
+
+    auto cancelled = make();
+    cancelled->play();
+    cancelled->pause();  // no hidden video with sound once the ad arrives
+    pump();
+    advanceSeconds(3);
+    EXPECT_EQ(cancelled->adsManager()->state(), VastAdsManager::State::Loaded);
+    EXPECT_FALSE(cancelled->isPlaying());
+    cancelled->play();  // asked again: it starts
+    pump();
+    EXPECT_TRUE(cancelled->isPlaying());
+}
+
+TEST_F(MivoImaPlayerTest, TheVolumeIsAppliedAtStartAndResumeAndTheAdIsNotTappableInside) {
+    auto engine = make();
+    engine->setMuted(true);  // before there is a manager
+    EXPECT_TRUE(engine->muted());
+    engine->play();
+    pump();
+    auto manager = engine->adsManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->volumeHistory(), std::vector<float>{0.0f});  // at start
+    EXPECT_TRUE(manager->settings()->disableUi);
+    EXPECT_TRUE(manager->settings()->uiElements.empty());
+    ASSERT_TRUE(manager->adView());
+    EXPECT_TRUE(manager->adView()->gestureRecognizers().empty());  // stripped at start
+    platform::GestureRecognizer::tap(manager->adView());
+    EXPECT_EQ(manager->adViewTapCount(), 0);
+
+    engine->pause();
+    pump();
+    engine->setMuted(false);
+    engine->play();  // resumes
+    pump();
+    EXPECT_EQ(manager->volumeHistory(), (std::vector<float>{0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(engine->latestEvent()->type, platform::VastAdEventType::Resume);
+}
+
+TEST_F(MivoImaPlayerTest, CompletionDestroysTheManagerPostsTheFinishAndStaysFinishedUntilAReplayStarts) {
+    auto engine = make();
+    int finishes = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        MivoPlayerDidFinishPlayingNotification, [&](const platform::Notification& n) {
+            if (n.isObject(std::shared_ptr<void>(engine))) ++finishes;
+        });
+    engine->play();
+    pump();
+    auto first = engine->adsManager();
+    advanceSeconds(15);
+    EXPECT_EQ(first->state(), VastAdsManager::State::Destroyed);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(engine->isFinished());
+    pump();
+    EXPECT_TRUE(engine->isFinished());  // complete, then nothing: still finished
+
+    engine->replay();
+    EXPECT_TRUE(engine->isFinished());
+    pump();
+    ASSERT_NE(engine->adsManager(), first);
+    EXPECT_FALSE(engine->isFinished());
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_DOUBLE_EQ(engine->currentTime().seconds(), 0);
+    advanceSeconds(15);
+    EXPECT_EQ(finishes, 2);
+}
+
+TEST_F(MivoImaPlayerTest, OnceStartedPlayResumesEvenAtTimeZero) {
+    testing::installScriptedVastEngines();
+    auto engine = make();
+    engine->play();
+    pump();
+    engine->pause();  // still at 0
+    engine->play();
+    pump();
+    auto scripted = testing::ScriptedVastAdEngine::of(*engine->adsManager());
+    EXPECT_EQ(scripted->commands(), (std::vector<std::string>{"begin", "halt", "proceed"}));
+    EXPECT_TRUE(engine->isPlaying());
+}
+
+TEST_F(MivoImaPlayerTest, ErrorsCarryTheAdsErrorUnderItsOwnDomain) {
+    auto refused = MivoImaPlayer::playerWithTag(testing::loadFixtureText("vast/wrapper_v3.xml"));
+    refused->play();
+    pump();
+    advanceSeconds(30);
+    EXPECT_FALSE(refused->adsManager());
+    EXPECT_FALSE(refused->isPlaying());
+    ASSERT_TRUE(refused->error());
+    EXPECT_EQ(refused->error()->domain, "MivoImaPlayer");
+    EXPECT_EQ(refused->error()->code, platform::vast_error::kWrapper);
+    ASSERT_TRUE(refused->error()->info<std::string>("message"));
+
+    testing::installScriptedVastEngines();
+    auto failing = make();
+    failing->play();
+    pump();
+    testing::ScriptedVastAdEngine::of(*failing->adsManager())->fail(405, std::nullopt);
+    pump();
+    ASSERT_TRUE(failing->error());
+    EXPECT_EQ(failing->error()->code, 405);
+    EXPECT_EQ(failing->error()->userInfo.count("message"), 0u);
+}
+
+TEST_F(MivoImaPlayerTest, TheDocumentIsRewrittenSeeksAreIgnoredAndThePictureMovesBetweenViews) {
+    auto engine = make();
+    EXPECT_EQ(engine->tag().find("<ClickThrough"), std::string::npos);
+    EXPECT_EQ(engine->tag().find("skipoffset"), std::string::npos);
+    pump();
+    auto inlineView = std::make_shared<platform::View>(platform::Rect::make(0, 0, 320, 180));
+    auto fullscreenView = std::make_shared<platform::View>(platform::Rect::make(0, 0, 640, 360));
+    engine->attachView(inlineView);
+    engine->attachView(fullscreenView);
+    EXPECT_TRUE(inlineView->subviews().empty());
+    ASSERT_EQ(fullscreenView->subviews().size(), 1u);
+    EXPECT_EQ(fullscreenView->subviews()[0], engine->adViewController()->view());
+    EXPECT_EQ(fullscreenView->constraints().size(), 4u);
+    engine->detachView();
+    EXPECT_TRUE(fullscreenView->subviews().empty());
+
+    engine->seekToTime(platform::MediaTime::fromSeconds(7, 10000));
+    engine->play();
+    pump();
+    EXPECT_DOUBLE_EQ(engine->currentTime().seconds(), 0);
+    EXPECT_EQ(engine->videoGravity(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velotra

@@ -1,0 +1,391 @@
+#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
+
+#include "Libraries/MivoVideoPlayer/MivoAVPlayer.h"
+#include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
+#include "core/Lib/Resource/MivoResource.h"
+#include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/Window.h"
+
+namespace velotra {
+
+namespace {
+
+constexpr double kTimerInterval = 0.5;
+constexpr std::int32_t kSeekTimescale = 10000;
+const platform::Color kHalfBlack{0, 0, 0, 0.5};
+
+std::shared_ptr<platform::Button> makePanelButton(const std::string& image, const std::string& titleKey) {
+    auto button = std::make_shared<platform::Button>(platform::Rect::make(0, 0, 130, 40));
+    button->setImage(MivoResource::imageWithName(image), platform::ControlState::Normal);
+    button->setTitle(MivoResource::localizedString(titleKey), platform::ControlState::Normal);
+    button->setTitleEdgeInsets(platform::EdgeInsets{0, 7, 0, 0});
+    auto title = button->titleLabel();
+    title->setAdjustsFontSizeToFitWidth(true);
+    title->setTextColor(platform::Color{0.1, 0.1, 0.1, 1.0});
+    title->setFont(platform::Font::system(14));
+    return button;
+}
+
+}  // namespace
+
+std::shared_ptr<MivoVideoPlayer> MivoVideoPlayer::create(platform::Rect frame) {
+    auto player = std::make_shared<MivoVideoPlayer>(frame);
+    player->initialize();
+    return player;
+}
+
+MivoVideoPlayer::MivoVideoPlayer(platform::Rect frame) : View(frame) {}
+
+MivoVideoPlayer::~MivoVideoPlayer() { stopTimer(); }
+
+void MivoVideoPlayer::initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    auto self = std::static_pointer_cast<MivoVideoPlayer>(shared_from_this());
+    std::weak_ptr<MivoVideoPlayer> weak = self;
+    setBackgroundColor(platform::Color::clear());
+
+    tapGestureRecognizer_ = std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
+        if (auto player = weak.lock()) player->toggleControlPanel();
+    });
+    addGestureRecognizer(tapGestureRecognizer_);
+
+    videoView_ = std::make_shared<platform::View>(bounds());
+    addSubview(videoView_);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    finishObserver_ = center.addObserver(MivoPlayerDidFinishPlayingNotification, [weak](const platform::Notification& n) {
+        if (platform::RunLoop::isMainThread()) {
+            if (auto player = weak.lock()) player->playerDidFinishPlaying(n);
+            return;
+        }
+        platform::RunLoop::main().post([weak, n] {
+            if (auto player = weak.lock()) player->playerDidFinishPlaying(n);
+        });
+    });
+    resumeObserver_ = center.addObserver(MivoVideoPlayerDidResumeNotification, [weak](const platform::Notification& n) {
+        if (auto player = weak.lock()) player->playerResume(n);
+    });
+
+    auto overlay = MivoVideoPlayerOverlay::create(bounds());
+    overlay->setBackgroundColor(kHalfBlack);
+    setOverlay(overlay);
+
+    finishedPanel_ = std::make_shared<platform::View>(bounds());
+    finishedPanel_->setBackgroundColor(kHalfBlack);
+    finishedPanel_->setHidden(true);
+    addSubview(finishedPanel_);
+
+    replayButton_ = makePanelButton("replay", "watch_again");
+    replayButton_->addTarget(self, "replayButtonTapped:", [weak](platform::Control&) {
+        if (auto player = weak.lock()) player->replayButtonTapped();
+    }, platform::ControlEvent::TouchUpInside);
+    finishedPanel_->addSubview(replayButton_);
+
+    learnMoreButton_ = makePanelButton("learn_more", "learn_more");
+    learnMoreButton_->addTarget(self, "learnMoreButtonTapped:", [weak](platform::Control&) {
+        if (auto player = weak.lock()) player->learnMoreButtonTapped();
+    }, platform::ControlEvent::TouchUpInside);
+    finishedPanel_->addSubview(learnMoreButton_);
+
+    syncUI();
+}
+
+void MivoVideoPlayer::layoutSubviews() {
+    View::layoutSubviews();
+    const platform::Rect area = bounds();
+    if (videoView_) {
+        videoView_->setFrame(area);
+        videoView_->layoutIfNeeded();
+    }
+    if (overlay_) overlay_->setFrame(area);
+    if (!finishedPanel_) return;
+    finishedPanel_->setFrame(area);
+    const platform::Rect panel = finishedPanel_->bounds();
+    const double middle = panel.size.height / 2;
+    replayButton_->setCenter(
+        platform::Point{panel.size.width / 2, middle - replayButton_->frame().size.height / 2 - 5});
+    learnMoreButton_->setCenter(
+        platform::Point{panel.size.width / 2, middle + learnMoreButton_->frame().size.height / 2 + 5});
+}
+
+void MivoVideoPlayer::willMoveToWindow(const std::shared_ptr<platform::Window>& newWindow) {
+    View::willMoveToWindow(newWindow);
+    stopTimer();
+    if (!newWindow) return;
+    std::weak_ptr<MivoVideoPlayer> weak = std::static_pointer_cast<MivoVideoPlayer>(shared_from_this());
+    remainingTimeTimer_ = platform::RunLoop::main().scheduleTimer(
+        platform::seconds(kTimerInterval), true, platform::TimerMode::Default, [weak] {
+            if (auto player = weak.lock()) player->timerTicked();
+        });
+}
+
+void MivoVideoPlayer::stopTimer() {
+    if (remainingTimeTimer_) remainingTimeTimer_->invalidate();
+    remainingTimeTimer_.reset();
+}
+
+void MivoVideoPlayer::setOverlay(const std::shared_ptr<MivoVideoPlayerOverlay>& overlay) {
+    if (overlay_) overlay_->removeFromSuperview();
+    overlay_ = overlay;
+    if (!overlay_) return;
+    overlay_->setDelegate(std::static_pointer_cast<MivoVideoPlayer>(shared_from_this()));
+    overlay_->setFrame(bounds());
+    addSubview(overlay_);
+}
+
+void MivoVideoPlayer::setConfig(const std::shared_ptr<MivoVideoPlayerConfig>& config) {
+    config_ = config;
+    if (!config_) return;
+    if (config_->replayIcon && replayButton_) replayButton_->setImage(config_->replayIcon, platform::ControlState::Normal);
+    if (config_->learnMoreIcon && learnMoreButton_)
+        learnMoreButton_->setImage(config_->learnMoreIcon, platform::ControlState::Normal);
+}
+
+std::optional<std::string> MivoVideoPlayer::videoGravity() const {
+    return mivoPlayer_ ? mivoPlayer_->videoGravity() : std::nullopt;
+}
+
+void MivoVideoPlayer::setVideoGravity(const std::string& gravity) {
+    if (mivoPlayer_) mivoPlayer_->setVideoGravity(gravity);
+}
+
+void MivoVideoPlayer::showControlForFullscreenMode() {
+    if (!overlay_) return;
+    if (overlay_->learnMoreButton) overlay_->learnMoreButton->setHidden(false);
+    if (overlay_->fullscreenButton) overlay_->fullscreenButton->setHidden(true);
+}
+
+void MivoVideoPlayer::hideControlForFullscreenMode() {
+    if (!overlay_) return;
+    if (overlay_->learnMoreButton) overlay_->learnMoreButton->setHidden(true);
+    if (overlay_->fullscreenButton) overlay_->fullscreenButton->setHidden(false);
+}
+
+// MARK: Reading the engine
+
+bool MivoVideoPlayer::isPlaying() const { return mivoPlayer_ && mivoPlayer_->isPlaying(); }
+bool MivoVideoPlayer::isMuted() const { return mivoPlayer_ && mivoPlayer_->muted(); }
+bool MivoVideoPlayer::isFinished() const { return mivoPlayer_ && mivoPlayer_->isFinished(); }
+double MivoVideoPlayer::currentPlayTime() const { return mivoPlayer_ ? mivoPlayer_->currentTime().seconds() : 0; }
+double MivoVideoPlayer::videoLength() const { return mivoPlayer_ ? mivoPlayer_->duration().seconds() : 0; }
+
+double MivoVideoPlayer::minimumPlayTime() {
+    auto delegate = delegate_.lock();
+    return delegate ? delegate->MivoVideoPlayerMinimumPlayTime(*this) : 0;
+}
+
+bool MivoVideoPlayer::isVisible() const {
+    auto window = this->window();
+    if (!window) return false;
+    const platform::Rect inWindow = convertRectTo(bounds(), window.get()).intersection(window->bounds());
+    const double area = frame().size.width * frame().size.height;
+    return inWindow.size.width * inWindow.size.height / area > 0.5;
+}
+
+bool MivoVideoPlayer::shouldPlay() {
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->MivoVideoPlayerShouldPlay(*this).value_or(true);
+}
+
+// MARK: Loading
+
+void MivoVideoPlayer::loadVideoAtUrl(const platform::URL& url, bool autoPlay, double fromSecond, bool mute) {
+    const std::uint64_t generation = ++loadGeneration_;
+    std::weak_ptr<MivoVideoPlayer> weak = std::static_pointer_cast<MivoVideoPlayer>(shared_from_this());
+    platform::BackgroundQueue::shared().post(
+        [weak, generation, url, autoPlay, fromSecond, mute] {
+            std::shared_ptr<MivoPlayerProtocol> engine = MivoAVPlayer::playerWithURL(url);
+            engine->setMuted(mute);
+            const auto zero = platform::MediaTime::fromSeconds(0, kSeekTimescale);
+            engine->seekToTime(platform::MediaTime::fromSeconds(fromSecond, kSeekTimescale), zero, zero);
+            platform::RunLoop::main().post([weak, generation, engine, autoPlay] {
+                if (auto player = weak.lock()) player->handOver(generation, engine, autoPlay);
+            });
+        },
+        platform::QueuePriority::High);
+}
+
+void MivoVideoPlayer::loadVideoAtVastTag(const std::string& tag, bool autoPlay, double fromSecond, bool mute) {
+    const std::uint64_t generation = ++loadGeneration_;
+    std::weak_ptr<MivoVideoPlayer> weak = std::static_pointer_cast<MivoVideoPlayer>(shared_from_this());
+    platform::RunLoop::main().post([weak, generation, tag, autoPlay, fromSecond, mute] {
+        auto player = weak.lock();
+        if (!player || generation != player->loadGeneration_) return;
+        std::shared_ptr<MivoPlayerProtocol> engine = MivoImaPlayer::playerWithTag(tag);
+        engine->setMuted(mute);
+        const auto zero = platform::MediaTime::fromSeconds(0, kSeekTimescale);
+        engine->seekToTime(platform::MediaTime::fromSeconds(fromSecond, kSeekTimescale), zero, zero);
+        platform::RunLoop::main().post([weak, generation, engine, autoPlay] {
+            if (auto later = weak.lock()) later->handOver(generation, engine, autoPlay);
+        });
+    });
+}
+
+void MivoVideoPlayer::handOver(std::uint64_t generation, const std::shared_ptr<MivoPlayerProtocol>& engine,
+                               bool autoPlay) {
+    // A newer load began meanwhile: this engine is dropped (released with the task).
+    if (generation != loadGeneration_) return;
+    loadVideoWithMivoPlayer(engine, autoPlay);
+}
+
+void MivoVideoPlayer::loadVideoWithMivoPlayer(const std::shared_ptr<MivoPlayerProtocol>& engine, bool authPlay) {
+    ++loadGeneration_;  // a load in flight may no longer hand its engine over
+    mivoPlayer_ = engine;
+    if (mivoPlayer_) mivoPlayer_->attachView(videoView_);
+    const double minimum = minimumPlayTime();
+    passedMinimumPlayTime_ = minimum > 0 && mivoPlayer_ && mivoPlayer_->currentTime().seconds() > minimum;
+    if (authPlay && isVisible()) {
+        if (!isPlaying()) play();
+    } else {
+        pause();
+    }
+    syncUI();
+}
+
+// MARK: Playback
+
+void MivoVideoPlayer::play() {
+    if (mivoPlayer_ && VLTLoggingEnabled())
+        if (auto error = mivoPlayer_->error()) VLTLog(error->description());
+    platform::NotificationCenter::defaultCenter().post(MivoVideoPlayerDidResumeNotification, mivoPlayer_);
+    if (!isPlaying()) {
+        auto delegate = delegate_.lock();
+        if (isPlayStarted_) {
+            if (delegate) delegate->MivoVideoPlayerDidResumeVideo(*this);
+        } else {
+            isPlayStarted_ = true;
+            if (delegate) delegate->MivoVideoPlayerWillStartPlayingVideo(*this);
+        }
+    }
+    if (mivoPlayer_) {
+        if (mivoPlayer_->isFinished()) mivoPlayer_->seekToTime(platform::MediaTime::zero());
+        mivoPlayer_->play();
+    }
+    shouldShowControlPanel_ = false;
+    syncUI();
+}
+
+void MivoVideoPlayer::pause() {
+    const bool wasPlaying = isPlaying();
+    if (mivoPlayer_) mivoPlayer_->pause();
+    shouldShowControlPanel_ = true;
+    syncUI();
+    if (wasPlaying)
+        if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidPause(*this, currentPlayTime());
+}
+
+void MivoVideoPlayer::replay() {
+    passedMinimumPlayTime_ = false;
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerWillReplayVideo(*this);
+    // Like play: every other player pauses, so one video plays at a time.
+    platform::NotificationCenter::defaultCenter().post(MivoVideoPlayerDidResumeNotification, mivoPlayer_);
+    if (mivoPlayer_) mivoPlayer_->replay();
+}
+
+void MivoVideoPlayer::reset() {
+    if (mivoPlayer_) mivoPlayer_->pause();
+    isPlayStarted_ = false;
+    syncUI();
+}
+
+void MivoVideoPlayer::startAutoPlay() {
+    if (!shouldPlay()) return;
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedPlayButton(*this, false);
+    play();
+}
+
+void MivoVideoPlayer::detachView() {
+    if (mivoPlayer_) mivoPlayer_->detachView();
+}
+
+void MivoVideoPlayer::toggleControlPanel() {
+    shouldShowControlPanel_ = !shouldShowControlPanel_;
+    syncUI();
+}
+
+void MivoVideoPlayer::timerTicked() {
+    syncUI();
+    checkMinimumPlayTimePassed();
+}
+
+void MivoVideoPlayer::checkMinimumPlayTimePassed() {
+    if (!(minimumPlayTime() > 0) || passedMinimumPlayTime_ || !mivoPlayer_) return;
+    if (mivoPlayer_->currentTime().seconds() > minimumPlayTime()) {
+        passedMinimumPlayTime_ = true;
+        if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidPassMinimumPlayTime(*this, currentPlayTime());
+    }
+}
+
+void MivoVideoPlayer::syncUI() {
+    const bool playing = isPlaying();
+    const bool finished = isFinished();
+    if (overlay_) {
+        if (playing) overlay_->videoPlayTimeUpdated(currentPlayTime(), minimumPlayTime(), videoLength());
+        if (overlay_->playButton) overlay_->playButton->setSelected(playing);
+        if (overlay_->muteButton) overlay_->muteButton->setSelected(isMuted());
+        if (overlay_->remainingTimeLabel) overlay_->remainingTimeLabel->setHidden(passedMinimumPlayTime_);
+        overlay_->setHidden(finished || !shouldShowControlPanel_);
+    }
+    if (finishedPanel_) finishedPanel_->setHidden(!finished);
+}
+
+// MARK: Controls
+
+void MivoVideoPlayer::MivoVideoPlayerOverlayDidTappedPlayButton(platform::Control&) {
+    if (!shouldPlay()) return;
+    const bool wasPlaying = isPlaying();
+    if (wasPlaying) pause();
+    else play();
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedPlayButton(*this, wasPlaying);
+}
+
+void MivoVideoPlayer::MivoVideoPlayerOverlayDidTappedMuteButton(platform::Control&) {
+    const bool wasMuted = isMuted();
+    if (mivoPlayer_) mivoPlayer_->setMuted(!wasMuted);
+    syncUI();
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedMuteButton(*this, wasMuted);
+}
+
+void MivoVideoPlayer::MivoVideoPlayerOverlayDidTappedFullscreenButton(platform::Control&) {
+    if (!shouldPlay()) return;
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedFullscreen(*this);
+}
+
+void MivoVideoPlayer::MivoVideoPlayerOverlayDidTappedLearnMoreButton(platform::Control&) { learnMoreButtonTapped(); }
+
+void MivoVideoPlayer::learnMoreButtonTapped() {
+    if (!shouldPlay()) return;
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedLearnMore(*this);
+}
+
+void MivoVideoPlayer::replayButtonTapped() {
+    if (!shouldPlay()) return;
+    replay();
+    if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedPlayButton(*this, false);
+}
+
+// MARK: Notifications
+
+bool MivoVideoPlayer::isOwnEngine(const platform::Notification& notification) const {
+    return notification.object.get() == static_cast<const void*>(mivoPlayer_.get());
+}
+
+void MivoVideoPlayer::playerResume(const platform::Notification& notification) {
+    if (isOwnEngine(notification)) return;
+    pause();
+}
+
+void MivoVideoPlayer::playerDidFinishPlaying(const platform::Notification& notification) {
+    if (!mivoPlayer_ || !isOwnEngine(notification)) return;
+    auto delegate = delegate_.lock();
+    if (!passedMinimumPlayTime_) {
+        passedMinimumPlayTime_ = true;
+        if (delegate) delegate->MivoVideoPlayerDidPassMinimumPlayTime(*this, currentPlayTime());
+    }
+    if (delegate) delegate->MivoVideoPlayerDidFinishPlayingVideo(*this, currentPlayTime());
+}
+
+}  // namespace velotra

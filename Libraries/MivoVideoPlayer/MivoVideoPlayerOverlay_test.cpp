@@ -1,0 +1,65 @@
+#include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velotra {
+namespace {
+
+TEST(MivoVideoPlayerOverlayTest, RemainingSecondsAreWholeSecondsAndHiddenWhenNoneAreLeft) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double playTime, minimum;
+        bool hidden;
+        const char* text;
+    } cases[] = {
+        {2.1, 10, false, "7"},          // 7.9 left
+        {9.6, 10, false, "0"},          // 0.4 left
+        {0, 0, false, "0"},
+        {10.5, 10, true, nullptr},      // past the minimum
+        {nan, 10, true, nullptr},       // no play time yet
+        {0, nan, true, nullptr},
+        {-1e300, 1e300, false, "2147483647"},  // clamped, not converted out of range
+    };
+    for (const auto& c : cases) {
+        auto overlay = MivoVideoPlayerOverlay::create();
+        overlay->remainingTimeLabel->setText("old");
+        overlay->remainingTimeLabel->setHidden(!c.hidden);
+        overlay->videoPlayTimeUpdated(c.playTime, c.minimum, 30);
+        EXPECT_EQ(overlay->remainingTimeLabel->isHidden(), c.hidden) << c.playTime << " of " << c.minimum;
+        if (c.text) {
+            EXPECT_EQ(overlay->remainingTimeLabel->text(), c.text) << c.playTime << " of " << c.minimum;
+        }
+    }
+}
+
+struct CountingDelegate : MivoVideoPlayerOverlayDelegate {
+    int taps = 0;
+    void MivoVideoPlayerOverlayDidTappedPlayButton(platform::Control&) override { ++taps; }
+    void MivoVideoPlayerOverlayDidTappedMuteButton(platform::Control&) override { ++taps; }
+    void MivoVideoPlayerOverlayDidTappedFullscreenButton(platform::Control&) override { ++taps; }
+    void MivoVideoPlayerOverlayDidTappedLearnMoreButton(platform::Control&) override { ++taps; }
+};
+
+TEST(MivoVideoPlayerOverlayTest, EveryDelegateSetKeepsItsTargetsAndIsHeldWeakly) {
+    auto overlay = MivoVideoPlayerOverlay::create();
+    EXPECT_TRUE(overlay->learnMoreButton->isHidden());
+    auto first = std::make_shared<CountingDelegate>();
+    auto second = std::make_shared<CountingDelegate>();
+    overlay->setDelegate(first);
+    overlay->setDelegate(second);
+    for (const auto& button : {overlay->playButton, overlay->muteButton, overlay->fullscreenButton, overlay->learnMoreButton})
+        button->sendActions(platform::ControlEvent::TouchUpInside);
+    EXPECT_EQ(first->taps, 4);
+    EXPECT_EQ(second->taps, 4);
+    std::weak_ptr<CountingDelegate> weak = first;
+    first.reset();
+    EXPECT_TRUE(weak.expired());
+    overlay->playButton->sendActions(platform::ControlEvent::TouchUpInside);
+    EXPECT_EQ(second->taps, 5);
+}
+
+}  // namespace
+}  // namespace velotra
