@@ -51,11 +51,11 @@ private:
     LayoutGuideKind guide_ = LayoutGuideKind::View;
 };
 
-/// A layout constraint as recorded data: first item.attribute relation
-/// second item.attribute * multiplier + constant, with a priority. There is
-/// no solver; screens compute frames in their layout pass. Activating adds it
-/// to the nearest common ancestor of its views (the first view when alone);
-/// deactivating removes it. Items are held weakly.
+/// A layout constraint: first item.attribute relation second item.attribute
+/// * multiplier + constant, with a priority; items are held weakly. Activating
+/// adds it to the nearest common ancestor of its views (the first view when
+/// alone); deactivating removes it. Equality constraints are resolved in one
+/// pass, with no general solver: LayoutResolver.h states the rule.
 class VELOTRAPLATFORM_EXPORT LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 public:
     static constexpr float kRequired = 1000;

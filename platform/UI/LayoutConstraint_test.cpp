@@ -1,8 +1,17 @@
 #include "platform/UI/LayoutConstraint.h"
 
+#include "platform/Foundation/Log.h"
+#include "platform/UI/Image.h"
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Label.h"
 #include "platform/UI/View.h"
+#include "platform/UI/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace velotra::platform;
 
@@ -32,4 +41,172 @@ TEST(LayoutConstraintTest, ConstraintsAreRecordedOnTheCommonAncestorWhileActive)
     trailing->setActive(false);
     EXPECT_EQ(root->constraints(), (std::vector<std::shared_ptr<LayoutConstraint>>{half}));
     EXPECT_FALSE(trailing->isActive());
+}
+
+namespace {
+
+// A view placed by its constraints, added to `parent`.
+template <class V = View>
+std::shared_ptr<V> placed(const std::shared_ptr<View>& parent, const char* id, Rect frame = {}) {
+    auto view = std::make_shared<V>();
+    view->setFrame(frame);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view->setAccessibilityIdentifier(id);
+    parent->addSubview(view);
+    return view;
+}
+
+struct Expected {
+    std::shared_ptr<View> view;
+    Rect frame;
+};
+
+}  // namespace
+
+// Each case builds views under a 400x800 root in a window with a 40-point top
+// and 30-point bottom safe area, lays the root out twice and checks every
+// frame; "stray" views are the ones the constraints cannot place.
+TEST(LayoutResolverTest, PlacesViewsFromTheirEqualitiesAndNamesTheOnesItCannot) {
+    using Build = std::function<std::vector<Expected>(const std::shared_ptr<View>& root)>;
+    struct Case {
+        const char* name;
+        Build build;
+        std::size_t logLines;
+    };
+    const Case cases[] = {
+        {"edges pinned to the superview",
+         [](const std::shared_ptr<View>& root) {
+             auto v = placed(root, "v");
+             LayoutConstraint::activate({v->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 10),
+                                         v->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -20),
+                                         v->topAnchor().constraintEqualTo(root->topAnchor(), 30),
+                                         v->bottomAnchor().constraintEqualTo(root->bottomAnchor(), -40)});
+             return std::vector<Expected>{{v, Rect::make(10, 30, 370, 730)}};
+         },
+         0},
+        {"centre plus size, and a size times a multiplier",
+         [](const std::shared_ptr<View>& root) {
+             auto v = placed(root, "v");
+             auto sheet = placed(root, "sheet");
+             LayoutConstraint::activate({v->widthAnchor().constraintEqualToConstant(100),
+                                         v->heightAnchor().constraintEqualToConstant(50),
+                                         v->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
+                                         v->centerYAnchor().constraintEqualTo(root->centerYAnchor(), 10),
+                                         sheet->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                         sheet->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                                         sheet->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+                                         sheet->heightAnchor().constraintEqualTo(root->heightAnchor(), 0.75, 0)});
+             return std::vector<Expected>{{v, Rect::make(150, 385, 100, 50)}, {sheet, Rect::make(0, 200, 400, 600)}};
+         },
+         0},
+        {"intrinsic size fills what is left open; a wrapping label's height at its width",
+         [](const std::shared_ptr<View>& root) {
+             auto icon = placed<ImageView>(root, "icon");
+             icon->setImage(Image::filled(Color{1, 0, 0, 1}, Size{24, 16}));
+             auto text = placed<Label>(root, "text");
+             text->setNumberOfLines(0);
+             text->setText("a text long enough to wrap onto more than one line at this width");
+             LayoutConstraint::activate({icon->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 8),
+                                         icon->topAnchor().constraintEqualTo(root->topAnchor(), 8),
+                                         text->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 8),
+                                         text->widthAnchor().constraintEqualToConstant(120),
+                                         text->topAnchor().constraintEqualTo(icon->bottomAnchor())});
+             double wrapped = text->sizeThatFits(Size{120, 0}).height;
+             EXPECT_GT(wrapped, text->intrinsicContentSize().height) << "the text must wrap for this case";
+             return std::vector<Expected>{{icon, Rect::make(8, 8, 24, 16)}, {text, Rect::make(8, 24, 120, wrapped)}};
+         },
+         0},
+        {"a chain of siblings, declared last first",
+         [](const std::shared_ptr<View>& root) {
+             auto a = placed(root, "a");
+             auto b = placed(root, "b");
+             auto c = placed(root, "c");
+             LayoutConstraint::activate({c->centerXAnchor().constraintEqualTo(b->centerXAnchor()),
+                                         c->topAnchor().constraintEqualTo(b->bottomAnchor()),
+                                         c->widthAnchor().constraintEqualToConstant(10),
+                                         c->heightAnchor().constraintEqualToConstant(10),
+                                         b->leadingAnchor().constraintEqualTo(a->trailingAnchor(), 5),
+                                         b->topAnchor().constraintEqualTo(a->bottomAnchor(), 5),
+                                         b->widthAnchor().constraintEqualTo(a->widthAnchor()),
+                                         b->heightAnchor().constraintEqualTo(a->heightAnchor()),
+                                         a->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 10),
+                                         a->topAnchor().constraintEqualTo(root->topAnchor(), 10),
+                                         a->widthAnchor().constraintEqualToConstant(50),
+                                         a->heightAnchor().constraintEqualToConstant(20)});
+             return std::vector<Expected>{
+                 {a, Rect::make(10, 10, 50, 20)}, {b, Rect::make(65, 35, 50, 20)}, {c, Rect::make(85, 55, 10, 10)}};
+         },
+         0},
+        {"a centred container takes its height from its content",
+         [](const std::shared_ptr<View>& root) {
+             auto box = placed(root, "box");
+             auto child = placed(box, "child");
+             LayoutConstraint::activate({box->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 20),
+                                         box->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -20),
+                                         box->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
+                                         box->bottomAnchor().constraintEqualTo(child->bottomAnchor(), 16),
+                                         child->topAnchor().constraintEqualTo(box->topAnchor(), 16),
+                                         child->leadingAnchor().constraintEqualTo(box->leadingAnchor(), 16),
+                                         child->trailingAnchor().constraintEqualTo(box->trailingAnchor(), -16),
+                                         child->heightAnchor().constraintEqualToConstant(40)});
+             return std::vector<Expected>{{box, Rect::make(20, 364, 360, 72)}, {child, Rect::make(16, 16, 328, 40)}};
+         },
+         0},
+        {"the safe-area and layout-margins guides",
+         [](const std::shared_ptr<View>& root) {
+             auto v = placed(root, "v");
+             auto margins = LayoutGuideKind::LayoutMargins;
+             auto safe = LayoutGuideKind::SafeArea;
+             LayoutConstraint::activate(
+                 {v->topAnchor().constraintEqualTo(root->anchor(LayoutAttribute::Top, safe)),
+                  v->bottomAnchor().constraintEqualTo(root->anchor(LayoutAttribute::Bottom, safe)),
+                  v->leadingAnchor().constraintEqualTo(root->anchor(LayoutAttribute::Leading, margins)),
+                  v->trailingAnchor().constraintEqualTo(root->anchor(LayoutAttribute::Trailing, margins))});
+             return std::vector<Expected>{{v, Rect::make(8, 40, 384, 730)}};
+         },
+         0},
+        {"unresolved: a width and no position keep the frame",
+         [](const std::shared_ptr<View>& root) {
+             auto v = placed(root, "stray", Rect::make(1, 2, 3, 4));
+             LayoutConstraint::activate({v->widthAnchor().constraintEqualToConstant(10),
+                                         v->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         v->heightAnchor().constraintEqualToConstant(10)});
+             return std::vector<Expected>{{v, Rect::make(1, 2, 3, 4)}};
+         },
+         1},
+        {"over-determined: edges and a width that disagree keep the frame; its neighbours are placed",
+         [](const std::shared_ptr<View>& root) {
+             auto v = placed(root, "stray", Rect::make(5, 6, 7, 8));
+             auto ok = placed(root, "ok");
+             LayoutConstraint::activate({v->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                         v->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                                         v->widthAnchor().constraintEqualToConstant(10),
+                                         v->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         v->heightAnchor().constraintEqualToConstant(10),
+                                         ok->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                         ok->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         ok->widthAnchor().constraintEqualToConstant(10),
+                                         ok->heightAnchor().constraintEqualToConstant(10)});
+             return std::vector<Expected>{{v, Rect::make(5, 6, 7, 8)}, {ok, Rect::make(0, 0, 10, 10)}};
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_shared<Window>(Rect::make(0, 0, 400, 800));
+        window->setSafeAreaInsets(EdgeInsets{40, 0, 30, 0});
+        auto root = std::make_shared<View>(Rect::make(0, 0, 400, 800));
+        window->addSubview(root);
+        std::vector<std::string> lines;
+        auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+        auto expected = c.build(root);
+        for (int pass = 0; pass < 2; ++pass) {  // a second pass changes nothing and says nothing again
+            root->setNeedsLayout();
+            root->layoutIfNeeded();
+        }
+        log::setSink(previous);
+        for (const auto& [view, frame] : expected) EXPECT_EQ(view->frame(), frame) << view->accessibilityIdentifier();
+        EXPECT_EQ(lines.size(), c.logLines);
+        for (const auto& line : lines) EXPECT_NE(line.find("Layout: View id=stray keeps its frame"), std::string::npos) << line;
+    }
 }

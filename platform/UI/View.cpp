@@ -3,6 +3,7 @@
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/LayoutConstraint.h"
+#include "platform/UI/LayoutResolver.h"
 #include "platform/UI/ViewController.h"
 #include "platform/UI/Window.h"
 
@@ -287,6 +288,7 @@ void View::layoutIfNeeded() {
         auto controller = viewController();
         if (controller) controller->viewWillLayoutSubviews();
         applyPins();
+        resolveConstraints(*this);
         layoutSubviews();
         if (controller) controller->viewDidLayoutSubviews();
     }

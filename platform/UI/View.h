@@ -153,7 +153,7 @@ public:
 
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
-    /// Lays this view out when asked to, then its subviews, depth first.
+    /// Lays this view out when asked to (constraints, then layoutSubviews), then its subviews.
     void layoutIfNeeded();
     /// Positions the subviews; the default does nothing.
     virtual void layoutSubviews();
@@ -172,11 +172,11 @@ public:
     EdgeInsets safeAreaInsets() const;
     EdgeInsets layoutMargins() const { return layoutMargins_; }
     void setLayoutMargins(const EdgeInsets& margins) { layoutMargins_ = margins; }
-    /// Whether the autoresizing mask becomes constraints (recorded).
+    /// Whether the view is placed by hand (true) or from its constraints (false).
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool on) { translatesAutoresizing_ = on; }
 
-    /// Constraints added to this view (recorded; no solver).
+    /// Constraints added to this view (active ones; see LayoutResolver.h).
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);

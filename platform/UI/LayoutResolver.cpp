@@ -1,0 +1,396 @@
+#include "platform/UI/LayoutResolver.h"
+
+#include "platform/Foundation/Log.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/LayoutConstraint.h"
+#include "platform/UI/View.h"
+#include "platform/UI/Window.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace velotra::platform {
+namespace {
+
+enum class Axis { X, Y };
+enum class Part { Min, Max, Centre, Size };
+
+std::optional<std::pair<Axis, Part>> split(LayoutAttribute attribute) {
+    switch (attribute) {
+        case LayoutAttribute::Left:
+        case LayoutAttribute::Leading: return std::pair{Axis::X, Part::Min};
+        case LayoutAttribute::Right:
+        case LayoutAttribute::Trailing: return std::pair{Axis::X, Part::Max};
+        case LayoutAttribute::CenterX: return std::pair{Axis::X, Part::Centre};
+        case LayoutAttribute::Width: return std::pair{Axis::X, Part::Size};
+        case LayoutAttribute::Top: return std::pair{Axis::Y, Part::Min};
+        case LayoutAttribute::Bottom: return std::pair{Axis::Y, Part::Max};
+        case LayoutAttribute::CenterY: return std::pair{Axis::Y, Part::Centre};
+        case LayoutAttribute::Height: return std::pair{Axis::Y, Part::Size};
+        case LayoutAttribute::NotAnAttribute: break;
+    }
+    return std::nullopt;
+}
+
+bool agrees(double a, double b) {
+    return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+double along(Axis axis, Point p) { return axis == Axis::X ? p.x : p.y; }
+double along(Axis axis, Size s) { return axis == Axis::X ? s.width : s.height; }
+std::pair<double, double> along(Axis axis, const EdgeInsets& i) {
+    return axis == Axis::X ? std::pair{i.left, i.right} : std::pair{i.top, i.bottom};
+}
+
+// What is known of one axis of a view, in its superview's coordinates. Any
+// two of min, max, centre and size fix the axis.
+class AxisFacts {
+public:
+    bool resolved() const { return min_.has_value(); }
+
+    std::optional<double> get(Part part) const {
+        if (!min_) return facts_[index(part)];
+        switch (part) {
+            case Part::Min: return *min_;
+            case Part::Max: return *min_ + size_;
+            case Part::Centre: return *min_ + size_ / 2;
+            case Part::Size: return size_;
+        }
+        return std::nullopt;
+    }
+
+    // Called only for a part not yet known.
+    void set(Part part, double value) {
+        facts_[index(part)] = value;
+        const auto& [min, max, centre, size] = facts_;
+        if (min && max) fix(*min, *max - *min);
+        else if (min && centre) fix(*min, 2 * (*centre - *min));
+        else if (min && size) fix(*min, *size);
+        else if (max && size) fix(*max - *size, *size);
+        else if (max && centre) fix(2 * *centre - *max, 2 * (*max - *centre));
+        else if (centre && size) fix(*centre - *size / 2, *size);
+    }
+
+private:
+    static std::size_t index(Part part) { return static_cast<std::size_t>(part); }
+    void fix(double min, double size) {
+        min_ = min;
+        size_ = size;
+    }
+
+    std::array<std::optional<double>, 4> facts_;
+    std::optional<double> min_;
+    double size_ = 0;
+};
+
+struct Node {
+    std::shared_ptr<View> view;
+    AxisFacts x, y;
+    bool filledX = false, filledY = false;
+    std::optional<Axis> conflict;
+    AxisFacts& facts(Axis axis) { return axis == Axis::X ? x : y; }
+    bool& filled(Axis axis) { return axis == Axis::X ? filledX : filledY; }
+};
+
+struct Term {
+    std::shared_ptr<View> view;
+    LayoutGuideKind guide = LayoutGuideKind::View;
+    Axis axis = Axis::X;
+    Part part = Part::Min;
+};
+
+// first = second * multiplier + constant, or first = constant; positions
+// measured in `frame`'s coordinates (the items' nearest common ancestor).
+struct Equation {
+    Term first;
+    std::optional<Term> second;
+    double multiplier = 1;
+    double constant = 0;
+    View* frame = nullptr;
+    bool used = false;
+};
+
+View* commonAncestor(View* a, View* b) {
+    for (View* v = a; v;) {
+        if (b->isDescendantOf(*v)) return v;
+        auto parent = v->superview();
+        v = parent.get();
+    }
+    return nullptr;
+}
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+struct Outcome {
+    std::shared_ptr<View> view;
+    std::string problem;  // empty: placed
+};
+
+class Resolver {
+public:
+    explicit Resolver(View& root) : root_(root) {}
+
+    std::vector<Outcome> run() {
+        collect(root_);
+        if (nodes_.empty()) return {};
+        gatherEquations();
+        for (;;) {
+            bool progress = false;
+            for (auto& e : equations_)
+                if (!e.used && step(e)) progress = true;
+            if (progress || fillIntrinsic(Axis::X) || fillIntrinsic(Axis::Y)) continue;
+            break;
+        }
+        return place();
+    }
+
+private:
+    void collect(View& parent) {
+        for (const auto& sub : parent.subviews()) {
+            if (sub->translatesAutoresizingMaskIntoConstraints()) continue;
+            index_[sub.get()] = nodes_.size();
+            nodes_.push_back(Node{sub, {}, {}, false, false, std::nullopt});
+            collect(*sub);
+        }
+    }
+
+    Node* node(const View* view) {
+        auto it = index_.find(view);
+        return it == index_.end() ? nullptr : &nodes_[it->second];
+    }
+
+    void gatherEquations() {
+        std::unordered_set<const LayoutConstraint*> seen;
+        auto gather = [&](const View& holder) {
+            for (const auto& c : holder.constraints())
+                if (c && seen.insert(c.get()).second) addEquation(*c);
+        };
+        gather(root_);
+        for (const auto& n : nodes_) gather(*n.view);
+    }
+
+    void addEquation(const LayoutConstraint& c) {
+        if (!c.isActive() || c.relation() != LayoutRelation::Equal) return;
+        auto firstView = c.firstItem();
+        auto first = split(c.firstAttribute());
+        if (!firstView || !first) return;
+        Equation e;
+        e.first = Term{firstView, c.firstAnchor().guide(), first->first, first->second};
+        e.constant = c.constant();
+        e.frame = firstView.get();
+        auto secondView = c.secondItem();
+        if (c.secondAnchor() && c.multiplier() != 0) {
+            auto second = split(c.secondAttribute());
+            if (!secondView || !second || second->first != first->first) return;
+            bool dimensions = first->second == Part::Size && second->second == Part::Size;
+            if (c.multiplier() != 1 && !dimensions) return;
+            e.second = Term{secondView, c.secondAnchor()->guide(), second->first, second->second};
+            e.multiplier = c.multiplier();
+            e.frame = commonAncestor(firstView.get(), secondView.get());
+            if (!e.frame) return;
+        } else if (first->second != Part::Size) {
+            return;  // a position equal to a bare number says nothing about where
+        }
+        equations_.push_back(std::move(e));
+    }
+
+    // Value of a part of `view`'s frame, in its superview's coordinates.
+    std::optional<double> frameValue(const View& view, Axis axis, Part part) {
+        if (Node* n = node(&view)) return n->facts(axis).get(part);
+        Rect f = view.frame();
+        double min = along(axis, f.origin), size = along(axis, f.size);
+        switch (part) {
+            case Part::Min: return min;
+            case Part::Max: return min + size;
+            case Part::Centre: return min + size / 2;
+            case Part::Size: return size;
+        }
+        return std::nullopt;
+    }
+
+    // A position in `view`'s coordinates, carried up into `ancestor`'s.
+    std::optional<double> up(View* view, const View* ancestor, Axis axis, double value) {
+        while (view != ancestor) {
+            auto min = frameValue(*view, axis, Part::Min);
+            auto parent = view->superview();
+            if (!min || !parent) return std::nullopt;
+            value += *min - along(axis, view->bounds().origin);
+            view = parent.get();
+        }
+        return value;
+    }
+
+    // Distances of a guide's edges from the view's, on one axis.
+    std::optional<std::pair<double, double>> insets(View& view, LayoutGuideKind guide, Axis axis) {
+        if (guide == LayoutGuideKind::View) return std::pair{0.0, 0.0};
+        std::optional<std::pair<double, double>> safe;
+        if (!node(&view)) {
+            safe = along(axis, view.safeAreaInsets());
+        } else if (auto window = view.window()) {
+            auto size = frameValue(view, axis, Part::Size);
+            auto lo = up(&view, window.get(), axis, along(axis, view.bounds().origin));
+            if (!size || !lo) return std::nullopt;
+            auto [windowLo, windowHi] = along(axis, window->windowSafeAreaInsets());
+            Rect wb = window->bounds();
+            double safeLo = along(axis, wb.origin) + windowLo;
+            double safeHi = along(axis, wb.origin) + along(axis, wb.size) - windowHi;
+            safe = std::pair{std::min(std::max(0.0, safeLo - *lo), *size),
+                             std::min(std::max(0.0, *lo + *size - safeHi), *size)};
+        } else {
+            safe = std::pair{0.0, 0.0};
+        }
+        if (guide == LayoutGuideKind::LayoutMargins) {
+            auto [lo, hi] = along(axis, view.layoutMargins());
+            safe->first += lo;
+            safe->second += hi;
+        }
+        return safe;
+    }
+
+    std::optional<double> eval(const Term& t, View* frame) {
+        auto in = insets(*t.view, t.guide, t.axis);
+        if (!in) return std::nullopt;
+        auto [lo, hi] = *in;
+        auto size = frameValue(*t.view, t.axis, Part::Size);
+        if (t.part == Part::Size) return size ? std::optional(*size - lo - hi) : std::nullopt;
+        if (t.view.get() == frame) {  // the view's own edges, in its own coordinates
+            if (t.part == Part::Min) return lo;
+            if (!size) return std::nullopt;
+            return t.part == Part::Max ? *size - hi : (lo + *size - hi) / 2;
+        }
+        auto value = frameValue(*t.view, t.axis, t.part);
+        if (!value) return std::nullopt;
+        double local = t.part == Part::Min ? *value + lo : t.part == Part::Max ? *value - hi : *value + (lo - hi) / 2;
+        return up(t.view->superview().get(), frame, t.axis, local);
+    }
+
+    bool assign(const Term& t, View* frame, double value) {
+        Node* n = node(t.view.get());
+        if (!n) return false;
+        auto in = insets(*t.view, t.guide, t.axis);
+        if (!in) return false;
+        auto [lo, hi] = *in;
+        AxisFacts& facts = n->facts(t.axis);
+        if (t.part == Part::Size) {
+            facts.set(Part::Size, value + lo + hi);
+            return true;
+        }
+        if (t.view.get() == frame) {  // an edge of its own: its origin is fixed, so it gives the size
+            if (t.part == Part::Min) return false;
+            facts.set(Part::Size, t.part == Part::Max ? value + hi : 2 * value - lo + hi);
+            return true;
+        }
+        auto offset = up(t.view->superview().get(), frame, t.axis, 0);
+        if (!offset) return false;
+        double local = value - *offset;
+        if (t.part == Part::Min) facts.set(Part::Min, local - lo);
+        else if (t.part == Part::Max) facts.set(Part::Max, local + hi);
+        else facts.set(Part::Centre, local - (lo - hi) / 2);
+        return true;
+    }
+
+    // Uses the equation when one side is known: to place the other side, or,
+    // with both known, to check them. Answers whether it was used.
+    bool step(Equation& e) {
+        auto a = eval(e.first, e.frame);
+        std::optional<double> b = e.second ? eval(*e.second, e.frame) : std::optional(0.0);
+        if (a && b) {
+            if (!agrees(*a, *b * e.multiplier + e.constant)) {
+                Node* blamed = node(e.first.view.get());
+                if (!blamed && e.second) blamed = node(e.second->view.get());
+                if (blamed && !blamed->conflict) blamed->conflict = e.first.axis;
+            }
+            return e.used = true;
+        }
+        if (b && assign(e.first, e.frame, *b * e.multiplier + e.constant)) return e.used = true;
+        if (a && e.second && assign(*e.second, e.frame, (*a - e.constant) / e.multiplier)) return e.used = true;
+        return false;
+    }
+
+    // Gives the intrinsic size to each axis still open and without a size.
+    bool fillIntrinsic(Axis axis) {
+        bool any = false;
+        for (auto& n : nodes_) {
+            AxisFacts& facts = n.facts(axis);
+            if (n.filled(axis) || facts.resolved() || facts.get(Part::Size)) continue;
+            n.filled(axis) = true;
+            double size = along(axis, n.view->intrinsicContentSize());
+            if (size < 0) continue;
+            // A wrapping label's height depends on the width it was given.
+            auto* label = dynamic_cast<const Label*>(n.view.get());
+            if (axis == Axis::Y && label && n.x.resolved())
+                size = label->sizeThatFits(Size{*n.x.get(Part::Size), 0}).height;
+            facts.set(Part::Size, size);
+            any = true;
+        }
+        return any;
+    }
+
+    // Sets the frame of each view its constraints fixed; names the others.
+    std::vector<Outcome> place() {
+        std::vector<Outcome> out;
+        for (auto& n : nodes_) {
+            std::string problem;
+            if (n.conflict)
+                problem = std::string("its constraints disagree on its ") +
+                          (*n.conflict == Axis::X ? "horizontal" : "vertical") + " axis";
+            else if (!n.x.resolved() || !n.y.resolved())
+                problem = std::string("its constraints do not fix its ") +
+                          (!n.x.resolved() ? "horizontal" : "vertical") + " axis";
+            if (problem.empty()) {
+                Rect frame = Rect::make(*n.x.get(Part::Min), *n.y.get(Part::Min), *n.x.get(Part::Size),
+                                        *n.y.get(Part::Size));
+                if (n.view->frame() != frame) n.view->setFrame(frame);
+            }
+            out.push_back(Outcome{n.view, std::move(problem)});
+        }
+        return out;
+    }
+
+    View& root_;
+    std::vector<Node> nodes_;
+    std::unordered_map<const View*, std::size_t> index_;
+    std::vector<Equation> equations_;
+};
+
+}  // namespace
+
+void resolveConstraints(View& root) {
+    // Views whose trouble was logged, until they are placed again (main thread only).
+    static std::vector<std::weak_ptr<View>> logged;
+    auto find = [](const std::shared_ptr<View>& view) {
+        return std::find_if(logged.begin(), logged.end(), [&](const std::weak_ptr<View>& w) {
+            return !w.owner_before(view) && !view.owner_before(w);
+        });
+    };
+    auto outcomes = Resolver(root).run();
+    if (outcomes.empty()) return;
+    std::erase_if(logged, [](const std::weak_ptr<View>& w) { return w.expired(); });
+    for (const auto& [view, problem] : outcomes) {
+        auto it = find(view);
+        if (problem.empty()) {
+            if (it != logged.end()) logged.erase(it);
+            continue;
+        }
+        if (it != logged.end()) continue;
+        logged.push_back(view);
+        Rect f = view->frame();
+        std::string name = view->className();
+        if (!view->accessibilityIdentifier().empty()) name += " id=" + view->accessibilityIdentifier();
+        log::write("Layout: " + name + " keeps its frame (" + number(f.minX()) + " " + number(f.minY()) + "; " +
+                   number(f.width()) + " " + number(f.height()) + "): " + problem);
+    }
+}
+
+}  // namespace velotra::platform

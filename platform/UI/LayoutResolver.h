@@ -1,0 +1,39 @@
+#pragma once
+
+namespace velotra::platform {
+
+class View;
+
+/// Places the views below `root` from their layout constraints, `root`'s own
+/// frame taken as given. View::layoutIfNeeded calls it in every layout pass,
+/// after the controller's viewWillLayoutSubviews and before layoutSubviews.
+/// Main thread only.
+///
+/// The rule: equality constraints are resolved in one pass; there is no
+/// general solver.
+/// - Placed: each view below `root` that turned
+///   translatesAutoresizingMaskIntoConstraints off, directly or under another
+///   such view; others keep the frames their owners give them.
+/// - Taking part: the active constraints held by `root` and by the placed
+///   views that are equalities between two anchors of one axis with
+///   multiplier 1 (a dimension may be another dimension times a multiplier),
+///   or a dimension equal to a constant. Inequalities, other multipliers and
+///   priorities take no part: such constraints stay recorded data.
+/// - Each axis of a view is fixed by two of leading/trailing (top/bottom),
+///   centre and size, each taken from `root`, a guide, a view already placed
+///   or a constant; a view is placed once, as soon as what it refers to is
+///   known, whatever the order of its constraints. Left and right are leading
+///   and trailing.
+/// - Two views are compared in their nearest common ancestor's coordinates,
+///   in which that ancestor's own top and leading are 0: a container may take
+///   its size from its content (container.bottom = content.bottom + 16).
+/// - A size the constraints leave open is the view's intrinsic size (labels,
+///   images, buttons): widths first, then heights, a wrapping label's height
+///   measured at the width it was given.
+/// - The safe-area guide is the view inset by its safe-area insets; the
+///   layout-margins guide is inset further by its layoutMargins.
+/// - A view left unresolved, or whose constraints disagree, keeps its frame,
+///   and one log line names it (once, until it is placed again).
+void resolveConstraints(View& root);
+
+}  // namespace velotra::platform
