@@ -17,7 +17,6 @@ namespace velotra {
 
 using platform::Color;
 using platform::LayoutConstraint;
-using platform::Rect;
 
 namespace {
 
@@ -75,8 +74,10 @@ void VLTInquiryViewController::loadView() {
         closeButton_->widthAnchor().constraintEqualToConstant(kCloseButtonSize),
         closeButton_->heightAnchor().constraintEqualToConstant(kCloseButtonSize),
         closeButton_->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -kCloseButtonMargin),
-        closeButton_->topAnchor().constraintEqualTo(root->topAnchor(), kCloseButtonMargin),
     });
+    // Below the status bar: the constant follows its height on every layout pass.
+    closeButtonTop_ = closeButton_->topAnchor().constraintEqualTo(root->topAnchor(), kCloseButtonMargin);
+    closeButtonTop_->setActive(true);
     std::weak_ptr<VLTInquiryViewController> weak =
         std::static_pointer_cast<VLTInquiryViewController>(shared_from_this());
     closeButton_->addAction("dismiss:", [weak](platform::Control&) {
@@ -101,10 +102,8 @@ void VLTInquiryViewController::viewDidLoad() {
 }
 
 void VLTInquiryViewController::viewWillLayoutSubviews() {
-    Rect b = view()->bounds();
-    double top = platform::Application::shared()->statusBarHeight();
-    closeButton_->setFrame(Rect{b.size.width - kCloseButtonMargin - kCloseButtonSize, top + kCloseButtonMargin,
-                                kCloseButtonSize, kCloseButtonSize});
+    if (closeButtonTop_)
+        closeButtonTop_->setConstant(platform::Application::shared()->statusBarHeight() + kCloseButtonMargin);
     if (webView_) webView_->setFrame(webViewContainer_->bounds());
 }
 

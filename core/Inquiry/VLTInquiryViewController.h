@@ -15,6 +15,7 @@ namespace velotra {
 
 namespace platform {
 class Button;
+class LayoutConstraint;
 class View;
 class WebView;
 }  // namespace platform
@@ -83,6 +84,7 @@ private:
     std::optional<std::string> url_;
     std::shared_ptr<platform::View> webViewContainer_;
     std::shared_ptr<platform::Button> closeButton_;
+    std::shared_ptr<platform::LayoutConstraint> closeButtonTop_;
     std::shared_ptr<platform::WebView> webView_;
     bool shouldDismiss_ = false;
 };
