@@ -36,7 +36,7 @@ VLTAdPool::WeakList VLTAdPool::pool() const {
 
 void VLTAdPool::setPool(WeakList pool) {
     // Released here, outside the lock: the old index and the ads read below.
-    std::unordered_map<std::string, Bucket> oldById;
+    Index oldById;
     Bucket oldWithoutId;
     std::vector<std::shared_ptr<VLTAd>> held;
     held.reserve(pool.size());

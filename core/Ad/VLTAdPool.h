@@ -3,6 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Models/VLTAd.h"
+#include "core/Utils/VLTKeyedHash.h"
 
 #include <memory>
 #include <cstdint>
@@ -25,7 +26,8 @@ namespace velotra {
 /// once half of them are released, so the pool never walks the entries of
 /// other ads, and a page of ads costs time in proportion to its size. An id
 /// whose entries are all gone stays indexed, empty, until half of the index
-/// is such ids.
+/// is such ids. The ids come from the server, so the index hashes them with a
+/// per-process key: ids chosen to collide cost what ordinary ones do.
 /// Thread-safe; the kit calls it on the main thread, and an ad may be
 /// released on any thread.
 class VELOTRA_EXPORT VLTAdPool {
@@ -57,6 +59,7 @@ public:
 
 private:
     friend class VLTAd;
+    friend class VLTAdPoolTestAPI;
 
     struct Entry {
         std::uint64_t order;
@@ -79,7 +82,8 @@ private:
 
     mutable std::mutex mutex_;
     // Ads with an id, by id; ads without one (they never match) apart.
-    std::unordered_map<std::string, Bucket> byId_;
+    using Index = std::unordered_map<std::string, Bucket, VLTKeyedHash>;
+    Index byId_;
     Bucket withoutId_;
     std::uint64_t nextOrder_ = 0;
     std::size_t entries_ = 0;

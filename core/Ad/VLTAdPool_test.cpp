@@ -2,14 +2,30 @@
 
 #include "core/VLTConfig.h"
 #include "core/Velotra.h"
+#include "testing/HashCollisions.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
 namespace velotra {
+
+// A look at the pool's id index.
+class VLTAdPoolTestAPI {
+public:
+    // The most ids that share one bucket of the index.
+    static std::size_t largestIdBucket() {
+        auto pool = VLTAdPool::sharedInstance();
+        std::lock_guard lock(pool->mutex_);
+        std::size_t most = 0;
+        for (std::size_t b = 0; b < pool->byId_.bucket_count(); ++b) most = std::max(most, pool->byId_.bucket_size(b));
+        return most;
+    }
+};
+
 namespace {
 
 std::shared_ptr<VLTAd> videoAd(std::optional<int> id, const char* type = "VIDEO") {
@@ -139,6 +155,26 @@ TEST(VLTAdPool, ARewardOnAnUnpooledAdStillReachesThePooledCopies) {
     VLTAdPool::setParticipated(unpooled);
     EXPECT_TRUE(pooled->isRewarded());
     EXPECT_FALSE(unpooled->isRewarded());  // only pooled ads are updated here
+}
+
+TEST(VLTAdPool, IdsMadeToCollideSpreadOverTheIndex) {
+    const auto ids = testing::keysWithOneStandardHash(2000);
+    const std::hash<std::string> standard;
+    for (const auto& id : ids)
+        if (standard(id) != standard(ids[0])) GTEST_SKIP() << "another standard library's string hash";
+
+    std::vector<std::shared_ptr<VLTAd>> live;
+    for (const auto& id : ids) {
+        live.push_back(std::make_shared<VLTAd>(Json{{"id", id}}, "unit-1", platform::Clock::WallTime{}));
+        VLTAdPool::registerAd(live.back());
+    }
+    // All in one bucket with the standard hash; a lookup would walk them all.
+    EXPECT_LT(VLTAdPoolTestAPI::largestIdBucket(), 16u);
+    VLTAdPool::setParticipated(std::make_shared<VLTAd>(Json{{"id", ids[5]}}, "unit-1", platform::Clock::WallTime{}));
+    std::size_t rewarded = 0;
+    for (const auto& ad : live) rewarded += ad->isRewarded() ? 1 : 0;
+    EXPECT_EQ(rewarded, 1u);
+    EXPECT_TRUE(live[5]->isRewarded());
 }
 
 TEST(VLTAdPool, ATestResetEmptiesThePool) {
