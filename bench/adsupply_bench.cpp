@@ -4,22 +4,36 @@
 // alone; the same with every page kept alive (the pool grows as a feed's
 // does); pages of 1,000 and 100,000 small ads (the cost per ad should not
 // grow with the page); and registering a page of 50 in a pool that holds 100
-// or 100,000 live ads (the cost should not grow with the pool). The last
-// lines give the median ratios and the click-URL encodes per second.
+// or 100,000 live ads (the cost should not grow with the pool); the longest
+// the main thread is blocked while a loader takes a page of 120,000 ads;
+// registering ids made to collide in the standard string hash. The
+// last lines give the median ratios, that stall and the click-URL encodes per
+// second.
 #include "core/Ad/VLTAdLoader.h"
 #include "core/Ad/VLTAdPool.h"
 #include "core/Ad/VLTAdRequest.h"
 #include "core/Ad/VLTClickUrlEncoder.h"
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTUserProfile.h"
+#include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Network/VLTHttpClient.h"
+#include "core/Velotra.h"
 #include "core/Utils/VLTJson.h"
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "testing/FakeDevice.h"
+#include "testing/HashCollisions.h"
 #include "testing/Fixtures.h"
+#include "testing/LoopbackServer.h"
+#include "testing/ServiceEnvironment.h"
+#include "testing/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include "bench/RatioReporter.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 #include <map>
@@ -184,6 +198,82 @@ void BM_RegisterPageInPool(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterPageInPool)->Arg(100)->Arg(100000);
 
+// The longest the main thread is blocked while a loader takes a page of
+// `range(0)` small ads from a loopback server, up to its onSuccess: a 10 ms
+// heartbeat timer runs on the main loop meanwhile, and the time reported
+// (manual time) is the longest gap between two of its ticks, or between the
+// last tick and the page's arrival.
+void BM_LargePageMainThreadStall(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto count = state.range(0);
+    velotra::testing::LoopbackServer server;
+    velotra::testing::ServiceEnvironment environment(server.baseUrl());
+    velotra::testing::resetProcess();
+    velotra::testing::installFakeDevice();
+    velotra::Velotra::initializeWithConfig(std::make_shared<velotra::VLTConfig>("app-1"));
+    velotra::VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile());
+    server.on("GET", "/api/v3/ads").respond(200, pageOfSmallAds(count));
+    auto& loop = velotra::platform::RunLoop::main();
+    auto loader = velotra::VLTAdLoader::create("unit-1");
+    for (auto _ : state) {
+        velotra::VLTAdLoader::AdList kept;
+        bool done = false;
+        auto last = Clock::now();
+        Clock::duration longest{};
+        auto beat = [&] {
+            const auto now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        };
+        auto heartbeat = loop.scheduleTimer(std::chrono::milliseconds(10), true, velotra::platform::TimerMode::Common, beat);
+        loader->loadAds(
+            static_cast<std::uint64_t>(count),
+            [&](velotra::VLTAdLoader::AdList ads) {
+                kept = std::move(ads);
+                done = true;
+            },
+            [&](const velotra::VLTError&) { done = true; });
+        while (!done) {
+            loop.waitForWork(std::chrono::milliseconds(100));
+            loop.runUntilIdle();
+        }
+        beat();
+        heartbeat->invalidate();
+        if (kept.size() != static_cast<std::size_t>(count)) state.SkipWithError("the page did not arrive whole");
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+        kept.clear();
+        velotra::platform::BackgroundQueue::shared().drain();
+    }
+    velotra::testing::resetProcess();
+}
+BENCHMARK(BM_LargePageMainThreadStall)->Arg(120000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Registering 20,000 ads and a reward on one of them: ids that all share one
+// value of the standard string hash (range(0) = 1), as a hostile server could
+// send them, against ordinary ids (0). The cost should be the same.
+void BM_RegisterIds(benchmark::State& state) {
+    const std::vector<std::string> ids = [&] {
+        if (state.range(0)) return velotra::testing::keysWithOneStandardHash(20000);
+        std::vector<std::string> ordinary;
+        for (int i = 0; i < 20000; ++i) ordinary.push_back("campaign-" + std::to_string(1000000 + i));
+        return ordinary;
+    }();
+    const auto fetchedAt = velotra::platform::Clock::WallTime{};
+    std::vector<std::shared_ptr<velotra::VLTAd>> ads;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ads.clear();
+        velotra::VLTAdPool::sharedInstance()->setPool({});
+        for (const auto& id : ids) ads.push_back(std::make_shared<velotra::VLTAd>(Json{{"id", id}}, "unit-1", fetchedAt));
+        state.ResumeTiming();
+        for (const auto& ad : ads) velotra::VLTAdPool::registerAd(ad);
+        velotra::VLTAdPool::setParticipated(ads[ads.size() / 2]);
+    }
+    ads.clear();
+    velotra::VLTAdPool::sharedInstance()->setPool({});
+}
+BENCHMARK(BM_RegisterIds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_EncodeClickUrl(benchmark::State& state) {
     const Json page = Json::parse(pageOf50Ads());
     auto ad = std::make_shared<velotra::VLTAd>(page["result"]["ads"][0], "unit-1",
@@ -212,6 +302,10 @@ int main(int argc, char** argv) {
             std::printf("ratio: %.2f (cost per ad, pages of 100,000 / 1,000 small ads; goal <= 1.5)\n", perAdRatio);
         r.printMedianRatio("ratio: ", "BM_RegisterPageInPool/100000", "BM_RegisterPageInPool/100", false,
                            " (registering a page of 50, pool of 100,000 / 100 live ads; goal <= 1.5)");
+        r.printMedianRatio("ratio: ", "BM_RegisterIds/1", "BM_RegisterIds/0", false,
+                           " (registering 20,000 ads, ids made to collide / ordinary ids; goal <= 1.5)");
+        if (double stall = r.real("BM_LargePageMainThreadStall/120000"); stall > 0)
+            std::printf("main thread blocked at most %.0f ms by a page of 120,000 ads (goal < 500)\n", stall);
         if (double encode = r.cpu("BM_EncodeClickUrl"); encode > 0)
             std::printf("click-URL encodes per second: %.0f\n", 1e9 / encode);
     });

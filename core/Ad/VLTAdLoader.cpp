@@ -56,11 +56,13 @@ void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, const std::optional<s
     isLoading_ = true;
     std::shared_ptr<VLTUserProfile> profile = Velotra::sharedInstance()->userProfile();
     auto self = shared_from_this();
-    adRequest()->loadAds(
+    auto request = adRequest();
+    const bool encoded = request->encodesClickUrls();
+    request->loadAds(
         unitId_, profile, params, cursor,
-        [self, profile, onSuccess, onFailure](AdList ads, std::optional<std::string> next) {
+        [self, encoded, profile, onSuccess, onFailure](AdList ads, std::optional<std::string> next) {
             self->setCursor(std::move(next));
-            encodeAndPool(ads, profile);
+            encodeAndPool(ads, profile, encoded);
             self->isLoading_ = false;
             if (ads.empty()) {
                 if (onFailure) onFailure(VLTError(VLTErrorCodeEmptyResponse));
@@ -79,13 +81,18 @@ std::shared_ptr<VLTAdRequestProtocol> VLTAdLoader::adRequest() const {
     return VelotraInternal::sharedInstance()->provider()->adRequest();
 }
 
-void VLTAdLoader::encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile) {
+void VLTAdLoader::encodeClickUrls(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile) {
     for (const auto& ad : ads) {
         if (!ad) continue;
         const auto& creative = ad->creative();
         creative->setEncodedClickUrl(VLTClickUrlEncoder(creative->clickUrl(), ad, userProfile).encode());
-        VLTAdPool::registerAd(ad);
     }
+}
+
+void VLTAdLoader::encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile,
+                                bool clickUrlsEncoded) {
+    if (!clickUrlsEncoded) encodeClickUrls(ads, userProfile);
+    for (const auto& ad : ads) VLTAdPool::registerAd(ad);
 }
 
 }  // namespace velotra

@@ -25,7 +25,9 @@ namespace velotra {
 ///
 /// Each load takes the facade's current user profile once, asks the
 /// provider's adRequest for the page and, on success, first stores the reply's
-/// cursor (nil included), then encodes and pools every ad in reply order. A
+/// cursor (nil included), then encodes and pools every ad in reply order (the
+/// kit's request object builds and encodes the page off the main thread, so
+/// the loader only pools it there). A
 /// non-empty page goes to onSuccess; an empty one fails with code 4. A failed
 /// request passes its VLTError on and leaves the cursor as it was. Without a
 /// user profile nothing is sent and the load fails with code 2.
@@ -79,9 +81,16 @@ public:
 
     /// What a loader does with each page it receives, in reply order: encodes
     /// each ad's click URL with `userProfile` into its creative's
-    /// `encodedClickUrl` (nil when encoding fails), then registers the ad in
-    /// VLTAdPool. For other code that loads ads through the request object.
-    static void encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile);
+    /// `encodedClickUrl` (nil when encoding fails), unless `clickUrlsEncoded`
+    /// (the request encodes them itself: encodesClickUrls()), then registers
+    /// the ad in VLTAdPool. For other code that loads ads through a request object.
+    static void encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile,
+                              bool clickUrlsEncoded = false);
+
+    /// Encodes each ad's click URL with `userProfile` into its creative's
+    /// `encodedClickUrl` (nil when encoding fails). Any thread; the ads are not
+    /// shared with another thread yet.
+    static void encodeClickUrls(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile);
 
 private:
     struct Passkey {};

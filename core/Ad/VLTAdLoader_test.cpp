@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace velotra {
 namespace {
@@ -307,6 +309,44 @@ TEST_F(VLTAdLoaderTest, ALoadInFlightKeepsItsLoader) {
     ASSERT_TRUE(testing::pumpUntil([&] { return done; }));
     // The hold ends once the reply's work is over, however slowly that comes.
     EXPECT_TRUE(testing::pumpUntil([&] { return watch.expired(); }));
+}
+
+// The system clock, counting the wall-time reads made on the main thread.
+class MainThreadReadCounter : public platform::Clock {
+public:
+    WallTime now() const override {
+        if (std::this_thread::get_id() == main_) ++mainReads_;
+        return std::chrono::system_clock::now();
+    }
+    MonoTime monotonicNow() const override { return std::chrono::steady_clock::now(); }
+    std::size_t mainReads() const { return mainReads_; }
+
+private:
+    const std::thread::id main_ = std::this_thread::get_id();
+    mutable std::atomic<std::size_t> mainReads_{0};
+};
+
+TEST_F(VLTAdLoaderTest, APageIsBuiltAndEncodedOffTheMainThread) {
+    // Each encoded click URL reads the clock once: on the main thread, a page
+    // of 40 would read it 39 times more than a page of one.
+    script([](const RecordedRequest& request) {
+        if (request.param("size") == "1") return json(200, page({1}, std::nullopt));
+        Json ads = Json::array();
+        for (int id = 1; id <= 40; ++id) ads.push_back(adJson(id));
+        return json(200, {{"result", {{"ads", ads}}}});
+    });
+    auto clock = std::make_shared<MainThreadReadCounter>();
+    platform::Services::setClock(clock);
+    auto loader = VLTAdLoader::create("unit-1");
+    std::size_t reads[2];
+    for (std::uint64_t size : {1, 40}) {
+        const std::size_t before = clock->mainReads();
+        auto outcome = run([&](auto ok, auto fail) { loader->loadAds(size, ok, fail); });
+        ASSERT_EQ(outcome.ads.size(), size);
+        for (const auto& ad : outcome.ads) EXPECT_TRUE(ad->creative()->encodedClickUrl());
+        reads[size == 1 ? 0 : 1] = clock->mainReads() - before;
+    }
+    EXPECT_EQ(reads[0], reads[1]);
 }
 
 TEST(VLTProviderAdSupply, EachCallMakesANewRequestOnTheV3CampaignAddress) {

@@ -1,7 +1,9 @@
 #include "core/Ad/VLTAdRequest.h"
 
+#include "core/Ad/VLTAdLoader.h"
 #include "core/Models/VLTRevenueTypeMap.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 
@@ -48,6 +50,14 @@ std::optional<VLTAdRequest::Page> VLTAdRequest::parseReply(const Json& reply, co
     return page;
 }
 
+std::optional<VLTAdRequest::Page> VLTAdRequest::readyPage(const Json& reply, const std::string& unitId,
+                                                         platform::Clock::WallTime fetchedAt,
+                                                         const std::shared_ptr<VLTUserProfile>& userProfile) {
+    auto page = parseReply(reply, unitId, fetchedAt);
+    if (page) VLTAdLoader::encodeClickUrls(page->ads, userProfile);
+    return page;
+}
+
 void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTUserProfile>& userProfile,
                            const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
                            SuccessHandler onSuccess, FailureHandler onFailure) {
@@ -60,20 +70,28 @@ void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTU
     }
     request_->get(
         "ads", makeParams(unitId, *userProfile, params, cursor), VLTRequest::kDefaultTimeout,
-        [unitId, onSuccess, onFailure](const Json& reply) {
+        [unitId, userProfile, onSuccess, onFailure](const Json& reply) {
             if (!onSuccess) return;
-            std::optional<Page> page;
-            try {
-                page = parseReply(reply, unitId, platform::Services::clock()->now());
-            } catch (...) {
-                page.reset();
-            }
-            if (!page) {
-                VLTLog("Failed to parse ad resposne");
-                if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
-                return;
-            }
-            onSuccess(std::move(page->ads), std::move(page->cursor));
+            const auto fetchedAt = platform::Services::clock()->now();
+            // The copy is the one cost of a large page left on the main thread.
+            auto work = [unitId, userProfile, onSuccess, onFailure, fetchedAt, reply = Json(reply)] {
+                std::optional<Page> page;
+                try {
+                    page = readyPage(reply, unitId, fetchedAt, userProfile);
+                } catch (...) {
+                    page.reset();
+                }
+                auto shared = std::make_shared<std::optional<Page>>(std::move(page));
+                platform::RunLoop::main().post([shared, onSuccess, onFailure] {
+                    if (!*shared) {
+                        VLTLog("Failed to parse ad resposne");
+                        if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
+                        return;
+                    }
+                    onSuccess(std::move((*shared)->ads), std::move((*shared)->cursor));
+                });
+            };
+            platform::BackgroundQueue::shared().post(std::move(work));
         },
         [onFailure](const VLTError& error) {
             if (onFailure) onFailure(error);

@@ -33,6 +33,12 @@ public:
 
     const std::shared_ptr<VLTRequest>& request() const { return request_; }
 
+    /// A reply is read off the main thread, on the background queue: the ads
+    /// are built and their click URLs encoded with `userProfile` there (a page
+    /// of many thousand ads costs seconds), and the ready page goes to
+    /// onSuccess on the main queue. One fetch time, taken when the reply
+    /// arrives, serves every ad of the page.
+    ///
     /// Without onSuccess the reply is dropped unread. A reply that is not an
     /// object, whose "result" is not an object, whose "ads" is not a list or
     /// holds anything but objects logs "Failed to parse ad resposne" and fails
@@ -54,6 +60,16 @@ public:
     /// loadAds); a null reply or one without "result" or "ads" is an empty page.
     static std::optional<Page> parseReply(const Json& reply, const std::string& unitId,
                                           platform::Clock::WallTime fetchedAt);
+
+    /// parseReply, then every ad's click URL encoded with `userProfile` into
+    /// its creative's encodedClickUrl (nil when encoding fails): the page as
+    /// loadAds delivers it. Any thread.
+    static std::optional<Page> readyPage(const Json& reply, const std::string& unitId,
+                                         platform::Clock::WallTime fetchedAt,
+                                         const std::shared_ptr<VLTUserProfile>& userProfile);
+
+    /// Yes: see readyPage.
+    bool encodesClickUrls() const override { return true; }
 
 private:
     std::shared_ptr<VLTRequest> request_;

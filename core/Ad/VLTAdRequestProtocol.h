@@ -32,6 +32,12 @@ public:
     virtual void loadAds(const std::string& unitId, const std::shared_ptr<VLTUserProfile>& userProfile,
                          const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
                          SuccessHandler onSuccess, FailureHandler onFailure) = 0;
+
+    /// Whether the ads it delivers already carry their encoded click URLs
+    /// (VLTClickUrlEncoder with the profile given to loadAds, nil where that
+    /// fails), so that their receiver only registers them in the pool. No by
+    /// default: the receiver encodes them.
+    virtual bool encodesClickUrls() const { return false; }
 };
 
 }  // namespace velotra

@@ -25,8 +25,9 @@ platform::Signal<VLTFeedAdResponse> VLTFeedAdRemoteDataSource::loadAds(const std
         Result page;
         request->loadAds(
             unitId, Velotra::sharedInstance()->userProfile(), params, cursor,
-            [page](VLTAdRequestProtocol::AdList ads, std::optional<std::string> next) {
-                VLTAdLoader::encodeAndPool(ads, Velotra::sharedInstance()->userProfile());
+            [page, encoded = request->encodesClickUrls()](VLTAdRequestProtocol::AdList ads,
+                                                          std::optional<std::string> next) {
+                VLTAdLoader::encodeAndPool(ads, Velotra::sharedInstance()->userProfile(), encoded);
                 page.sendValue(VLTFeedAdResponse(std::move(ads), std::move(next)));
             },
             [page](const VLTError& error) { page.fail(error.streamError()); });

@@ -13,7 +13,9 @@ namespace velotra {
 /// Ad pages from the campaign API through the core's ad request. Every ad of
 /// a page has its click URL encoded (nil when encoding fails) with the
 /// facade's current user profile and is registered in VLTAdPool, in reply
-/// order, before the page is sent.
+/// order, before the page is sent. The kit's request object builds and
+/// encodes the page off the main thread, with the profile the request went
+/// out with; the source then only pools it.
 class VELOTRAFEED_EXPORT VLTFeedAdRemoteDataSource : public VLTFeedAdDataSource {
 public:
     /// On the core provider's ad request.
