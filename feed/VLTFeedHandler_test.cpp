@@ -118,9 +118,13 @@ TEST_F(FeedHandlerTest, PreloadOutcomes) {
     EXPECT_EQ(*ended.text, "e4");
     EXPECT_EQ(ads_->calls.size(), 2u);
 
-    // No callbacks: the fetch still runs.
-    handler->preload({}, {});
-    EXPECT_EQ(ads_->calls.size(), 2u);  // still ended
+    // No callbacks: the fetch still runs (on a fresh feed, whose cursor is live).
+    auto quiet = makeHandler(config(false, false, false));
+    quiet->preload({}, {});
+    ASSERT_EQ(ads_->calls.size(), 3u);
+    EXPECT_EQ(ads_->calls[2].cursor, std::nullopt);
+    ads_->succeed(2, {makeAd(AdSpec{4, "cpc", 1})}, "c4");
+    EXPECT_EQ(describe(*quiet->provider()->itemRepository()->currentItems()), "A4");
 }
 
 TEST_F(FeedHandlerTest, TabModePreloadFailsOnlyWhenBothSidesFailed) {

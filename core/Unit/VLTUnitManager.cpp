@@ -41,15 +41,24 @@ void VLTUnitManager::fetch() {
     });
 }
 
+namespace {
+
+// A negative ratio means nothing: it reads as the 1:1 default, not as 0
+// (which would put every ad of a page before its articles).
+std::uint64_t readRatio(const Json& ratio, std::string_view key) {
+    const std::int64_t value = json::readInt64(ratio, key);
+    return value < 0 ? 1 : static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
 void VLTUnitManager::apply(const MivoUnitSetting& fetched) {
     std::shared_ptr<const VLTUnitSetting> next;
     const Json& ratio = fetched.feedRatio;
     if (ratio.is_null()) {
         next = std::make_shared<const VLTUnitSetting>(0, 0);
     } else if (ratio.is_object()) {
-        // Negative values are clamped to 0 by the unsigned reader.
-        next = std::make_shared<const VLTUnitSetting>(json::readUInt64(ratio, "ad"),
-                                                      json::readUInt64(ratio, "content"));
+        next = std::make_shared<const VLTUnitSetting>(readRatio(ratio, "ad"), readRatio(ratio, "content"));
     } else {
         // "feed_ratio" of another kind: an unusable reply, handled as a failed
         // fetch (no log line, the current setting stays).

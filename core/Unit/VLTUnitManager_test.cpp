@@ -100,7 +100,7 @@ TEST_F(VLTUnitManagerTest, RepliesAndTheSettingTheyLeave) {
     const Case cases[] = {
         {"no settings gives 0 and 0", 200, Json::object(), false, 0, 0},
         {"no feed_ratio gives 0 and 0", 200, {{"settings", {{"base_reward", 1}}}}, false, 0, 0},
-        {"negative ratios are clamped", 200, {{"settings", {{"feed_ratio", {{"ad", -2}, {"content", 4}}}}}}, false, 0, 4},
+        {"a negative ratio reads as 1", 200, {{"settings", {{"feed_ratio", {{"ad", 4}, {"content", -2}}}}}}, false, 4, 1},
         {"feed_ratio not a dictionary", 200, {{"settings", {{"feed_ratio", "3:1"}}}}, true, 1, 1},
         {"server error", 500, Json::object(), true, 1, 1},
     };

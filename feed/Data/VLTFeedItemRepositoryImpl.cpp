@@ -89,47 +89,78 @@ bool VLTFeedItemRepositoryImpl::saveCursors(
 // --- fetches --------------------------------------------------------------------
 
 Signal<int> VLTFeedItemRepositoryImpl::singleFlight(std::vector<std::string> keys, Work work) {
+    std::sort(keys.begin(), keys.end());
     auto self = shared_from_this();
-    return Signal<int>::defer([self, keys, work] {
-        std::shared_ptr<Flight> flight;
-        std::uint64_t generation;
-        {
-            std::lock_guard lock(self->mutex_);
-            for (const auto& other : self->flights_)
-                for (const auto& key : keys)
-                    if (std::find(other->keys.begin(), other->keys.end(), key) != other->keys.end())
-                        return other->result;
+    return Signal<int>::defer([self, keys, work] { return self->joinOrRun(keys, work); });
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>& keys, const Work& work) {
+    auto shares = [&keys](const Flight& other) {
+        for (const auto& key : keys)
+            if (std::binary_search(other.keys.begin(), other.keys.end(), key)) return true;
+        return false;
+    };
+    std::shared_ptr<Flight> flight;
+    std::shared_ptr<Flight> overlapping;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& other : flights_) {
+            if (other->keys == keys) return other->result;
+            if (!overlapping && shares(*other)) overlapping = other;
+        }
+        generation = generation_;
+        if (!overlapping) {
             flight = std::make_shared<Flight>();
             flight->keys = keys;
-            self->flights_.push_back(flight);
-            generation = self->generation_;
+            flights_.push_back(flight);
         }
-        auto finish = [self, flight] {
-            std::lock_guard lock(self->mutex_);
-            std::erase(self->flights_, flight);
+    }
+    auto self = shared_from_this();
+    if (overlapping) {
+        // Its pages are not all ours: once it has ended, try again (it may
+        // find another flight in the way, or the cursors moved on).
+        Signal<int> result;
+        auto retry = [self, keys, work, generation, result] {
+            Signal<int> next = self->generationIs(generation) ? self->joinOrRun(keys, work)
+                                                              : Signal<int>::failure(resetError());
+            next.subscribeOutcome([result](const int& v) { result.sendValue(v); },
+                                  [result](const platform::Error& e) { result.fail(e); }, [result] { result.complete(); });
         };
-        Signal<int> result = flight->result;
-        Signal<int> run;
-        try {
-            run = work(generation).materialize();
-        } catch (...) {
-            run = Signal<int>::failure(resetError());
-        }
-        run.subscribeOutcome(
-            [finish, result](const int& v) {
-                finish();
-                result.sendValue(v);
-            },
-            [finish, result](const platform::Error& e) {
-                finish();
-                result.fail(e);
-            },
-            [finish, result] {
-                finish();
-                result.complete();
-            });
+        overlapping->result.subscribeOutcome([retry](const int&) { retry(); },
+                                             [retry](const platform::Error&) { retry(); }, retry);
         return result;
-    });
+    }
+    auto finish = [self, flight] {
+        std::lock_guard lock(self->mutex_);
+        std::erase(self->flights_, flight);
+    };
+    Signal<int> result = flight->result;
+    Signal<int> run;
+    try {
+        run = work(generation).materialize();
+    } catch (...) {
+        run = Signal<int>::failure(resetError());
+    }
+    run.subscribeOutcome(
+        [finish, result](const int& v) {
+            finish();
+            result.sendValue(v);
+        },
+        [finish, result](const platform::Error& e) {
+            finish();
+            result.fail(e);
+        },
+        [finish, result] {
+            finish();
+            result.complete();
+        });
+    return result;
+}
+
+bool VLTFeedItemRepositoryImpl::generationIs(std::uint64_t generation) const {
+    std::lock_guard lock(mutex_);
+    return generation == generation_;
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::fetchItems() { return fetchItems({}); }
@@ -287,17 +318,45 @@ Signal<int> VLTFeedItemRepositoryImpl::storeAndPublish(VLTFeedItemList batch) {
             }
             step = std::move(pendingStores_.front());
             pendingStores_.pop_front();
-            auto list = std::make_shared<VLTFeedItemList>();
-            list->reserve(cachedItems_->size() + step.batch.size());
-            list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
-            list->insert(list->end(), step.batch.begin(), step.batch.end());
-            cachedItems_ = list;
-            published = cachedItems_;
+            VLTFeedItemList added = newItemsLocked(step.batch);
+            if (!added.empty()) {
+                auto list = std::make_shared<VLTFeedItemList>();
+                list->reserve(cachedItems_->size() + added.size());
+                list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
+                list->insert(list->end(), added.begin(), added.end());
+                cachedItems_ = list;
+                published = cachedItems_;
+            }
+        }
+        // Only copies of stored items: nothing to store, as with an empty page.
+        if (!published) {
+            step.done.fail(VLTError::streamErrorForEmptyRespose());
+            continue;
         }
         itemsSubject_.sendNext(published);
         step.done.sendValue(1);
     }
     return done;
+}
+
+VLTFeedItemList VLTFeedItemRepositoryImpl::newItemsLocked(const VLTFeedItemList& batch) {
+    VLTFeedItemList added;
+    added.reserve(batch.size());
+    for (const auto& item : batch) {
+        const auto& id = item->isAd() ? item->ad()->Id() : item->article()->Id();
+        if (id && !(item->isAd() ? adIds_ : articleIds_).insert(*id).second) continue;
+        added.push_back(item);
+    }
+    return added;
+}
+
+void VLTFeedItemRepositoryImpl::indexLocked(const VLTFeedItemList& items) {
+    adIds_.clear();
+    articleIds_.clear();
+    for (const auto& item : items) {
+        const auto& id = item->isAd() ? item->ad()->Id() : item->article()->Id();
+        if (id) (item->isAd() ? adIds_ : articleIds_).insert(*id);
+    }
 }
 
 void VLTFeedItemRepositoryImpl::reset() {
@@ -307,6 +366,8 @@ void VLTFeedItemRepositoryImpl::reset() {
         std::lock_guard lock(mutex_);
         ++generation_;
         cachedItems_ = published;
+        adIds_.clear();
+        articleIds_.clear();
         cursorKeyStore_.clear();
         stale.swap(flights_);
     }
@@ -323,6 +384,7 @@ void VLTFeedItemRepositoryImpl::setItems(VLTFeedItems items) {
     {
         std::lock_guard lock(mutex_);
         cachedItems_ = items;
+        indexLocked(*items);
     }
     itemsSubject_.sendNext(items);
 }

@@ -3,6 +3,7 @@
 #include <VelotraFeedExport.h>
 
 #include "core/Unit/VLTUnitManager.h"
+#include "core/Utils/VLTKeyedHash.h"
 #include "feed/Data/VLTFeedAdDataSource.h"
 #include "feed/Data/VLTFeedArticleDataSource.h"
 #include "feed/Domain/VLTFeedItemRepository.h"
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace velotra {
@@ -36,10 +38,18 @@ namespace velotra {
 /// empty page at once, so the ads are stored alone; both sides exhausted fail
 /// with code 4 without a request.
 ///
-/// At most one request per cursor key: a fetch whose cursors are in use by a
-/// fetch in flight shares that fetch's outcome instead of requesting the same
-/// page again. `reset` fails the fetches in flight (code 0); their replies,
-/// when they come, are dropped.
+/// At most one request per cursor key: a fetch whose cursors are exactly those
+/// of a fetch in flight shares that fetch's outcome instead of requesting the
+/// same pages again; a fetch that shares only some of them waits until that
+/// fetch has ended, then runs (a mixed fetch never takes an article fetch's
+/// outcome as its own). `reset` fails the fetches in flight and those waiting
+/// (code 0); their replies, when they come, are dropped.
+///
+/// An item is stored only when no item of the list has its ad id (ads) or
+/// article id (articles) yet: filtered pages overlap the unfiltered ones, and
+/// a copy would show twice and count twice in the available reward. Items
+/// without an id are always stored. A page that adds nothing fails with code
+/// 4, as an empty page does. The ids are indexed with a keyed hash.
 ///
 /// Store steps run one at a time, in the order the pages arrived. Made and
 /// driven on the main thread; its state is guarded, so reads from other
@@ -110,17 +120,23 @@ private:
     static std::string cpsCursorKey(const std::optional<std::string>& category);
 
     platform::Signal<int> singleFlight(std::vector<std::string> keys, Work work);
+    /// Joins, waits for or starts a flight on `keys` (sorted).
+    platform::Signal<int> joinOrRun(const std::vector<std::string>& keys, const Work& work);
     platform::Signal<int> adPage(const std::string& key, const std::vector<VLTRevenueType>& revenueTypes,
                                  const std::optional<std::string>& category, std::uint64_t generation);
     platform::Signal<int> mixedPage(const std::vector<VLTRevenueType>& revenueTypes, std::uint64_t generation);
     platform::Signal<int> articlePage(std::uint64_t generation);
 
     Cursor cursor(const std::string& key) const;
+    bool generationIs(std::uint64_t generation) const;
     /// Saves next cursors (nil or empty: exhausted); false when the list was
     /// reset since the fetch started (nothing saved).
     bool saveCursors(std::uint64_t generation,
                      const std::vector<std::pair<std::string, std::optional<std::string>>>& next);
     platform::Signal<int> storeAndPublish(VLTFeedItemList batch);
+    /// The items of `batch` whose ids the list does not hold yet, now indexed.
+    VLTFeedItemList newItemsLocked(const VLTFeedItemList& batch);
+    void indexLocked(const VLTFeedItemList& items);
 
     const std::shared_ptr<VLTFeedAdDataSource> adDataSource_;
     const std::shared_ptr<VLTFeedArticleDataSource> articleDataSource_;
@@ -129,6 +145,9 @@ private:
 
     mutable std::mutex mutex_;
     VLTFeedItems cachedItems_;
+    // The ad ids and article ids that cachedItems_ holds.
+    std::unordered_set<std::string, VLTKeyedHash> adIds_;
+    std::unordered_set<std::string, VLTKeyedHash> articleIds_;
     std::map<std::string, Cursor> cursorKeyStore_;
     std::vector<std::shared_ptr<Flight>> flights_;
     std::uint64_t generation_ = 0;

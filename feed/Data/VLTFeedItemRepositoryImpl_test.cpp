@@ -109,6 +109,14 @@ TEST_F(FeedRepositoryTest, MixingTable) {
     ads_->succeed(1, {}, "c2");
     articles_->succeed(1, {}, "q2");
     EXPECT_EQ(*empty.text, "e4");
+
+    // A negative ratio from the server mixes 1:1, not all ads first.
+    make(true, -3);
+    auto negative = listen(repo_->fetchItems());
+    ads_->succeed(2, threeAds, "c1");
+    articles_->succeed(2, fiveArticles, "q1");
+    EXPECT_EQ(*negative.text, "1");
+    EXPECT_EQ(list(), "A1 B1 A2 B2 A3 B3 B4 B5");
 }
 
 TEST_F(FeedRepositoryTest, CursorScript) {
@@ -232,14 +240,12 @@ TEST_F(FeedRepositoryTest, OneRequestPerCursorKeyAndResetDropsWhatIsInFlight) {
     auto fetch = repo_->fetchItems();
     auto a = listen(fetch);
     auto b = listen(repo_->fetchItems());
-    auto c = listen(repo_->fetchArticleItems());  // shares the article cursor
     ASSERT_EQ(ads_->calls.size(), 1u);
     ASSERT_EQ(articles_->calls.size(), 1u);
     ads_->succeed(0, makeAds(1, 1), "c1");
     articles_->succeed(0, makeArticles(1, 1), "q1");
     EXPECT_EQ(*a.text, "1");
     EXPECT_EQ(*b.text, "1");
-    EXPECT_EQ(*c.text, "1");
     EXPECT_EQ(list(), "A1 B1");
 
     // Once settled, the same cold signal fetches the next page.
@@ -264,6 +270,88 @@ TEST_F(FeedRepositoryTest, OneRequestPerCursorKeyAndResetDropsWhatIsInFlight) {
     EXPECT_EQ(*fresh.text, "1");
     EXPECT_EQ(published, (std::vector<std::string>{"A1 B1", "", "A3 B3"}));
     d.dispose();
+}
+
+TEST_F(FeedRepositoryTest, AFetchSharingOnlySomeCursorsWaitsThenRunsItsOwnPages) {
+    make(true);
+    // An article fetch in flight; a mixed fetch needs the article cursor too,
+    // but an ad page as well: it waits instead of taking the article page's outcome.
+    auto articles = listen(repo_->fetchArticleItems());
+    auto mixed = listen(repo_->fetchItems());
+    EXPECT_TRUE(ads_->calls.empty());
+    ASSERT_EQ(articles_->calls.size(), 1u);
+    articles_->succeed(0, makeArticles(1, 1), "q1");
+    EXPECT_EQ(*articles.text, "1");
+    EXPECT_EQ(*mixed.text, "");
+    ASSERT_EQ(ads_->calls.size(), 1u);
+    ASSERT_EQ(articles_->calls.size(), 2u);
+    EXPECT_EQ(articles_->calls[1].queryKey, "q1");  // the next article page
+    ads_->succeed(0, makeAds(1, 1), "c1");
+    articles_->succeed(1, makeArticles(2, 1), "q2");
+    EXPECT_EQ(*mixed.text, "1");
+    EXPECT_EQ(list(), "B1 A1 B2");
+
+    // The other way round: an article fetch waits for a mixed fetch, and runs after its failure too.
+    auto mixedAgain = listen(repo_->fetchItems());
+    auto articlesAgain = listen(repo_->fetchArticleItems());
+    ASSERT_EQ(articles_->calls.size(), 3u);
+    ads_->fail(1, 1);
+    articles_->succeed(2, makeArticles(3, 1), "q3");
+    EXPECT_EQ(*mixedAgain.text, "e1");
+    ASSERT_EQ(articles_->calls.size(), 4u);
+    EXPECT_EQ(articles_->calls[3].queryKey, "q2");  // the failed mixed page saved no cursor
+    articles_->succeed(3, makeArticles(3, 1), "q3");
+    EXPECT_EQ(*articlesAgain.text, "1");
+    EXPECT_EQ(list(), "B1 A1 B2 B3");
+
+    // A reset fails the waiting fetch with the one in flight; nothing more is sent.
+    auto inFlight = listen(repo_->fetchArticleItems());
+    auto waiting = listen(repo_->fetchItems());
+    repo_->reset();
+    EXPECT_EQ(*inFlight.text, "e0");
+    EXPECT_EQ(*waiting.text, "e0");
+    EXPECT_EQ(ads_->calls.size(), 2u);
+    EXPECT_EQ(articles_->calls.size(), 5u);
+}
+
+TEST_F(FeedRepositoryTest, AnItemAlreadyInTheListIsNotStoredAgain) {
+    make(true);
+    // The unfiltered page, then the first page of a filter that holds the same ads.
+    auto first = listen(repo_->fetchItems());
+    ads_->succeed(0, makeAds(1, 3), "c1");
+    articles_->succeed(0, makeArticles(1, 2), "q1");
+    ASSERT_EQ(*first.text, "1");
+    ASSERT_EQ(list(), "A1 B1 A2 B2 A3");
+
+    auto filtered = listen(repo_->fetchAdItems({4, 5}));
+    ads_->succeed(1, {makeAd(2), makeAd(4), makeAd(4), makeAd(1)}, "d1");
+    EXPECT_EQ(*filtered.text, "1");
+    EXPECT_EQ(list(), "A1 B1 A2 B2 A3 A4");
+
+    // A page of copies alone adds nothing: it ends paging as an empty page does.
+    auto copies = listen(repo_->fetchAdItems({4, 5}));
+    ads_->succeed(2, {makeAd(3), makeAd(4)}, "d2");
+    EXPECT_EQ(*copies.text, "e4");
+    EXPECT_EQ(list(), "A1 B1 A2 B2 A3 A4");
+
+    // Ads and articles have ids of their own; items without an id are kept.
+    auto mixed = listen(repo_->fetchItems());
+    auto anonymous = std::make_shared<VLTAd>(Json::object(), "unit-1", platform::Clock::WallTime());
+    ads_->succeed(3, {makeAd(1), anonymous, anonymous}, "c2");
+    articles_->succeed(1, {makeArticle(4), makeArticle(2)}, "q2");
+    EXPECT_EQ(*mixed.text, "1");
+    EXPECT_EQ(list(), "A1 B1 A2 B2 A3 A4 B4 A? A?");
+
+    // After a reset the ids are free again; setItems replaces the index.
+    repo_->reset();
+    auto again = listen(repo_->fetchAdItems({}));
+    ads_->succeed(4, makeAds(1, 1), "c3");
+    EXPECT_EQ(*again.text, "1");
+    repo_->setItems(std::make_shared<const VLTFeedItemList>(VLTFeedItemList{VLTFeedItem::withAd(makeAd(9))}));
+    auto after = listen(repo_->fetchAdItems({}));
+    ads_->succeed(5, {makeAd(9), makeAd(1)}, "c4");
+    EXPECT_EQ(*after.text, "1");
+    EXPECT_EQ(list(), "A9 A1");
 }
 
 TEST_F(FeedRepositoryTest, PublishedListsAreSnapshotsInArrivalOrder) {

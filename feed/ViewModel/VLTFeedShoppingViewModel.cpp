@@ -19,10 +19,9 @@ bool inCategory(const VLTAd& ad, const std::optional<std::string>& selected) {
 
 }  // namespace
 
-bool VLTFeedShoppingViewModel::hasShoppingRows(const VLTFeedItemList& items) const {
+bool VLTFeedShoppingViewModel::hasAdsInCategory(const VLTFeedItemList& items) const {
     for (const auto& item : items)
-        if (item->isAd() && inCategory(*item->ad(), selectedCategory_) && item->ad()->product()->price() != 0.0f)
-            return true;
+        if (item->isAd() && inCategory(*item->ad(), selectedCategory_)) return true;
     return false;
 }
 
@@ -93,7 +92,7 @@ void VLTFeedShoppingViewModel::didSelectCategory(const std::optional<std::string
     selectedCategory_ = category;
     const auto items = currentItems();
     publishViewTypesFromItems(items);
-    if (!hasShoppingRows(*items)) loadMoreItems();
+    if (!hasAdsInCategory(*items)) loadMoreItems();
 }
 
 platform::Signal<int> VLTFeedShoppingViewModel::loadMoreSignal() {

@@ -44,8 +44,8 @@ protected:
 
 private:
     void requestCategories();
-    /// Whether the rows of `items` hold a shopping row.
-    bool hasShoppingRows(const VLTFeedItemList& items) const;
+    /// Whether `items` hold an ad of the selected category (any ad without one).
+    bool hasAdsInCategory(const VLTFeedItemList& items) const;
 
     std::shared_ptr<MivoGetCpsCategoriesUseCase> getCpsCategoriesUseCase_;
     std::optional<std::vector<std::string>> categories_;

@@ -200,7 +200,8 @@ TEST(FeedShoppingViewModelTest, CategoriesAreAskedUntilAnArrayArrivesOneRequestA
 TEST(FeedShoppingViewModelTest, RowsOfTheChosenCategoryAndItsLoadMore) {
     auto repo = std::make_shared<FakeRepository>();
     repo->setItems(adItems({makeAd(AdSpec{1, "cps", 0, 10, true, "Shoes"}), makeAd(AdSpec{2, "cps", 0, 12, false, "Bags"}),
-                            makeAd(AdSpec{3, "cpc", 0, 0, true, "Shoes"}), makeAd(AdSpec{4, "cps", 0, 8, false, "Shoes"})}));
+                            makeAd(AdSpec{3, "cpc", 0, 0, true, "Shoes"}), makeAd(AdSpec{4, "cps", 0, 8, false, "Shoes"}),
+                            makeAd(AdSpec{5, "cpc", 0, 0, false, "Toys"})}));
     auto model = attach(std::make_shared<VLTFeedShoppingViewModel>(
                             std::make_shared<MivoGetCpsCategoriesUseCase>(std::make_shared<FakeCategoryRepository>())),
                         makeConfig(true, true, false, true), repo);
@@ -208,7 +209,11 @@ TEST(FeedShoppingViewModelTest, RowsOfTheChosenCategoryAndItsLoadMore) {
     model->didSelectCategory(std::string("Shoes"));
     EXPECT_EQ(describe(model->currentViewTypes()), "Carousel[Hot shopping deals:1,3 shop] Cps1 Cps4 LoadMore");
     EXPECT_TRUE(repo->calls.empty());
-    model->didSelectCategory(std::string("Hats"));  // no shopping row: load that category at once
+    // The category holds an ad, though none with a price: no row, but nothing loaded either.
+    model->didSelectCategory(std::string("Toys"));
+    EXPECT_EQ(describe(model->currentViewTypes()), "Error");
+    EXPECT_TRUE(repo->calls.empty());
+    model->didSelectCategory(std::string("Hats"));  // no ad of the category: load it at once
     EXPECT_EQ(describe(model->currentViewTypes()), "Error");
     EXPECT_EQ(repo->calls, (std::vector<std::string>{"cps Hats"}));
     repo->pending[0].fail(platform::Error("D", 1));
