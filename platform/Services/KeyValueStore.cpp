@@ -107,6 +107,16 @@ public:
             return;
         }
     }
+    // The lock when no writer holds it now, without waiting and without
+    // creating the lock file: not held otherwise.
+    struct IfFree {};
+    FileLock(const std::filesystem::path& file, IfFree) {
+        fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
     }
@@ -117,6 +127,27 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The name of a write's temporary copy of `file`: "<file>.tmp-" and six
+// characters (mkostemp's).
+std::string temporaryTemplate(const std::filesystem::path& file) { return file.string() + ".tmp-XXXXXX"; }
+
+// Removes the temporary copies of `file` that writers left behind when they
+// were killed between creating and renaming them (each a whole copy of the
+// store). Only under the file's lock: every write holds it from creating its
+// copy until the rename, so any copy found then belongs to no live writer.
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp-";
+    const std::size_t length = prefix.size() + 6;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(file.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != length || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (::unlink(it->path().c_str()) == 0)
+            log::write("key-value store: removed a temporary copy left by an interrupted write: " + name);
+    }
+}
 
 Json toJson(const KeyValueStore::Value& value) {
     return std::visit(
@@ -200,6 +231,11 @@ void KeyValueStore::applyUnsavedLocked() const {
 }
 
 void KeyValueStore::reloadIfChangedLocked() const {
+    if (!loadedStamp_) {
+        // Opening: copies left by killed writers go now, unless a writer is at work.
+        FileLock free(path_, FileLock::IfFree{});
+        if (free.held()) removeStaleTemporaries(path_);
+    }
     // While a write of ours waits to be stored, its failure is the one reported.
     const bool quiet = !unsaved_.empty();
     struct stat st {};
@@ -277,6 +313,7 @@ bool KeyValueStore::writeLocked() {
         fail(error);
         return false;
     }
+    removeStaleTemporaries(path_);
     reloadIfChangedLocked();
     if (corrupt_) {
         auto aside = path_.string() + ".corrupt";
@@ -296,7 +333,7 @@ bool KeyValueStore::writeLocked() {
         return false;
     }
 
-    std::string tmp = path_.string() + ".tmp-XXXXXX";
+    std::string tmp = temporaryTemplate(path_);
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         fail(errnoText("cannot create a temporary file for " + path_.string()));

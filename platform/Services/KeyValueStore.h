@@ -35,6 +35,10 @@ namespace velotra::platform {
 /// never undone by another writer. Changes that could not be written yet are
 /// kept as changes and applied on top of every reload until they are stored.
 ///
+/// A writer killed between creating its temporary copy and the rename leaves
+/// that copy behind; such copies are removed when the store is next opened
+/// (its first read, unless a write holds the lock then) or written.
+///
 /// An unreadable or corrupt file is reported (lastError(), one log line) and
 /// the store reads as empty; the next write moves the bad file aside to
 /// "<file>.corrupt" (logged) before writing a new one. Values never reach the log.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,4 +304,49 @@ TEST_F(KeyValueStoreTest, SeesARewriteThatKeepsTheFileStamp) {
     ASSERT_EQ(after.st_ino, before.st_ino);
 
     EXPECT_EQ(reader.string("token"), "token-B");
+}
+
+TEST_F(KeyValueStoreTest, CopiesLeftByKilledWritersGoOnTheNextOpenOrWrite) {
+    // What a writer killed before its rename leaves: the lock file and a
+    // whole copy of the store under a temporary name.
+    ASSERT_TRUE(KeyValueStore(file_).set("token", std::string("secret-token-value")));
+    const std::string copy = readText(file_);
+    auto leaveCopies = [&] {
+        for (const char* suffix : {".tmp-a1B2c3", ".tmp-ZZZZZZ"}) writeText(file_.string() + suffix, copy);
+    };
+    // Not copies of this store: they stay.
+    const std::vector<fs::path> others = {file_.string() + ".tmp-toolong", file_.string() + ".tmp-abc",
+                                          dir_ / "other.kvs.tmp-a1B2c3", file_.string() + ".corrupt"};
+    for (const auto& other : others) writeText(other, "x");
+    auto copiesLeft = [&] {
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("store.kvs.tmp-", 0) == 0 && name.size() == std::string("store.kvs.tmp-").size() + 6)
+                left.push_back(name);
+        }
+        return left;
+    };
+
+    // Opening (the first read) removes them.
+    leaveCopies();
+    KeyValueStore opened(file_);
+    EXPECT_EQ(opened.string("token"), "secret-token-value");
+    EXPECT_TRUE(copiesLeft().empty());
+
+    // A store already open removes them on its next write.
+    leaveCopies();
+    ASSERT_TRUE(opened.set("other", true));
+    EXPECT_TRUE(copiesLeft().empty());
+
+    // While a writer holds the lock, its copy is its own: opening leaves it.
+    leaveCopies();
+    int lock = ::open((file_.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    KeyValueStore(file_).value("token");
+    EXPECT_EQ(copiesLeft().size(), 2u);
+    ::close(lock);
+
+    for (const auto& other : others) EXPECT_TRUE(fs::exists(other)) << other;
 }

@@ -136,8 +136,8 @@ void MivoInsightEventRepositoryImpl::syncNow() {
         uploading_ = true;
     }
     if (appInfoHolder_ && !appInfoHolder_->appInfo()) {
-        VLTLogAlways("Insight sync: no app info yet; the events stay stored");
-        appInfoHolder_->fetchIfNeeded();
+        // Said once per fetch, so once per back-off while the service is down.
+        if (appInfoHolder_->fetchIfNeeded()) VLTLog("Insight sync: no app info yet; the events stay stored");
         finishUpload();
         return;
     }

@@ -34,7 +34,9 @@ class MivoInsightAppInfoHolder;
 ///   after a back-off (MivoInsightRetryDelay: the normal delay, doubling with
 ///   each failure in a row up to an hour). Meanwhile waiting events do not
 ///   trigger an immediate sync. Any answer of the service ends the back-off.
-/// - Without app info nothing is uploaded; the sync asks the holder to fetch it again.
+/// - Without app info nothing is uploaded; the sync asks the holder to fetch it
+///   again, and says so (through the logging gate) only when a fetch starts:
+///   once per back-off of the holder, not on every sync.
 /// - The pending delayed sync and the upload state are guarded by a lock.
 ///
 /// Create it with std::make_shared (uploads keep it alive until their reply).

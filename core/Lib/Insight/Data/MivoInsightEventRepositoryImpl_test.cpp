@@ -10,6 +10,7 @@
 #include "core/Lib/Insight/MivoInsightConfig.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "testing/TestEnvironment.h"
+#include "core/Utils/VLTLog.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,8 @@ TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) 
 }
 
 TEST_F(RepositoryTest, UnreachableScreenServiceIsAskedForAppInfoWithGrowingWaits) {
+    VLTSetLoggingEnabled(true);
+    testing::LogCapture log;
     build(std::nullopt);
     std::vector<double> fetches = {elapsed()};
     auto failNew = [&] {
@@ -267,6 +270,15 @@ TEST_F(RepositoryTest, UnreachableScreenServiceIsAskedForAppInfoWithGrowingWaits
     EXPECT_EQ(holder_->failedFetches(), 4);
     EXPECT_EQ(api_->count(), 0u);
     EXPECT_EQ(rows(), 250 + saves);
+    // One line per fetch a sync started, not one per sync.
+    EXPECT_EQ(log.count("no app info yet"), fetches.size() - 1);
+
+    // Through the logging gate.
+    VLTSetLoggingEnabled(false);
+    log.clear();
+    saveEvery(2, 400, failNew);
+    EXPECT_EQ(fetches.size(), 6u);
+    EXPECT_EQ(log.count("no app info yet"), 0u);
 }
 
 TEST_F(RepositoryTest, SyncAskedDuringAnUploadRunsOnceAfterTheReplyWithoutResending) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,6 +57,56 @@ bool isDamaged(sqlite3* db, std::string& why) {
     return damaged;
 }
 
+// Whether `table` exists in a shape the store cannot use: not a table, or
+// not the columns the store creates (name, declared type, primary key, in
+// order). Such a file passes the quick check but fails every save for good.
+// `why` says what differs.
+bool hasForeignTable(sqlite3* db, const std::string& table, std::string& why) {
+    struct Column {
+        const char* name;
+        const char* type;
+        bool primaryKey;
+    };
+    static constexpr Column kColumns[] = {{"id", "INTEGER", true},  {"unit_id", "INTEGER", false},
+                                          {"type", "TEXT", false},  {"name", "TEXT", false},
+                                          {"attributes", "", false}, {"created_at", "INTEGER", false}};
+    auto text = [](sqlite3_stmt* s, int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return std::string(t ? t : "");
+    };
+    auto sameWord = [](const std::string& a, const char* b) { return sqlite3_stricmp(a.c_str(), b) == 0; };
+
+    sqlite3_stmt* s = nullptr;
+    std::string kind;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW) kind = text(s, 0);
+    }
+    sqlite3_finalize(s);
+    if (kind.empty()) return false;  // not there yet: it is created
+    if (kind != "table") {
+        why = "\"" + table + "\" is a " + kind + ", not a table";
+        return true;
+    }
+    // The name is ours, never outside text; pragmas take no bound parameters.
+    std::size_t column = 0;
+    bool foreign = false;
+    if (sqlite3_prepare_v2(db, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &s, nullptr) == SQLITE_OK) {
+        while (!foreign && sqlite3_step(s) == SQLITE_ROW) {
+            const Column* expected = column < std::size(kColumns) ? &kColumns[column] : nullptr;
+            foreign = !expected || !sameWord(text(s, 1), expected->name) || !sameWord(text(s, 2), expected->type) ||
+                      (sqlite3_column_int(s, 5) != 0) != expected->primaryKey;
+            ++column;
+        }
+    }
+    sqlite3_finalize(s);
+    if (foreign || column != std::size(kColumns)) {
+        why = "the \"" + table + "\" table has other columns";
+        return true;
+    }
+    return false;
+}
+
 sqlite3* openFile(const std::filesystem::path& path, int& rc) {
     createPrivateFile(path);
     sqlite3* db = nullptr;
@@ -87,9 +138,10 @@ MivoInsightEventDatabaseImpl::MivoInsightEventDatabaseImpl(const std::string& da
     sqlite3* db = openFile(path_, rc);
     std::string why;
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (rc == SQLITE_OK && isDamaged(db, why)) {
-        // A file that is not a database, or a damaged one, would fail every
-        // save for good: it is moved aside and a new database takes its place.
+    if (rc == SQLITE_OK && (isDamaged(db, why) || hasForeignTable(db, eventTableName(), why))) {
+        // A file that is not a database, a damaged one, or one whose events
+        // table is not ours would fail every save for good: it is moved aside
+        // and a new database takes its place.
         sqlite3_close_v2(db);
         db = nullptr;
         std::string aside;

@@ -81,6 +81,23 @@ TEST(EventDatabaseTest, DamagedFileIsMovedAsideOnceAndANewDatabaseTakesItsPlace)
              }
              fs::resize_file(path, fs::file_size(path) / 2);
          }},
+        // Sound SQLite files that pass the quick check, but no save could ever succeed.
+        {"events table of another shape",
+         [](const fs::path& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE events (id INTEGER PRIMARY KEY, payload BLOB NOT NULL)",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         }},
+        {"events is a view",
+         [](const fs::path& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "CREATE VIEW events AS SELECT 1 AS id", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
     };
     ASSERT_TRUE(platform::ensureDataDirectory());
     int n = 0;

@@ -18,8 +18,8 @@ std::shared_ptr<MivoInsightAppInfo> MivoInsightAppInfoHolder::appInfo() const {
     return state_->appInfo;
 }
 
-void MivoInsightAppInfoHolder::fetchIfNeeded() {
-    fetch(state_, useCase_, unitId_);
+bool MivoInsightAppInfoHolder::fetchIfNeeded() {
+    return fetch(state_, useCase_, unitId_);
 }
 
 namespace {
@@ -41,17 +41,17 @@ int MivoInsightAppInfoHolder::failedFetches() const {
     return state_->failures;
 }
 
-void MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
+bool MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
                                      const std::shared_ptr<MivoInsightGetAppInfoUseCase>& useCase,
                                      const std::string& unitId) {
     {
         std::lock_guard lock(state->mutex);
-        if (state->appInfo || state->fetching) return;
-        if (state->failures > 0 && now() < state->nextFetchAt) return;  // backing off
+        if (state->appInfo || state->fetching) return false;
+        if (state->failures > 0 && now() < state->nextFetchAt) return false;  // backing off
         if (!useCase || unitId.empty()) {
             VLTLogAlways(unitId.empty() ? "Insight app info not requested: the configuration has no unit id"
                                         : "Insight app info not requested: no use case");
-            return;
+            return false;
         }
         state->fetching = true;
     }
@@ -83,6 +83,7 @@ void MivoInsightAppInfoHolder::fetch(const std::shared_ptr<State>& state,
                 if (s->fetching) s->failedLocked();  // completed without app info
             }
         });
+    return true;
 }
 
 }  // namespace velotra

@@ -31,8 +31,8 @@ public:
     std::shared_ptr<MivoInsightAppInfo> appInfo() const;
 
     /// Starts a fetch when no app info is held, no fetch is running and the
-    /// wait after failed fetches is over.
-    void fetchIfNeeded();
+    /// wait after failed fetches is over; true when it started one.
+    bool fetchIfNeeded();
 
     /// Fetches that failed in a row.
     int failedFetches() const;
@@ -50,7 +50,7 @@ private:
 
         void failedLocked();
     };
-    static void fetch(const std::shared_ptr<State>& state, const std::shared_ptr<MivoInsightGetAppInfoUseCase>& useCase,
+    static bool fetch(const std::shared_ptr<State>& state, const std::shared_ptr<MivoInsightGetAppInfoUseCase>& useCase,
                       const std::string& unitId);
 
     std::shared_ptr<MivoInsightGetAppInfoUseCase> useCase_;
