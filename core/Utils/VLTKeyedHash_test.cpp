@@ -22,9 +22,10 @@ TEST(KeyedHashTest, SipHashReferenceValuesAndAKeyOfItsOwn) {
     // The process's key is random: not the all-zero or the reference key, and
     // stable within the process.
     const VLTKeyedHash hash;
-    EXPECT_NE(hash("ad-1"), VLTKeyedHash::sipHash24(key, "ad-1"));
-    EXPECT_NE(hash("ad-1"), VLTKeyedHash::sipHash24(VLTKeyedHash::Key{}, "ad-1"));
-    EXPECT_EQ(hash("ad-1"), hash(std::string("ad-1")));
+    const std::string_view id = "ad-1";
+    EXPECT_NE(hash(id), VLTKeyedHash::sipHash24(key, id));
+    EXPECT_NE(hash(id), VLTKeyedHash::sipHash24(VLTKeyedHash::Key{}, id));
+    EXPECT_EQ(hash(id), hash(std::string(id)));
 }
 
 }  // namespace
