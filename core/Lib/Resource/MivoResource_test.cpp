@@ -9,6 +9,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace velotra {
 namespace {
@@ -89,6 +92,44 @@ TEST_F(MivoResourceTest, ImageWithNamePrefersTheScreenScaleAndStaysInItsFolder) 
 TEST(MivoResourceInstalledTest, ShippedResourcesAreFoundWithoutTheEnvironment) {
     ::unsetenv("VELOTRA_RESOURCE_DIR");
     EXPECT_TRUE(fs::is_regular_file(MivoResource::resourceDirectory() / "Strings" / "en.json"));
+}
+
+// Every image and text key that the kit's own sources name is shipped: a key
+// missing from the folder shows as nothing (an image) or as the key itself
+// (a text) on the host's screen.
+TEST(MivoResourceInstalledTest, EveryKeyTheSourcesNameIsShipped) {
+    ::unsetenv("VELOTRA_RESOURCE_DIR");
+    const fs::path root = fs::path(VELOTRA_FIXTURE_DIR).parent_path().parent_path();  // <source>/testing/fixtures
+    const std::regex call(R"re((imageWithName|localizedString)\(\s*"([^"]*)")re");
+    std::set<std::string> images, texts;
+    for (const char* folder : {"core", "Lib", "native", "Libraries", "feed", "interstitial", "webbridge", "widget"}) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const auto& path = entry.path();
+            const auto ext = path.extension();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            if (path.stem().string().ends_with("_test")) continue;
+            std::stringstream source;
+            source << std::ifstream(path).rdbuf();
+            const std::string text = source.str();
+            for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+                ((*it)[1] == "imageWithName" ? images : texts).insert((*it)[2]);
+        }
+    }
+    // The scan itself works: it finds names of the browser, its badge and the feed.
+    EXPECT_TRUE(images.count("mivo_arrow_left_icon") && images.count("mivo_point_check_icon"));
+    EXPECT_TRUE(texts.count("mv_browser_landing_reward_how_to_title") && texts.count("mv_feed_category_sns"));
+
+    for (const auto& name : images) EXPECT_NE(MivoResource::imageWithName(name), nullptr) << "image " << name;
+    std::stringstream english;
+    english << std::ifstream(MivoResource::resourceDirectory() / "Strings" / "en.json").rdbuf();
+    const auto table = nlohmann::json::parse(english.str(), nullptr, false);
+    ASSERT_TRUE(table.is_object());
+    for (const auto& key : texts) {
+        auto value = table.find(key);
+        EXPECT_TRUE(value != table.end() && value->is_string() && !value->get_ref<const std::string&>().empty())
+            << "text " << key;
+    }
 }
 
 TEST(MivoPaletteTest, ValuesAndDimension) {
