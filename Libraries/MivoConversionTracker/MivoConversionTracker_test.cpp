@@ -47,14 +47,18 @@ TEST_F(MivoConversionTrackerTest, ChecksTheUrlOnceTheUserIsBack) {
         int status;
         const char* body;
         bool completes;
+        // The failure expected: its domain, its code and either its "message"
+        // or the HTTP status it carries.
+        const char* domain;
         std::int64_t code;
         const char* message;
+        std::int64_t httpStatus;
     };
     const Case cases[] = {
-        {"confirmed", true, 200, R"({"result":true})", true, 0, ""},
-        {"not confirmed", true, 200, R"({"result":false})", false, 0, "INVALID RESPONSE"},
-        {"no URL", false, 200, "", false, -1, "INVALID URL"},
-        {"server error", true, 500, R"({"result":true})", false, 0, ""},
+        {"confirmed", true, 200, R"({"result":true})", true, "", 0, "", 0},
+        {"not confirmed", true, 200, R"({"result":false})", false, "MivoCheckStatusUseCase", 0, "INVALID RESPONSE", 0},
+        {"no URL", false, 200, "", false, "MivoCheckStatusUseCase", -1, "INVALID URL", 0},
+        {"server error", true, 500, R"({"result":true})", false, url_error::kDomain, 0, "", 500},
     };
     std::size_t requests = 0;
     for (const auto& c : cases) {
@@ -71,14 +75,15 @@ TEST_F(MivoConversionTrackerTest, ChecksTheUrlOnceTheUserIsBack) {
         ASSERT_TRUE(velotra::testing::pumpUntil([&] { return result.isSettled(); }));
         if (c.withUrl) ++requests;
         EXPECT_EQ(server.requestCount(), requests);
-        EXPECT_EQ(result.error().has_value(), !c.completes);
-        if (auto error = result.error(); error && *c.message) {
-            EXPECT_EQ(error->domain, "MivoCheckStatusUseCase");
-            EXPECT_EQ(error->code, c.code);
-            EXPECT_EQ(error->info<std::string>("message"), c.message);
-        } else if (error) {
-            EXPECT_NE(error->domain, "MivoCheckStatusUseCase");  // the request's own failure
+        ASSERT_EQ(result.error().has_value(), !c.completes);
+        if (c.completes) continue;
+        const auto& error = *result.error();
+        EXPECT_EQ(error.domain, c.domain);
+        if (*c.message) {
+            EXPECT_EQ(error.code, c.code);
+            EXPECT_EQ(error.info<std::string>("message"), c.message);
         }
+        EXPECT_EQ(error.httpStatusCode(), c.httpStatus);
     }
 }
 

@@ -311,7 +311,9 @@ TEST_F(MivoImpressionTrackerTest, HoldsViewsOnlyWhileRegisteredAndQueuedNoticesK
     std::weak_ptr<View> weak = view;
     screen.container->addSubview(view);
     tracker.registerView(view);
-    tracker.resetView(std::make_shared<TrackedView>(Rect{}, log));  // not registered: no entry
+    auto stranger = std::make_shared<TrackedView>(Rect{}, log);
+    tracker.resetView(stranger);  // not registered: no entry
+    EXPECT_FALSE(tracker.isRegistered(stranger.get()));
     EXPECT_EQ(tracker.registeredCount(), 1u);
     tick();
     take(log);

@@ -83,8 +83,10 @@ void MivoLandingObserver::checkLandingStay() {
         finish();
         return;
     }
-    // The view is gone for good, or the user never came back: give up.
-    if (view_.expired() || kTickInterval * static_cast<double>(stayTicks_) > kMaximumStayDuration) {
+    // A view that is gone is not visible: the user stays away. Once nobody
+    // counts the stay any more, a view that can never come back ends the
+    // check; so does a stay longer than the longest one watched.
+    if ((!staying_ && view_.expired()) || kTickInterval * static_cast<double>(stayTicks_) > kMaximumStayDuration) {
         stopTimer(stayTimer_);
         finish();
         return;

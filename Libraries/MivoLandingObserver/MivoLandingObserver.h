@@ -31,9 +31,11 @@ enum class MivoLandingObserverState : int {
 /// running timer keeps the observer alive. Observing holds a background task
 /// of the application, ended exactly once.
 ///
-/// The view is held weakly. The stay check gives up when the view is gone or
-/// after kMaximumStayDuration away: the stream then completes without a
-/// Returned state. Main thread only.
+/// The view is held weakly; a view that is gone counts as not visible, so the
+/// stay goes on as Away states. The stay check ends without a Returned state
+/// after kMaximumStayDuration away, or at the first tick after the staying
+/// flag was cleared once the view is gone (it can never come back). Main
+/// thread only.
 class VELOTRANATIVE_EXPORT MivoLandingObserver : public std::enable_shared_from_this<MivoLandingObserver> {
 public:
     /// The tick interval of both timers: the single-precision 0.1 widened to double.

@@ -84,14 +84,21 @@ TEST_F(MivoLandingObserverTest, TheBackgroundTaskEndsOnceAlsoAfterItExpired) {
 }
 
 TEST_F(MivoLandingObserverTest, TheStayCheckGivesUpOnAViewThatIsGoneOrNeverReturns) {
-    // Gone: the observer holds the view weakly and stops with it.
-    std::weak_ptr<MivoLandingObserver> weak = observe(view);
+    // Gone: the observer holds the view weakly; a freed view is still away,
+    // and once the stay is no longer counted the check ends with it.
+    auto gone = observe(view);
+    std::weak_ptr<MivoLandingObserver> weak = gone;
     view->removeFromSuperview();
     ticks(2);
     view.reset();
-    ticks(1);
-    EXPECT_EQ(states, (std::vector<State>{State::Left, State::Away}));
+    ticks(2);
+    EXPECT_EQ(states, (std::vector<State>{State::Left, State::Away, State::Away, State::Away}));
+    EXPECT_FALSE(completed);
+    gone->setIsOnStayingTimer(false);
+    gone.reset();
     EXPECT_TRUE(completed);
+    ticks(1);
+    EXPECT_EQ(states.size(), 4u);
     EXPECT_EQ(app->activeBackgroundTaskCount(), 0u);
     EXPECT_EQ(RunLoop::main().timerCount(), 0u);
     EXPECT_TRUE(weak.expired());

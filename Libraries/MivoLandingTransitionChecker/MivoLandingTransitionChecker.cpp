@@ -44,7 +44,7 @@ platform::Signal<int> MivoLandingTransitionChecker::check(const std::shared_ptr<
         },
         [result](const platform::Error& error) { result.fail(error); },
         [result] {
-            // Ended without an answer: the observer gave up on the view.
+            // Ended without an answer: the observer gave up on the stay.
             result.fail(platform::Error(kErrorDomain, kNoAnswerCode, "The landing ended without an answer"));
         });
     return result;

@@ -102,17 +102,22 @@ TEST(MivoLandingTransitionCheckerTest, LandingScenarios) {
     }
 }
 
-TEST(MivoLandingTransitionCheckerTest, FailsWhenTheViewGoesAwayWhileTheUserIsAway) {
+// The observer holds the view weakly: a view freed while the user is away is
+// an absence that goes on, not an error, so the landing still earns its reward.
+TEST(MivoLandingTransitionCheckerTest, AViewFreedWhileTheUserIsAwayAnswersZeroAtTheTenthAwayTick) {
     Landing landing;
     auto result = MivoLandingTransitionChecker().check(landing.view);
     landing.view->removeFromSuperview();
-    Landing::ticks(3);
+    Landing::ticks(3);  // left, then two away ticks
     landing.view.reset();
+    Landing::ticks(7);
+    EXPECT_FALSE(result.isSettled());
     Landing::ticks(1);
     ASSERT_TRUE(result.isSettled());
-    ASSERT_TRUE(result.error());
-    EXPECT_EQ(result.error()->code, MivoLandingTransitionChecker::kNoAnswerCode);
+    EXPECT_EQ(result.value(), 0) << (result.error() ? result.error()->message : "");
+    Landing::ticks(1);  // the view can never come back: the observer ends
     EXPECT_EQ(landing.app->activeBackgroundTaskCount(), 0u);
+    EXPECT_EQ(RunLoop::main().timerCount(), 0u);
 }
 
 }  // namespace
