@@ -1,17 +1,22 @@
 #include "native/Utils/VLTURLConverter.h"
 
-#include <cctype>
 #include <exception>
 
 namespace velotra {
 namespace {
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+// ASCII only, whatever the process's locale says is a letter or a digit.
+bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlnum(unsigned char c) { return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isHex(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return isAsciiDigit(u) || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
 
 // What a URL query allows: unreserved characters, sub-delimiters, ":", "@",
 // "/" and "?".
 bool allowedInQuery(unsigned char c) {
-    if (std::isalnum(c)) return true;
+    if (isAsciiAlnum(c)) return true;
     switch (c) {
         case '-': case '.': case '_': case '~':
         case '!': case '$': case '&': case '\'': case '(': case ')':

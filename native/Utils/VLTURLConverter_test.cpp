@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace velotra {
 namespace {
 
@@ -28,6 +31,25 @@ TEST(VLTURLConverterTest, ConvertsServerTexts) {
             EXPECT_EQ(url->absoluteString(), *c.expected);
         }
     }
+}
+
+// In a single-byte locale where 0xE9 is a letter ("é" in Latin-1), the byte is
+// still escaped: what a URL allows is ASCII, not what the locale calls a letter.
+TEST(VLTURLConverterTest, EscapesDoNotDependOnTheLocale) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.ISO-8859-1", "de_DE.iso88591", "en_US.ISO-8859-1", "en_US.iso88591",
+                             "fr_FR.ISO-8859-1", "fr_FR.iso88591"}) {
+        if (std::setlocale(LC_CTYPE, name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (!chosen) GTEST_SKIP() << "no Latin-1 locale is installed";
+    const auto url = VLTURLConverter::stringToURL(std::string("https://ads.example/c?n=caf\xE9 1&m=\xB5"));
+    std::setlocale(LC_CTYPE, previous.c_str());
+    ASSERT_TRUE(url.has_value()) << chosen;
+    EXPECT_EQ(url->absoluteString(), "https://ads.example/c?n=caf%E9%201&m=%B5");
 }
 
 }  // namespace
