@@ -10,6 +10,16 @@
 
 namespace velotra {
 
+/// The configuration's numbering of environments, read only by the inquiry
+/// page: 1 selects the production page, any other value (0, 2, ...) the beta
+/// page. A type of its own: the server configuration's VLTServerEnvironment
+/// numbers them differently (there 2 is production), and one cannot be passed
+/// where the other is meant.
+enum class VLTEnvironment : std::int32_t {
+    Beta = 0,
+    Production = 1,
+};
+
 /// The host's configuration of the kit, handed to Velotra::initializeWithConfig.
 ///
 /// App id, environment and logging are fixed when it is made; `enableWidget`
@@ -21,6 +31,9 @@ public:
     VLTConfig() = delete;
 
     /// `initWithAppId:environment:logging:`
+    VLTConfig(std::string appId, VLTEnvironment environment, bool logging);
+    /// The same with the environment as its plain number (1: production). A
+    /// VLTServerEnvironment is not taken here.
     VLTConfig(std::string appId, std::int32_t environment, bool logging);
 
     /// `initWithAppId:`: environment 1 (production), logging off.
@@ -33,7 +46,7 @@ public:
 
     /// Only the inquiry page reads it: 1 selects the production page, any other
     /// value the other page.
-    std::int32_t environment() const { return environment_; }
+    VLTEnvironment environment() const { return environment_; }
 
     /// The logging gate.
     bool logging() const { return logging_; }
@@ -48,7 +61,7 @@ public:
 
 private:
     const std::string appId_;
-    const std::int32_t environment_;
+    const VLTEnvironment environment_;
     const bool logging_;
     std::atomic<bool> enableWidget_{false};
     mutable std::mutex mutex_;

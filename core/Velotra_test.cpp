@@ -30,13 +30,13 @@ TEST(VLTConfigTest, InitialisersAndSettableFields) {
 
     VLTConfig plain("app-1");
     EXPECT_EQ(plain.appId(), "app-1");
-    EXPECT_EQ(plain.environment(), 1);
+    EXPECT_EQ(plain.environment(), VLTEnvironment::Production);
     EXPECT_FALSE(plain.logging());
     EXPECT_FALSE(plain.enableWidget());
     EXPECT_EQ(plain.appGroupId(), std::nullopt);
 
     VLTConfig full("app-2", 0, true);
-    EXPECT_EQ(full.environment(), 0);
+    EXPECT_EQ(full.environment(), VLTEnvironment::Beta);
     EXPECT_TRUE(full.logging());
     full.setEnableWidget(true);
     full.setAppGroupId("group.demo");

@@ -56,13 +56,13 @@ TEST(VLTProviderTest, ServerConfigRebuildsTheServicesButKeepsTheStore) {
     manager->setUserProfile(std::make_shared<VLTUserProfile>("user-1"));
     auto point = provider->pointProvider();
 
-    provider->setServerConfig(std::make_shared<VLTServerConfig>(5));
+    provider->setServerConfig(std::make_shared<VLTServerConfig>(VLTServerEnvironment{5}));
 
     EXPECT_EQ(provider->userDefaults(), store);
     EXPECT_NE(provider->authManager(), manager);
     EXPECT_EQ(provider->authManager()->userProfile(), nullptr);
     EXPECT_NE(provider->pointProvider(), point);
-    EXPECT_EQ(provider->serviceUrlProvider()->serverConfig()->env(), 5);
+    EXPECT_EQ(provider->serviceUrlProvider()->serverConfig()->env(), VLTServerEnvironment{5});
     EXPECT_EQ(provider->serviceUrlProvider()->getAuthServiceUrl(),
               VLTServiceUrlProvider(VLTServerConfig::devConfig()).getAuthServiceUrl());
 }
@@ -108,7 +108,7 @@ TEST(VLTProviderTest, TokenGoesToTheServiceAddressesInUseAfterASwitch) {
     };
     const auto production = callsOf(*provider->serviceUrlProvider());
     for (const auto& config : {VLTServerConfig::stagingConfig(), VLTServerConfig::devConfig()}) {
-        SCOPED_TRACE(config->env());
+        SCOPED_TRACE(static_cast<int>(config->env()));
         const auto switched = callsOf(VLTServiceUrlProvider(config));
         for (const auto& url : switched) EXPECT_FALSE(carriesToken(url)) << url;
 

@@ -52,7 +52,7 @@ std::string withoutTrailingSlashes(std::string origin) {
     return origin;
 }
 
-std::string baseAddress(const Service& service, std::int32_t env) {
+std::string baseAddress(const Service& service, VLTServerEnvironment env) {
     std::string origin;
     if (env == VLTServerConfig::kProduction) {
         origin = service.production;

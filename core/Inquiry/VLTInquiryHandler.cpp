@@ -87,7 +87,7 @@ std::string VLTInquiryHandler::encodeQueryString(const std::string& plainQuery) 
     return join({{"is_first_page", "1"}, {"q", platform::base64Encode(plainQuery, true)}});
 }
 
-const char* VLTInquiryHandler::pageAddress(std::int32_t environment) {
+const char* VLTInquiryHandler::pageAddress(VLTEnvironment environment) {
     return environment == kProductionEnvironment ? INQUIRY_URL : INQUIRY_URL_BETA;
 }
 

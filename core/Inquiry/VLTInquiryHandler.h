@@ -2,6 +2,8 @@
 
 #include <VelotraExport.h>
 
+#include "core/VLTConfig.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,8 +29,9 @@ class VLTInquiryViewController;
 class VELOTRA_EXPORT VLTInquiryHandler {
 public:
     /// The configuration's environment that selects the production page. (The
-    /// server configuration numbers its environments differently.)
-    static constexpr std::int32_t kProductionEnvironment = 1;
+    /// server configuration numbers its environments differently, in a type
+    /// of its own that this class does not take.)
+    static constexpr VLTEnvironment kProductionEnvironment = VLTEnvironment::Production;
 
     VLTInquiryHandler() = default;
 
@@ -42,7 +45,7 @@ public:
 
     /// The page for a configuration's environment: INQUIRY_URL for
     /// kProductionEnvironment, INQUIRY_URL_BETA for any other.
-    static const char* pageAddress(std::int32_t environment);
+    static const char* pageAddress(VLTEnvironment environment);
 
     /// `urlForCSPage`: the page address with the wrapped query.
     std::string urlForCSPage() const;

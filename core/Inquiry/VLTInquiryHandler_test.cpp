@@ -1,5 +1,6 @@
 #include "core/Inquiry/VLTInquiryHandler.h"
 
+#include "core/DependencyInjection/VLTServerConfig.h"
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <type_traits>
+#include <utility>
 
 using namespace velotra;
 using namespace velotra::platform;
@@ -108,12 +111,24 @@ TEST(VLTInquiryHandlerTest, BreaksLinesOnlyPastFortyEightBytes) {
 }
 
 TEST(VLTInquiryHandlerTest, OnlyEnvironmentOneOpensTheProductionPage) {
-    EXPECT_EQ(VLTInquiryHandler::pageAddress(1), INQUIRY_URL);
-    for (std::int32_t environment : {0, 2, -1}) EXPECT_EQ(VLTInquiryHandler::pageAddress(environment), INQUIRY_URL_BETA);
+    EXPECT_EQ(VLTInquiryHandler::pageAddress(VLTEnvironment::Production), INQUIRY_URL);
+    for (std::int32_t environment : {0, 2, -1})
+        EXPECT_EQ(VLTInquiryHandler::pageAddress(VLTEnvironment{environment}), INQUIRY_URL_BETA);
 
     Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 0, false));
     std::string beta = INQUIRY_URL_BETA;
     EXPECT_EQ(VLTInquiryHandler().urlForCSPage().substr(0, beta.size() + 1), beta + "?");
+}
+
+// The configuration and the server configuration number their environments
+// differently (1 and 2 are production): neither number passes for the other.
+TEST(VLTInquiryHandlerTest, TheTwoEnvironmentNumberingsDoNotMix) {
+    using ServerEnvironment = std::remove_cv_t<decltype(VLTServerConfig::kProduction)>;
+    using ConfigEnvironment = decltype(std::declval<VLTConfig>().environment());
+    EXPECT_FALSE((std::is_invocable_v<decltype(&VLTInquiryHandler::pageAddress), ServerEnvironment>));
+    EXPECT_FALSE((std::is_constructible_v<VLTConfig, std::string, ServerEnvironment, bool>));
+    EXPECT_FALSE((std::is_constructible_v<VLTServerConfig, ConfigEnvironment>));
+    EXPECT_FALSE((std::is_convertible_v<ConfigEnvironment, ServerEnvironment>));
 }
 
 TEST(VLTInquiryHandlerTest, FacadeOpensTheAddressInTheSystemBrowserWithoutLoggingIt) {
