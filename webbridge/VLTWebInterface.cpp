@@ -191,12 +191,21 @@ void VLTWebInterface::handleScriptMessage(const platform::ScriptMessage& message
         if (VLTLoggingEnabled()) VLTLog("Message body: " + redactedBody(message.body));
 
         if (message.name != kMessageName) return;
+        // Answers go into the web view the message came from, and only when
+        // that is this bridge's own: a page in another view (the host
+        // registered the bridge there too, or forwarded its messages) gets
+        // nothing, least of all this view's user.
+        auto source = message.webView.lock();
+        if (!source || source != webView_.lock()) {
+            VLTLog("Ignored a message from a web view that is not the bridge's own");
+            return;
+        }
         if (!message.frameInfo.isMainFrame) {
             VLTLog("Ignored a message from a sub-frame");
             return;
         }
         if (!commandText) return;
-        handleCommand(message, *commandText);
+        handleCommand(*source, message, *commandText);
     } catch (const std::exception& e) {
         VLTLog(std::string("Failed to handle a message from JS: ") + e.what());
     } catch (...) {
@@ -204,13 +213,14 @@ void VLTWebInterface::handleScriptMessage(const platform::ScriptMessage& message
     }
 }
 
-void VLTWebInterface::handleCommand(const platform::ScriptMessage& message, const std::string& command) {
+void VLTWebInterface::handleCommand(platform::WebView& source, const platform::ScriptMessage& message,
+                                    const std::string& command) {
     if (command == "requestInterfaceVersion") {
-        answer(kSetNativeInterfaceVersion, std::to_string(kInterfaceVersion));
+        answer(source, kSetNativeInterfaceVersion, std::to_string(kInterfaceVersion));
         return;
     }
     if (command == "requestDeviceContext") {
-        answer(kSetDeviceContext, scriptStringLiteral(deviceContextJSON()));
+        answer(source, kSetDeviceContext, scriptStringLiteral(deviceContextJSON()));
         return;
     }
     const bool knownCommand = command == "requestProfileContext" || command == "setProfileContext" || command == "open";
@@ -221,13 +231,14 @@ void VLTWebInterface::handleCommand(const platform::ScriptMessage& message, cons
     }
     if (command == "requestProfileContext") {
         auto profile = Velotra::sharedInstance()->userProfile();
-        if (profile && profile->isSessionRegistered()) answer(kSetProfileContext, scriptStringLiteral(profileContextJSON()));
+        if (profile && profile->isSessionRegistered())
+            answer(source, kSetProfileContext, scriptStringLiteral(profileContextJSON()));
         return;
     }
     const Json* params = json::readObject(message.body, "params");
     if (!params || !params->is_object()) return;
     if (command == "setProfileContext") {
-        setProfileContext(*params);
+        setProfileContext(source, *params);
     } else {
         open(*params);
     }
@@ -240,15 +251,13 @@ bool VLTWebInterface::isTrusted(const platform::ScriptMessage& message) const {
     return false;
 }
 
-void VLTWebInterface::answer(const char* function, const std::string& argument) const {
-    auto target = webView_.lock();
-    if (!target) return;
+void VLTWebInterface::answer(platform::WebView& target, const char* function, const std::string& argument) const {
     // The page's answer is of no interest: the completion ignores it.
-    target->evaluateJavaScript(std::string(function) + "(" + argument + ")",
+    target.evaluateJavaScript(std::string(function) + "(" + argument + ")",
                                [](const std::optional<Json>&, const std::optional<platform::Error>&) {});
 }
 
-void VLTWebInterface::setProfileContext(const Json& params) {
+void VLTWebInterface::setProfileContext(platform::WebView& source, const Json& params) {
     auto it = params.find("profileContextJson");
     if (it == params.end() || !it->is_string()) return;
     Json profile = Json::parse(it->get_ref<const std::string&>(), nullptr, /*allow_exceptions=*/false);
@@ -266,7 +275,7 @@ void VLTWebInterface::setProfileContext(const Json& params) {
     if (sessionKey == profile.end() || !sessionKey->is_null()) return;
 
     Velotra::setUserProfile(std::make_shared<VLTUserProfile>(std::move(userId), birthYearOf(profile), genderOf(profile)));
-    answer(kSetProfileContext, scriptStringLiteral(profileContextJSON()));
+    answer(source, kSetProfileContext, scriptStringLiteral(profileContextJSON()));
 }
 
 void VLTWebInterface::open(const Json& params) {

@@ -28,8 +28,10 @@ namespace velotra {
 /// | setProfileContext       | sets the user profile, then setProfileContext(...)        |
 /// | open                    | opens params.url (http and https only); no answer         |
 ///
-/// Only the page's main frame is answered; messages from sub-frames (ad
-/// frames, third-party frames) are ignored. The profile commands and "open"
+/// Only messages from the bridge's own web view are handled, and the answer
+/// goes into that view; a message from any other view (or one that names no
+/// view) is ignored. Only the page's main frame is answered; messages from
+/// sub-frames (ad frames, third-party frames) are ignored. The profile commands and "open"
 /// are honoured only from the main frame of an origin the host trusts; the
 /// two commands that reveal no user data are answered for any main frame.
 ///
@@ -96,9 +98,9 @@ public:
 
 private:
     bool isTrusted(const platform::ScriptMessage& message) const;
-    void answer(const char* function, const std::string& argument) const;
-    void handleCommand(const platform::ScriptMessage& message, const std::string& command);
-    void setProfileContext(const Json& params);
+    void answer(platform::WebView& target, const char* function, const std::string& argument) const;
+    void handleCommand(platform::WebView& source, const platform::ScriptMessage& message, const std::string& command);
+    void setProfileContext(platform::WebView& source, const Json& params);
     void open(const Json& params);
 
     const std::weak_ptr<platform::WebView> webView_;

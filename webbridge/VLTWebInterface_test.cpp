@@ -414,6 +414,36 @@ TEST_F(VLTWebInterfaceTest, AlwaysOnLogNamesTheCommandAndTheGatedLogRedactsItsPa
     }
 }
 
+// A trusted page in another web view that reaches this bridge (the host
+// registered it there as well) neither gets this view's user nor acts for it.
+TEST_F(VLTWebInterfaceTest, MessagesFromAnotherWebViewAreIgnored) {
+    Velotra::setUserProfile(registeredProfile("user-1"));
+    const auto user = Velotra::sharedInstance()->userProfile();
+    auto other = platform::WebView::create();
+    auto otherEngine = std::make_shared<platform::TestWebEngine>();
+    other->setEngine(otherEngine);
+    ASSERT_TRUE(other->configuration()->userContentController()->addScriptMessageHandler(bridge_,
+                                                                                        VLTWebInterface::kMessageName));
+    const Json messages[] = {
+        {{"command", "requestProfileContext"}},
+        {{"command", "requestInterfaceVersion"}},
+        setProfileBody({{"user_id", "page-user"}, {"session_key", nullptr}}),
+        {{"command", "open"}, {"params", {{"url", "https://shop.example.com/"}}}},
+    };
+    for (const auto& body : messages) {
+        SCOPED_TRACE(body.dump());
+        otherEngine->postMessage(VLTWebInterface::kMessageName, body, true, kTrusted);
+        EXPECT_TRUE(page_->evaluatedScripts().empty()) << page_->evaluatedScripts().front();
+        EXPECT_TRUE(other->evaluatedScripts().empty()) << other->evaluatedScripts().front();
+    }
+    EXPECT_EQ(Velotra::sharedInstance()->userProfile(), user);
+    EXPECT_TRUE(bridge_->opened.empty());
+
+    // Its own view is still answered, there.
+    ASSERT_EQ(post(bridge_, {{"command", "requestProfileContext"}}).size(), 1u);
+    EXPECT_TRUE(other->evaluatedScripts().empty());
+}
+
 TEST_F(VLTWebInterfaceTest, AnswersToAPageThatIsGoneGoNowhere) {
     Velotra::setUserProfile(registeredProfile("user-1"));
     std::weak_ptr<platform::WebView> weak = page_;
