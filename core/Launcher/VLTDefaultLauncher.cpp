@@ -14,6 +14,9 @@
 #include "platform/UI/Application.h"
 
 #include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace velotra {
 
@@ -58,12 +61,96 @@ void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo,
     }
 }
 
-// The hub's landing info belongs to this click only when its URL is the
-// click's; otherwise an earlier ad's page, title and badge would show.
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Escapes of unreserved characters decoded, every other escape in upper case.
+std::string normalizedEscapes(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low < 0) {
+            out += text[i];
+            continue;
+        }
+        const auto decoded = static_cast<char>(high * 16 + low);
+        const bool unreserved = (decoded >= 'A' && decoded <= 'Z') || (decoded >= 'a' && decoded <= 'z') ||
+                                (decoded >= '0' && decoded <= '9') || decoded == '-' || decoded == '.' ||
+                                decoded == '_' || decoded == '~';
+        if (unreserved) {
+            out += decoded;
+        } else {
+            out += '%';
+            out += kHex[high];
+            out += kHex[low];
+        }
+        i += 2;
+    }
+    return out;
+}
+
+// A URL text in a normal form: scheme and host in ASCII lower case, the
+// scheme's default port (http 80, https 443) left out, an empty http(s) path
+// as "/", escapes normalised; nothing else changes (query order, case of the
+// path). Nil for text that is not a URL.
+std::optional<std::string> normalizedAddress(const std::string& text) {
+    auto url = platform::URL::parse(text);
+    if (!url) return std::nullopt;
+    const std::string scheme = lowerAscii(url->scheme());
+    std::string out = scheme.empty() ? std::string() : scheme + ":";
+    if (url->host()) {
+        // The user information, as written between "//" and "@".
+        std::string_view rest(text);
+        rest.remove_prefix(rest.find("//") + 2);
+        const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+        out += "//";
+        if (auto at = authority.rfind('@'); at != std::string_view::npos)
+            out += normalizedEscapes(authority.substr(0, at)) + "@";
+        out += normalizedEscapes(lowerAscii(*url->host()));
+        const auto port = url->port();
+        const bool defaultPort = port && ((scheme == "http" && *port == 80) || (scheme == "https" && *port == 443));
+        if (port && !defaultPort) out += ":" + std::to_string(*port);
+    }
+    const bool web = scheme == "http" || scheme == "https";
+    out += url->host() && web && url->path().empty() ? std::string("/") : normalizedEscapes(url->path());
+    if (url->query()) out += "?" + normalizedEscapes(*url->query());
+    if (url->fragment()) out += "#" + normalizedEscapes(*url->fragment());
+    return out;
+}
+
+// Whether two texts name one address: equal, or equal once parsed and
+// normalised ("HTTPS://Shop.example:443/a" and "https://shop.example/a").
+bool sameAddress(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    auto first = normalizedAddress(a);
+    return first && first == normalizedAddress(b);
+}
+
+}  // namespace
+
+// The hub's landing info belongs to this click only when its URL names the
+// click's address; otherwise an earlier ad's page, title and badge would show.
+// Replacing it drops the listeners of the landing it replaces, so one address
+// written two ways must not count as another click's.
 void VLTDefaultLauncher::prepareLanding(const VLTLaunchInfo& launchInfo) {
     auto hub = KestradBrowser::sharedInstance();
     auto current = hub->landingInfo();
-    if (current && current->url() == launchInfo.url()) return;
+    if (current && sameAddress(current->url(), launchInfo.url())) return;
     hub->setLandingInfo(std::make_shared<MivoLandingInfo>(std::nullopt, launchInfo.url(), 0, 0));
 }
 
@@ -76,8 +163,11 @@ void VLTDefaultLauncher::openBottomSheet() {
     // The sheet holds the screen as its child: the screen lives while the sheet
     // shows it, and its disappearance when the sheet closes stops its stay
     // timer and reports the close.
+    // A refused sheet leaves the screen unloaded: it announced nothing and
+    // loads no page, as a refused full-screen browser does.
     auto screen = KestradBrowser::sharedInstance()->browserViewController();
-    MivoBottomSheetViewController::presentOnViewController(top, screen);
+    if (!MivoBottomSheetViewController::presentOnViewController(top, screen))
+        VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] the sheet was refused; no browser was shown");
 }
 
 void VLTDefaultLauncher::launchExternalBrowser(const std::string& url) {

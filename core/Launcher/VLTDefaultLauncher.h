@@ -21,7 +21,7 @@ class MivoBottomSheetViewController;
 /// launch-event delegate of the latest open.
 ///
 /// The in-app roads show the browser hub's landing info when it belongs to
-/// this click (same URL); otherwise they show the launch URL with no title, no
+/// this click (the same address, compared parsed and normalised); otherwise they show the launch URL with no title, no
 /// reward and no minimum stay. Make it with std::make_shared: the hub holds it
 /// while it listens. Main thread only.
 class VELOTRA_EXPORT VLTDefaultLauncher : public VLTLauncher,

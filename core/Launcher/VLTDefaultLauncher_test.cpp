@@ -277,3 +277,19 @@ TEST_F(LauncherTest, DialogsFromTheSheetGoThroughTheSheet) {
     EXPECT_TRUE(std::dynamic_pointer_cast<StoreProductViewController>(screen->presentedViewController()))
         << "the store sheet shows over the bottom sheet";
 }
+
+TEST_F(LauncherTest, ARefusedSheetAnnouncesNothingAndLoadsNoPage) {
+    auto hub = KestradBrowser::sharedInstance();
+    hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
+    auto manager = std::make_shared<vt::BrowserEventRecorder>();
+    hub->addBrowserEventDelegate(manager);
+    root->present(std::make_shared<ViewController>(), true);  // in its transition: a sheet now is refused
+
+    launcher->open(info(ad("cpi"), false), host);
+    EXPECT_TRUE(manager->events.empty()) << manager->events.front();
+    EXPECT_FALSE(hub->hasOpenScreen());
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(manager->events.empty()) << "no browser opened, so none closes";
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(launcher.get()));
+    EXPECT_TRUE(host->calls.empty());
+}

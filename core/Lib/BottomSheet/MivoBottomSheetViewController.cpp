@@ -3,6 +3,7 @@
 #include "core/Lib/Resource/MivoColor.h"
 #include "core/Lib/Resource/MivoResource.h"
 #include "core/Lib/Resource/MivoResourceExtensions.h"
+#include "core/Utils/VLTLog.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/LayoutConstraint.h"
 #include "platform/UI/View.h"
@@ -22,8 +23,7 @@ std::shared_ptr<MivoBottomSheetViewController> MivoBottomSheetViewController::pr
     auto sheet = std::make_shared<MivoBottomSheetViewController>();
     sheet->setModalPresentationStyle(platform::ModalPresentationStyle::Custom);
     sheet->setContentView(contentView);
-    presenter->present(sheet, true);
-    return sheet;
+    return presentSheet(presenter, sheet);
 }
 
 std::shared_ptr<MivoBottomSheetViewController> MivoBottomSheetViewController::presentOnViewController(
@@ -32,12 +32,21 @@ std::shared_ptr<MivoBottomSheetViewController> MivoBottomSheetViewController::pr
     if (!presenter || !contentController) return nullptr;
     auto sheet = std::make_shared<MivoBottomSheetViewController>();
     sheet->setModalPresentationStyle(platform::ModalPresentationStyle::Custom);
-    sheet->addChild(contentController);
-    sheet->setContentView(contentController->view());
-    sheet->view();  // places the content before the child is told it moved
-    contentController->didMoveToParent(sheet);
+    // The content is taken in while the sheet's view loads, and that happens
+    // only once the presentation was accepted: a refused sheet never loads it
+    // (a browser screen would announce itself and start its page).
+    sheet->pendingContentController_ = contentController;
+    return presentSheet(presenter, sheet);
+}
+
+std::shared_ptr<MivoBottomSheetViewController> MivoBottomSheetViewController::presentSheet(
+    const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<MivoBottomSheetViewController>& sheet) {
     presenter->present(sheet, true);
-    return sheet;
+    sheet->pendingContentController_.reset();
+    if (sheet->presentingViewController()) return sheet;
+    VLTLog("+[MivoBottomSheetViewController presentOnViewController:contentView:] the view controller refused to "
+           "present the sheet; nothing was shown");
+    return nullptr;
 }
 
 MivoBottomSheetViewController::MivoBottomSheetViewController() = default;
@@ -48,11 +57,19 @@ void MivoBottomSheetViewController::viewDidLoad() {
     dragStartHeight_ = 0;
     setupView();
     setupEvent();
+    // A content controller becomes the child before its view is placed, and
+    // hears that it moved once it is; the sheet's appearance then reaches it.
+    auto content = std::move(pendingContentController_);
+    if (content) {
+        addChild(content);
+        contentView_ = content->view();
+    }
     if (contentView_) {
         sheetView_->addSubview(contentView_);
         contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);
         platform::LayoutConstraint::pinEdges(contentView_, sheetView_);
     }
+    if (content) content->didMoveToParent(std::static_pointer_cast<ViewController>(shared_from_this()));
 }
 
 void MivoBottomSheetViewController::setupView() {

@@ -24,12 +24,16 @@ public:
     static constexpr double kDismissDistance = 100.0;
 
     /// Presents a new sheet showing `contentView` on `presenter`, animated.
-    /// Answers the sheet (null when there was no presenter).
+    /// Answers the sheet; null (with a log line) when there was no presenter
+    /// or it refused to present now (it presents another, or is in a
+    /// transition).
     static std::shared_ptr<MivoBottomSheetViewController> presentOnViewController(
         const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<platform::View>& contentView);
     /// The same for a content controller: it becomes the sheet's child, so it
     /// appears and disappears with the sheet (however the sheet closes), and
-    /// controllers it presents are presented through the sheet.
+    /// controllers it presents are presented through the sheet. When the
+    /// sheet is refused, the controller is left untouched: its view is not
+    /// loaded.
     static std::shared_ptr<MivoBottomSheetViewController> presentOnViewController(
         const std::shared_ptr<platform::ViewController>& presenter,
         const std::shared_ptr<platform::ViewController>& contentController);
@@ -51,11 +55,15 @@ public:
     void handlePanGesture(platform::GestureRecognizer& recognizer);
 
 private:
+    static std::shared_ptr<MivoBottomSheetViewController> presentSheet(
+        const std::shared_ptr<platform::ViewController>& presenter,
+        const std::shared_ptr<MivoBottomSheetViewController>& sheet);
     void setupView();
     void setupEvent();
     void layoutSheet();
 
     std::shared_ptr<platform::View> contentView_;
+    std::shared_ptr<platform::ViewController> pendingContentController_;  // until the view loads in the presentation
     std::shared_ptr<platform::View> sheetView_;
     double dragStartY_ = 0;
     double dragStartHeight_ = 0;

@@ -132,3 +132,16 @@ TEST_F(SheetFixture, ContentControllerAppearsAndDisappearsWithTheSheet) {
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(content->log, (std::vector<std::string>{"didAppear", "didDisappear"}));
 }
+
+// A presenter that refuses (it is still presenting another) gets no sheet,
+// and the content controller is left as it was: its view is never loaded.
+TEST_F(SheetFixture, ARefusedSheetLeavesItsContentUnloaded) {
+    root->present(std::make_shared<ViewController>(), true);  // in its transition until the next turn
+    auto content = std::make_shared<Content>();
+    EXPECT_EQ(MivoBottomSheetViewController::presentOnViewController(root, content), nullptr);
+    EXPECT_FALSE(content->isViewLoaded());
+    EXPECT_FALSE(content->parent());
+    EXPECT_EQ(MivoBottomSheetViewController::presentOnViewController(root, std::make_shared<View>()), nullptr);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(content->log.empty());
+}

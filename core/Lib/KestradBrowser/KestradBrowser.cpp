@@ -3,25 +3,51 @@
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/Foundation/TestHooks.h"
+#include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/NavigationController.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace velotra {
 
+namespace {
+
+// The listener's class, for the line that says it was dropped.
+std::string listenerName(const KestradBrowserEventDelegate& listener) {
+    const char* mangled = typeid(listener).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+}
+
+}  // namespace
+
 /// A screen's event delegate: the hub's events, relayed to the listeners of
 /// the landing the screen was built on. It counts the screen as open from its
-/// first event until it closes or goes away.
+/// first event until it closes or goes away. A screen that goes away without
+/// closing (freed while shown, never disappearing) is closed for its
+/// listeners on the next main-queue turn: never from inside whatever freed it.
 class KestradBrowser::LandingRelay : public KestradBrowserEventDelegate {
 public:
     LandingRelay(std::weak_ptr<KestradBrowser> hub, Landing landing) : hub_(std::move(hub)), landing_(landing) {}
     ~LandingRelay() override {
-        if (open_) {
-            if (auto hub = hub_.lock()) hub->screenClosed(landing_);
-        }
+        if (!open_) return;
+        platform::RunLoop::main().post([hub = hub_, landing = landing_] {
+            auto h = hub.lock();
+            if (!h) return;
+            VLTLog("-[KestradBrowser didBrowserClosed]");
+            h->broadcast(landing, [](KestradBrowserEventDelegate& l) { l.didBrowserClosed(); });
+            h->screenClosed(landing);
+        });
     }
 
     void didBrowserOpened() override {
@@ -116,6 +142,8 @@ void KestradBrowser::dropListenersWithoutScreenLocked(std::map<const KestradBrow
             ++it;
             continue;
         }
+        VLTLog("-[KestradBrowser] dropped a listener (" + listenerName(*it->second.listener) +
+               ") of an earlier landing without an open browser; it hears nothing more");
         dropped.emplace(it->first, std::move(it->second.listener));
         it = listeners_.erase(it);
     }

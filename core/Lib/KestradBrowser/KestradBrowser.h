@@ -30,7 +30,10 @@ class KestradBrowserViewController;
 /// its own landing only. Setting a new landing info drops the listeners of
 /// every landing that has no open screen, so a listener of an earlier click
 /// never hears a later one, while a browser that is still open keeps its
-/// launcher and reward manager until it closes. The seven event operations
+/// launcher and reward manager until it closes; each dropped listener is
+/// named in a log line (through the logging gate). A screen freed while open,
+/// without ever disappearing, counts as closed: its landing's listeners hear
+/// didBrowserClosed on the next main-queue turn. The seven event operations
 /// called on the hub itself reach every listener.
 ///
 /// Called on the main thread; the state is behind a lock all the same, and no

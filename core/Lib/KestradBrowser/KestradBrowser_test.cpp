@@ -210,16 +210,30 @@ TEST_F(KestradBrowserTest, AnOpenScreenKeepsItsLandingsListenersWhenANewLandingI
 
 TEST_F(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
     useTestScreens();
+    VLTSetLoggingEnabled(true);
+    vt::LogCapture log;
     auto first = listenToLanding("https://first.example", "first");
     {
         auto screen = hub->browserViewController();
         screen->view();
         hub->setLandingInfo(info("https://second.example"));
         EXPECT_TRUE(hub->hasBrowserEventDelegate(first.get()));
+        first->events.clear();
     }
-    platform::RunLoop::main().reset();  // drops the timer's hold, if any
-    hub->setLandingInfo(info("https://third.example"));
-    EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get()));
+    // Freed without disappearing: its listeners hear "closed" on the next
+    // turn of the main queue, not from inside whatever freed it.
+    EXPECT_TRUE(first->events.empty());
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(first->events, std::vector<std::string>{"closed"});
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get())) << "its landing has no open screen any more";
+    EXPECT_TRUE(log.contains("-[KestradBrowser didBrowserClosed]"));
+
+    // Every listener the hub drops is named in a line.
+    auto unheard = listenToLanding("https://third.example", "unheard");
+    hub->setLandingInfo(info("https://fourth.example"));
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(unheard.get()));
+    EXPECT_TRUE(log.contains("dropped a listener (velotra::testing::BrowserEventRecorder") ||
+                log.contains("dropped a listener ((anonymous namespace)::Recorder"));
 }
 
 TEST_F(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {

@@ -1,0 +1,170 @@
+// The landing reward road end to end: the real landing reward manager,
+// attached as the native interactor attaches it, then the default launcher,
+// the browser hub, the browser screen and its presenter, on the manual clock,
+// with the event reward request against a loopback server.
+
+#include "core/Ad/Reward/VLTLandingRewardManager.h"
+#include "core/Launcher/VLTDefaultLauncher.h"
+#include "core/Launcher/VLTLaunchInfo.h"
+#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
+#include "core/Lib/Event/MivoEventProvider.h"
+#include "core/Lib/KestradBrowser/KestradBrowser.h"
+#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
+#include "core/Models/VLTAd.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/Window.h"
+#include "platform/Web/TestWebEngine.h"
+#include "platform/Web/WebView.h"
+#include "testing/BrowserTestSupport.h"
+#include "testing/LoopbackServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+class LandingRewardRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vt::installManualClock();
+        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        server.on("GET", "/track");
+        server.on("GET", "/status").respondJson(200, Json{{"reward_status", "success"}});
+    }
+
+    // An ad of `revenueType` whose "landed" event pays 7 points for a 2 s stay.
+    std::shared_ptr<VLTAd> ad(const char* revenueType) {
+        Json event = {{"event_type", "landed"},
+                      {"tracking_urls", {server.url("/track")}},
+                      {"reward",
+                       {{"amount", 7},
+                        {"status", "receivable"},
+                        {"status_check_url", server.url("/status")},
+                        {"extra", {{"minimum_stay_duration", 2}}}}}};
+        return std::make_shared<VLTAd>(Json{{"id", 11},
+                                            {"revenue_type", revenueType},
+                                            {"creative", {{"type", "NATIVE"}, {"title", "Spring sale"}}},
+                                            {"events", {event}}},
+                                       "unit", Clock::WallTime{});
+    }
+
+    // The click: the manager attached with one text of the landing's address,
+    // then the launcher opened with another text of the same address.
+    void click(const std::shared_ptr<VLTAd>& item) {
+        manager->attach(
+            "https://shop.example/landing?id=1", item, [this] { journal.push_back("start"); },
+            [this](VLTRewardResult r) { journal.push_back(std::to_string(r)); });
+        ASSERT_TRUE(manager->isListening());
+        launcher->open(std::make_shared<VLTLaunchInfo>("HTTPS://Shop.Example:443/landing?id=1", item, nullptr, false));
+        RunLoop::main().runUntilIdle();
+    }
+
+    std::size_t requestsTo(const std::string& path) const {
+        const auto all = server.requests();
+        return static_cast<std::size_t>(
+            std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == path; }));
+    }
+
+    vt::LoopbackServer server;
+    MivoEventProvider events{VLTRequest::requestWithoutBaseUrl()};
+    std::shared_ptr<VLTLandingRewardManager> manager =
+        std::make_shared<VLTLandingRewardManager>(events.getMivoRequestEventRewardUseCase());
+    std::shared_ptr<VLTDefaultLauncher> launcher = std::make_shared<VLTDefaultLauncher>();
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+    std::vector<std::string> journal;
+};
+
+}  // namespace
+
+TEST_F(LandingRewardRoadTest, AStayInTheFullScreenBrowserRequestsTheRewardOnce) {
+    click(ad("cpc"));
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->landingInfo()->title(), "Spring sale") << "the click's own landing is shown";
+    EXPECT_EQ(screen->landingInfo()->reward(), 7);
+
+    TestWebEngine::of(screen->webView())->finish();
+    vt::advanceSeconds(1.75);
+    EXPECT_TRUE(journal.empty());
+    vt::advanceSeconds(0.25);  // the stay is complete
+    ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 2; }));
+    vt::pumpFor(std::chrono::milliseconds(30));
+    vt::advanceSeconds(5);
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "0"}));
+    EXPECT_EQ(requestsTo("/track"), 1u);
+    EXPECT_EQ(requestsTo("/status"), 1u);
+}
+
+TEST_F(LandingRewardRoadTest, ASheetClosedBeforeTheStayReportsClosedAndRequestsNothing) {
+    click(ad("cpi"));
+    auto sheet = std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_FALSE(sheet->children().empty());
+    auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(sheet->children().front());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->landingInfo()->reward(), 7);
+    TestWebEngine::of(screen->webView())->finish();
+    vt::advanceSeconds(1);
+
+    sheet->view()->layoutIfNeeded();
+    GestureRecognizer::tap(sheet->view(), Point{10, sheet->sheetView()->frame().origin.y - 10});  // above the sheet
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    vt::advanceSeconds(5);
+    vt::pumpFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(journal, std::vector<std::string>{"3"});
+    EXPECT_FALSE(manager->isListening());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// The launcher keeps the hub's landing (and with it the listeners attached for
+// the click) when the launch URL is another text of the same address.
+TEST_F(LandingRewardRoadTest, OneAddressWrittenTwoWaysIsOneLanding) {
+    struct Case {
+        const char* attached;
+        const char* launched;
+        bool same;
+    } cases[] = {
+        {"https://Shop.Example/c?id=1", "HTTPS://shop.example/c?id=1", true},
+        {"https://shop.example:443/c", "https://shop.example/c", true},
+        {"http://shop.example:80", "http://shop.example/", true},
+        {"https://shop.example/%7euser/a%2fb?q=%e2%82%ac", "https://shop.example/~user/a%2Fb?q=%E2%82%AC", true},
+        {"https://u%3a@shop.example/", "https://u%3A@Shop.example:443/", true},
+        {"https://shop.example:8443/c", "https://shop.example/c", false},
+        {"http://shop.example/c", "https://shop.example/c", false},
+        {"https://shop.example/C", "https://shop.example/c", false},
+        {"https://shop.example/c?id=1&x=2", "https://shop.example/c?x=2&id=1", false},
+        {"https://shop.example/a%2Fb", "https://shop.example/a/b", false},
+        {"https://shop.example/c#top", "https://shop.example/c", false},
+        {"https://a@shop.example/", "https://shop.example/", false},
+        {"https://shop.example/a b", "https://shop.example/a%20b", false},  // not a URL: texts compared
+    };
+    auto hub = KestradBrowser::sharedInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attached) + " / " + c.launched);
+        auto attached = std::make_shared<MivoLandingInfo>("This ad", c.attached, 2000, 7);
+        hub->setLandingInfo(attached);
+        auto listener = std::make_shared<vt::BrowserEventRecorder>();
+        hub->addBrowserEventDelegate(listener);
+        launcher->open(std::make_shared<VLTLaunchInfo>(c.launched, nullptr, nullptr, false));
+        EXPECT_EQ(hub->landingInfo() == attached, c.same);
+        EXPECT_EQ(hub->hasBrowserEventDelegate(listener.get()), c.same);
+        root->dismiss(false);
+        RunLoop::main().runUntilIdle();
+    }
+}
