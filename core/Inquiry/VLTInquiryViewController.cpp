@@ -35,13 +35,22 @@ struct Origin {
     friend bool operator==(const Origin&, const Origin&) = default;
 };
 
-// Scheme, host and port of an http(s) URL (the default port filled in), else nil.
-std::optional<Origin> originOf(const platform::URL& url) {
-    std::string scheme = lower(url.scheme());
+// Scheme, host and port of an http(s) origin (the default port filled in for
+// none or 0), else nil.
+std::optional<Origin> originOf(const std::string& schemeText, const std::string& host, int port) {
+    std::string scheme = lower(schemeText);
     if (scheme != "http" && scheme != "https") return std::nullopt;
-    if (!url.host() || url.host()->empty()) return std::nullopt;
-    int port = url.port().value_or(scheme == "https" ? 443 : 80);
-    return Origin{scheme, lower(*url.host()), port};
+    if (host.empty()) return std::nullopt;
+    if (port == 0) port = scheme == "https" ? 443 : 80;
+    return Origin{scheme, lower(host), port};
+}
+
+std::optional<Origin> originOf(const platform::URL& url) {
+    return originOf(url.scheme(), url.host().value_or(""), url.port().value_or(0));
+}
+
+std::optional<Origin> originOf(const platform::SecurityOrigin& origin) {
+    return originOf(origin.scheme, origin.host, origin.port);
 }
 
 }  // namespace
@@ -119,19 +128,22 @@ std::optional<std::string> VLTInquiryViewController::valueForKey(const std::stri
     return std::nullopt;
 }
 
-bool VLTInquiryViewController::acceptsCommandsFrom(const platform::WebView& webView,
-                                                   const platform::NavigationAction& action) const {
+// Who asked is the frame that started the navigation: a sub-frame on the
+// inquiry page (an embedded foreign page) may target the main frame, and the
+// committed page's origin would vouch for it.
+bool VLTInquiryViewController::acceptsCommandsFrom(const platform::NavigationAction& action) const {
     if (!action.targetFrame || !action.targetFrame->isMainFrame) return false;
-    if (!url_ || !webView.url()) return false;
+    if (!action.sourceFrame || !action.sourceFrame->isMainFrame) return false;
+    if (!url_) return false;
     auto page = platform::URL::parse(*url_);
     if (!page) return false;
     auto expected = originOf(*page);
-    auto current = originOf(*webView.url());
-    return expected && current && *expected == *current;
+    auto source = originOf(action.sourceFrame->securityOrigin);
+    return expected && source && *expected == *source;
 }
 
 void VLTInquiryViewController::decidePolicyForNavigationAction(
-    platform::WebView& webView, const platform::NavigationAction& action,
+    platform::WebView& /*webView*/, const platform::NavigationAction& action,
     std::function<void(platform::NavigationActionPolicy)> decisionHandler) {
     const auto& target = action.request.url;
     if (!target || lower(target->scheme()) != kCommandScheme) {
@@ -139,7 +151,7 @@ void VLTInquiryViewController::decidePolicyForNavigationAction(
         return;
     }
     // A command is never loaded; it is run only when the inquiry page sent it.
-    bool accepted = acceptsCommandsFrom(webView, action);
+    bool accepted = acceptsCommandsFrom(action);
     decisionHandler(platform::NavigationActionPolicy::Cancel);
     if (accepted)
         runCommand(*target);

@@ -26,9 +26,10 @@ class WebView;
 /// and "showToast?message=..." (an alert with one confirm button). A close
 /// while the alert is up waits for its button.
 ///
-/// Commands are taken only from main-frame navigations while the page shown
-/// has the origin (scheme, host, port) of the address the screen opened;
-/// other pages and sub-frames cannot close the screen or raise alerts.
+/// Commands are taken only from navigations of the main frame that the main
+/// frame itself started, with the origin (scheme, host, port) of the address
+/// the screen opened; other pages, and sub-frames (also when they target the
+/// main frame), cannot close the screen or raise alerts.
 /// Command navigations are always cancelled. Main thread only.
 class VELOTRA_EXPORT VLTInquiryViewController : public platform::ViewController,
                                                 public platform::NavigationDelegate {
@@ -77,7 +78,7 @@ public:
         std::function<void(platform::AuthChallengeDisposition)> completionHandler) override;
 
 private:
-    bool acceptsCommandsFrom(const platform::WebView& webView, const platform::NavigationAction& action) const;
+    bool acceptsCommandsFrom(const platform::NavigationAction& action) const;
     void runCommand(const platform::URL& command);
     void showToast(std::optional<std::string> message);
 

@@ -174,3 +174,36 @@ TEST_F(InquiryFixture, HandlerPresentsTheScreenOnTheInquiryAddress) {
     EXPECT_EQ(shown->url(), VLTInquiryHandler().urlForCSPage());
     EXPECT_EQ(VLTInquiryHandler().showOnViewController(nullptr), nullptr);
 }
+
+// Who asked counts, not which frame is targeted: a frame embedded in the
+// inquiry page (another origin, or the same) that sets "top.location" to a
+// command is refused although the committed page is the inquiry page.
+TEST_F(InquiryFixture, CommandsAreTakenOnlyFromTheInquiryPagesOwnMainFrameAsTheirSource) {
+    struct Case {
+        const char* name;
+        FrameInfo source;
+        bool honoured;
+    };
+    const Case cases[] = {
+        {"the page's main frame", {true, {"https", "inquiry.example", 0}}, true},
+        {"main frame, default port written", {true, {"HTTPS", "Inquiry.Example", 443}}, true},
+        {"foreign sub-frame", {false, {"https", "ads.example.net", 0}}, false},
+        {"sub-frame of the page's own origin", {false, {"https", "inquiry.example", 0}}, false},
+        {"main frame of another origin", {true, {"https", "ads.example.net", 0}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        ASSERT_TRUE(engine->navigateFrom(c.source, "kestrad://hideCloseButton"));
+        EXPECT_EQ(lastPolicy(), NavigationActionPolicy::Cancel);
+        EXPECT_EQ(screen->closeButton()->isHidden(), c.honoured);
+
+        engine->navigateFrom(c.source, "kestrad://close");
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(presented(), !c.honoured);
+        if (presented()) {
+            screen->dismiss(false);
+            RunLoop::main().runUntilIdle();
+        }
+    }
+}

@@ -47,12 +47,16 @@ enum class NavigationType {
     Other = -1,
 };
 
-/// A navigation the web view is about to make: the request, what started it
-/// and the frame it targets (none: a new window).
+/// A navigation the web view is about to make: the request, what started it,
+/// the frame it targets (none: a new window) and the frame whose page started
+/// it, with that page's origin (none: the host's own load, or a server's
+/// redirect hop). A sub-frame can target the main frame ("top.location"):
+/// who asked is the source frame, not the target.
 struct VELOTRAPLATFORM_EXPORT NavigationAction {
     URLRequest request;
     NavigationType navigationType = NavigationType::Other;
     std::optional<FrameInfo> targetFrame = FrameInfo{};
+    std::optional<FrameInfo> sourceFrame;
 };
 
 /// A main-frame reply about to be shown.

@@ -8,10 +8,20 @@ std::shared_ptr<TestWebEngine> TestWebEngine::of(const std::shared_ptr<WebView>&
     return webView ? std::dynamic_pointer_cast<TestWebEngine>(webView->engine()) : nullptr;
 }
 
-bool TestWebEngine::navigateTo(const std::string& url, NavigationType type, Target target) {
+FrameInfo TestWebEngine::mainFrame() const {
+    FrameInfo frame;
+    auto view = webView();
+    if (view && view->url()) {
+        const URL& shown = *view->url();
+        frame.securityOrigin = SecurityOrigin{shown.scheme(), shown.host().value_or(""), shown.port().value_or(0)};
+    }
+    return frame;
+}
+
+bool TestWebEngine::navigateTo(const std::string& url, NavigationType type, Target target, const FrameInfo& source) {
     auto parsed = URL::parse(url);
     if (!parsed) return false;
-    NavigationAction action{URLRequest(parsed), type, FrameInfo{}};
+    NavigationAction action{URLRequest(parsed), type, FrameInfo{}, source};
     if (target == Target::SubFrame) action.targetFrame = FrameInfo{false, {}};
     if (target == Target::NewWindow) action.targetFrame.reset();
     navigate(action);
@@ -19,11 +29,15 @@ bool TestWebEngine::navigateTo(const std::string& url, NavigationType type, Targ
 }
 
 bool TestWebEngine::clickLink(const std::string& url, Target target) {
-    return navigateTo(url, NavigationType::LinkActivated, target);
+    return navigateTo(url, NavigationType::LinkActivated, target, mainFrame());
 }
 
 bool TestWebEngine::navigateByScript(const std::string& url) {
-    return navigateTo(url, NavigationType::Other, Target::MainFrame);
+    return navigateTo(url, NavigationType::Other, Target::MainFrame, mainFrame());
+}
+
+bool TestWebEngine::navigateFrom(const FrameInfo& source, const std::string& url, NavigationType type, Target target) {
+    return navigateTo(url, type, target, source);
 }
 
 bool TestWebEngine::redirect(const std::string& url) {

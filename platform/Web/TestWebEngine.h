@@ -36,11 +36,16 @@ public:
 
     // MARK: Steps
 
-    /// A link in the page: the action policy is asked (link activated).
-    /// Answers false for text that is not a URL.
+    /// A link in the page's main frame: the action policy is asked (link
+    /// activated; the source is the main frame with the origin of the page
+    /// shown). Answers false for text that is not a URL.
     bool clickLink(const std::string& url, Target target = Target::MainFrame);
-    /// A script navigation (type other) in the main frame.
+    /// A script navigation (type other) of the main frame, from the main frame.
     bool navigateByScript(const std::string& url);
+    /// A navigation started by `source` (a sub-frame setting
+    /// "top.location", say): the action policy is asked.
+    bool navigateFrom(const FrameInfo& source, const std::string& url, NavigationType type = NavigationType::Other,
+                      Target target = Target::MainFrame);
     /// A server redirect of the provisional navigation: the policy is asked for the hop.
     bool redirect(const std::string& url);
     /// The reply of the provisional navigation: the response policy, then
@@ -80,7 +85,9 @@ public:
     void didDecidePolicy(const NavigationAction& action, NavigationActionPolicy policy) override;
 
 private:
-    bool navigateTo(const std::string& url, NavigationType type, Target target);
+    bool navigateTo(const std::string& url, NavigationType type, Target target, const FrameInfo& source);
+    /// The main frame, with the origin of the page shown.
+    FrameInfo mainFrame() const;
 
     std::vector<Decision> decisions_;
     std::vector<URLRequest> loadedRequests_;

@@ -72,7 +72,7 @@ std::shared_ptr<Navigation> WebView::load(const URLRequest& request) {
     auto navigation = std::make_shared<Navigation>();
     navigation->identifier = nextNavigationId_++;
     navigation->request = request;
-    decideAction(NavigationAction{request, NavigationType::Other, FrameInfo{}}, navigation);
+    decideAction(NavigationAction{request, NavigationType::Other, FrameInfo{}, std::nullopt}, navigation);
     return navigation;
 }
 
@@ -150,7 +150,7 @@ void WebView::redirect(const std::shared_ptr<Navigation>& navigation, const URLR
         if (proceed) proceed(false);
         return;
     }
-    const NavigationAction action{request, NavigationType::Other, FrameInfo{}};
+    const NavigationAction action{request, NavigationType::Other, FrameInfo{}, std::nullopt};  // a server chose it
     std::weak_ptr<WebView> weak = keep;
     auto decided = [weak, action, navigation, proceed](NavigationActionPolicy policy) {
         auto view = weak.lock();
