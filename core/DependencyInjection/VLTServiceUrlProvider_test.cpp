@@ -51,7 +51,7 @@ TEST(VLTServiceUrlProvider, StagingAndDevelopmentIgnoreTheEnvironment) {
     ScopedEnv auth("VELOTRA_AUTH_URL", "http://127.0.0.1:9001");
     VLTServiceUrlProvider staging(VLTServerConfig::stagingConfig());
     VLTServiceUrlProvider dev(VLTServerConfig::devConfig());
-    VLTServiceUrlProvider five(std::make_shared<VLTServerConfig>(5));
+    VLTServiceUrlProvider five(std::make_shared<VLTServerConfig>(VLTServerEnvironment{5}));
     EXPECT_EQ(staging.getAuthServiceUrl(), "https://auth.staging.velotra.example/v1");
     EXPECT_EQ(dev.getAuthServiceUrl(), "https://auth.dev.velotra.example/v1");
     EXPECT_EQ(five.getAuthServiceUrl(), dev.getAuthServiceUrl());
