@@ -283,7 +283,9 @@ TEST_F(LauncherTest, ARefusedSheetAnnouncesNothingAndLoadsNoPage) {
     hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
     auto manager = std::make_shared<vt::BrowserEventRecorder>();
     hub->addBrowserEventDelegate(manager);
-    root->present(std::make_shared<ViewController>(), true);  // in its transition: a sheet now is refused
+    root->present(std::make_shared<ViewController>(), false);
+    RunLoop::main().runUntilIdle();
+    root->dismiss(false);  // the top controller again, in its transition: a sheet now is refused
 
     launcher->open(info(ad("cpi"), false), host);
     EXPECT_TRUE(manager->events.empty()) << manager->events.front();

@@ -222,6 +222,7 @@ TEST_F(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
     }
     // Freed without disappearing: its listeners hear "closed" on the next
     // turn of the main queue, not from inside whatever freed it.
+    platform::RunLoop::main().reset();  // drops the timers' hold on the screen
     EXPECT_TRUE(first->events.empty());
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(first->events, std::vector<std::string>{"closed"});
