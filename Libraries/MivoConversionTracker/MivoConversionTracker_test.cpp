@@ -77,7 +77,7 @@ TEST_F(MivoConversionTrackerTest, ChecksTheUrlOnceTheUserIsBack) {
         EXPECT_EQ(server.requestCount(), requests);
         ASSERT_EQ(result.error().has_value(), !c.completes);
         if (c.completes) continue;
-        const auto& error = *result.error();
+        const platform::Error error = *result.error();
         EXPECT_EQ(error.domain, c.domain);
         if (*c.message) {
             EXPECT_EQ(error.code, c.code);
