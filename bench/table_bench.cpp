@@ -48,8 +48,12 @@ void BM_ScrollTable(benchmark::State& state) {
         table->reloadData();
         table->layoutIfNeeded();
         const double end = table->contentSize().height - table->bounds().height();
-        for (double y = 0; y < end; y += 300) table->scrollTo({0, y});
-        table->scrollTo({0, end});
+        for (double y = 0; y < end; y += 300) {
+            table->setContentOffset({0, y});
+            table->layoutIfNeeded();
+        }
+        table->setContentOffset({0, end});
+        table->layoutIfNeeded();
         benchmark::DoNotOptimize(table->visibleCells().size());
     }
     state.SetItemsProcessed(state.iterations() * count);

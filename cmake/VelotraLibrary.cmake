@@ -124,21 +124,27 @@ function(velotra_add_tests)
   foreach(lib IN LISTS libs)
     get_property(tests GLOBAL PROPERTY VELOTRA_TESTS_${lib})
     if(tests)
-      add_executable(${lib}_tests ${tests})
-      target_link_libraries(${lib}_tests PRIVATE ${lib} VelotraTesting)
-      velotra_precompile(${lib}_tests <gtest/gtest.h> <nlohmann/json.hpp>)
-      if(VELOTRA_TEST_PER_PROGRAM)
-        # One process for the whole program: under a sanitizer a process
-        # start costs more than most tests.
-        add_test(NAME ${lib}_tests COMMAND ${lib}_tests --gtest_brief=1)
-        set_tests_properties(${lib}_tests PROPERTIES TIMEOUT 1200)
-      else()
-        gtest_discover_tests(${lib}_tests
-          DISCOVERY_TIMEOUT 60
-          PROPERTIES TIMEOUT 300)
-      endif()
+      velotra_add_test_program(${lib}_tests ${lib} ${tests})
     endif()
   endforeach()
+endfunction()
+
+# velotra_add_test_program(<name> <library> <sources...>): a test program of
+# the given sources, linked with the library and the test-support library.
+function(velotra_add_test_program name lib)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${lib} VelotraTesting)
+  velotra_precompile(${name} <gtest/gtest.h> <nlohmann/json.hpp>)
+  if(VELOTRA_TEST_PER_PROGRAM)
+    # One process for the whole program: under a sanitizer a process
+    # start costs more than most tests.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # Refuses to configure when one of the given files includes (with quotes) a

@@ -3,7 +3,6 @@
 #include "core/Launcher/VLTDefaultLauncher.h"
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <utility>
 
@@ -14,27 +13,8 @@ Velotra::Velotra()
       launcher_(std::make_shared<VLTDefaultLauncher>()) {}
 
 std::shared_ptr<Velotra> Velotra::sharedInstance() {
-    static const std::shared_ptr<Velotra> instance = [] {
-        std::shared_ptr<Velotra> created(new Velotra());
-        platform::registerTestReset([weak = std::weak_ptr<Velotra>(created)] {
-            if (auto facade = weak.lock()) facade->resetForTests();
-        });
-        return created;
-    }();
+    static const std::shared_ptr<Velotra> instance(new Velotra());
     return instance;
-}
-
-void Velotra::resetForTests() {
-    auto preference = std::make_shared<VLTUserPreference>(VLTAutoPlayTypeDefault);
-    auto launcher = std::make_shared<VLTDefaultLauncher>();
-    std::shared_ptr<VLTConfig> oldConfig;
-    std::shared_ptr<VLTUserPreference> oldPreference;
-    std::shared_ptr<VLTLauncher> oldLauncher;
-    std::lock_guard lock(mutex_);
-    oldConfig = std::exchange(config_, nullptr);
-    oldPreference = std::exchange(userPreference_, std::move(preference));
-    oldLauncher = std::exchange(launcher_, std::move(launcher));
-    VLTSetLoggingEnabled(false);
 }
 
 void Velotra::initializeWithConfig(std::shared_ptr<VLTConfig> config) {

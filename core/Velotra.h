@@ -17,6 +17,10 @@
 #include <memory>
 #include <mutex>
 
+namespace velotra::testing {
+class VelotraTestAccess;
+}
+
 namespace velotra {
 
 namespace platform {
@@ -122,8 +126,8 @@ public:
     Velotra& operator=(const Velotra&) = delete;
 
 private:
+    friend class testing::VelotraTestAccess;
     Velotra();
-    void resetForTests();
 
     mutable std::mutex mutex_;
     std::shared_ptr<VLTConfig> config_;

@@ -2,12 +2,11 @@
 
 #include "core/BridgePoint/VLTBridgePointViewController.h"
 #include "core/BridgePoint/VLTRewardCollectionView.h"
-#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/ActivityIndicatorView.h"
 #include "platform/UI/Label.h"
-#include "platform/UI/Window.h"
 #include "testing/FakeDevice.h"
 #include "testing/LoopbackServer.h"
+#include "testing/ScreenHarness.h"
 #include "testing/ServiceEnvironment.h"
 #include "testing/TestEnvironment.h"
 
@@ -16,20 +15,16 @@
 namespace velotra {
 namespace {
 
-class VelotraScreensTest : public ::testing::Test {
+class VelotraScreensTest : public ::testing::Test, public testing::ScreenHarness {
 protected:
     VelotraScreensTest() : env_(server_.baseUrl()) {}
     void SetUp() override {
         testing::installFakeDevice();
         Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
-        window_->setRootViewController(root_);
-        window_->makeKeyAndVisible();
     }
 
     testing::LoopbackServer server_;
     testing::ServiceEnvironment env_;
-    std::shared_ptr<platform::Window> window_ = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 812});
-    std::shared_ptr<platform::ViewController> root_ = std::make_shared<platform::ViewController>();
 };
 
 TEST_F(VelotraScreensTest, PointDialogShowsTheServersBalanceAgainstItsGoal) {
@@ -37,10 +32,10 @@ TEST_F(VelotraScreensTest, PointDialogShowsTheServersBalanceAgainstItsGoal) {
     server_.on("GET", "/v1/app-config").respondJson(200, {{"min_redeem_amount", 1000}});
     auto config = std::make_shared<VLTBridgePointConfig>();
     config->descriptionText = "%d to go";
-    Velotra::sharedInstance()->showCurrentPointDialog(root_, config);
-    platform::RunLoop::main().runUntilIdle();
+    Velotra::sharedInstance()->showCurrentPointDialog(root, config);
+    settle();
 
-    auto dialog = std::dynamic_pointer_cast<VLTBridgePointViewController>(root_->presentedViewController());
+    auto dialog = std::dynamic_pointer_cast<VLTBridgePointViewController>(root->presentedViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->modalPresentationStyle(), platform::ModalPresentationStyle::OverFullScreen);
     EXPECT_EQ(dialog->modalTransitionStyle(), platform::ModalTransitionStyle::CrossDissolve);
@@ -55,9 +50,9 @@ TEST_F(VelotraScreensTest, PointDialogShowsTheServersBalanceAgainstItsGoal) {
 TEST_F(VelotraScreensTest, PointDialogWithoutTheServerShowsTheFailureState) {
     server_.on("GET", "/v1/balance").respondJson(500, {{"error", "down"}});
     server_.on("GET", "/v1/app-config").respondJson(200, {{"min_redeem_amount", 1000}});
-    Velotra::sharedInstance()->showCurrentPointDialog(root_);
-    platform::RunLoop::main().runUntilIdle();
-    auto dialog = std::dynamic_pointer_cast<VLTBridgePointViewController>(root_->presentedViewController());
+    Velotra::sharedInstance()->showCurrentPointDialog(root);
+    settle();
+    auto dialog = std::dynamic_pointer_cast<VLTBridgePointViewController>(root->presentedViewController());
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(testing::pumpUntil([&] { return !dialog->activityIndicator()->isAnimating(); }));
     EXPECT_EQ(dialog->rewardCollectionView()->rewardIcons().size(), 10u);

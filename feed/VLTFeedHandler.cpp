@@ -1,7 +1,6 @@
 #include "feed/VLTFeedHandler.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/TestHooks.h"
 #include "platform/RunLoop/RunLoop.h"
 
 #include <mutex>
@@ -16,11 +15,7 @@ std::mutex& hooksMutex() {
 }
 
 VLTFeedHandler::ScreenHooks& hooks() {
-    static VLTFeedHandler::ScreenHooks* h = [] {
-        auto* created = new VLTFeedHandler::ScreenHooks();
-        platform::registerTestReset([] { VLTFeedHandler::setScreenHooks({}); });
-        return created;
-    }();
+    static auto* h = new VLTFeedHandler::ScreenHooks();  // lives for the process
     return *h;
 }
 

@@ -15,7 +15,7 @@
 namespace velotra {
 namespace {
 
-using namespace feedtest;
+using namespace velotra::testing;
 
 // What the host heard from a preload: "1", "e<code>"; "" while waiting.
 struct Heard {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace velotra::feedtest {
+namespace velotra::testing {
 
 // An ad: id, revenue-type name, reward (landing reward), product price,
 // spotlighted flag and product category.
@@ -152,4 +152,4 @@ inline std::shared_ptr<VLTUnitManager> makeUnitManager(std::int64_t articleRatio
         "unit-1", std::make_shared<MivoUnitUseCase>(std::make_shared<FixedUnitApi>(articleRatio)));
 }
 
-}  // namespace velotra::feedtest
+}  // namespace velotra::testing

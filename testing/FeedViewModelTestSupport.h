@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace velotra::feedtest {
+namespace velotra::testing {
 
 // A repository whose list the test sets and whose fetches it settles. Each
 // fetch is recorded as text ("items", "items -12", "ads 4,5", "cps Shoes",
@@ -105,4 +105,4 @@ inline std::string describe(const VLTFeedViewTypes& rows) {
     return text;
 }
 
-}  // namespace velotra::feedtest
+}  // namespace velotra::testing

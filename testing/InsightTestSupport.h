@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace velotra::insight_testing {
+namespace velotra::testing {
 
 /// An upload service whose replies the test gives, one call at a time.
 class FakeServiceApi : public MivoInsightServiceApi {
@@ -87,4 +87,4 @@ inline void fillEvents(MivoInsightEventDao& dao, int count, double createdAt, co
     ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
-}  // namespace velotra::insight_testing
+}  // namespace velotra::testing

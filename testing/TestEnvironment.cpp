@@ -1,10 +1,21 @@
 #include "testing/TestEnvironment.h"
 
-#include "platform/RunLoop/BackgroundQueue.h"
+#include "core/Ad/VLTAdPool.h"
+#include "core/Network/VLTAuthTokenSource.h"
+#include "core/Network/VLTRequestHooks.h"
+#include "core/Utils/VLTLog.h"
+#include "feed/VLTFeedHandler.h"
 #include "platform/Foundation/Log.h"
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/RunLoop/NotificationCenter.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
-#include "platform/Foundation/TestHooks.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/ImageLoader.h"
+#include "platform/UI/StoreProductViewController.h"
+#include "platform/UI/TextMeasurer.h"
+#include "platform/Web/WebEngine.h"
+#include "testing/TestAccess.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,14 +36,53 @@ std::filesystem::path tempDirectory() {
     return dir;
 }
 
+namespace {
+
+// Every facility of the platform services back to its Linux default.
+void resetServices() {
+    platform::Services::setApplication(nullptr);
+    platform::Services::setTrackingAuthorization(nullptr);
+    platform::Services::setAdvertisingIdentifiers(nullptr);
+    platform::Services::setBundles(nullptr);
+    platform::Services::setReachability(nullptr);
+    platform::Services::setTelephony(nullptr);
+    platform::Services::setDevice(nullptr);
+    platform::Services::setClock(nullptr);
+}
+
+}  // namespace
+
+// The whole list of shared state, in order: the kit's libraries from the top
+// down, then the platform from its screens down to the run loop and the
+// services, which everything above may still reach while it lets go.
 void resetProcess() {
     // Work a test left on the background queue finishes first, so that
     // nothing it posts to the main queue reaches the next test.
     platform::BackgroundQueue::shared().drain();
-    platform::runTestResets();
-    platform::RunLoop::main().reset();
-    platform::Services::reset();
+
+    VLTFeedHandler::setScreenHooks({});
+    MivoImpressionTrackerTestAccess::reset();
+    KestradBrowserTestAccess::reset();
+    VLTAdPool::sharedInstance()->setPool({});
+    VelotraInternalTestAccess::dropProvider();
+    VelotraTestAccess::reset();
+    VLTSetAuthTokenSource({});
+    VLTSetAppIdSource({});
+    VLTSetServiceOriginCheck({});
+    VLTHttpClientTestAccess::reset();
+    MivoResourceTestAccess::forgetTables();
+    VLTSetLoggingEnabled(false);
+
+    platform::StoreProductViewController::setLoadFailure(std::nullopt);
+    platform::WebEngine::setDefaultFactory(nullptr);
+    platform::ImageLoader::setShared(nullptr);
+    platform::TextMeasurer::setShared(nullptr);
+    KeyValueStoreTestAccess::forgetSharedStores();
+    platform::NotificationCenter::defaultCenter().removeAll();
+    RunLoopTestAccess::reset(platform::RunLoop::main());
+    resetServices();
     platform::log::setSink({});
+
     // Every test starts with an empty data directory of its own.
     auto data = tempDirectory() / "data";
     std::error_code ec;

@@ -2,12 +2,12 @@
 
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Velotra.h"
-#include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
 #include "testing/FakeDevice.h"
 #include "testing/LoopbackServer.h"
 #include "testing/ServiceEnvironment.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestWebEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -192,8 +192,8 @@ protected:
     LoopbackServer server_;
     testing::ServiceEnvironment env_;
     std::shared_ptr<platform::WebView> page_ = platform::WebView::create();
-    std::shared_ptr<platform::TestWebEngine> engine_ = [this] {
-        auto engine = std::make_shared<platform::TestWebEngine>();
+    std::shared_ptr<velotra::testing::TestWebEngine> engine_ = [this] {
+        auto engine = std::make_shared<velotra::testing::TestWebEngine>();
         page_->setEngine(engine);
         return engine;
     }();

@@ -1,6 +1,5 @@
 #include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
 
-#include "platform/Foundation/TestHooks.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/Window.h"
@@ -13,11 +12,7 @@ namespace velotra {
 using platform::View;
 
 MivoImpressionTracker& MivoImpressionTracker::sharedInstance() {
-    static MivoImpressionTracker* instance = [] {
-        auto* tracker = new MivoImpressionTracker();  // lives for the process
-        platform::registerTestReset([tracker] { tracker->resetForTests(); });
-        return tracker;
-    }();
+    static auto* instance = new MivoImpressionTracker();  // lives for the process
     // After a test reset the notification centre has dropped every observer.
     if (!instance->backgroundObserver_) instance->observeApplication();
     return *instance;
@@ -33,15 +28,6 @@ void MivoImpressionTracker::observeApplication() {
                                              [this](const platform::Notification&) { appDidEnterBackground(); });
     foregroundObserver_ = center.addObserver(platform::application_notification::kWillEnterForeground,
                                              [this](const platform::Notification&) { appWillEnterForeground(); });
-}
-
-void MivoImpressionTracker::resetForTests() {
-    stop();
-    order_.clear();
-    entries_.clear();
-    backgroundObserver_.reset();
-    foregroundObserver_.reset();
-    configure(kDefaultMinimumDuration, kDefaultMinimumAreaRatio);
 }
 
 void MivoImpressionTracker::configure(double minimumDuration, double areaRatio) {

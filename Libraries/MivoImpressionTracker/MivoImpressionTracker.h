@@ -12,6 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace velotra::testing {
+class MivoImpressionTrackerTestAccess;
+}
+
 namespace velotra {
 
 /// The one process-wide visibility ticker. Views that adopt
@@ -95,10 +99,10 @@ private:
         bool registered = true;
     };
 
+    friend class testing::MivoImpressionTrackerTestAccess;
     void observeApplication();
     void appDidEnterBackground();
     void appWillEnterForeground();
-    void resetForTests();
     static void queueInvisible(const std::shared_ptr<MivoImpressionTrackableView>& trackable);
 
     std::vector<std::shared_ptr<Entry>> order_;

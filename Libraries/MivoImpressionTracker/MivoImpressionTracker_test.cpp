@@ -7,6 +7,7 @@
 #include "platform/UI/TableViewCell.h"
 #include "platform/UI/Window.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -91,9 +92,9 @@ TEST_F(MivoImpressionTrackerTest, VisibilityTable) {
          [](Screen& s, View&) { s.container->setAlpha(0.5); }, true},
         {"not in a window", Rect::make(10, 10, 100, 100), [](Screen&, View& v) { v.removeFromSuperview(); }, false},
         {"application inactive", Rect::make(10, 10, 100, 100),
-         [](Screen&, View&) { Services::application()->resignActive(); }, false},
+         [](Screen&, View&) { velotra::testing::ApplicationTestAccess::resignActive(*Services::application()); }, false},
         {"application in the background", Rect::make(10, 10, 100, 100),
-         [](Screen&, View&) { Services::application()->enterBackground(); }, false},
+         [](Screen&, View&) { velotra::testing::ApplicationTestAccess::enterBackground(*Services::application()); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,10 +145,12 @@ TEST_F(MivoImpressionTrackerTest, ACellScrolledPartlyOutIsVisibleWhileHalfOfItSh
     auto first = screen.trackedInRow(0);
     ASSERT_TRUE(first);
     EXPECT_TRUE(tracker.isVisible(*first));
-    screen.table->scrollTo(Point{0, 40});  // 60 of 100 rows points show
+    screen.table->setContentOffset(Point{0, 40});  // 60 of 100 rows points show
+    screen.table->layoutIfNeeded();
     ASSERT_EQ(screen.trackedInRow(0), first);
     EXPECT_TRUE(tracker.isVisible(*first));
-    screen.table->scrollTo(Point{0, 60});  // 40 show
+    screen.table->setContentOffset(Point{0, 60});  // 40 show
+    screen.table->layoutIfNeeded();
     ASSERT_EQ(screen.trackedInRow(0), first);
     EXPECT_FALSE(tracker.isVisible(*first));
     EXPECT_TRUE(tracker.isVisible(*screen.trackedInRow(5)));  // 500...600 in content, 440...540 on screen
@@ -160,13 +163,16 @@ TEST_F(MivoImpressionTrackerTest, TicksGoOnWhileATableIsDragged) {
     auto defaultTicks = 0;
     auto defaultTimer = RunLoop::main().scheduleTimer(platform::seconds(0.1), true, TimerMode::Default,
                                                       [&] { ++defaultTicks; });
-    ASSERT_TRUE(screen.table->drag({Point{0, 10}, Point{0, 20}}));
+    // A finger on the table moves up 20 points and stays down.
+    ASSERT_TRUE(screen.window->beginPan({160, 300}));
+    screen.window->movePan({160, 290});
+    screen.window->movePan({160, 280});
     ASSERT_TRUE(RunLoop::main().isTracking());
     tracker.registerView(view);
     tick(3);
     EXPECT_EQ(defaultTicks, 0);
     EXPECT_EQ(tracker.count(view.get()), 2u);  // stops at minimum + 1
-    screen.table->endDrag();
+    screen.window->endPan({160, 280}, {});
     defaultTimer->invalidate();
 }
 
@@ -232,7 +238,7 @@ TEST_F(MivoImpressionTrackerTest, BackgroundStopsTickingAndForegroundRestartsOne
     tick();
     take(log);
 
-    Services::application()->enterBackground();
+    velotra::testing::ApplicationTestAccess::enterBackground(*Services::application());
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(take(log), (Log{"a.invisible"}));
     EXPECT_FALSE(tracker.isEnabled());
@@ -243,7 +249,7 @@ TEST_F(MivoImpressionTrackerTest, BackgroundStopsTickingAndForegroundRestartsOne
     auto late = std::make_shared<TrackedView>(Rect::make(200, 0, 100, 100), log, "c");
     screen.container->addSubview(late);
     tracker.registerView(late);
-    Services::application()->enterForeground();
+    velotra::testing::ApplicationTestAccess::enterForeground(*Services::application());
     EXPECT_EQ(RunLoop::main().timerCount(), 1u);
     tracker.start();
     EXPECT_EQ(RunLoop::main().timerCount(), 1u);

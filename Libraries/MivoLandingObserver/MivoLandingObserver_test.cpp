@@ -5,6 +5,7 @@
 #include "platform/UI/Application.h"
 #include "platform/UI/Window.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(MivoLandingObserverTest, ClearingTheStayingFlagEarlyOnlySilencesAwayState
 TEST_F(MivoLandingObserverTest, TheBackgroundTaskEndsOnceAlsoAfterItExpired) {
     auto observer = observe(view);
     EXPECT_EQ(app->activeBackgroundTaskCount(), 1u);
-    app->expireBackgroundTasks();
+    velotra::testing::ApplicationTestAccess::expireBackgroundTasks(*app);
     EXPECT_EQ(app->activeBackgroundTaskCount(), 0u);
     EXPECT_EQ(observer->backgroundTaskIdentifier(), Application::kInvalidBackgroundTask);
     ticks(50);

@@ -6,6 +6,7 @@
 #include "platform/UI/Application.h"
 #include "platform/UI/Window.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,9 @@ TEST(MivoLandingTransitionCheckerTest, LandingScenarios) {
          0, 0},
         {"the application in the background counts as leaving",
          [](Landing& l, const Signal<int>&) {
-             l.app->enterBackground();
+             velotra::testing::ApplicationTestAccess::enterBackground(*l.app);
              Landing::ticks(4);
-             l.app->enterForeground();
+             velotra::testing::ApplicationTestAccess::enterForeground(*l.app);
              Landing::ticks(1);
          },
          3, 0},

@@ -1,7 +1,6 @@
 #include "core/Ad/VLTAdPool.h"
 
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <algorithm>
 
@@ -9,14 +8,8 @@ namespace velotra {
 
 std::shared_ptr<VLTAdPool> VLTAdPool::sharedInstance() {
     // Lives for the process: a pooled ad released during exit still reaches it.
-    static const std::shared_ptr<VLTAdPool>& instance = *new std::shared_ptr<VLTAdPool>([] {
-        std::shared_ptr<VLTAdPool> pool(new VLTAdPool());
-        std::weak_ptr<VLTAdPool> weak = pool;
-        platform::registerTestReset([weak] {
-            if (auto p = weak.lock()) p->setPool({});
-        });
-        return pool;
-    }());
+    static const std::shared_ptr<VLTAdPool>& instance =
+        *new std::shared_ptr<VLTAdPool>(std::shared_ptr<VLTAdPool>(new VLTAdPool()));
     return instance;
 }
 

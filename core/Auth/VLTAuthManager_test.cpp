@@ -10,6 +10,7 @@
 #include "testing/LoopbackServer.h"
 #include "testing/ServiceEnvironment.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST_F(VLTAuthManagerTest, ALoginTimeOutGivesCodeThree) {
     server_.on("POST", "/api/v3/devices")
         .respondJson(200, {{"result", {{"session_key", "sk-1"}, {"device_id", 1}}}});
     server_.on("POST", "/v1/auth").neverAnswer();
-    VLTHttpClient::shared().capTimeoutsForTests(0.3);  // the login's own 5 s, shortened
+    velotra::testing::VLTHttpClientTestAccess::capTimeouts(0.3);  // the login's own 5 s, shortened
     manager()->setUserProfile(makeProfile("user-1"));
 
     auto outcome = registerAndWait();

@@ -2,14 +2,12 @@
 
 #include "core/BridgePoint/VLTRewardCollectionView.h"
 #include "core/Lib/Point/MivoPointUseCase.h"
-#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/ActivityIndicatorView.h"
 #include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/ImageView.h"
 #include "platform/UI/Label.h"
-#include "platform/UI/Window.h"
 #include "testing/PointTestSupport.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +16,20 @@ using namespace velotra::platform;
 
 namespace {
 
-struct DialogFixture : ::testing::Test {
-    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 375, 812});
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+struct DialogFixture : ::testing::Test, velotra::testing::ScreenHarness {
     std::shared_ptr<velotra::testing::ManualPointRepository> points =
         std::make_shared<velotra::testing::ManualPointRepository>();
     std::shared_ptr<VLTBridgePointViewController> dialog = std::make_shared<VLTBridgePointViewController>();
 
     void SetUp() override {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
         dialog->setViewModel(std::make_shared<VLTBridgePointViewModel>(nullptr, std::make_shared<MivoPointUseCase>(points)));
         dialog->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
-        root->present(dialog, false);
-        RunLoop::main().runUntilIdle();
-        dialog->view()->layoutIfNeeded();
+        present(dialog);
     }
     void answer(std::int32_t balance, std::int32_t goal) {
         points->balance.sendValue(balance);
         points->config.sendValue(MivoPointAppConfig(Json{{"min_redeem_amount", goal}}));
-        dialog->view()->layoutIfNeeded();
+        settle();
     }
 };
 
@@ -99,19 +91,16 @@ TEST_F(DialogFixture, PanelIsLaidOutTopDownAndCentred) {
 TEST_F(DialogFixture, TapOnTheDimmedAreaClosesOnThePanelDoesNot) {
     answer(3, 10);
     Rect panel = dialog->dialogView()->frame();
-    GestureRecognizer::tap(dialog->view(), Point{panel.midX(), panel.minY() + 10});
-    GestureRecognizer::tap(dialog->view(), Point{panel.midX(), panel.midY()});
-    RunLoop::main().runUntilIdle();
+    tap(dialog->view(), Point{panel.midX(), panel.minY() + 10});
+    tap(dialog->view(), Point{panel.midX(), panel.midY()});
     EXPECT_EQ(root->presentedViewController(), dialog);
 
-    GestureRecognizer::tap(dialog->view(), Point{panel.midX(), panel.minY() - 10});
-    RunLoop::main().runUntilIdle();
+    tap(dialog->view(), Point{panel.midX(), panel.minY() - 10});
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(DialogFixture, CloseButtonClosesAndALaterReplyIsNotDrawn) {
-    dialog->closeButton()->sendActions(ControlEvent::TouchUpInside);
-    RunLoop::main().runUntilIdle();
+    tap(dialog->closeButton());
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(dialog->isSubscribed());
 

@@ -3,29 +3,31 @@
 #include "core/Network/VLTAuthTokenSource.h"
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Velotra.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace velotra {
+namespace {
+std::atomic<VelotraInternal*>& made() {
+    static std::atomic<VelotraInternal*> instance{nullptr};
+    return instance;
+}
+}  // namespace
 
 VelotraInternal::VelotraInternal() : provider_(makeProvider()) {}
 
 std::shared_ptr<VelotraInternal> VelotraInternal::sharedInstance() {
     static const std::shared_ptr<VelotraInternal> instance = [] {
         std::shared_ptr<VelotraInternal> created(new VelotraInternal());
-        // Tests start with no provider; the next read makes a fresh one that
-        // reads the environment and configuration of that test.
-        platform::registerTestReset([weak = std::weak_ptr<VelotraInternal>(created)] {
-            auto internal = weak.lock();
-            if (!internal) return;
-            std::shared_ptr<VLTProvider> old;
-            std::lock_guard lock(internal->mutex_);
-            old = std::exchange(internal->provider_, nullptr);
-        });
+        made().store(created.get());
         return created;
     }();
     return instance;
+}
+
+std::shared_ptr<VelotraInternal> VelotraInternal::sharedIfMade() {
+    return made().load() ? sharedInstance() : nullptr;
 }
 
 std::shared_ptr<VLTProvider> VelotraInternal::makeProvider() {

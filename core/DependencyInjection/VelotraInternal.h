@@ -8,6 +8,10 @@
 #include <memory>
 #include <mutex>
 
+namespace velotra::testing {
+class VelotraInternalTestAccess;
+}
+
 namespace velotra {
 
 /// The kit's internal shared object: owns the one VLTProvider, through which
@@ -38,11 +42,14 @@ public:
     void adoptUserProfile(std::shared_ptr<VLTUserProfile> profile);
 
 private:
+    friend class testing::VelotraInternalTestAccess;
     VelotraInternal();
     static std::shared_ptr<VLTProvider> makeProvider();
+    /// The shared instance when it was made, else null (it is never made here).
+    static std::shared_ptr<VelotraInternal> sharedIfMade();
 
     mutable std::mutex mutex_;
-    // Null only between a test reset and the next read (then made anew).
+    // Null only after test support dropped it, until the next read (then made anew).
     mutable std::shared_ptr<VLTProvider> provider_;
 };
 

@@ -1,43 +1,32 @@
 #include "core/Inquiry/VLTInquiryViewController.h"
 
 #include "core/Inquiry/VLTInquiryHandler.h"
-#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/AlertController.h"
 #include "platform/UI/Button.h"
 #include "platform/UI/Control.h"
-#include "platform/UI/Window.h"
-#include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
 using namespace velotra;
 using namespace velotra::platform;
+using velotra::testing::TestWebEngine;
 
 namespace {
 
 constexpr const char* kPage = "https://inquiry.example/offerwall/inquiry?is_first_page=1&q=abc";
 
-struct InquiryFixture : ::testing::Test {
-    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 375, 812});
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+struct InquiryFixture : ::testing::Test, velotra::testing::ScreenHarness {
     std::shared_ptr<VLTInquiryViewController> screen;
     std::shared_ptr<TestWebEngine> engine;
-
-    void SetUp() override {
-        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override { WebEngine::setDefaultFactory({}); }
 
     // Opens the screen on the inquiry page and lets the page finish loading.
     void open() {
         screen = VLTInquiryViewController::instantiate();
         screen->setUrl(kPage);
-        root->present(screen, true);
-        RunLoop::main().runUntilIdle();
-        engine = TestWebEngine::of(screen->webView());
+        present(screen, true);
+        engine = webEngine(screen->webView());
         ASSERT_TRUE(engine);
         ASSERT_TRUE(engine->finish());
     }
@@ -65,8 +54,7 @@ TEST_F(InquiryFixture, LoadsThePageWithoutCacheInAWebViewBehindTheCloseButton) {
     // Ordinary links load; the close button closes.
     EXPECT_TRUE(engine->clickLink("https://inquiry.example/faq"));
     EXPECT_EQ(lastPolicy(), NavigationActionPolicy::Allow);
-    screen->closeButton()->sendActions(ControlEvent::TouchUpInside);
-    RunLoop::main().runUntilIdle();
+    tap(screen->closeButton());
     EXPECT_FALSE(presented());
 }
 
@@ -102,11 +90,11 @@ TEST_F(InquiryFixture, CommandsCountOnlyFromTheInquiryPagesMainFrameAndAreNeverL
         EXPECT_EQ(screen->closeButton()->isHidden(), c.honoured);
 
         engine->clickLink("kestrad://close", c.target);
-        RunLoop::main().runUntilIdle();
+        settle();
         EXPECT_EQ(presented(), !c.honoured);
         if (presented()) {
             screen->dismiss(false);
-            RunLoop::main().runUntilIdle();
+            settle();
         }
     }
 }
@@ -119,7 +107,7 @@ TEST_F(InquiryFixture, ButtonCommandsAndUnknownCommands) {
     EXPECT_FALSE(screen->closeButton()->isHidden());
     engine->navigateByScript("kestrad://launchRocket?x=1");
     EXPECT_EQ(lastPolicy(), NavigationActionPolicy::Cancel);
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_TRUE(presented());
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
@@ -127,7 +115,7 @@ TEST_F(InquiryFixture, ButtonCommandsAndUnknownCommands) {
 TEST_F(InquiryFixture, ToastShowsTheMessageAndACloseMeanwhileWaitsForItsButton) {
     open();
     engine->navigateByScript("kestrad://showToast?message=Thanks%20for%20writing");
-    RunLoop::main().runUntilIdle();
+    settle();
     auto alert = std::dynamic_pointer_cast<AlertController>(screen->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_FALSE(alert->alertTitle().has_value());
@@ -136,24 +124,22 @@ TEST_F(InquiryFixture, ToastShowsTheMessageAndACloseMeanwhileWaitsForItsButton) 
     EXPECT_EQ(alert->actions()[0].title, "OK");
 
     engine->navigateByScript("kestrad://close");
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_TRUE(presented());
     EXPECT_TRUE(screen->shouldDismiss());
 
-    alert->triggerAction(0);
-    RunLoop::main().runUntilIdle();
+    pickAlertAction(alert, 0);
     EXPECT_FALSE(presented());
 }
 
 TEST_F(InquiryFixture, ToastWithoutAMessageAndItsButtonWithoutACloseKeepTheScreen) {
     open();
     engine->navigateByScript("kestrad://showToast");
-    RunLoop::main().runUntilIdle();
+    settle();
     auto alert = std::dynamic_pointer_cast<AlertController>(screen->presentedViewController());
     ASSERT_TRUE(alert);
     EXPECT_FALSE(alert->message().has_value());
-    alert->triggerAction(0);
-    RunLoop::main().runUntilIdle();
+    pickAlertAction(alert, 0);
     EXPECT_TRUE(presented());
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_FALSE(screen->shouldDismiss());
@@ -168,7 +154,7 @@ TEST(VLTInquiryViewControllerTest, ValueForKeyTakesTheFirstItemOfThatName) {
 
 TEST_F(InquiryFixture, HandlerPresentsTheScreenOnTheInquiryAddress) {
     auto shown = VLTInquiryHandler().showOnViewController(root);
-    RunLoop::main().runUntilIdle();
+    settle();
     ASSERT_TRUE(shown);
     EXPECT_EQ(root->presentedViewController(), shown);
     EXPECT_EQ(shown->url(), VLTInquiryHandler().urlForCSPage());

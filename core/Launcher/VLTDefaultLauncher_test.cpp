@@ -9,18 +9,17 @@
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTArticle.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
-#include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/NavigationController.h"
 #include "platform/UI/StoreProductViewController.h"
 #include "platform/Services/Device.h"
 #include "platform/UI/Window.h"
-#include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
 #include "testing/BrowserTestSupport.h"
+#include "testing/ScreenHarness.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestWebEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +29,7 @@
 
 using namespace velotra;
 using namespace velotra::platform;
+using velotra::testing::TestWebEngine;
 namespace vt = velotra::testing;
 
 namespace {
@@ -59,20 +59,15 @@ std::shared_ptr<VLTAd> ad(const char* revenueType) {
 
 class LauncherTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        vt::installManualClock();
-        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
-    // A fresh process state, window, launcher and host, for the next case of a table.
+    // A fresh process state, screen, launcher and host, for the next case of a table.
     void startAfresh() {
+        ui.reset();
         vt::resetProcess();
-        window = std::make_shared<Window>();
-        root = std::make_shared<ViewController>();
+        ui = std::make_unique<vt::ScreenHarness>();
+        window = ui->window;
+        root = ui->root;
         launcher = std::make_shared<VLTDefaultLauncher>();
         host = std::make_shared<HostDelegate>();
-        SetUp();
     }
     std::shared_ptr<VLTLaunchInfo> info(std::shared_ptr<VLTAd> a, bool external, const std::string& url = kUrl) {
         std::shared_ptr<VLTArticle> article;
@@ -91,8 +86,9 @@ public:
         return nullptr;
     }
 
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+    std::unique_ptr<vt::ScreenHarness> ui = std::make_unique<vt::ScreenHarness>();
+    std::shared_ptr<Window> window = ui->window;
+    std::shared_ptr<ViewController> root = ui->root;
     std::shared_ptr<VLTDefaultLauncher> launcher = std::make_shared<VLTDefaultLauncher>();
     std::shared_ptr<HostDelegate> host = std::make_shared<HostDelegate>();
 };
@@ -119,7 +115,7 @@ TEST_F(LauncherTest, RoutesActionAdsToTheSheetExternalClicksOutsideAndTheRestToT
         startAfresh();
 
         launcher->open(info(c.revenueType ? ad(c.revenueType) : nullptr, c.external), host);
-        RunLoop::main().runUntilIdle();
+        ui->settle();
         const auto presented = root->presentedViewController();
         const bool registered = KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get());
         switch (c.road) {
@@ -160,7 +156,7 @@ TEST_F(LauncherTest, ListensUntilTheFirstOutcomeAndTellsTheDelegate) {
         SCOPED_TRACE(c.event);
         startAfresh();
         launcher->open(info(nullptr, false), host);
-        RunLoop::main().runUntilIdle();
+        ui->settle();
         ASSERT_TRUE(KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get()));
         host->calls.clear();
 
@@ -199,7 +195,7 @@ TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
     hub->addBrowserEventDelegate(earlierManager);
 
     launcher->open(info(nullptr, false));
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     auto screen = shownScreen();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->landingInfo()->url(), kUrl);
@@ -208,11 +204,11 @@ TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
     EXPECT_EQ(screen->landingInfo()->durationInMillis(), 0);
     EXPECT_TRUE(earlierManager->events.empty()) << "an earlier ad's manager hears nothing of this landing";
     root->dismiss(false);
-    RunLoop::main().runUntilIdle();
+    ui->settle();
 
     hub->setLandingInfo(std::make_shared<MivoLandingInfo>("This ad", kUrl, 5000, 30));
     launcher->open(info(nullptr, false));
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     screen = shownScreen();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->landingInfo()->title(), "This ad");
@@ -226,29 +222,27 @@ TEST_F(LauncherTest, ClosingTheSheetStopsTheStayAndReportsTheClose) {
     hub->addBrowserEventDelegate(manager);
 
     launcher->open(info(ad("cpi"), false), host);
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     auto sheet = std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController());
     ASSERT_TRUE(sheet);
     std::weak_ptr<KestradBrowserViewController> screen = shownScreen();
     ASSERT_TRUE(screen.lock());
     auto presenter = screen.lock()->presenter();
     TestWebEngine::of(screen.lock()->webView())->finish();
-    vt::advanceSeconds(0.5);
+    ui->advance(0.5);
     EXPECT_EQ(presenter->progress(), 500);
 
     screen.lock()->dismissView();  // neither presented nor pushed: the sheet stays
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     EXPECT_EQ(root->presentedViewController(), sheet);
 
-    sheet->view()->layoutIfNeeded();
     const Rect frame = sheet->sheetView()->frame();
-    GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y - 10});  // above the sheet
-    RunLoop::main().runUntilIdle();
+    ui->tap(sheet->view(), Point{10, frame.origin.y - 10});  // above the sheet
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(manager->events.back(), "closed");
     EXPECT_FALSE(presenter->isTimerRunning());
 
-    vt::advanceSeconds(10);
+    ui->advance(10);
     EXPECT_EQ(presenter->progress(), 500);
     EXPECT_EQ(std::count(manager->events.begin(), manager->events.end(), "landing"), 0)
         << "no reward for a stay that ended with the sheet";
@@ -258,22 +252,22 @@ TEST_F(LauncherTest, ClosingTheSheetStopsTheStayAndReportsTheClose) {
 TEST_F(LauncherTest, DialogsFromTheSheetGoThroughTheSheet) {
     KestradBrowser::sharedInstance()->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
     launcher->open(info(ad("cpi"), false));
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     auto screen = shownScreen();
     ASSERT_TRUE(screen);
     screen->presenter()->rewardProgressViewDidClicked();
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
     ASSERT_TRUE(dialog);
     dialog->onPositiveButtonClicked();
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_TRUE(std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController()))
         << "the sheet stays";
 
     Services::device()->setSystemVersion("17.0");
     screen->launchSKStoreProduct(*URL::parse("kestrad://appstore?itunes_item_id=1"));
-    RunLoop::main().runUntilIdle();
+    ui->settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<StoreProductViewController>(screen->presentedViewController()))
         << "the store sheet shows over the bottom sheet";
 }

@@ -1,6 +1,5 @@
 #include "core/Network/VLTAuthTokenSource.h"
 
-#include "platform/Foundation/TestHooks.h"
 
 #include <memory>
 #include <mutex>
@@ -14,14 +13,7 @@ struct Slot {
 };
 
 Slot& slot() {
-    static Slot* s = [] {
-        auto* created = new Slot();  // lives for the process
-        platform::registerTestReset([created] {
-            std::lock_guard lock(created->mutex);
-            created->source.reset();
-        });
-        return created;
-    }();
+    static Slot* s = new Slot();  // lives for the process
     return *s;
 }
 

@@ -1,7 +1,6 @@
 #include "core/Network/VLTHttpClient.h"
 
 #include "platform/RunLoop/RunLoop.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <curl/curl.h>
 
@@ -785,6 +784,13 @@ struct VLTHttpClient::Impl {
     }
 };
 
+namespace {
+std::atomic<VLTHttpClient*>& sharedMade() {
+    static std::atomic<VLTHttpClient*> client{nullptr};
+    return client;
+}
+}  // namespace
+
 VLTHttpClient& VLTHttpClient::shared() {
     // Lives for the process. At exit the worker is stopped and joined (before
     // libcurl's TLS library tears itself down: its exit handler was registered
@@ -792,10 +798,14 @@ VLTHttpClient& VLTHttpClient::shared() {
     static VLTHttpClient* client = [] {
         auto* created = new VLTHttpClient();
         std::atexit([] { client->impl_->shutdown(); });
-        platform::registerTestReset([created] { created->resetForTests(); });
+        sharedMade().store(created);
         return created;
     }();
     return *client;
+}
+
+VLTHttpClient* VLTHttpClient::sharedIfMade() {
+    return sharedMade().load();
 }
 
 VLTHttpClient::VLTHttpClient() : impl_(std::make_unique<Impl>()) {}
@@ -833,12 +843,12 @@ void VLTHttpClient::send(VLTHttpRequest request, Completion completion) {
     impl_->submit(std::move(transfer));
 }
 
-void VLTHttpClient::resetForTests() {
+void VLTHttpClient::abandonCalls() {
     impl_->timeoutCap.store(kLongestTimeoutSeconds);
     impl_->requestReset();
 }
 
-void VLTHttpClient::capTimeoutsForTests(double seconds) {
+void VLTHttpClient::capTimeouts(double seconds) {
     if (std::isfinite(seconds) && seconds > 0) impl_->timeoutCap.store(std::min(seconds, kLongestTimeoutSeconds));
 }
 

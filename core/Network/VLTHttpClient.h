@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace velotra::testing {
+class VLTHttpClientTestAccess;
+}
+
 namespace velotra {
 
 /// Header fields in the order they are sent. Names compare without regard to case.
@@ -105,16 +109,17 @@ public:
     /// the main queue with the outcome.
     void send(VLTHttpRequest request, Completion completion);
 
-    /// Drops every call in flight without an outcome and closes every kept
-    /// connection (tests; the shared client does it on each test reset).
-    void resetForTests();
-
-    /// Caps the time-out of every call started afterwards (tests that need a
-    /// time-out the kit fixes, such as the login's 5 s, without waiting for
-    /// it). A test reset lifts the cap.
-    void capTimeoutsForTests(double seconds);
-
 private:
+    friend class testing::VLTHttpClientTestAccess;
+    /// The shared client when it was made, else null (it is never made here).
+    static VLTHttpClient* sharedIfMade();
+    /// Drops every call in flight without an outcome, closes every kept
+    /// connection and lifts the time-out cap.
+    void abandonCalls();
+    /// Caps the time-out of every call started afterwards (to `seconds`, when
+    /// it is finite and positive).
+    void capTimeouts(double seconds);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

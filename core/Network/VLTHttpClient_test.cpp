@@ -2,6 +2,7 @@
 
 #include "testing/LoopbackServer.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -342,7 +343,7 @@ TEST(VLTHttpClient, ResetDropsCallsInFlightWithoutAnOutcome) {
     bool called = false;
     VLTHttpClient::shared().send(get(server.url("/hang")), [&](VLTHttpResponse) { called = true; });
     ASSERT_TRUE(server.waitForRequests(1));
-    VLTHttpClient::shared().resetForTests();
+    velotra::testing::VLTHttpClientTestAccess::reset();
     velotra::testing::pumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(called);
 }

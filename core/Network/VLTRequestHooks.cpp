@@ -1,7 +1,6 @@
 #include "core/Network/VLTRequestHooks.h"
 
 #include "core/Network/VLTHttpClient.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <memory>
 #include <mutex>
@@ -14,10 +13,6 @@ namespace {
 template <class Function>
 class Hook {
 public:
-    Hook() {
-        platform::registerTestReset([this] { set(Function()); });
-    }
-
     void set(Function f) {
         std::shared_ptr<const Function> next = f ? std::make_shared<const Function>(std::move(f)) : nullptr;
         std::lock_guard lock(mutex_);

@@ -1,18 +1,13 @@
 #include "core/Utils/VLTLog.h"
 
 #include "platform/Foundation/Log.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <atomic>
 
 namespace velotra {
 namespace {
 std::atomic<bool>& gate() {
-    static std::atomic<bool>* g = [] {
-        auto* flag = new std::atomic<bool>(false);
-        platform::registerTestReset([flag] { flag->store(false); });
-        return flag;
-    }();
+    static auto* g = new std::atomic<bool>(false);  // lives for the process
     return *g;
 }
 }  // namespace

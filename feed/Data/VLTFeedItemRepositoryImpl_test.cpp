@@ -16,7 +16,7 @@
 namespace velotra {
 namespace {
 
-using namespace feedtest;
+using namespace velotra::testing;
 using platform::Signal;
 
 // What a fetch's subscriber heard: "1", "e<code>" or "empty"; "" while pending.

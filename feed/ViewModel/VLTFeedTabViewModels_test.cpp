@@ -11,7 +11,7 @@
 namespace velotra {
 namespace {
 
-using namespace feedtest;
+using namespace velotra::testing;
 
 std::shared_ptr<VLTFeedConfig> makeConfig(bool tabUi, bool home, bool filterUi, bool autoLoading) {
     auto config = std::make_shared<VLTFeedConfig>("unit-1");
@@ -247,7 +247,7 @@ namespace velotra {
 namespace {
 
 TEST(FeedTabViewModelTest, NothingButItsOwnerKeepsATabViewModelAlive) {
-    using namespace feedtest;
+    using namespace velotra::testing;
     auto repo = std::make_shared<FakeRepository>();
     repo->setItems({VLTFeedItem::withArticle(makeArticle(1))});
     auto model = attach(std::make_shared<VLTFeedHomeViewModel>(), makeConfig(true, true, false, true), repo);

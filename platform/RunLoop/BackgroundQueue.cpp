@@ -1,7 +1,6 @@
 #include "platform/RunLoop/BackgroundQueue.h"
 
 #include "platform/Foundation/Log.h"
-#include "platform/Foundation/TestHooks.h"
 #include "platform/RunLoop/RunLoop.h"
 
 #include <exception>
@@ -43,9 +42,9 @@ bool BackgroundQueue::startWorkersLocked(std::string& refusal) {
     while (threads_.size() < wanted_) {
         const bool highLane = threads_.empty();
         try {
-            if (threadCreationRefusedForTests())
+            if (threadsRefused_)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                        "refused for the test");
+                                        "refused");
             threads_.emplace_back([this, highLane] { work(highLane); });
         } catch (const std::exception& e) {
             if (!refusalLogged_) {

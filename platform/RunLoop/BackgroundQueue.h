@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+namespace velotra::testing {
+class BackgroundQueueTestAccess;
+}
+
 namespace velotra::platform {
 
 enum class QueuePriority { Default, High };
@@ -40,6 +44,7 @@ public:
     void drain();
 
 private:
+    friend class testing::BackgroundQueueTestAccess;
     void work(bool highLane);
     bool startWorkersLocked(std::string& refusal);
 
@@ -53,6 +58,7 @@ private:
     bool refusalLogged_ = false;
     std::size_t wanted_ = 0;            // the high lane and the default workers
     std::vector<std::thread> threads_;  // the first one is the high lane
+    bool threadsRefused_ = false;       // as when the system refuses every thread
 };
 
 }  // namespace velotra::platform

@@ -1,8 +1,8 @@
 #include "platform/RunLoop/BackgroundQueue.h"
 
-#include "platform/Foundation/TestHooks.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,8 @@ TEST(BackgroundQueue, ProcessResetLeavesNoLateMainQueueWork) {
 // the next post starts the workers.
 TEST(BackgroundQueue, RefusedThreadsSendTheWorkToTheMainRunLoopUntilAWorkerStarts) {
     testing::LogCapture log;
-    setThreadCreationRefusedForTests(true);
     BackgroundQueue queue(1);
+    testing::BackgroundQueueTestAccess::refuseThreads(queue, true);
     int ranOnMain = 0;
     queue.post([&] { ranOnMain += RunLoop::isMainThread() ? 1 : 0; });
     queue.post([&] { ranOnMain += RunLoop::isMainThread() ? 1 : 0; }, QueuePriority::High);
@@ -65,7 +65,7 @@ TEST(BackgroundQueue, RefusedThreadsSendTheWorkToTheMainRunLoopUntilAWorkerStart
     EXPECT_EQ(ranOnMain, 2);
     EXPECT_EQ(log.count("cannot start a worker thread"), 1u);
 
-    setThreadCreationRefusedForTests(false);
+    testing::BackgroundQueueTestAccess::refuseThreads(queue, false);
     std::atomic<bool> ranOnWorker{false};
     queue.post([&] { ranOnWorker = !RunLoop::isMainThread(); });
     queue.drain();

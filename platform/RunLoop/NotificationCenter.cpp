@@ -1,7 +1,6 @@
 #include "platform/RunLoop/NotificationCenter.h"
 
 #include "platform/Foundation/Log.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -94,11 +93,7 @@ const std::string& NotificationObserver::name() const { return registration_->na
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     // Lives for the process (never destroyed, so late observers can still remove themselves).
-    static NotificationCenter* center = [] {
-        auto* c = new NotificationCenter();
-        registerTestReset([c] { c->removeAll(); });
-        return c;
-    }();
+    static NotificationCenter* center = new NotificationCenter();
     return *center;
 }
 

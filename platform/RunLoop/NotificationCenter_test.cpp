@@ -1,6 +1,5 @@
 #include "platform/RunLoop/NotificationCenter.h"
 
-#include "platform/Foundation/TestHooks.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +161,7 @@ TEST(NotificationCenterTest, ConcurrentPostsAndRegistrations) {
 TEST(NotificationCenterTest, TestResetDropsDefaultCentreObservers) {
     int calls = 0;
     auto token = NotificationCenter::defaultCenter().addObserver("N", [&](const Notification&) { ++calls; });
-    runTestResets();
+    velotra::testing::resetProcess();
     NotificationCenter::defaultCenter().post("N");
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(NotificationCenter::defaultCenter().observerCount("N"), 0u);

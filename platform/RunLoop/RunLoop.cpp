@@ -332,19 +332,4 @@ void RunLoop::runFor(Clock::Duration duration) {
     }
 }
 
-void RunLoop::reset() {
-    std::deque<Task> dropped;
-    std::vector<std::shared_ptr<Timer>> droppedTimers;
-    {
-        std::lock_guard lock(mutex_);
-        dropped.swap(queue_);
-        droppedTimers.swap(timers_);
-        tracking_ = false;
-        stopRequested_ = false;
-        rearmWakeUpLocked(Clock::MonoTime());
-    }
-    for (auto& t : droppedTimers) t->invalidate();
-    // Tasks and timers are destroyed here, outside the lock.
-}
-
 }  // namespace velotra::platform

@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+namespace velotra::testing {
+class RunLoopTestAccess;
+}
+
 namespace velotra::platform {
 
 /// Mode a timer is scheduled in. Default-mode timers wait while the loop is
@@ -101,9 +105,6 @@ public:
     /// Number of valid scheduled timers (all modes).
     std::size_t timerCount() const;
 
-    /// Drops every queued task and timer and leaves tracking mode (tests).
-    void reset();
-
     /// For a host that runs its own event loop (GLib, Qt, a game loop): a file
     /// descriptor that becomes readable when this loop has work (a task was
     /// posted, from any thread, or a timer came due) and stays unreadable while
@@ -117,6 +118,7 @@ public:
     int wakeUpFileDescriptor();
 
 private:
+    friend class testing::RunLoopTestAccess;
     RunLoop() = default;
     bool hasReadyWorkLocked(Clock::MonoTime now) const;
     std::shared_ptr<Timer> takeDueTimerLocked(Clock::MonoTime now);

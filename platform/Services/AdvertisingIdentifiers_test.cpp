@@ -56,7 +56,7 @@ TEST(AdvertisingIdentifiersTest, DefaultLivesInTheDataDirectory) {
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, id);
-    Services::reset();
+    Services::setAdvertisingIdentifiers(nullptr);
     EXPECT_EQ(Services::advertisingIdentifiers()->identifierForVendor(), id);
 }
 

@@ -155,7 +155,7 @@ TEST(DeviceTest, ServicesInstallAndResetTheDevice) {
     fake->setMainScreen(ScreenFacts{375, 667, 2.0});
     Services::setDevice(fake);
     EXPECT_EQ(Services::device()->mainScreen().width, 375);
-    Services::reset();
+    Services::setDevice(nullptr);
     EXPECT_NE(Services::device(), fake);
     auto screen = Services::device()->mainScreen();
     EXPECT_EQ(screen.width, 390);

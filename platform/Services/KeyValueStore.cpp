@@ -4,7 +4,6 @@
 #include "platform/Foundation/BinaryDocument.h"
 #include "platform/Foundation/Log.h"
 #include "platform/Foundation/Paths.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <cerrno>
 #include <cmath>
@@ -29,15 +28,7 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry* r = [] {
-        auto* created = new Registry();
-        registerTestReset([created] {
-            std::lock_guard lock(created->mutex);
-            created->standard.reset();
-            created->suites.clear();
-        });
-        return created;
-    }();
+    static Registry* r = new Registry();  // lives for the process
     return *r;
 }
 
@@ -179,6 +170,15 @@ std::optional<KeyValueStore::Value> fromJson(const Json& j) {
 }
 
 }  // namespace
+
+void KeyValueStore::forgetSharedStores() {
+    std::shared_ptr<KeyValueStore> standard;
+    std::map<std::string, std::shared_ptr<KeyValueStore>> suites;
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    standard.swap(r.standard);
+    suites.swap(r.suites);
+}
 
 std::shared_ptr<KeyValueStore> KeyValueStore::standard() {
     auto& r = registry();

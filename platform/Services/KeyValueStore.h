@@ -14,6 +14,10 @@
 #include <sys/types.h>
 #include <variant>
 
+namespace velotra::testing {
+class KeyValueStoreTestAccess;
+}
+
 namespace velotra::platform {
 
 /// The key-value store (the system's user defaults): the standard store and
@@ -106,6 +110,10 @@ public:
     };
 
 private:
+    friend class testing::KeyValueStoreTestAccess;
+    /// Lets go of the standard store and the suites (the files stay), so that
+    /// the next call of standard() or suite() opens them afresh.
+    static void forgetSharedStores();
     void reloadIfChangedLocked() const;
     void applyUnsavedLocked() const;
     bool writeLocked();

@@ -1,8 +1,8 @@
 #include "platform/Services/KeyValueStore.h"
 
 #include "platform/Foundation/Paths.h"
-#include "platform/Foundation/TestHooks.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -264,14 +264,14 @@ TEST_F(KeyValueStoreTest, FailedWriteKeepsTheChangeAndSynchronizeRetries) {
     EXPECT_TRUE(reader.boolValue("other"));
 }
 
-TEST_F(KeyValueStoreTest, SharedInstancesPerNameUntilTestReset) {
+TEST_F(KeyValueStoreTest, SharedInstancesPerNameUntilForgotten) {
     auto standard = KeyValueStore::standard();
     EXPECT_EQ(KeyValueStore::standard(), standard);
     EXPECT_EQ(KeyValueStore::suite("a"), KeyValueStore::suite("a"));
     EXPECT_NE(KeyValueStore::suite("a"), KeyValueStore::suite("b"));
     EXPECT_NE(KeyValueStore::suite("standard")->path(), standard->path());
     ASSERT_TRUE(standard->set("onboarding", true));
-    runTestResets();
+    velotra::testing::KeyValueStoreTestAccess::forgetSharedStores();
     auto again = KeyValueStore::standard();
     EXPECT_NE(again, standard);
     EXPECT_TRUE(again->boolValue("onboarding"));  // the file stays; only the cache goes

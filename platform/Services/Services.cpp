@@ -29,10 +29,12 @@ std::shared_ptr<T> get() {
     if (!s) s = std::make_shared<T>();  // nothing was read from it before: no change
     return s;
 }
+// The former value is released outside the lock: an application's windows and
+// controllers may reach the services as they go.
 template <class T>
 void put(std::shared_ptr<T> value) {
     std::lock_guard lock(servicesMutex());
-    slot<T>() = std::move(value);
+    slot<T>().swap(value);
     facts::changed();
 }
 }  // namespace
@@ -66,24 +68,7 @@ std::shared_ptr<Clock> Services::clock() {
 
 void Services::setClock(std::shared_ptr<Clock> clock) {
     std::lock_guard lock(servicesMutex());
-    clockSlot() = std::move(clock);
-}
-
-void Services::reset() {
-    std::shared_ptr<Application> application;
-    {
-        std::lock_guard lock(servicesMutex());
-        clockSlot().reset();
-        slot<Device>().reset();
-        slot<Telephony>().reset();
-        slot<Reachability>().reset();
-        slot<Bundles>().reset();
-        slot<AdvertisingIdentifiers>().reset();
-        slot<TrackingAuthorization>().reset();
-        application = std::move(slot<Application>());
-        facts::changed();
-    }
-    // Released outside the lock: its windows and controllers may reach the services as they go.
+    clockSlot().swap(clock);
 }
 
 }  // namespace velotra::platform

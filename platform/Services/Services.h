@@ -48,9 +48,6 @@ public:
     /// Used on the main thread.
     static std::shared_ptr<Application> application();
     static void setApplication(std::shared_ptr<Application> application);
-
-    /// Puts every facility back to its Linux default.
-    static void reset();
 };
 
 }  // namespace velotra::platform

@@ -12,8 +12,9 @@
 
 namespace velotra::platform {
 
-/// An alert with actions. Tests (and the demo) choose an action with
-/// `triggerAction`, which dismisses the alert and then runs the handler.
+/// An alert with actions. Headless: the user's choice comes from the system;
+/// when the user picks an enabled action, the alert dismisses itself and the
+/// action's handler runs once the dismissal completes. Main thread only.
 class VELOTRAPLATFORM_EXPORT AlertController : public ViewController {
 public:
     enum class Style { ActionSheet = 0, Alert = 1 };
@@ -33,11 +34,6 @@ public:
     Style preferredStyle() const { return style_; }
     void addAction(Action action) { actions_.push_back(std::move(action)); }
     const std::vector<Action>& actions() const { return actions_; }
-
-    /// Test hook: the user picks action `index` (ignored when out of range or
-    /// disabled). The alert dismisses itself; the handler runs when the
-    /// dismissal completes (on a later turn when it was not presented).
-    void triggerAction(std::size_t index);
 
 private:
     std::optional<std::string> alertTitle_;

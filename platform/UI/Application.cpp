@@ -53,38 +53,6 @@ void Application::post(const char* name) {
     NotificationCenter::defaultCenter().post(name, shared_from_this());
 }
 
-void Application::enterBackground() {
-    if (state_ == ApplicationState::Background) return;
-    if (state_ == ApplicationState::Active) {
-        state_ = ApplicationState::Inactive;
-        post(application_notification::kWillResignActive);
-    }
-    state_ = ApplicationState::Background;
-    post(application_notification::kDidEnterBackground);
-}
-
-void Application::enterForeground() {
-    if (state_ == ApplicationState::Active) return;
-    if (state_ == ApplicationState::Background) {
-        state_ = ApplicationState::Inactive;
-        post(application_notification::kWillEnterForeground);
-    }
-    state_ = ApplicationState::Active;
-    post(application_notification::kDidBecomeActive);
-}
-
-void Application::resignActive() {
-    if (state_ != ApplicationState::Active) return;
-    state_ = ApplicationState::Inactive;
-    post(application_notification::kWillResignActive);
-}
-
-void Application::becomeActive() {
-    if (state_ != ApplicationState::Inactive) return;
-    state_ = ApplicationState::Active;
-    post(application_notification::kDidBecomeActive);
-}
-
 Application::BackgroundTaskIdentifier Application::beginBackgroundTask(std::function<void()> expirationHandler) {
     auto id = nextTask_++;
     tasks_.emplace(id, std::move(expirationHandler));
@@ -95,20 +63,8 @@ void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
     if (tasks_.erase(identifier) == 0) ++invalidEnds_;
 }
 
-void Application::expireBackgroundTasks() {
-    std::vector<std::function<void()>> handlers;
-    for (const auto& [id, handler] : tasks_)
-        if (handler) handlers.push_back(handler);
-    for (const auto& handler : handlers) handler();
-}
-
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
     keyWindow_ = window;
-}
-
-void Application::setDeviceOrientation(DeviceOrientation orientation) {
-    orientation_ = orientation;
-    post(application_notification::kDeviceOrientationDidChange);
 }
 
 bool Application::canOpenURL(const URL& url) const {

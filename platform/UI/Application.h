@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace velotra::testing {
+class ApplicationTestAccess;
+}
+
 namespace velotra::platform {
 
 class ViewController;
@@ -63,17 +67,9 @@ public:
 
     // MARK: State
 
+    /// The state the system last moved the application to (it starts active);
+    /// each move posts the matching notifications in the phone's order.
     ApplicationState applicationState() const { return state_; }
-    /// Test hooks that walk the transitions and post the notifications in the
-    /// phone's order. Each does nothing when the application is already there.
-    /// active -> inactive (will resign active) -> background (did enter background).
-    void enterBackground();
-    /// background -> inactive (will enter foreground) -> active (did become active).
-    void enterForeground();
-    /// active -> inactive (will resign active), as for an alert over the app.
-    void resignActive();
-    /// inactive -> active (did become active).
-    void becomeActive();
 
     // MARK: Background tasks
 
@@ -84,9 +80,6 @@ public:
     std::size_t activeBackgroundTaskCount() const { return tasks_.size(); }
     /// How many endBackgroundTask calls named no running task.
     std::size_t invalidBackgroundTaskEndCount() const { return invalidEnds_; }
-    /// Test hook: the system's time is up; every running task's expiration
-    /// handler runs (the task stays until its owner ends it).
-    void expireBackgroundTasks();
 
     // MARK: Windows and the status bar
 
@@ -94,9 +87,8 @@ public:
     void setKeyWindow(const std::shared_ptr<Window>& window);
     double statusBarHeight() const { return statusBarHeight_; }
     void setStatusBarHeight(double height) { statusBarHeight_ = height; }
+    /// The orientation the system last reported (posting the did-change notification).
     DeviceOrientation deviceOrientation() const { return orientation_; }
-    /// Test hook: sets the orientation and posts the did-change notification.
-    void setDeviceOrientation(DeviceOrientation orientation);
 
     // MARK: URLs
 
@@ -127,6 +119,7 @@ protected:
     virtual bool openOnDesktop(const URL& url);
 
 private:
+    friend class testing::ApplicationTestAccess;
     void post(const char* name);
 
     ApplicationState state_ = ApplicationState::Active;

@@ -4,6 +4,7 @@
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,14 @@ TEST(ApplicationTest, StateHooksPostTheNotificationsInOrder) {
         tokens.push_back(NotificationCenter::defaultCenter().addObserver(
             name, [&](const Notification& n) { posted.push_back(n.name); }));
 
-    app->enterBackground();
+    velotra::testing::ApplicationTestAccess::enterBackground(*app);
     EXPECT_EQ(app->applicationState(), ApplicationState::Background);
-    app->enterBackground();  // already there
-    app->enterForeground();
+    velotra::testing::ApplicationTestAccess::enterBackground(*app);  // already there
+    velotra::testing::ApplicationTestAccess::enterForeground(*app);
     EXPECT_EQ(app->applicationState(), ApplicationState::Active);
-    app->resignActive();
+    velotra::testing::ApplicationTestAccess::resignActive(*app);
     EXPECT_EQ(app->applicationState(), ApplicationState::Inactive);
-    app->becomeActive();
+    velotra::testing::ApplicationTestAccess::becomeActive(*app);
     EXPECT_EQ(posted, (std::vector<std::string>{note::kWillResignActive, note::kDidEnterBackground,
                                                 note::kWillEnterForeground, note::kDidBecomeActive,
                                                 note::kWillResignActive, note::kDidBecomeActive}));
@@ -42,7 +43,7 @@ TEST(ApplicationTest, BackgroundTasksEndOnceAndUnknownEndsAreCounted) {
     EXPECT_NE(first, Application::kInvalidBackgroundTask);
     EXPECT_NE(first, second);
     EXPECT_EQ(app->activeBackgroundTaskCount(), 2u);
-    app->expireBackgroundTasks();
+    velotra::testing::ApplicationTestAccess::expireBackgroundTasks(*app);
     EXPECT_EQ(expired, 1);
     app->endBackgroundTask(first);
     app->endBackgroundTask(first);

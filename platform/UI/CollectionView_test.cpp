@@ -4,6 +4,7 @@
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/Window.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +128,13 @@ TEST(FlowLayoutTest, DelegateSizesAndLayoutSubclassTargetAtTheEndOfADrag) {
     Collection col(Rect::make(0, 0, 250, 100), layout);
     col.items->counts = {10};
     col.items->sizes = {{{0, 1}, {40, 100}}};  // one narrow item
+    velotra::testing::ScreenHarness screen;
+    screen.window->addSubview(col.view);
     col.view->layoutIfNeeded();
     EXPECT_EQ(layout->attributesForItem({0, 2})->frame, Rect::make(150, 0, 90, 100));
 
-    ASSERT_TRUE(col.view->drag({{130, 0}}));
-    col.view->endDrag();  // at rest at 130: the layout moves it to 100
+    ASSERT_TRUE(screen.dragContent(col.view, {{130, 0}}));
+    screen.endDrag();  // at rest at 130: the layout moves it to 100
     EXPECT_EQ(col.view->contentOffset(), (Point{100, 0}));
     EXPECT_EQ(col.items->targetsSeen, (std::vector<Point>{{100, 0}}));  // the delegate sees the layout's target
 }
@@ -156,7 +159,9 @@ TEST(CollectionViewTest, ShowsOnlyItemsInViewReusesScrolledOutCellsAndSelectsOnT
     EXPECT_EQ(first->frame(), Rect::make(0, 0, 100, 100));
     EXPECT_EQ(col.items->made, 3);
 
-    col.view->scrollTo({150, 0});  // items 1..3 meet 150..400; item 0 leaves, its cell shows item 3
+    col.view->setContentOffset({150, 0});  // items 1..3 meet 150..400; item 0 leaves, its cell shows item 3
+
+    col.view->layoutIfNeeded();
     EXPECT_EQ(shown(), (std::vector<IndexPath>{{0, 1}, {0, 2}, {0, 3}}));
     EXPECT_EQ(col.view->cellForItem({0, 3}), first);
     EXPECT_EQ(first->prepared, 1);
@@ -167,7 +172,8 @@ TEST(CollectionViewTest, ShowsOnlyItemsInViewReusesScrolledOutCellsAndSelectsOnT
     EXPECT_EQ(col.view->indexPathForItemAtPoint({350, 50}), (IndexPath{0, 3}));
     EXPECT_FALSE(col.view->indexPathForItemAtPoint({1050, 50}));
     EXPECT_EQ(window->hitTest({250, 150}), first->contentView());
-    EXPECT_TRUE(GestureRecognizer::tap(first));
+    velotra::testing::ScreenHarness screen;
+    EXPECT_TRUE(screen.tap(first));
     EXPECT_EQ(col.items->selected, (std::vector<IndexPath>{{0, 3}}));
     EXPECT_TRUE(first->isSelected());
 }

@@ -30,7 +30,7 @@ TEST(ControlTest, TargetActionsAreKeptOncePerTargetActionAndEventAndSkipGoneTarg
     window->addSubview(button);
     calls.clear();
     other.reset();  // targets are held weakly
-    EXPECT_TRUE(window->sendTap({50, 20}));
+    EXPECT_TRUE(window->tap({50, 20}));
     EXPECT_EQ(calls, (std::vector<std::string>{"down", "tapped"}));
 
     // A disabled control lets the tap go on to its superview's recogniser.
@@ -38,7 +38,7 @@ TEST(ControlTest, TargetActionsAreKeptOncePerTargetActionAndEventAndSkipGoneTarg
     window->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++seen; }));
     button->setEnabled(false);
     calls.clear();
-    window->sendTap({50, 20});
+    window->tap({50, 20});
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(seen, 1);
 

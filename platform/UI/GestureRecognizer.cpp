@@ -4,17 +4,6 @@
 #include "platform/UI/Window.h"
 
 namespace velotra::platform {
-namespace {
-
-std::shared_ptr<View> rootOf(const std::shared_ptr<View>& view) {
-    if (auto w = view->window()) return w;
-    auto top = view;
-    while (auto parent = top->superview()) top = parent;
-    return top;
-}
-
-}  // namespace
-
 GestureRecognizer::GestureRecognizer(Action action) {
     addTarget(std::move(action));
 }
@@ -50,7 +39,7 @@ bool GestureRecognizer::delegateAccepts(Point locationInRoot) {
     return delegate->shouldBegin(*this).value_or(true);
 }
 
-bool GestureRecognizer::sendTap(const std::shared_ptr<View>& root, Point point) {
+bool GestureRecognizer::dispatchTap(const std::shared_ptr<View>& root, Point point) {
     if (!root) return false;
     auto hit = root->hitTest(root->convertPointFrom(point, root.get()));
     if (!hit) return false;
@@ -92,43 +81,37 @@ bool GestureRecognizer::sendTap(const std::shared_ptr<View>& root, Point point) 
     return true;
 }
 
-bool GestureRecognizer::tap(const std::shared_ptr<View>& view) {
-    if (!view) return false;
-    Rect b = view->bounds();
-    return tap(view, Point{b.midX(), b.midY()});
-}
-
-bool GestureRecognizer::tap(const std::shared_ptr<View>& view, Point point) {
-    if (!view) return false;
-    auto root = rootOf(view);
-    return sendTap(root, view->convertPointTo(point, root.get()));
-}
-
 void TapGestureRecognizer::recognize(const std::shared_ptr<View>& root, Point point) {
     setLocation(root, point);
     setState(GestureState::Ended);
 }
 
-bool PanGestureRecognizer::perform(const std::vector<Step>& steps) {
-    auto view = this->view();
-    if (!view || steps.empty()) return false;
-    auto root = rootOf(view);
-    const Step& first = steps.front();
-    setLocation(root, first.location);
-    if (!isEnabled() || first.state != GestureState::Began || !delegateAccepts(first.location)) {
+bool PanGestureRecognizer::begin(const std::shared_ptr<View>& root, Point point) {
+    setLocation(root, point);
+    velocity_ = Point{};
+    if (!isEnabled() || !delegateAccepts(point)) {
         setState(GestureState::Failed);
         return false;
     }
-    start_ = first.location;
-    for (const auto& step : steps) {
-        setLocation(root, step.location);
-        velocity_ = step.velocity;
-        setState(step.state);
-        if (step.state == GestureState::Ended || step.state == GestureState::Cancelled ||
-            step.state == GestureState::Failed)
-            break;
-    }
+    start_ = point;
+    setState(GestureState::Began);
     return true;
+}
+
+void PanGestureRecognizer::move(Point point) {
+    location_ = point;
+    setState(GestureState::Changed);
+}
+
+void PanGestureRecognizer::end(Point point, Point velocity) {
+    location_ = point;
+    velocity_ = velocity;
+    setState(GestureState::Ended);
+}
+
+void PanGestureRecognizer::cancel() {
+    velocity_ = Point{};
+    setState(GestureState::Cancelled);
 }
 
 Point PanGestureRecognizer::translationInView(const View*) const {

@@ -31,9 +31,9 @@ public:
     }
 };
 
-/// A gesture recogniser attached to a view. Touches are not tracked: taps and
-/// pans are delivered by the test hooks (`sendTap`, PanGestureRecognizer::perform).
-/// Main thread only.
+/// A gesture recogniser attached to a view. It only recognises: taps and pans
+/// reach it from the window (Window::tap, Window::beginPan), which finds the
+/// view under the touch through the hit test. Main thread only.
 class VELOTRAPLATFORM_EXPORT GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:
     using Action = std::function<void(GestureRecognizer&)>;
@@ -63,19 +63,6 @@ public:
     /// The touch location in `view`'s coordinates (null: the window's).
     Point locationInView(const View* view) const;
 
-    /// Test hook: a tap at `point` in `root`'s coordinates (a window, or the
-    /// top of a tree without one). The deepest view that takes the point is
-    /// hit; from there up, the first tap recogniser that is enabled and whose
-    /// delegate does not refuse the touch wins and only it fires, together with
-    /// those its or their delegates allow to recognise simultaneously. A view
-    /// on the way that handles taps itself (an enabled control) takes the tap
-    /// when no recogniser below it did. Answers whether anything took the tap.
-    static bool sendTap(const std::shared_ptr<View>& root, Point point);
-    /// Test hook: a tap at the centre of `view` (or at `point` in its
-    /// coordinates), dispatched through its window or the top of its tree.
-    static bool tap(const std::shared_ptr<View>& view);
-    static bool tap(const std::shared_ptr<View>& view, Point point);
-
 protected:
     /// Sets the state and calls the actions for reported states.
     void setState(GestureState state);
@@ -87,6 +74,10 @@ protected:
 
 private:
     friend class View;
+    friend class Window;
+    /// A tap at `point` in `root`'s coordinates (see Window::tap).
+    static bool dispatchTap(const std::shared_ptr<View>& root, Point point);
+
     std::vector<Action> actions_;
     GestureState state_ = GestureState::Possible;
     bool enabled_ = true;
@@ -106,22 +97,11 @@ private:
     void recognize(const std::shared_ptr<View>& root, Point point);
 };
 
-/// Recognises a pan (drag).
+/// Recognises a pan (drag): began where the touch went down, changed at each
+/// later point, ended where it lifted with the release velocity.
 class VELOTRAPLATFORM_EXPORT PanGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
-
-    /// One step of a pan: its state and the touch location in the window (or
-    /// the top of the tree).
-    struct Step {
-        GestureState state;
-        Point location;
-        Point velocity{};
-    };
-    /// Test hook: delivers the steps in order. The first must be Began; when
-    /// the recogniser is disabled or its delegate refuses the touch or the
-    /// start, it fails and nothing is reported. Answers whether it began.
-    bool perform(const std::vector<Step>& steps);
 
     /// The movement since the pan began (or since setTranslation), in `view`'s
     /// coordinate scale (transforms play no part, so any view reads the same).
@@ -130,6 +110,15 @@ public:
     Point velocityInView(const View* view) const;
 
 private:
+    friend class Window;
+    /// The touch went down at `point` in `root`'s coordinates. When the
+    /// recogniser is disabled or its delegate refuses the touch or the start,
+    /// it fails and reports nothing. Answers whether it began.
+    bool begin(const std::shared_ptr<View>& root, Point point);
+    void move(Point point);
+    void end(Point point, Point velocity);
+    void cancel();
+
     Point start_;
     Point velocity_;
 };

@@ -36,20 +36,21 @@ struct Tree {
         card->addGestureRecognizer(cardTap);
         title->addGestureRecognizer(titleTap);
     }
+    bool tapTitle() { return window->tap(title->convertPointTo({25, 10}, window.get())); }
 };
 
 }  // namespace
 
 TEST(GestureRecognizerTest, TheDeepestAcceptingTapRecognizerWinsAlone) {
     Tree t;
-    EXPECT_TRUE(t.window->sendTap({15, 15}));
+    EXPECT_TRUE(t.window->tap({15, 15}));
     EXPECT_EQ(t.fired, (std::vector<std::string>{"title"}));
     EXPECT_EQ(t.titleTap->state(), GestureState::Ended);
     EXPECT_EQ(t.titleTap->locationInView(t.title.get()), (Point{5, 5}));
     EXPECT_EQ(t.titleTap->locationInView(nullptr), (Point{15, 15}));
 
     t.fired.clear();
-    EXPECT_TRUE(t.window->sendTap({100, 50}));  // outside the title: the card's
+    EXPECT_TRUE(t.window->tap({100, 50}));  // outside the title: the card's
     EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
 
     // A refusing delegate passes the tap up; so does a disabled recogniser.
@@ -57,29 +58,29 @@ TEST(GestureRecognizerTest, TheDeepestAcceptingTapRecognizerWinsAlone) {
     gate->refuseTouch = true;
     t.titleTap->setDelegate(gate);
     t.fired.clear();
-    EXPECT_TRUE(GestureRecognizer::tap(t.title));
+    EXPECT_TRUE(t.tapTitle());
     EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
     gate->refuseTouch = false;
     t.titleTap->setEnabled(false);
     t.fired.clear();
-    EXPECT_TRUE(GestureRecognizer::tap(t.title));
+    EXPECT_TRUE(t.tapTitle());
     EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
 
     // Simultaneous recognition lets the ancestor fire too.
     t.titleTap->setEnabled(true);
     gate->simultaneous = true;
     t.fired.clear();
-    GestureRecognizer::tap(t.title);
+    t.tapTitle();
     EXPECT_EQ(t.fired, (std::vector<std::string>{"title", "card"}));
 
     // A view that does not take touches lets them fall to its parent's recogniser.
     t.title->setUserInteractionEnabled(false);
     t.fired.clear();
-    t.window->sendTap({15, 15});
+    t.window->tap({15, 15});
     EXPECT_EQ(t.fired, (std::vector<std::string>{"card"}));
     // Nothing there: nothing fires.
     t.fired.clear();
-    EXPECT_FALSE(t.window->sendTap({100, 150}));
+    EXPECT_FALSE(t.window->tap({100, 150}));
     EXPECT_TRUE(t.fired.empty());
 }
 
@@ -92,9 +93,9 @@ TEST(GestureRecognizerTest, APanReportsItsStatesLocationsAndTranslation) {
         seen.emplace_back(p.state(), p.translationInView(t.card.get()));
     });
     t.card->addGestureRecognizer(pan);
-    EXPECT_TRUE(pan->perform({{GestureState::Began, {50, 20}},
-                              {GestureState::Changed, {50, 60}},
-                              {GestureState::Ended, {50, 90}, {0, 800}}}));
+    ASSERT_TRUE(t.window->beginPan({50, 20}));  // on the title: its superview's pan takes it
+    t.window->movePan({50, 60});
+    t.window->endPan({50, 90}, {0, 800});
     EXPECT_EQ(seen, (std::vector<std::pair<GestureState, Point>>{
                         {GestureState::Began, {0, 0}}, {GestureState::Changed, {0, 40}}, {GestureState::Ended, {0, 70}}}));
     EXPECT_EQ(pan->velocityInView(t.card.get()), (Point{0, 800}));
@@ -104,7 +105,8 @@ TEST(GestureRecognizerTest, APanReportsItsStatesLocationsAndTranslation) {
     gate->refuseTouch = true;
     pan->setDelegate(gate);
     seen.clear();
-    EXPECT_FALSE(pan->perform({{GestureState::Began, {0, 0}}, {GestureState::Ended, {0, 10}}}));
+    EXPECT_FALSE(t.window->beginPan({0, 0}));
+    t.window->endPan({0, 10}, {});
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(pan->state(), GestureState::Failed);
 }

@@ -1,6 +1,5 @@
 #include "platform/UI/ImageLoader.h"
 
-#include "platform/Foundation/TestHooks.h"
 #include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/ImageView.h"
@@ -19,14 +18,7 @@ struct Slot {
 };
 
 Slot& slot() {
-    static Slot* s = [] {
-        auto* created = new Slot;
-        registerTestReset([created] {
-            std::lock_guard lock(created->mutex);
-            created->loader.reset();
-        });
-        return created;
-    }();
+    static Slot* s = new Slot;  // lives for the process
     return *s;
 }
 

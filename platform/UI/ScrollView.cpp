@@ -62,6 +62,11 @@ std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
     return pan_;
 }
 
+void ScrollView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (window()) panGestureRecognizer();
+}
+
 void ScrollView::handlePan(PanGestureRecognizer& pan) {
     switch (pan.state()) {
     case GestureState::Began:
@@ -150,30 +155,6 @@ void ScrollView::endDragging(Point velocity) {
         setContentOffset(target);
         if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
     }
-}
-
-void ScrollView::scrollTo(Point offset) {
-    auto keep = shared_from_this();
-    setContentOffset(offset);
-    layoutIfNeeded();
-}
-
-bool ScrollView::drag(const std::vector<Point>& offsets) {
-    auto keep = shared_from_this();
-    auto pan = panGestureRecognizer();
-    if (!scrollEnabled_ || !pan->isEnabled()) return false;
-    beginDragging();
-    for (const auto& offset : offsets) {
-        dragToOffset(offset);
-        layoutIfNeeded();
-    }
-    return true;
-}
-
-void ScrollView::endDrag(Point velocity) {
-    auto keep = shared_from_this();
-    endDragging(velocity);
-    layoutIfNeeded();
 }
 
 }  // namespace velotra::platform

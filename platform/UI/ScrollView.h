@@ -31,10 +31,11 @@ public:
 };
 
 /// A view whose bounds origin is its content offset: moving the offset moves
-/// what its subviews show. Nothing moves by itself: drags arrive through the
-/// pan recogniser or the test hooks, and a drag that ends comes to rest at
-/// once at its target offset. While a drag lasts the main run loop is in its
-/// tracking mode (default-mode timers wait). Main thread only.
+/// what its subviews show. Nothing moves by itself: code sets the content
+/// offset, and drags arrive through the pan recogniser (the window's pans), a
+/// drag that ends coming to rest at once at its target offset. While a drag
+/// lasts the main run loop is in its tracking mode (default-mode timers
+/// wait). Main thread only.
 class VELOTRAPLATFORM_EXPORT ScrollView : public View {
 public:
     /// Deceleration rates (decelerationRate): the distance a release with a
@@ -90,22 +91,13 @@ public:
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
 
     /// The pan recogniser that drags this scroll view. It is attached to this
-    /// view on first use; it may be disabled, or moved to another view (whose
-    /// pans then drag this one).
+    /// view on first use, at the latest when the view enters a window; it may
+    /// be disabled, or moved to another view (whose pans then drag this one).
+    /// A pan moves the offset by the touch's movement; its release sets the
+    /// target offset (targetContentOffset, then the delegate).
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
 
-    // MARK: Test hooks
-
-    /// Sets the offset and lays the view out, as a finished scroll would.
-    void scrollTo(Point offset);
-    /// A drag through the given content offsets, one step each; the drag
-    /// stays in progress (the loop stays tracking) until endDrag. Answers
-    /// false, and moves nothing, when scrolling or the pan recogniser is off.
-    bool drag(const std::vector<Point>& offsets);
-    /// Releases the drag with `velocity` (points per second): the target
-    /// offset (targetContentOffset, then the delegate) is set and the view
-    /// laid out. Does nothing when no drag is in progress.
-    void endDrag(Point velocity = {});
+    void didMoveToWindow() override;
 
 protected:
     /// Where a drag released at `velocity` comes to rest, before the delegate

@@ -4,6 +4,7 @@
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/Window.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,18 @@ public:
     void scrollViewDidEndDecelerating(ScrollView& s) override { calls.push_back("rest" + text(s.contentOffset())); }
 };
 
+// A scroll view in a window, dragged through the window's pans.
 struct Scroller {
+    velotra::testing::ScreenHarness screen;
     std::shared_ptr<ScrollView> view = std::make_shared<ScrollView>(Rect::make(0, 20, 100, 200));
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     Scroller() {
         view->setContentSize({100, 1000});
         view->setDelegate(recorder);
+        screen.window->addSubview(view);
     }
+    bool drag(const std::vector<Point>& offsets) { return screen.dragContent(view, offsets); }
+    void endDrag(Point velocity = {}) { screen.endDrag(velocity); }
 };
 
 }  // namespace
@@ -60,10 +66,10 @@ TEST(ScrollViewTest, OffsetIsTheBoundsOriginAndDidScrollFiresOnlyOnChange) {
 
 TEST(ScrollViewTest, DragReportsInOrderAndTheDelegateMayMoveTheTarget) {
     Scroller s;
-    ASSERT_TRUE(s.view->drag({{0, 10}, {0, 40}}));
+    ASSERT_TRUE(s.drag({{0, 10}, {0, 40}}));
     EXPECT_TRUE(s.view->isDragging());
     s.recorder->retarget = Point{0, 300};
-    s.view->endDrag({0, 100});  // carries 100 / 1000 * 0.998 / 0.002 = 49.9 further (rounded)
+    s.endDrag({0, 100});  // carries 100 / 1000 * 0.998 / 0.002 = 49.9 further (rounded)
     EXPECT_FALSE(s.view->isDragging());
     EXPECT_EQ(s.view->contentOffset(), (Point{0, 300}));
     EXPECT_EQ(s.recorder->calls,
@@ -73,8 +79,8 @@ TEST(ScrollViewTest, DragReportsInOrderAndTheDelegateMayMoveTheTarget) {
     // Released at rest where it is: nothing decelerates.
     s.recorder->calls.clear();
     s.recorder->retarget.reset();
-    s.view->drag({{0, 310}});
-    s.view->endDrag();
+    s.drag({{0, 310}});
+    s.endDrag();
     EXPECT_EQ(s.recorder->calls,
               (std::vector<std::string>{"willBegin", "scroll(0,310)", "willEnd v(0,0) target(0,310)", "didEnd"}));
 }
@@ -106,58 +112,59 @@ TEST(ScrollViewTest, ReleaseTargetsStayInsideTheContentAndSnapToPages) {
         Scroller s;
         s.view->setPagingEnabled(c.paging);
         s.view->setBounces(c.bounces);
-        s.view->drag({{0, c.dragTo}});
+        s.drag({{0, c.dragTo}});
         EXPECT_EQ(s.view->contentOffset().y, c.pulledTo);
-        s.view->endDrag({0, c.velocity});
+        s.endDrag({0, c.velocity});
         EXPECT_EQ(s.view->contentOffset(), (Point{0, c.rest}));
     }
 }
 
 TEST(ScrollViewTest, TrackingModeHoldsDefaultTimersOnlyWhileDragging) {
-    velotra::testing::installManualClock();
-    Scroller s;
+    Scroller s;  // on the manual clock
     int defaultTicks = 0, commonTicks = 0;
     RunLoop::main().scheduleTimer(seconds(0.1), true, TimerMode::Default, [&] { ++defaultTicks; });
     RunLoop::main().scheduleTimer(seconds(0.1), true, TimerMode::Common, [&] { ++commonTicks; });
 
-    s.view->drag({{0, 30}});
+    s.drag({{0, 30}});
     EXPECT_TRUE(RunLoop::main().isTracking());
     velotra::testing::advanceSeconds(0.35);
     EXPECT_EQ(defaultTicks, 0);
     EXPECT_EQ(commonTicks, 3);
 
-    s.view->endDrag({0, 0});
+    s.endDrag({0, 0});
     EXPECT_FALSE(RunLoop::main().isTracking());
     velotra::testing::advanceSeconds(0.1);
     EXPECT_GE(defaultTicks, 1);
 }
 
 TEST(ScrollViewTest, PanRecogniserDragsEvenFromAnotherViewAndCanBeSwitchedOff) {
-    auto window = std::make_shared<Window>(Rect::make(0, 0, 100, 300));
-    auto surface = std::make_shared<View>(Rect::make(0, 0, 100, 300));
-    window->addSubview(surface);
     Scroller s;
-    window->addSubview(s.view);
+    auto& window = *s.screen.window;
     auto pan = s.view->panGestureRecognizer();
-    EXPECT_EQ(pan->view(), s.view);
+    EXPECT_EQ(pan->view(), s.view);  // attached when the view entered the window
 
-    surface->addGestureRecognizer(pan);  // the surface's pans now move the scroll view
+    // A surface below the scroll view: its pans now move the scroll view.
+    auto surface = std::make_shared<View>(Rect::make(0, 300, 100, 300));
+    window.addSubview(surface);
+    surface->addGestureRecognizer(pan);
     EXPECT_TRUE(s.view->gestureRecognizers().empty());
-    ASSERT_TRUE(pan->perform({{GestureState::Began, {50, 250}},
-                              {GestureState::Changed, {50, 200}},
-                              {GestureState::Ended, {50, 150}, {0, 0}}}));
+    ASSERT_TRUE(window.beginPan({50, 550}));
+    window.movePan({50, 500});
+    window.endPan({50, 450}, {0, 0});
     EXPECT_EQ(s.view->contentOffset(), (Point{0, 100}));
     EXPECT_EQ(s.recorder->calls.front(), "willBegin");
     EXPECT_EQ(s.recorder->calls.back(), "didEnd");
     EXPECT_FALSE(RunLoop::main().isTracking());
+    EXPECT_FALSE(window.beginPan({50, 100}));  // the scroll view itself takes no pan now
 
-    // Scrolling off: pans and drags leave the offset alone.
+    // Scrolling off: pans leave the offset alone; a disabled recogniser takes none.
     s.view->setScrollEnabled(false);
-    pan->perform({{GestureState::Began, {50, 250}}, {GestureState::Ended, {50, 50}}});
-    EXPECT_FALSE(s.view->drag({{0, 300}}));
+    window.beginPan({50, 550});
+    window.movePan({50, 250});
+    window.endPan({50, 250}, {});
     s.view->setScrollEnabled(true);
     pan->setEnabled(false);
-    EXPECT_FALSE(s.view->drag({{0, 300}}));
+    EXPECT_FALSE(window.beginPan({50, 550}));
     EXPECT_EQ(s.view->contentOffset(), (Point{0, 100}));
     EXPECT_FALSE(RunLoop::main().isTracking());
 }

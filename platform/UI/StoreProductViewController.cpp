@@ -1,7 +1,6 @@
 #include "platform/UI/StoreProductViewController.h"
 
 #include "platform/RunLoop/RunLoop.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <mutex>
 
@@ -14,14 +13,7 @@ struct LoadFailureSetting {
 };
 
 LoadFailureSetting& loadFailureSetting() {
-    static LoadFailureSetting* setting = [] {
-        auto* s = new LoadFailureSetting;
-        registerTestReset([s] {
-            std::lock_guard lock(s->mutex);
-            s->failure.reset();
-        });
-        return s;
-    }();
+    static LoadFailureSetting* setting = new LoadFailureSetting;  // lives for the process
     return *setting;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/Window.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -114,15 +115,18 @@ TEST(TableViewTest, ScrollingTenThousandRowsKeepsOnlyVisibleCellsAndAsksOncePerA
     check();
     double bottom = t.view->contentSize().height - 600;
     for (double y = 0; y < bottom; y += 37) {
-        t.view->scrollTo({0, y});
+        t.view->setContentOffset({0, y});
+        t.view->layoutIfNeeded();
         check();
     }
-    t.view->scrollTo({0, bottom});
+    t.view->setContentOffset({0, bottom});
+    t.view->layoutIfNeeded();
     check();
     EXPECT_TRUE(t.shownRows().count(9999));
     // Back up a little: the rows coming back into view are asked for again.
     for (double y = bottom; y > bottom - 300; y -= 50) {
-        t.view->scrollTo({0, y});
+        t.view->setContentOffset({0, y});
+        t.view->layoutIfNeeded();
         check();
     }
 
@@ -142,13 +146,17 @@ TEST(TableViewTest, PrepareForReuseRunsOnReusedCellsOnly) {
     EXPECT_EQ(first->reuseIdentifier(), "even");
     EXPECT_EQ(first->prepared + second->prepared, 0);
 
-    t.view->scrollTo({0, 88});  // rows 2 and 3 take the cells of rows 0 and 1
+    t.view->setContentOffset({0, 88});  // rows 2 and 3 take the cells of rows 0 and 1
+
+    t.view->layoutIfNeeded();
     EXPECT_EQ(t.view->cellForRow({0, 2}), first);
     EXPECT_EQ(t.view->cellForRow({0, 3}), second);
     EXPECT_EQ(first->prepared, 1);
     EXPECT_EQ(second->prepared, 1);
 
-    t.view->scrollTo({0, 110});  // row 4 is new to the screen but the pool is empty: a new cell
+    t.view->setContentOffset({0, 110});  // row 4 is new to the screen but the pool is empty: a new cell
+
+    t.view->layoutIfNeeded();
     auto fresh = std::dynamic_pointer_cast<CountingCell>(t.view->cellForRow({0, 4}));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->prepared, 0);
@@ -168,7 +176,8 @@ TEST(TableViewTest, CellsConvertToTheWindowAndAreHitOnlyWhileOnScreen) {
     t.rows->heights = {};
     t.view->setRowHeight(100);
     window->addSubview(t.view);
-    t.view->scrollTo({0, 250});
+    t.view->setContentOffset({0, 250});
+    t.view->layoutIfNeeded();
 
     auto cell = std::dynamic_pointer_cast<CountingCell>(t.view->cellForRow({0, 3}));
     ASSERT_TRUE(cell);
@@ -190,7 +199,8 @@ TEST(TableViewTest, CellsConvertToTheWindowAndAreHitOnlyWhileOnScreen) {
     EXPECT_NE(window->hitTest(hiddenCentre), hidden);
 
     // Scrolled away: row 3 has no cell and its old badge is out of the window.
-    t.view->scrollTo({0, 2000});
+    t.view->setContentOffset({0, 2000});
+    t.view->layoutIfNeeded();
     EXPECT_FALSE(t.view->cellForRow({0, 3}));
     EXPECT_NE(window->hitTest(badgeCentre), cell->badge);
 }
@@ -213,11 +223,12 @@ TEST(TableViewTest, AutomaticRowsTakeTheCellsFittingHeightAndTapsSelect) {
     EXPECT_EQ(t.view->cellForRow({0, 2})->frame(), Rect::make(0, 164, 320, 44));
     EXPECT_EQ(t.view->contentSize().height, 44 * 19 + 120);
 
-    EXPECT_TRUE(GestureRecognizer::tap(t.view->cellForRow({0, 2})));
+    velotra::testing::ScreenHarness screen;
+    EXPECT_TRUE(screen.tap(t.view->cellForRow({0, 2})));
     EXPECT_EQ(t.rows->selected, (std::vector<IndexPath>{{0, 2}}));
     EXPECT_TRUE(t.view->cellForRow({0, 2})->isSelected());
     t.view->setAllowsSelection(false);
-    EXPECT_FALSE(GestureRecognizer::tap(t.view->cellForRow({0, 3})));
+    EXPECT_FALSE(screen.tap(t.view->cellForRow({0, 3})));
     EXPECT_EQ(t.rows->selected.size(), 1u);
 
     // An identifier nobody registered gives no cell and says so.

@@ -1,6 +1,5 @@
 #include "platform/UI/TextMeasurer.h"
 
-#include "platform/Foundation/TestHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +15,7 @@ struct Slot {
 };
 
 Slot& slot() {
-    static Slot* s = [] {
-        auto* created = new Slot;
-        registerTestReset([created] {
-            std::lock_guard lock(created->mutex);
-            created->measurer.reset();
-        });
-        return created;
-    }();
+    static Slot* s = new Slot;  // lives for the process
     return *s;
 }
 

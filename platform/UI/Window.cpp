@@ -6,6 +6,8 @@
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/ViewController.h"
 
+#include <utility>
+
 namespace velotra::platform {
 
 namespace {
@@ -49,8 +51,33 @@ void Window::setSafeAreaInsets(const EdgeInsets& insets) {
     setNeedsLayout();
 }
 
-bool Window::sendTap(Point point) {
-    return GestureRecognizer::sendTap(shared_from_this(), point);
+bool Window::tap(Point point) {
+    return GestureRecognizer::dispatchTap(shared_from_this(), point);
+}
+
+bool Window::beginPan(Point point) {
+    if (auto ongoing = std::exchange(pan_, nullptr)) ongoing->cancel();
+    auto root = shared_from_this();
+    auto hit = hitTest(point);
+    for (auto view = hit; view; view = view->superview()) {
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
+            if (!pan || !pan->isEnabled()) continue;
+            if (!pan->begin(root, point)) continue;
+            pan_ = pan;
+            return true;
+        }
+        if (view.get() == this) break;
+    }
+    return false;
+}
+
+void Window::movePan(Point point) {
+    if (auto pan = pan_) pan->move(point);
+}
+
+void Window::endPan(Point point, Point velocity) {
+    if (auto pan = std::exchange(pan_, nullptr)) pan->end(point, velocity);
 }
 
 void Window::layoutSubviews() {

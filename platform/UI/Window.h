@@ -8,6 +8,7 @@
 
 namespace velotra::platform {
 
+class PanGestureRecognizer;
 class ViewController;
 
 /// A window: the top of a view tree, with a root view controller and the
@@ -33,8 +34,29 @@ public:
     EdgeInsets windowSafeAreaInsets() const { return safeAreaInsets_; }
     void setSafeAreaInsets(const EdgeInsets& insets);
 
-    /// Test hook: a tap at `point` in window coordinates (see GestureRecognizer::sendTap).
-    bool sendTap(Point point);
+    // MARK: Touch input
+
+    /// A tap at `point` (window coordinates), as the system delivers it. The
+    /// deepest view that the hit test finds is hit; from there up, the first
+    /// tap recogniser that is enabled and whose delegate does not refuse the
+    /// touch wins and only it fires, together with those its or their
+    /// delegates allow to recognise simultaneously. A view on the way that
+    /// handles taps itself (an enabled control) takes the tap when no
+    /// recogniser below it did. Answers whether anything took the tap.
+    bool tap(Point point);
+
+    /// A pan, as the system delivers it: the touch goes down at `point`, moves
+    /// (movePan, once per point over time) and lifts (endPan, with its release
+    /// velocity in points per second). From the view the hit test finds at
+    /// the first point up, the first pan recogniser that is enabled and whose
+    /// delegate accepts the touch and the start takes the whole pan; one that
+    /// refuses fails and the next is asked. A pan still in progress is
+    /// cancelled first. Answers whether a recogniser began.
+    bool beginPan(Point point);
+    /// The touch of the pan in progress moved to `point` (nothing without one).
+    void movePan(Point point);
+    /// The touch of the pan in progress lifted at `point` (nothing without one).
+    void endPan(Point point, Point velocity);
 
     /// Whether a layout pass is queued for the next run-loop turn.
     bool isLayoutScheduled() const { return layoutScheduled_; }
@@ -47,6 +69,7 @@ private:
     void visibilityChanged();
 
     std::shared_ptr<ViewController> rootViewController_;
+    std::shared_ptr<PanGestureRecognizer> pan_;  // the pan in progress
     EdgeInsets safeAreaInsets_;
     bool layoutScheduled_ = false;
 };

@@ -1,6 +1,5 @@
 #include "platform/Web/WebEngine.h"
 
-#include "platform/Foundation/TestHooks.h"
 #include "platform/Web/HTTPWebEngine.h"
 #include "platform/Web/WebView.h"
 
@@ -16,14 +15,7 @@ struct FactorySlot {
 };
 
 FactorySlot& factorySlot() {
-    static FactorySlot* slot = [] {
-        auto* s = new FactorySlot;
-        registerTestReset([s] {
-            std::lock_guard lock(s->mutex);
-            s->factory = nullptr;
-        });
-        return s;
-    }();
+    static FactorySlot* slot = new FactorySlot;  // lives for the process
     return *slot;
 }
 

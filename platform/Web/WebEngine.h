@@ -34,8 +34,8 @@ struct VELOTRAPLATFORM_EXPORT LoadedDocument {
 /// rules themselves (policies, commit, finish, failures) live in the web view,
 /// so they are the same for every engine. Main thread only.
 ///
-/// Two engines: TestWebEngine, driven step by step by tests, and
-/// HTTPWebEngine, the Linux default. Neither runs page scripts.
+/// The Linux default is HTTPWebEngine; tests install a scriptable engine of
+/// their own. No engine runs page scripts.
 class VELOTRAPLATFORM_EXPORT WebEngine : public std::enable_shared_from_this<WebEngine> {
 public:
     using Factory = std::function<std::shared_ptr<WebEngine>()>;

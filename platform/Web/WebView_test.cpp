@@ -1,7 +1,7 @@
 #include "platform/Web/WebView.h"
 
-#include "platform/Web/TestWebEngine.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestWebEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace velotra::platform;
+using velotra::testing::TestWebEngine;
 using velotra::testing::LogCapture;
 
 namespace {

@@ -1,9 +1,8 @@
 #include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
 
-#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +17,10 @@ struct Content : ViewController {
     void viewDidDisappear(bool) override { log.push_back("didDisappear"); }
 };
 
-struct SheetFixture : ::testing::Test {
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
-
-    void SetUp() override {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
+struct SheetFixture : ::testing::Test, velotra::testing::ScreenHarness {
     std::shared_ptr<MivoBottomSheetViewController> show(const std::shared_ptr<View>& content) {
         auto sheet = MivoBottomSheetViewController::presentOnViewController(root, content);
-        RunLoop::main().runUntilIdle();
-        sheet->view()->layoutIfNeeded();
+        settle();
         return sheet;
     }
     std::shared_ptr<PanGestureRecognizer> pan(const MivoBottomSheetViewController& sheet) {
@@ -69,12 +60,10 @@ TEST_F(SheetFixture, ContentSetAfterLoadingIsNotShown) {
 TEST_F(SheetFixture, TapAboveTheSheetDismissesTapInsideDoesNot) {
     auto sheet = show(std::make_shared<View>());
     Rect frame = sheet->sheetView()->frame();
-    GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y + 10});
-    RunLoop::main().runUntilIdle();
+    tap(sheet->view(), Point{10, frame.origin.y + 10});
     EXPECT_EQ(root->presentedViewController(), sheet);
 
-    GestureRecognizer::tap(sheet->view(), Point{10, frame.origin.y - 10});
-    RunLoop::main().runUntilIdle();
+    tap(sheet->view(), Point{10, frame.origin.y - 10});
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
@@ -87,7 +76,6 @@ TEST_F(SheetFixture, DragFollowsDownwardsAndDismissesOnlyPastOneHundredPoints) {
         SCOPED_TRACE(c.distance);
         auto sheet = show(std::make_shared<View>());
         double startHeight = sheet->view()->frame().size.height;
-        double y0 = sheet->sheetView()->frame().origin.y + 20;
         auto recognizer = pan(*sheet);
         ASSERT_TRUE(recognizer);
         bool sawFrame = false;
@@ -97,18 +85,17 @@ TEST_F(SheetFixture, DragFollowsDownwardsAndDismissesOnlyPastOneHundredPoints) {
             EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, expected);
             sawFrame = true;
         });
-        recognizer->perform({{GestureState::Began, {10, y0}},
-                             {GestureState::Changed, {10, y0 + c.distance}},
-                             {GestureState::Ended, {10, y0 + c.distance}}});
+        ASSERT_TRUE(drag(sheet->sheetView(), {{0, c.distance}}));
+        endDrag();
         EXPECT_TRUE(sawFrame);
-        RunLoop::main().runUntilIdle();
+        settle();
         if (c.dismisses) {
             EXPECT_EQ(root->presentedViewController(), nullptr);
         } else {
             EXPECT_EQ(root->presentedViewController(), sheet);
             EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, startHeight);
             sheet->dismiss(false);
-            RunLoop::main().runUntilIdle();
+            settle();
         }
     }
 }
@@ -116,7 +103,7 @@ TEST_F(SheetFixture, DragFollowsDownwardsAndDismissesOnlyPastOneHundredPoints) {
 TEST_F(SheetFixture, ContentControllerAppearsAndDisappearsWithTheSheet) {
     auto content = std::make_shared<Content>();
     auto sheet = MivoBottomSheetViewController::presentOnViewController(root, content);
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_EQ(content->parent(), sheet);
     EXPECT_EQ(content->view()->superview(), sheet->sheetView());
     EXPECT_EQ(content->log, (std::vector<std::string>{"didAppear"}));
@@ -126,10 +113,10 @@ TEST_F(SheetFixture, ContentControllerAppearsAndDisappearsWithTheSheet) {
     content->present(guide, false);
     EXPECT_EQ(sheet->presentedViewController(), guide);
     guide->dismiss(false);
-    RunLoop::main().runUntilIdle();
+    settle();
 
     sheet->dismiss(true);
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_EQ(content->log, (std::vector<std::string>{"didAppear", "didDisappear"}));
 }
 

@@ -1,6 +1,7 @@
 #include "core/Lib/Component/MivoCollectionViewPagingLayout.h"
 
 #include "platform/UI/CollectionView.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,10 @@ TEST(MivoCollectionViewPagingLayoutTest, TruncatesItemCentresAndEndsADragThere) 
 
     // A released drag comes to rest where the layout says.
     Carousel plain;
-    ASSERT_TRUE(plain.view->drag({Point{100, 0}, Point{200, 0}}));
-    plain.view->endDrag();
+    velotra::testing::ScreenHarness screen;
+    screen.window->addSubview(plain.view);
+    ASSERT_TRUE(screen.dragContent(plain.view, {Point{100, 0}, Point{200, 0}}));
+    screen.endDrag();
     EXPECT_DOUBLE_EQ(plain.view->contentOffset().x, 274.5);
 }
 

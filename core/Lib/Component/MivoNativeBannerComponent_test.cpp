@@ -2,6 +2,7 @@
 
 #include "platform/UI/ImageView.h"
 #include "platform/UI/Label.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@ using namespace velotra;
 using namespace velotra::platform;
 
 TEST(MivoNativeBannerComponentTest, TextBlockOnTheLeftIconOnTheRightBothCentred) {
+    velotra::testing::ScreenHarness screen;
     auto banner = MivoNativeBannerComponent::create(Rect{0, 0, 375, 80});
+    screen.root->view()->addSubview(banner);
     EXPECT_FALSE(banner->title().has_value());  // no defaults
     EXPECT_EQ(banner->icon(), nullptr);
 
@@ -23,7 +26,7 @@ TEST(MivoNativeBannerComponentTest, TextBlockOnTheLeftIconOnTheRightBothCentred)
     EXPECT_EQ(banner->titleLabel()->font(), Font::boldSystem(12));
     EXPECT_EQ(banner->descriptionLabel()->textColor(), (Color{0.071, 0.565, 1.0, 1.0}));
 
-    banner->layoutIfNeeded();
+    screen.settle();
     EXPECT_EQ(banner->iconView()->frame(), (Rect{375 - 16 - 48, 16, 48, 48}));
     Rect container = banner->textContainer()->frame();
     Rect title = banner->titleLabel()->frame();

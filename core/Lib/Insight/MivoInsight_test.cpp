@@ -44,7 +44,7 @@ public:
 // once its save has returned. Never returns; the parent kills it.
 [[noreturn]] void saveForever(int reportFd, std::int64_t first) {
     MivoInsightProvider provider(MivoInsightConfig::config(1, "5", kDatabase),
-                                 std::make_shared<insight_testing::FakeServiceApi>(), std::make_shared<SilentScreen>());
+                                 std::make_shared<velotra::testing::FakeServiceApi>(), std::make_shared<SilentScreen>());
     auto insight = provider.mivoInsight();
     for (std::int64_t n = first;; ++n) {
         insight->trackEvent("kill", std::to_string(n));

@@ -2,7 +2,6 @@
 
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/TestHooks.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
@@ -101,28 +100,8 @@ private:
 };
 
 std::shared_ptr<KestradBrowser> KestradBrowser::sharedInstance() {
-    static const std::shared_ptr<KestradBrowser> instance = [] {
-        auto hub = std::make_shared<KestradBrowser>();
-        std::weak_ptr<KestradBrowser> weak = hub;
-        platform::registerTestReset([weak] {
-            if (auto h = weak.lock()) h->resetForTests();
-        });
-        return hub;
-    }();
+    static const std::shared_ptr<KestradBrowser> instance = std::make_shared<KestradBrowser>();
     return instance;
-}
-
-void KestradBrowser::resetForTests() {
-    std::map<const KestradBrowserEventDelegate*, Entry> dropped;
-    std::shared_ptr<MivoLandingInfo> info;
-    {
-        std::lock_guard lock(mutex_);
-        dropped.swap(listeners_);
-        info.swap(landingInfo_);
-        openScreens_.clear();
-        ++landing_;
-    }
-    // Released outside the lock: a listener's destructor may call the hub.
 }
 
 void KestradBrowser::setLandingInfo(std::shared_ptr<MivoLandingInfo> landingInfo) {

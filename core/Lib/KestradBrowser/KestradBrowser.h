@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+namespace velotra::testing {
+class KestradBrowserTestAccess;
+}
+
 namespace velotra {
 
 class KestradBrowserViewController;
@@ -104,7 +108,7 @@ private:
     class LandingRelay;
     using Landing = std::uint64_t;
 
-    void resetForTests();
+    friend class testing::KestradBrowserTestAccess;
     std::shared_ptr<KestradBrowserEventDelegate> relayForCurrentLanding();
     void screenOpened(Landing landing);
     void screenClosed(Landing landing);

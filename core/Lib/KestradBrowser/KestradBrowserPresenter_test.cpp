@@ -6,10 +6,10 @@
 #include "platform/Services/KeyValueStore.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
-#include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
 #include "testing/BrowserTestSupport.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 
 using namespace velotra;
 using namespace velotra::platform;
+using velotra::testing::TestWebEngine;
 using velotra::testing::BrowserEventRecorder;
 
 namespace {
@@ -70,8 +71,7 @@ std::string trustedHost() { return URL::parse(VLT_API_URL)->host().value(); }
 class PresenterTest : public ::testing::Test {
 public:
     void SetUp() override {
-        velotra::testing::installManualClock();
-        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        ui = std::make_unique<velotra::testing::ScreenHarness>();
         Services::device()->setSystemVersion("17.0");
         webView = WebView::create(Rect{0, 0, 320, 480});
         view = std::make_shared<RecordingView>();
@@ -104,6 +104,7 @@ public:
 
     // A fresh process state and a fresh set-up, for the next case of a table.
     void startAfresh() {
+        ui.reset();
         velotra::testing::resetProcess();
         SetUp();
     }
@@ -113,6 +114,7 @@ public:
         events->events.clear();
     }
 
+    std::unique_ptr<velotra::testing::ScreenHarness> ui;
     std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
     std::shared_ptr<BrowserEventRecorder> events = std::make_shared<BrowserEventRecorder>();
     std::shared_ptr<WebView> webView;
@@ -152,7 +154,7 @@ TEST_F(PresenterTest, CreationSendsOpenedAndDisappearanceStopsTheTimerAndSendsCl
     presenter->viewDidDisappear();
     EXPECT_FALSE(presenter->isTimerRunning());
     EXPECT_EQ(events->events.back(), "closed");
-    velotra::testing::advanceSeconds(10);
+    ui->advance(10);
     EXPECT_EQ(presenter->progress(), 0) << "no tick after the screen went away";
 }
 
@@ -300,12 +302,12 @@ TEST_F(PresenterTest, FinishAndFailureEvents) {
 
 TEST_F(PresenterTest, StayTimingOnTheManualClock) {
     make(1500, 10);
-    velotra::testing::advanceSeconds(2);
+    ui->advance(2);
     EXPECT_EQ(presenter->progress(), 0) << "no timer before the first finish";
 
     finishAt("https://shop.example/a");
     clear();
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     EXPECT_EQ(presenter->progress(), 250);
     EXPECT_EQ(join(view->calls), "progress 250/1500");
 
@@ -320,27 +322,27 @@ TEST_F(PresenterTest, StayTimingOnTheManualClock) {
         << "a bonus completes only at the next tick";
 
     clear();
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     EXPECT_EQ(join(view->calls), "progress 2500/1500, complete, hideGuide");
     EXPECT_EQ(join(events->events), "landing");
     EXPECT_FALSE(presenter->isTimerRunning());
-    velotra::testing::advanceSeconds(5);
+    ui->advance(5);
     EXPECT_EQ(presenter->progress(), 2500);
 }
 
 TEST_F(PresenterTest, StayReachedExactlyOnTheTickAndZeroStayOnTheFirstTick) {
     make(750, 10);
     finishAt("https://shop.example/a");
-    velotra::testing::advanceSeconds(0.5);
+    ui->advance(0.5);
     EXPECT_TRUE(events->events.back() != "landing");
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     EXPECT_EQ(events->events.back(), "landing");
 
     startAfresh();
     make(0, 10);
     finishAt("https://shop.example/a");
     clear();
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     EXPECT_EQ(join(events->events), "landing");
     EXPECT_EQ(join(view->calls), "progress 250/0, complete, hideGuide");
 }
@@ -363,7 +365,7 @@ TEST_F(PresenterTest, ExitDialogStopsTheTimerAndStayRestartsIt) {
     clear();
     presenter->rewardAlertDialogDidPositiveButtonClicked();  // stay: a timer starts before any page
     EXPECT_EQ(join(view->calls), "dismissDialog");
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     EXPECT_EQ(presenter->progress(), 250);
     finishAt("https://shop.example/a");  // the first finish fires the running timer once more
     EXPECT_EQ(presenter->progress(), 500);
@@ -372,7 +374,7 @@ TEST_F(PresenterTest, ExitDialogStopsTheTimerAndStayRestartsIt) {
     presenter->navigationBackButtonDidClick();
     EXPECT_EQ(join(view->calls), "exitDialog 10 500 5000");
     EXPECT_FALSE(presenter->isTimerRunning());
-    velotra::testing::advanceSeconds(2);
+    ui->advance(2);
     EXPECT_EQ(presenter->progress(), 500);
 
     clear();
@@ -383,16 +385,16 @@ TEST_F(PresenterTest, ExitDialogStopsTheTimerAndStayRestartsIt) {
 TEST_F(PresenterTest, GuideDialogDropsTicksAndItsConfirmFiresOneAtOnce) {
     make(5000, 10);
     finishAt("https://shop.example/a");
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     presenter->rewardProgressViewDidClicked();
     EXPECT_EQ(view->calls.back(), "guideDialog 10 250 5000");
-    velotra::testing::advanceSeconds(1);
+    ui->advance(1);
     EXPECT_EQ(presenter->progress(), 250) << "ticks are lost while the dialog shows";
     EXPECT_TRUE(presenter->isTimerRunning()) << "the guide dialog does not stop the timer";
 
     presenter->rewardAlertDialogDidPositiveButtonClicked();
     EXPECT_EQ(presenter->progress(), 500) << "one tick at once";
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     EXPECT_EQ(presenter->progress(), 750) << "and the schedule goes on";
 }
 
@@ -413,10 +415,10 @@ TEST_F(PresenterTest, BackClosesAtOnceWithoutRewardOrAfterTheStay) {
 TEST_F(PresenterTest, StayIsReportedOnceEvenWhenTheTimerIsStartedAgain) {
     make(250, 10);
     finishAt("https://shop.example/a");
-    velotra::testing::advanceSeconds(0.25);
+    ui->advance(0.25);
     presenter->rewardProgressViewDidClicked();
     presenter->rewardAlertDialogDidPositiveButtonClicked();
-    velotra::testing::advanceSeconds(1);
+    ui->advance(1);
     EXPECT_EQ(std::count(events->events.begin(), events->events.end(), "landing"), 1);
     EXPECT_FALSE(presenter->isTimerRunning());
 }

@@ -1,20 +1,18 @@
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 
 #include "core/Lib/RewardView/MivoRewardViews.h"
-#include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Device.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/Label.h"
 #include "platform/UI/NavigationController.h"
 #include "platform/UI/StoreProductViewController.h"
 #include "platform/UI/Window.h"
-#include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
 #include "testing/BrowserTestSupport.h"
-#include "testing/TestEnvironment.h"
+#include "testing/ScreenHarness.h"
+#include "testing/TestWebEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +22,13 @@
 
 using namespace velotra;
 using namespace velotra::platform;
+using velotra::testing::TestWebEngine;
 
 namespace {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ::testing::Test, public velotra::testing::ScreenHarness {
 public:
-    void SetUp() override {
-        velotra::testing::installManualClock();
-        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-    }
+    ScreenTest() : ScreenHarness(Rect{0, 0, 400, 800}) {}
 
     // The full-screen road: the screen as the root of a presented navigation controller.
     std::shared_ptr<KestradBrowserViewController> presentFullScreen(std::shared_ptr<MivoLandingInfo> info) {
@@ -42,14 +36,10 @@ public:
         auto nav = std::make_shared<NavigationController>();
         nav->pushViewController(screen, false);
         nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-        root->present(nav, true);
-        RunLoop::main().runUntilIdle();
-        screen->view()->layoutIfNeeded();
+        present(nav, true);
         return screen;
     }
 
-    std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 400, 800});
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
     std::shared_ptr<velotra::testing::BrowserEventRecorder> events =
         std::make_shared<velotra::testing::BrowserEventRecorder>();
 };
@@ -111,15 +101,15 @@ TEST_F(ScreenTest, ForwardsScrollsAndTapsToThePresenter) {
     engine->scroll(end + 1);
     EXPECT_TRUE(screen->presenter()->isScrollFinished());
 
-    velotra::testing::advanceSeconds(1);  // the badge has faded in
-    GestureRecognizer::tap(screen->rewardProgressView());
+    advance(1);  // the badge has faded in
+    tap(screen->rewardProgressView());
     EXPECT_TRUE(screen->presenter()->isDialogShown()) << "badge tap opens the guide dialog";
 }
 
 TEST_F(ScreenTest, DialogTextsButtonsAndLeaveClosesTheBrowser) {
     auto screen = presentFullScreen(landing(2999, 10));
     screen->backButton()->sendActions(ControlEvent::TouchUpInside);  // before any page
-    RunLoop::main().runUntilIdle();
+    settle();
     auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->modalPresentationStyle(), ModalPresentationStyle::OverCurrentContext);
@@ -129,7 +119,7 @@ TEST_F(ScreenTest, DialogTextsButtonsAndLeaveClosesTheBrowser) {
     EXPECT_FALSE(dialog->negativeButton()->isHidden());
 
     dialog->onNegativeButtonClicked();  // leave
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_EQ(root->presentedViewController(), nullptr) << "the whole browser closed";
     EXPECT_EQ(events->count("closed"), 1u);
 }
@@ -137,9 +127,9 @@ TEST_F(ScreenTest, DialogTextsButtonsAndLeaveClosesTheBrowser) {
 TEST_F(ScreenTest, GuideDialogAfterLoadShowsPlainTextAndOneButton) {
     auto screen = presentFullScreen(landing(5000, 10));
     TestWebEngine::of(screen->webView())->finish();
-    velotra::testing::advanceSeconds(0.5);
+    advance(0.5);
     screen->presenter()->rewardProgressViewDidClicked();
-    RunLoop::main().runUntilIdle();
+    settle();
     auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->viewModel()->body, "Stay on this page a little longer to receive your reward.");
@@ -148,7 +138,7 @@ TEST_F(ScreenTest, GuideDialogAfterLoadShowsPlainTextAndOneButton) {
     EXPECT_EQ(dialog->positiveButton()->title(ControlState::Normal), "OK");
 
     dialog->onPositiveButtonClicked();  // confirm: dialog gone, browser stays, one tick at once
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_TRUE(root->presentedViewController());
     EXPECT_EQ(screen->presenter()->progress(), 750);
@@ -158,7 +148,7 @@ TEST_F(ScreenTest, BackWithoutRewardDismissesTheNavigationController) {
     auto screen = presentFullScreen(landing(5000, 0));
     EXPECT_TRUE(screen->isModal());
     screen->backButton()->sendActions(ControlEvent::TouchUpInside);
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(events->count("closed"), 1u);
 }
@@ -168,21 +158,21 @@ TEST_F(ScreenTest, AnimationsOfCardAndBadge) {
     auto card = screen->rewardGuideView();
     const double h = card->frame().size.height;
     screen->hideRewardGuideView();
-    velotra::testing::advanceSeconds(1);
+    advance(1);
     screen->hideRewardGuideView();
-    velotra::testing::advanceSeconds(1);
+    advance(1);
     EXPECT_DOUBLE_EQ(card->transform().ty, 2 * h) << "each hide moves the card one more height down";
     EXPECT_DOUBLE_EQ(card->alpha(), 0);
 
     screen->showRewardGuideAndProgressView();
-    velotra::testing::advanceSeconds(1);
+    advance(1);
     EXPECT_EQ(card->transform(), AffineTransform::identity());
     EXPECT_DOUBLE_EQ(card->alpha(), 1);
 
     auto badge = screen->rewardProgressView();
     screen->showRewardCompleteAnimation();
     EXPECT_DOUBLE_EQ(badge->transform().a, 1.1);
-    velotra::testing::advanceSeconds(1);
+    advance(1);
     EXPECT_DOUBLE_EQ(badge->transform().a, 0.001) << "the completed badge stays shrunk";
 }
 
@@ -190,12 +180,12 @@ TEST_F(ScreenTest, DoorsOutOpenOutsideOrShowTheStoreSheet) {
     Services::device()->setSystemVersion("17.0");
     auto screen = presentFullScreen(landing());
     screen->launchExternalBrowser(*URL::parse("https://outside.example/"));
-    RunLoop::main().runUntilIdle();
+    settle();
     ASSERT_FALSE(Services::application()->openedURLs().empty());
     EXPECT_EQ(Services::application()->openedURLs().back(), "https://outside.example/");
 
     screen->launchSKStoreProduct(*URL::parse("kestrad://appstore?itunes_item_id=1"));
-    RunLoop::main().runUntilIdle();
+    settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<StoreProductViewController>(screen->presentedViewController()));
 }
 

@@ -5,10 +5,11 @@
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/NavigationController.h"
 #include "platform/UI/Window.h"
-#include "platform/Web/TestWebEngine.h"
 #include "platform/Web/WebView.h"
 #include "testing/BrowserTestSupport.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestAccess.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,16 @@ std::shared_ptr<MivoLandingInfo> info(const std::string& url) {
 
 class KestradBrowserTest : public ::testing::Test {
 protected:
-    // Browser screens run on the manual clock with the scriptable web engine.
-    static void useTestScreens() {
-        vt::installManualClock();
-        platform::WebEngine::setDefaultFactory([] { return std::make_shared<platform::TestWebEngine>(); });
+    // Browser screens run in the screen harness: the manual clock, the
+    // scriptable web engine and a key window.
+    void useTestScreens() {
+        if (!screens_) screens_ = std::make_unique<vt::ScreenHarness>();
     }
 
-    // A key window with a root view controller, the top controller open() presents on.
+    // The window's root view controller, the top controller open() presents on.
     std::shared_ptr<platform::ViewController> showRoot() {
-        window_ = std::make_shared<platform::Window>();
-        auto root = std::make_shared<platform::ViewController>();
-        window_->setRootViewController(root);
-        window_->makeKeyAndVisible();
-        return root;
+        useTestScreens();
+        return screens_->root;
     }
 
     // Sets the hub's landing to `url` and adds a listener of it.
@@ -75,7 +73,7 @@ protected:
     std::shared_ptr<KestradBrowser> hub = KestradBrowser::sharedInstance();
 
 private:
-    std::shared_ptr<platform::Window> window_;
+    std::unique_ptr<vt::ScreenHarness> screens_;
 };
 
 }  // namespace
@@ -161,7 +159,6 @@ TEST_F(KestradBrowserTest, ANewLandingInfoDropsTheListenersOfTheEarlierOne) {
 }
 
 TEST_F(KestradBrowserTest, OpenPresentsAFullScreenBrowserAndAnswersWhetherItDid) {
-    useTestScreens();
     hub->setLandingInfo(info("https://landing.example"));
     EXPECT_FALSE(hub->open()) << "no window, no top view controller";
 
@@ -222,7 +219,7 @@ TEST_F(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
     }
     // Freed without disappearing: its listeners hear "closed" on the next
     // turn of the main queue, not from inside whatever freed it.
-    platform::RunLoop::main().reset();  // drops the timers' hold on the screen
+    velotra::testing::RunLoopTestAccess::reset(platform::RunLoop::main());  // drops the timers' hold on the screen
     EXPECT_TRUE(first->events.empty());
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(first->events, std::vector<std::string>{"closed"});

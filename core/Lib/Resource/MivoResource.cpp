@@ -3,7 +3,6 @@
 #include "core/Utils/VLTJson.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/Services/Services.h"
-#include "platform/Foundation/TestHooks.h"
 
 #include <dlfcn.h>
 
@@ -32,14 +31,7 @@ struct TableCache {
 };
 
 TableCache& cache() {
-    static TableCache* c = [] {
-        auto* created = new TableCache();
-        platform::registerTestReset([created] {
-            std::lock_guard lock(created->mutex);
-            created->tables.clear();
-        });
-        return created;
-    }();
+    static TableCache* c = new TableCache();  // lives for the process
     return *c;
 }
 
@@ -100,6 +92,13 @@ fs::path MivoResource::resourceDirectory() {
         if (fs::is_directory(installed, ec)) return installed;
     }
     return fs::path(VELOTRA_RESOURCE_DIR);
+}
+
+void MivoResource::forgetTables() {
+    std::map<fs::path, std::shared_ptr<const Json>> tables;
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    tables.swap(c.tables);
 }
 
 std::string MivoResource::localizedString(const std::string& key) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace velotra::testing {
+class MivoResourceTestAccess;
+}
+
 namespace velotra {
 
 /// Where every library of the kit looks up its localized texts and images:
@@ -42,6 +46,11 @@ public:
 
     /// The resource folder in use (see above).
     static std::filesystem::path resourceDirectory();
+
+private:
+    friend class testing::MivoResourceTestAccess;
+    /// Drops the parsed string tables; the next lookup reads them again.
+    static void forgetTables();
 };
 
 }  // namespace velotra

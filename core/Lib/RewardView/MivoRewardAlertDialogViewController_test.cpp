@@ -5,6 +5,7 @@
 #include "platform/UI/Control.h"
 #include "platform/UI/Label.h"
 #include "platform/UI/Layer.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,13 @@ TEST(MivoRewardAlertDialogTest, ViewModelFillsTheControlsBeforeAndAfterLoading) 
     } cases[] = {{"Leave", "Stay"}, {std::nullopt, "OK"}, {std::nullopt, std::nullopt}};
     for (const auto& c : cases) {
         for (bool loadFirst : {false, true}) {
+            velotra::testing::ScreenHarness screen;
             auto dialog = std::make_shared<MivoRewardAlertDialogViewController>();
             if (loadFirst) dialog->view();
             dialog->setViewModel(MivoRewardAlertDialogViewModel::viewModelWithTitle(
                 "Title", "Body", c.negative, c.positive, 50, 2500, 10000));
-            dialog->view()->layoutIfNeeded();
+            dialog->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+            screen.present(dialog);
             EXPECT_EQ(dialog->titleLabel()->text(), "Title");
             EXPECT_EQ(dialog->descriptionLabel()->text(), "Body");
             EXPECT_EQ(dialog->rewardProgressView()->reward(), 50);

@@ -5,7 +5,7 @@
 #include "platform/UI/Label.h"
 #include "platform/UI/Layer.h"
 #include "platform/UI/LayerAnimation.h"
-#include "testing/TestEnvironment.h"
+#include "testing/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,11 @@ TEST(MivoCircularProgressViewTest, FractionIsClampedAndANonPositiveDurationFills
 }
 
 TEST(MivoCircularProgressViewTest, ANewProgressStartsFromWhatIsOnScreen) {
-    velotra::testing::installManualClock();
+    velotra::testing::ScreenHarness screen;
     auto ring = MivoCircularProgressView::create(Rect{0, 0, 48, 48});
+    screen.root->view()->addSubview(ring);
     ring->setProgress(1, 1);  // 0 -> 1 over 0.25 s
-    velotra::testing::advanceSeconds(0.125);
+    screen.advance(0.125);
     ring->setProgress(0.5, 1);
     auto animation = ring->foregroundLayer()->animation("stroke");
     ASSERT_TRUE(animation);
@@ -71,14 +72,17 @@ TEST(MivoRewardProgressViewTest, AmountAndCompleteLook) {
 }
 
 TEST(MivoRewardGuideViewTest, ButtonRunsTheActionOnlyWithATarget) {
+    velotra::testing::ScreenHarness screen;
     auto guide = MivoRewardGuideView::create(Rect{0, 0, 248, 120});
+    screen.root->view()->addSubview(guide);
+    screen.settle();
     int calls = 0;
-    guide->positiveButton()->sendActions(ControlEvent::TouchUpInside);  // nothing set
+    screen.tap(guide->positiveButton());  // nothing set
     guide->setPositiveButtonTarget(nullptr, [&] { ++calls; });
-    guide->positiveButton()->sendActions(ControlEvent::TouchUpInside);
+    screen.tap(guide->positiveButton());
     EXPECT_EQ(calls, 0);
     guide->setPositiveButtonTarget(std::make_shared<int>(1), [&] { ++calls; });
-    guide->positiveButton()->sendActions(ControlEvent::TouchUpInside);
+    screen.tap(guide->positiveButton());
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(guide->description()->numberOfLines(), 0);
 }

@@ -44,7 +44,7 @@ TEST_F(LocalDataSourceTest, OneDayWindowAndPurgeMeetAtTheExactBoundary) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].type(), "recent");
 
-    insight_testing::fillEvents(*database_->dao(), 1, now_ - 86400.0, "boundary");
+    velotra::testing::fillEvents(*database_->dao(), 1, now_ - 86400.0, "boundary");
     auto loaded = local_->loadEvents().value().value();
     ASSERT_EQ(loaded.size(), 1u);  // outside the window...
     EXPECT_EQ(loaded[0].type(), "recent");
@@ -57,7 +57,7 @@ TEST_F(LocalDataSourceTest, OneDayWindowAndPurgeMeetAtTheExactBoundary) {
 }
 
 TEST_F(LocalDataSourceTest, LoadGivesTheNewest999) {
-    insight_testing::fillEvents(*database_->dao(), 1005, now_);
+    velotra::testing::fillEvents(*database_->dao(), 1005, now_);
     auto loaded = local_->loadEvents().value().value();
     ASSERT_EQ(loaded.size(), 999u);
     EXPECT_EQ(loaded.front().identifier(), 1005);
@@ -84,7 +84,7 @@ TEST_F(LocalDataSourceTest, FailedPurgeIsLoggedAndTheSaveKeepsItsAnswer) {
                            "CREATE TRIGGER no_delete BEFORE DELETE ON events BEGIN SELECT RAISE(ABORT, 'kept'); END",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    insight_testing::fillEvents(*database_->dao(), 1, now_ - 90000.0);
+    velotra::testing::fillEvents(*database_->dao(), 1, now_ - 90000.0);
     EXPECT_EQ(local_->saveEvent(dto(now_)).value(), "YES");
     EXPECT_TRUE(log.contains("kept"));
     EXPECT_EQ(all().size(), 2u);

@@ -22,8 +22,8 @@
 namespace velotra {
 namespace {
 
-using insight_testing::FakeAppInfoRepository;
-using insight_testing::FakeServiceApi;
+using velotra::testing::FakeAppInfoRepository;
+using velotra::testing::FakeServiceApi;
 
 Json appInfoJson(double period, Json filter = Json::array()) {
     return Json{{"event_api_key", "key-1"},
@@ -176,7 +176,7 @@ TEST_F(RepositoryTest, FilteredTypesAreNeitherStoredNorSyncedUntilAnUploadClears
 TEST_F(RepositoryTest, TwoHundredWaitingEventsSyncAtOnceAndCancelTheDelay) {
     build(appInfoJson(600));
     save();  // schedules the delayed sync
-    insight_testing::fillEvents(*database_->dao(), 197, clock_->secondsSince1970());
+    velotra::testing::fillEvents(*database_->dao(), 197, clock_->secondsSince1970());
     save();  // 199 waiting
     EXPECT_EQ(api_->count(), 0u);
     EXPECT_TRUE(repository_->hasPendingSync());
@@ -207,7 +207,7 @@ TEST_F(RepositoryTest, FailedUploadKeepsRowsAndTheNextSyncSendsThem) {
 
 TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) {
     build(appInfoJson(600));  // normal delay 10 s
-    insight_testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
+    velotra::testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
     std::vector<double> attempts;
     std::size_t answered = 0;
     auto failNew = [&] {
@@ -241,7 +241,7 @@ TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) 
     EXPECT_EQ(rows(), 0);  // the whole window went out and was deleted
     save();  // below the threshold: waits for the delayed sync
     EXPECT_EQ(api_->count(), answered + 1);
-    insight_testing::fillEvents(*database_->dao(), 200, clock_->secondsSince1970());
+    velotra::testing::fillEvents(*database_->dao(), 200, clock_->secondsSince1970());
     save();
     EXPECT_EQ(api_->count(), answered + 2);
 }
@@ -260,7 +260,7 @@ TEST_F(RepositoryTest, UnreachableScreenServiceIsAskedForAppInfoWithGrowingWaits
         while (fetches.size() < static_cast<std::size_t>(appInfoSource_->fetches)) fetches.push_back(elapsed());
     };
     failNew();
-    insight_testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
+    velotra::testing::fillEvents(*database_->dao(), 250, clock_->secondsSince1970());
     int saves = saveEvery(0.25, 5, failNew);
     EXPECT_EQ(fetches.size(), 1u);  // no new fetch within the first wait
     saves += saveEvery(2, 80, failNew);

@@ -1,8 +1,10 @@
-#include "platform/Web/TestWebEngine.h"
+#include "testing/TestWebEngine.h"
 
 #include "platform/Web/WebView.h"
 
-namespace velotra::platform {
+namespace velotra::testing {
+
+using namespace velotra::platform;
 
 std::shared_ptr<TestWebEngine> TestWebEngine::of(const std::shared_ptr<WebView>& webView) {
     return webView ? std::dynamic_pointer_cast<TestWebEngine>(webView->engine()) : nullptr;
@@ -128,4 +130,4 @@ void TestWebEngine::didDecidePolicy(const NavigationAction& action, NavigationAc
     decisions_.push_back(Decision{action, policy});
 }
 
-}  // namespace velotra::platform
+}  // namespace velotra::testing

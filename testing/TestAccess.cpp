@@ -1,0 +1,148 @@
+#include "testing/TestAccess.h"
+
+#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Launcher/VLTDefaultLauncher.h"
+#include "core/Lib/KestradBrowser/KestradBrowser.h"
+#include "core/Lib/Resource/MivoResource.h"
+#include "core/Network/VLTHttpClient.h"
+#include "core/Utils/VLTLog.h"
+#include "core/Velotra.h"
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/KeyValueStore.h"
+
+#include <utility>
+
+namespace velotra::testing {
+
+void RunLoopTestAccess::reset(platform::RunLoop& loop) {
+    std::deque<platform::RunLoop::Task> dropped;
+    std::vector<std::shared_ptr<platform::Timer>> droppedTimers;
+    {
+        std::lock_guard lock(loop.mutex_);
+        dropped.swap(loop.queue_);
+        droppedTimers.swap(loop.timers_);
+        loop.tracking_ = false;
+        loop.stopRequested_ = false;
+        loop.rearmWakeUpLocked(platform::Clock::MonoTime());
+    }
+    for (auto& t : droppedTimers) t->invalidate();
+    // Tasks and timers are destroyed here, outside the lock.
+}
+
+void ApplicationTestAccess::enterBackground(platform::Application& app) {
+    using platform::ApplicationState;
+    if (app.state_ == ApplicationState::Background) return;
+    if (app.state_ == ApplicationState::Active) {
+        app.state_ = ApplicationState::Inactive;
+        app.post(platform::application_notification::kWillResignActive);
+    }
+    app.state_ = ApplicationState::Background;
+    app.post(platform::application_notification::kDidEnterBackground);
+}
+
+void ApplicationTestAccess::enterForeground(platform::Application& app) {
+    using platform::ApplicationState;
+    if (app.state_ == ApplicationState::Active) return;
+    if (app.state_ == ApplicationState::Background) {
+        app.state_ = ApplicationState::Inactive;
+        app.post(platform::application_notification::kWillEnterForeground);
+    }
+    app.state_ = ApplicationState::Active;
+    app.post(platform::application_notification::kDidBecomeActive);
+}
+
+void ApplicationTestAccess::resignActive(platform::Application& app) {
+    if (app.state_ != platform::ApplicationState::Active) return;
+    app.state_ = platform::ApplicationState::Inactive;
+    app.post(platform::application_notification::kWillResignActive);
+}
+
+void ApplicationTestAccess::becomeActive(platform::Application& app) {
+    if (app.state_ != platform::ApplicationState::Inactive) return;
+    app.state_ = platform::ApplicationState::Active;
+    app.post(platform::application_notification::kDidBecomeActive);
+}
+
+void ApplicationTestAccess::expireBackgroundTasks(platform::Application& app) {
+    std::vector<std::function<void()>> handlers;
+    for (const auto& [id, handler] : app.tasks_)
+        if (handler) handlers.push_back(handler);
+    for (const auto& handler : handlers) handler();
+}
+
+void ApplicationTestAccess::setDeviceOrientation(platform::Application& app, platform::DeviceOrientation orientation) {
+    app.orientation_ = orientation;
+    app.post(platform::application_notification::kDeviceOrientationDidChange);
+}
+
+void BackgroundQueueTestAccess::refuseThreads(platform::BackgroundQueue& queue, bool refused) {
+    std::lock_guard lock(queue.mutex_);
+    queue.threadsRefused_ = refused;
+}
+
+void KeyValueStoreTestAccess::forgetSharedStores() {
+    platform::KeyValueStore::forgetSharedStores();
+}
+
+void VelotraTestAccess::reset() {
+    auto facade = Velotra::sharedInstance();
+    auto preference = std::make_shared<VLTUserPreference>(VLTAutoPlayTypeDefault);
+    std::shared_ptr<VLTLauncher> launcher = std::make_shared<VLTDefaultLauncher>();
+    std::shared_ptr<VLTConfig> oldConfig;
+    {
+        std::lock_guard lock(facade->mutex_);
+        oldConfig = std::exchange(facade->config_, nullptr);
+        preference.swap(facade->userPreference_);
+        launcher.swap(facade->launcher_);
+        VLTSetLoggingEnabled(false);
+    }
+    // The former objects are released here, outside the lock.
+}
+
+void VelotraInternalTestAccess::dropProvider() {
+    auto internal = VelotraInternal::sharedIfMade();
+    if (!internal) return;
+    std::shared_ptr<VLTProvider> old;
+    std::lock_guard lock(internal->mutex_);
+    old = std::exchange(internal->provider_, nullptr);
+}
+
+void KestradBrowserTestAccess::reset() {
+    auto hub = KestradBrowser::sharedInstance();
+    std::map<const KestradBrowserEventDelegate*, KestradBrowser::Entry> dropped;
+    std::shared_ptr<MivoLandingInfo> info;
+    {
+        std::lock_guard lock(hub->mutex_);
+        dropped.swap(hub->listeners_);
+        info.swap(hub->landingInfo_);
+        hub->openScreens_.clear();
+        ++hub->landing_;
+    }
+    // Released outside the lock: a listener's destructor may call the hub.
+}
+
+void MivoImpressionTrackerTestAccess::reset() {
+    auto& tracker = MivoImpressionTracker::sharedInstance();
+    tracker.stop();
+    tracker.order_.clear();
+    tracker.entries_.clear();
+    tracker.backgroundObserver_.reset();
+    tracker.foregroundObserver_.reset();
+    tracker.configure(MivoImpressionTracker::kDefaultMinimumDuration, MivoImpressionTracker::kDefaultMinimumAreaRatio);
+}
+
+void MivoResourceTestAccess::forgetTables() {
+    MivoResource::forgetTables();
+}
+
+void VLTHttpClientTestAccess::reset() {
+    if (auto* client = VLTHttpClient::sharedIfMade()) client->abandonCalls();
+}
+
+void VLTHttpClientTestAccess::capTimeouts(double seconds) {
+    VLTHttpClient::shared().capTimeouts(seconds);
+}
+
+}  // namespace velotra::testing
