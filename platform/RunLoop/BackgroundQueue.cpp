@@ -14,14 +14,8 @@ BackgroundQueue& BackgroundQueue::shared() {
     return *queue;
 }
 
-BackgroundQueue::BackgroundQueue(unsigned defaultWorkers) : wanted_(1 + (defaultWorkers == 0 ? 1 : defaultWorkers)) {
-    std::string refusal;
-    {
-        std::lock_guard lock(mutex_);
-        startWorkersLocked(refusal);
-    }
-    if (!refusal.empty()) log::write(refusal);
-}
+// The workers start with the first post: a queue that is never used starts no thread.
+BackgroundQueue::BackgroundQueue(unsigned defaultWorkers) : wanted_(1 + (defaultWorkers == 0 ? 1 : defaultWorkers)) {}
 
 BackgroundQueue::~BackgroundQueue() {
     std::vector<std::thread> threads;
