@@ -10,6 +10,8 @@
 #include "platform/RunLoop/NotificationCenter.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
+#include "platform/Media/MediaEngine.h"
+#include "platform/Media/VastAdEngine.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/ImageLoader.h"
 #include "platform/UI/StoreProductViewController.h"
@@ -75,6 +77,8 @@ void resetProcess() {
 
     platform::StoreProductViewController::setLoadFailure(std::nullopt);
     platform::WebEngine::setDefaultFactory(nullptr);
+    platform::MediaEngine::setDefaultFactory(nullptr);
+    platform::VastAdEngine::setDefaultFactory(nullptr);
     platform::ImageLoader::setShared(nullptr);
     platform::TextMeasurer::setShared(nullptr);
     KeyValueStoreTestAccess::forgetSharedStores();

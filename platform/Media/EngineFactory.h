@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Foundation/TestHooks.h"
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -9,7 +7,7 @@
 namespace velotra::platform {
 
 /// The factory slot of an engine kind (media, VAST ads): the factory that
-/// tests install, put back to none by the process reset. Thread-safe.
+/// tests install (installing none puts the default back). Thread-safe.
 template <class Engine>
 class EngineFactory {
 public:
@@ -39,14 +37,7 @@ private:
         Factory factory;
     };
     static Slot& slot() {
-        static Slot* created = [] {
-            auto* s = new Slot;
-            registerTestReset([s] {
-                std::lock_guard lock(s->mutex);
-                s->factory = nullptr;
-            });
-            return s;
-        }();
+        static Slot* created = new Slot;  // lives for the process
         return *created;
     }
 };
