@@ -15,15 +15,12 @@
 #include "platform/UI/View.h"
 #include "platform/UI/Window.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace velotra {
 
 using platform::Color;
 using platform::LayoutConstraint;
-using platform::Rect;
-using platform::Size;
 
 namespace {
 constexpr double kPanelSideMargin = 20;
@@ -160,43 +157,6 @@ void VLTBridgePointViewController::setupView() {
         closeButton_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -kInnerMargin),
     });
 }
-
-// The constraints are recorded data; the frames follow them here, from the
-// top of the panel down, and the panel is then centred.
-void VLTBridgePointViewController::layout() {
-    if (!dialogView_) return;
-    Rect b = view()->bounds();
-    double width = std::max(0.0, b.size.width - 2 * kPanelSideMargin);
-    double centreX = width / 2;
-
-    Size image = imageView_->intrinsicContentSize();
-    image = Size{std::max(0.0, image.width), std::max(0.0, image.height)};
-    imageView_->setFrame(Rect{centreX - image.width / 2, kImageTop, image.width, image.height});
-
-    Size title = titleLabel_->intrinsicContentSize();
-    double titleWidth = std::min(title.width, width);
-    double titleTop = imageView_->frame().maxY() + kTitleGap;
-    titleLabel_->setFrame(Rect{centreX - titleWidth / 2, titleTop, titleWidth, title.height});
-
-    double bandTop = titleLabel_->frame().maxY() + kBandGap;
-    double spinnerWidth = activityIndicator_->intrinsicContentSize().width;
-    activityIndicator_->setFrame(Rect{centreX - spinnerWidth / 2, bandTop, spinnerWidth, kBandHeight});
-    rewardCollectionView_->setFrame(Rect{centreX - image.width / 2, bandTop, image.width, kBandHeight});
-
-    double textWidth = std::max(0.0, width - 2 * kInnerMargin);
-    double textTop = bandTop + kBandHeight + kBandGap;
-    Size text = descriptionLabel_->sizeThatFits(Size{textWidth, 0});
-    descriptionLabel_->setFrame(Rect{kInnerMargin, textTop, textWidth, text.height});
-
-    double buttonTop = descriptionLabel_->frame().maxY() + kBandGap;
-    closeButton_->setFrame(Rect{kInnerMargin, buttonTop, textWidth, kButtonHeight});
-
-    double height = buttonTop + kButtonHeight + kBandGap;
-    dialogView_->setFrame(Rect{kPanelSideMargin, (b.size.height - height) / 2, width, height});
-    dialogView_->layoutIfNeeded();
-}
-
-void VLTBridgePointViewController::viewDidLayoutSubviews() { layout(); }
 
 void VLTBridgePointViewController::render(const VLTBridgePointViewState& state) {
     if (state.isLoaded)

@@ -43,7 +43,6 @@ public:
     void setViewModel(std::shared_ptr<VLTBridgePointViewModel> viewModel) { viewModel_ = std::move(viewModel); }
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
     void viewDidDisappear(bool animated) override;
 
     /// The close button's action and the backdrop tap: dismisses, animated.
@@ -64,7 +63,6 @@ public:
 
 private:
     void setupView();
-    void layout();
     void render(const VLTBridgePointViewState& state);
 
     std::shared_ptr<VLTBridgePointViewModel> viewModel_;

@@ -83,7 +83,6 @@ void MivoBottomSheetViewController::setupView() {
         sheetView_->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
         sheetView_->heightAnchor().constraintEqualTo(root->heightAnchor(), kSheetHeightRatio, 0),
     });
-    layoutSheet();
 }
 
 void MivoBottomSheetViewController::setupEvent() {
@@ -98,16 +97,6 @@ void MivoBottomSheetViewController::setupEvent() {
     });
     sheetView_->addGestureRecognizer(pan);
 }
-
-// The constraints are recorded data; the sheet's frame follows them here.
-void MivoBottomSheetViewController::layoutSheet() {
-    if (!sheetView_) return;
-    auto bounds = view()->bounds();
-    double height = bounds.size.height * kSheetHeightRatio;
-    sheetView_->setFrame(platform::Rect{0, bounds.size.height - height, bounds.size.width, height});
-}
-
-void MivoBottomSheetViewController::viewWillLayoutSubviews() { layoutSheet(); }
 
 void MivoBottomSheetViewController::viewDidLayoutSubviews() {
     if (!sheetView_) return;

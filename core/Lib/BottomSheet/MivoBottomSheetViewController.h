@@ -48,7 +48,6 @@ public:
     double dragStartHeight() const { return dragStartHeight_; }
 
     void viewDidLoad() override;
-    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
     void handleTapGesture(platform::GestureRecognizer& recognizer);
@@ -60,7 +59,6 @@ private:
         const std::shared_ptr<MivoBottomSheetViewController>& sheet);
     void setupView();
     void setupEvent();
-    void layoutSheet();
 
     std::shared_ptr<platform::View> contentView_;
     std::shared_ptr<platform::ViewController> pendingContentController_;  // until the view loads in the presentation

@@ -4,8 +4,6 @@
 #include "platform/UI/Label.h"
 #include "platform/UI/LayoutConstraint.h"
 
-#include <algorithm>
-
 namespace velotra {
 
 using platform::Color;
@@ -68,22 +66,6 @@ void MivoNativeBannerComponent::setupLayout() {
         iconView_->centerYAnchor().constraintEqualTo(centerYAnchor()),
         iconView_->trailingAnchor().constraintEqualTo(trailingAnchor(), -kMargin),
     });
-}
-
-// The constraints are recorded data; the frames follow them here.
-void MivoNativeBannerComponent::layoutSubviews() {
-    View::layoutSubviews();
-    Rect b = bounds();
-    double iconX = b.size.width - kMargin - kIconSize;
-    iconView_->setFrame(Rect{iconX, (b.size.height - kIconSize) / 2, kIconSize, kIconSize});
-
-    double width = std::max(0.0, iconX - kMargin);
-    auto title = titleLabel_->intrinsicContentSize();
-    auto body = descriptionLabel_->intrinsicContentSize();
-    double height = title.height + kTextGap + body.height;
-    textContainer_->setFrame(Rect{kMargin, (b.size.height - height) / 2, width, height});
-    titleLabel_->setFrame(Rect{0, 0, std::min(title.width, width), title.height});
-    descriptionLabel_->setFrame(Rect{0, title.height + kTextGap, std::min(body.width, width), body.height});
 }
 
 void MivoNativeBannerComponent::setTitle(std::optional<std::string> title) {

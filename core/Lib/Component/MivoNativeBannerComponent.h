@@ -50,7 +50,6 @@ public:
     const std::shared_ptr<platform::View>& textContainer() const { return textContainer_; }
     const std::shared_ptr<platform::ImageView>& iconView() const { return iconView_; }
 
-    void layoutSubviews() override;
     std::string className() const override { return "MivoNativeBannerComponent"; }
 
 protected:

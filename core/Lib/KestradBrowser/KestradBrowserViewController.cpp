@@ -160,33 +160,6 @@ void KestradBrowserViewController::layoutRewardProgressView() {
     });
 }
 
-// The constraints are recorded; frames follow them on every layout pass.
-void KestradBrowserViewController::viewDidLayoutSubviews() {
-    ViewController::viewDidLayoutSubviews();
-    if (!webView_) return;
-    auto root = view();
-    const Rect b = root->bounds();
-    webView_->setFrame(b);
-
-    Rect reference = b;
-    double inset = 8;
-    if (hasNotch()) {
-        const auto safe = root->safeAreaInsets();
-        const auto margins = root->layoutMargins();
-        const double left = safe.left + margins.left;
-        const double right = safe.right + margins.right;
-        const double bottom = safe.bottom + margins.bottom;
-        reference = Rect{b.origin.x + left, b.origin.y, b.size.width - left - right, b.size.height - bottom};
-        inset = 0;
-    }
-    const double cardLeft = reference.origin.x + 24;
-    const double cardRight = reference.origin.x + reference.size.width - inset;
-    const double cardBottom = reference.origin.y + reference.size.height - inset;
-    rewardGuideView_->setFrame(Rect{cardLeft, cardBottom - kGuideHeight, cardRight - cardLeft, kGuideHeight});
-    rewardProgressView_->setFrame(
-        Rect{cardRight - 8 - kBadgeSize, cardBottom - 8 - kBadgeSize, kBadgeSize, kBadgeSize});
-}
-
 // MARK: Closing
 
 bool KestradBrowserViewController::isModal() const {

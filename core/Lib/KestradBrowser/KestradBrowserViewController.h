@@ -54,7 +54,6 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    void viewDidLayoutSubviews() override;
 
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;
 

@@ -12,7 +12,6 @@ namespace velotra {
 
 using platform::Color;
 using platform::LayoutConstraint;
-using platform::Rect;
 
 namespace {
 constexpr double kPanelWidth = 312;
@@ -134,20 +133,6 @@ void MivoRewardAlertDialogViewController::viewDidLoad() {
         positiveButton_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -18),
         positiveButton_->bottomAnchor().constraintEqualTo(p->bottomAnchor(), -18),
     });
-}
-
-// The constraints are recorded; frames follow them on every layout pass.
-void MivoRewardAlertDialogViewController::viewDidLayoutSubviews() {
-    if (!dialogPanel_) return;
-    Rect b = view()->bounds();
-    dialogPanel_->setFrame(Rect{b.size.width / 2 - kPanelWidth / 2, b.size.height / 2 - kPanelHeight / 2,
-                                kPanelWidth, kPanelHeight});
-    titleLabel_->setFrame(Rect{24, 24, kPanelWidth - 48, 24});
-    rewardProgressView_->setFrame(Rect{16, 72, 64, 64});
-    descriptionLabel_->setFrame(Rect{104, 72, kPanelWidth - 24 - 104, 64});
-    positiveButton_->setFrame(Rect{kPanelWidth - 18 - 64, kPanelHeight - 18 - 36, 64, 36});
-    negativeButton_->setFrame(Rect{kPanelWidth - 18 - 64 - 14 - 100, kPanelHeight - 18 - 36, 100, 36});
-    dialogPanel_->layoutIfNeeded();
 }
 
 }  // namespace velotra

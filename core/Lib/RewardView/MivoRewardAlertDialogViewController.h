@@ -63,7 +63,6 @@ public:
     const std::shared_ptr<platform::Button>& positiveButton() const { return positiveButton_; }
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
 
 private:
     std::shared_ptr<MivoCardView> dialogPanel_;

@@ -46,11 +46,6 @@ void constrainCentred(const std::shared_ptr<platform::View>& view, const std::sh
                                 view->centerXAnchor().constraintEqualTo(in->centerXAnchor()),
                                 view->centerYAnchor().constraintEqualTo(in->centerYAnchor())});
 }
-
-// The constraints are recorded; frames follow them on every layout pass.
-void placeCentred(platform::View& view, const Rect& in, double side) {
-    view.setFrame(Rect{in.size.width / 2 - side / 2, in.size.height / 2 - side / 2, side, side});
-}
 }  // namespace
 
 // MARK: Ring
@@ -144,11 +139,7 @@ void MivoRewardProgressView::showCompleteIcon() {
 }
 
 void MivoRewardProgressView::layoutSubviews() {
-    Rect b = bounds();
-    placeCentred(*rewardIcon_, b, 32);
-    placeCentred(*rewardLabel_, b, 32);
-    placeCentred(*circularProgressView_, b, 48);
-    layer()->cornerRadius = b.size.width / 2;
+    layer()->cornerRadius = bounds().size.width / 2;
 }
 
 // MARK: Guide card
@@ -220,12 +211,7 @@ void MivoRewardGuideView::onPositiveButtonClicked() {
 }
 
 void MivoRewardGuideView::layoutSubviews() {
-    Rect b = bounds();
-    layer()->shadowPath = platform::Path::roundedRect(b, 8);
-    title_->setFrame(Rect{16, 16, 175, 16});
-    description_->setFrame(Rect{16, 32, 216, 36});
-    double buttonWidth = positiveButton_->sizeThatFits(b.size).width;
-    positiveButton_->setFrame(Rect{16, b.size.height - 16 - 20, buttonWidth, 20});
+    layer()->shadowPath = platform::Path::roundedRect(bounds(), 8);
 }
 
 // MARK: Card
