@@ -3,6 +3,7 @@
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
 #include "core/Velotra.h"
+#include "platform/Foundation/Log.h"
 #include "platform/UI/Application.h"
 #include "platform/Web/UserContentController.h"
 #include "platform/Web/WebViewConfiguration.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace velotra {
@@ -90,12 +92,13 @@ std::string scriptStringLiteral(const std::string& text) {
     return out;
 }
 
-// Page text in an always-written log line: control characters cannot start a
-// line of their own.
-std::string loggable(std::string text) {
-    for (char& c : text)
+// Page text in a log line: cut as replies are, and control characters shown
+// as "?" so that they cannot start a line of their own.
+std::string loggable(std::string_view text) {
+    std::string shown = platform::log::excerpt(text);
+    for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text;
+    return shown;
 }
 
 // The body for the gated log: "params" (profile data, URLs) redacted.
@@ -186,9 +189,11 @@ void VLTWebInterface::handleScriptMessage(const platform::ScriptMessage& message
             auto it = message.body.find("command");
             if (it != message.body.end() && it->is_string()) commandText = it->get<std::string>();
         }
-        VLTLogAlways("Received message from JS. name: " + loggable(message.name) +
-                     ", command: " + (commandText ? loggable(*commandText) : std::string("<none>")));
-        if (VLTLoggingEnabled()) VLTLog("Message body: " + redactedBody(message.body));
+        if (VLTLoggingEnabled()) {
+            VLTLog("Received message from JS. name: " + loggable(message.name) +
+                   ", command: " + (commandText ? loggable(*commandText) : std::string("<none>")));
+            VLTLog("Message body: " + platform::log::excerpt(redactedBody(message.body)));
+        }
 
         if (message.name != kMessageName) return;
         // Answers go into the web view the message came from, and only when

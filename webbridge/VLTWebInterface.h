@@ -66,9 +66,10 @@ public:
     VLTWebInterface(const VLTWebInterface&) = delete;
     VLTWebInterface& operator=(const VLTWebInterface&) = delete;
 
-    /// `handleScriptMessage:`: handles one message. Always writes one log line
-    /// naming the message and its command (the body goes to the gated log,
-    /// its "params" redacted). Never throws.
+    /// `handleScriptMessage:`: handles one message. With the kit's logging on,
+    /// writes a line naming the message and its command and a line with the
+    /// body, its "params" redacted; page text in them is cut at
+    /// platform::log::kMaxExcerptBytes. Never throws.
     void handleScriptMessage(const platform::ScriptMessage& message);
 
     /// userContentController:didReceiveScriptMessage: — handleScriptMessage.

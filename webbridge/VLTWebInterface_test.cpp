@@ -183,9 +183,9 @@ protected:
             controller->removeScriptMessageHandler(VLTWebInterface::kMessageName);
             EXPECT_TRUE(VLTWebInterface::registerOn(bridge));
         }
-        const auto before = page_->evaluatedScripts().size();
+        const auto before = engine_->evaluatedScripts().size();
         engine_->postMessage(name, body, mainFrame, origin);
-        const auto& all = page_->evaluatedScripts();
+        const auto& all = engine_->evaluatedScripts();
         return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
     }
 
@@ -392,7 +392,8 @@ TEST_F(VLTWebInterfaceTest, OpensOnlyHttpAndHttpsAddressesForATrustedPage) {
     EXPECT_TRUE(bridge_->opened.empty());
 }
 
-TEST_F(VLTWebInterfaceTest, AlwaysOnLogNamesTheCommandAndTheGatedLogRedactsItsParams) {
+TEST_F(VLTWebInterfaceTest, MessageLogIsGatedCutAndRedacted) {
+    const std::string huge(10u << 20, 'x');  // a page's 10 MB command and URL
     for (bool logging : {false, true}) {
         SCOPED_TRACE(logging ? "logging on" : "logging off");
         Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 1, logging));
@@ -401,11 +402,15 @@ TEST_F(VLTWebInterfaceTest, AlwaysOnLogNamesTheCommandAndTheGatedLogRedactsItsPa
         post(bridge_, setProfileBody({{"user_id", "secret-user"}, {"session_key", nullptr}}));
         // A host that forwards every message of its own handler.
         bridge_->handleScriptMessage({"other", {{"command", "evil\n[Velotra] forged"}}, {true, kTrusted}, page_});
+        post(bridge_, {{"command", huge}}, true, {"https", "foreign.example", 0});
+        post(bridge_, {{"command", "open"}, {"params", {{"url", "https://shop.example.com/" + huge}}}});
 
-        EXPECT_TRUE(log.contains("Received message from JS. name: VelotraNative, command: setProfileContext"));
-        EXPECT_TRUE(log.contains("Received message from JS. name: other, command: evil?[Velotra] forged"));
+        EXPECT_EQ(log.contains("Received message from JS. name: VelotraNative, command: setProfileContext"), logging);
+        EXPECT_EQ(log.contains("Received message from JS. name: other, command: evil?[Velotra] forged"), logging);
         EXPECT_EQ(log.contains("<redacted>"), logging);
+        EXPECT_EQ(log.contains("(cut; " + std::to_string(huge.size()) + " characters in all)"), logging);
         for (const auto& line : log.lines()) {
+            EXPECT_LT(line.size(), 10000u) << line.substr(0, 200);
             if (line.find("Received message") == std::string::npos && line.find("Message body") == std::string::npos)
                 continue;  // the request layer's own lines
             EXPECT_EQ(line.find("secret-user"), std::string::npos) << line;

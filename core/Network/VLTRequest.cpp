@@ -5,6 +5,7 @@
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/Foundation/Log.h"
 #include "platform/Foundation/URL.h"
 #include "platform/RunLoop/RunLoop.h"
 
@@ -157,19 +158,6 @@ std::string withQuery(const std::string& url, const std::string& query) {
     char joiner = head.find('?') == std::string::npos ? '?' : '&';
     if (!head.empty() && (head.back() == '?' || head.back() == '&')) return head + query + tail;
     return head + joiner + query + tail;
-}
-
-// A reply logged whole is cut here, with a note of its length.
-constexpr std::size_t kMaxLoggedReplyChars = 4096;
-
-std::string boundedReplyText(std::string text) {
-    if (text.size() <= kMaxLoggedReplyChars) return text;
-    std::size_t cut = kMaxLoggedReplyChars;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
-    const std::size_t length = text.size();
-    text.resize(cut);
-    text += "... (cut; " + std::to_string(length) + " characters in all)";
-    return text;
 }
 
 void failLater(const char* method, const std::string& shownPath, platform::Error error,
@@ -341,7 +329,7 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
             }
             if (VLTLoggingEnabled())
                 VLTLog(std::string(method) + " succeeded. " + shownPath + " " +
-                       boundedReplyText(http::jsonText(redacted(reply))));
+                       platform::log::excerpt(http::jsonText(redacted(reply))));
             if (onSuccess) onSuccess(reply);
         });
 }

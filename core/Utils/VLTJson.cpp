@@ -286,19 +286,6 @@ const Json* readArray(const Json& object, std::string_view key) {
     return v && v->is_array() ? v : nullptr;
 }
 
-bool nestsDeeperThan(const Json& value, std::size_t limit) {
-    std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 0}};
-    while (!pending.empty()) {
-        auto [v, depth] = pending.back();
-        pending.pop_back();
-        if (!v->is_structured()) continue;
-        if (depth + 1 > limit) return true;
-        for (const Json& child : *v)
-            if (child.is_structured()) pending.emplace_back(&child, depth + 1);
-    }
-    return false;
-}
-
 Json readObjectCopy(const Json& object, std::string_view key) {
     const Json* v = readObject(object, key);
     if (!v || nestsDeeperThan(*v, kMaxCopyDepth)) return Json::object();

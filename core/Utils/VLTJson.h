@@ -60,9 +60,9 @@ VELOTRA_EXPORT const Json* readArray(const Json& object, std::string_view key);
 /// and printing JSON recurse once per level, so deeper values are refused.
 inline constexpr std::size_t kMaxCopyDepth = 64;
 
-/// Whether `value` nests containers more than `limit` levels deep (a scalar is
-/// 0 levels, `{}` and `[1]` are 1). Walks without recursion.
-VELOTRA_EXPORT bool nestsDeeperThan(const Json& value, std::size_t limit);
+/// Whether `value` nests containers more than `limit` levels deep (walks
+/// without recursion).
+using platform::nestsDeeperThan;
 
 /// A copy of the nested object under `key` (models' "extra"): an empty object
 /// when absent, of another kind, or nested deeper than kMaxCopyDepth.

@@ -39,6 +39,15 @@ std::string escapeControls(std::string_view text) {
     return out;
 }
 
+std::string excerpt(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    std::string out(text.substr(0, cut));
+    out += "... (cut; " + std::to_string(text.size()) + " characters in all)";
+    return out;
+}
+
 void write(std::string_view message) {
     std::string line = "[Velotra] ";
     line.append(escapeControls(message));

@@ -2,6 +2,7 @@
 
 #include <VelotraPlatformExport.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,16 @@ VELOTRAPLATFORM_EXPORT void write(std::string_view message);
 
 /// The message as write() puts it in the line: control characters escaped.
 VELOTRAPLATFORM_EXPORT std::string escapeControls(std::string_view text);
+
+/// The most bytes of one text from outside (a reply, a page's message, a URL)
+/// that a line shows.
+inline constexpr std::size_t kMaxExcerptBytes = 4096;
+
+/// `text` as a line shows it: whole when it fits in `limit` bytes, else its
+/// first whole UTF-8 characters within `limit` and a note of its length
+/// ("... (cut; N characters in all)"), so no outside text makes a line of
+/// unbounded length.
+VELOTRAPLATFORM_EXPORT std::string excerpt(std::string_view text, std::size_t limit = kMaxExcerptBytes);
 
 /// Replaces the sink; an empty sink restores stderr. Returns the previous sink.
 VELOTRAPLATFORM_EXPORT Sink setSink(Sink sink);

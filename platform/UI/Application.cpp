@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -82,12 +83,13 @@ void Application::openURL(const URL& url, const std::map<std::string, std::strin
 }
 
 bool Application::openURL(const URL& url, bool) {
+    if (opened_.size() >= kKeptOpenedURLs) opened_.erase(opened_.begin());
     opened_.push_back(url.absoluteString());
     bool handedOn = isWeb(url) && hasDesktop() && openOnDesktop(url);
     // The query and fragment may carry a user's identifiers: only the rest is logged.
     const std::string& text = url.absoluteString();
-    std::string shown = text.substr(0, text.find_first_of("?#"));
-    log::write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + shown);
+    const std::string_view shown = std::string_view(text).substr(0, text.find_first_of("?#"));
+    log::write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + log::excerpt(shown));
     return canOpenURL(url);
 }
 

@@ -49,7 +49,7 @@ enum class DeviceOrientation {
 /// installed through Services::application(); main thread only.
 ///
 /// Opening URLs: the Linux default opens nothing by itself. Every open is
-/// recorded (openedURLs) and logged in one line; an http or https URL is handed
+/// recorded (openedURLs, the latest few) and logged in one line; an http or https URL is handed
 /// to the desktop's opener (xdg-open, through an argument vector, never a
 /// shell) only when a desktop session is present ($DISPLAY or $WAYLAND_DISPLAY).
 class VELOTRAPLATFORM_EXPORT Application : public std::enable_shared_from_this<Application> {
@@ -103,7 +103,9 @@ public:
     /// openURL: (synchronous) — records, logs, hands http/https to the
     /// desktop when there is one; answers canOpenURL.
     bool openURL(const URL& url, bool synchronous);
-    /// Every URL opened, oldest first.
+    /// How many of the latest opened URLs openedURLs keeps.
+    static constexpr std::size_t kKeptOpenedURLs = 64;
+    /// The latest URLs opened (at most kKeptOpenedURLs), oldest first.
     const std::vector<std::string>& openedURLs() const { return opened_; }
 
     // MARK: Controllers

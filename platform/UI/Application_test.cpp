@@ -78,3 +78,23 @@ TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {
     EXPECT_TRUE(log.contains("Open URL (recorded): kestrad://appstore"));
     EXPECT_FALSE(log.contains("id=1"));  // a query may carry identifiers
 }
+
+TEST(ApplicationTest, OpeningKeepsTheLatestURLsAndCutsALongOneInItsLine) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    auto app = Services::application();
+    const std::size_t opens = Application::kKeptOpenedURLs * 3;
+    for (std::size_t i = 0; i < opens; ++i)
+        app->openURL(*URL::parse("https://example.com/" + std::to_string(i)), true);
+    ASSERT_EQ(app->openedURLs().size(), Application::kKeptOpenedURLs);
+    EXPECT_EQ(app->openedURLs().front(),
+              "https://example.com/" + std::to_string(opens - Application::kKeptOpenedURLs));
+    EXPECT_EQ(app->openedURLs().back(), "https://example.com/" + std::to_string(opens - 1));
+
+    velotra::testing::LogCapture log;
+    const std::string huge = "https://example.com/" + std::string(10u << 20, 'x');
+    app->openURL(*URL::parse(huge + "?id=1"), true);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].size(), 5000u);
+    EXPECT_NE(log.lines()[0].find("(cut; " + std::to_string(huge.size()) + " characters in all)"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,12 @@ class WebView;
 
 /// A message a page posted to a script message handler: the handler's name,
 /// the body (a JSON value), and the frame that posted it with its origin.
+/// A body nested deeper than kMaxDepth levels is dropped with a log line
+/// before it is copied.
 struct VELOTRAPLATFORM_EXPORT ScriptMessage {
+    /// The deepest nesting of a body that reaches a handler.
+    static constexpr std::size_t kMaxDepth = 512;
+
     std::string name;
     nlohmann::json body;
     FrameInfo frameInfo;

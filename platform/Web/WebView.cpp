@@ -1,8 +1,10 @@
 #include "platform/Web/WebView.h"
 
+#include "platform/Foundation/Json.h"
 #include "platform/Foundation/Log.h"
 #include "platform/RunLoop/RunLoop.h"
 
+#include <string>
 #include <utility>
 
 namespace velotra::platform {
@@ -264,6 +266,13 @@ void WebView::challenge(const AuthenticationChallenge& challenge,
 }
 
 void WebView::postScriptMessage(const std::string& name, const nlohmann::json& body, const FrameInfo& frame) {
+    // Copying a value recurses once per level: a page's deep nesting is
+    // measured without recursion first.
+    if (nestsDeeperThan(body, ScriptMessage::kMaxDepth)) {
+        log::write("Dropped a script message nested deeper than " + std::to_string(ScriptMessage::kMaxDepth) +
+                   " levels");
+        return;
+    }
     auto keep = self();
     configuration_->userContentController()->deliver(ScriptMessage{name, body, frame, keep});
 }
@@ -271,6 +280,7 @@ void WebView::postScriptMessage(const std::string& name, const nlohmann::json& b
 void WebView::evaluateJavaScript(
     const std::string& script,
     std::function<void(const std::optional<nlohmann::json>&, const std::optional<Error>&)> completion) {
+    if (evaluatedScripts_.size() >= kKeptScripts) evaluatedScripts_.erase(evaluatedScripts_.begin());
     evaluatedScripts_.push_back(script);
     ScriptResult result = engine()->evaluateJavaScript(script);
     if (!completion) return;

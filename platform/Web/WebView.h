@@ -78,13 +78,16 @@ public:
     /// the document's width by its lines times kLineHeight.
     const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
 
-    /// evaluateJavaScript:completionHandler: — recorded in order and handed to
-    /// the engine; `completion`, when given, hears the result on a later
-    /// run-loop turn.
+    /// evaluateJavaScript:completionHandler: — recorded (the latest
+    /// kKeptScripts) and handed to the engine; `completion`, when given, hears
+    /// the result on a later run-loop turn.
     void evaluateJavaScript(const std::string& script,
                             std::function<void(const std::optional<nlohmann::json>& result,
                                                const std::optional<Error>& error)> completion = {});
-    /// Every script handed to evaluateJavaScript, in order.
+    /// How many of the latest scripts evaluatedScripts keeps.
+    static constexpr std::size_t kKeptScripts = 64;
+    /// The latest scripts handed to evaluateJavaScript (at most kKeptScripts),
+    /// oldest first.
     const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
 
     /// Delegates, held weakly.

@@ -347,6 +347,22 @@ TEST_F(WebViewTest, ScriptMessagesReachTheirHandlerWithFrameAndOrigin) {
     EXPECT_EQ(handler->messages.size(), 2u);
 }
 
+TEST_F(WebViewTest, DeeplyNestedMessageBodiesAreDroppedBeforeTheyAreCopied) {
+    auto handler = std::make_shared<RecordingHandler>();
+    ASSERT_TRUE(webView->configuration()->userContentController()->addScriptMessageHandler(handler, "bridge"));
+    auto nested = [](std::size_t depth) {
+        return nlohmann::json::parse(std::string(depth, '[') + std::string(depth, ']'));
+    };
+    LogCapture log;
+    engine->postMessage("bridge", nested(300000), true, {"https", "app.example.com", 0});
+    engine->postMessage("bridge", nested(ScriptMessage::kMaxDepth + 1), true, {"https", "app.example.com", 0});
+    EXPECT_TRUE(handler->messages.empty());
+    EXPECT_EQ(log.count("Dropped a script message nested deeper than 512 levels"), 2u);
+
+    engine->postMessage("bridge", nested(ScriptMessage::kMaxDepth), true, {"https", "app.example.com", 0});
+    EXPECT_EQ(handler->messages.size(), 1u);
+}
+
 TEST_F(WebViewTest, ScriptsAreRecordedInOrderAndCompleteOnALaterTurn) {
     int completions = 0;
     webView->evaluateJavaScript("first()", [&](const auto& result, const auto& error) {
@@ -360,6 +376,13 @@ TEST_F(WebViewTest, ScriptsAreRecordedInOrderAndCompleteOnALaterTurn) {
     EXPECT_EQ(engine->evaluatedScripts(), webView->evaluatedScripts());
     velotra::testing::pumpUntil([&] { return completions == 1; });
     EXPECT_EQ(completions, 1);
+
+    // A page that keeps asking is answered every time; the web view keeps only the latest scripts.
+    for (std::size_t i = 0; i < WebView::kKeptScripts * 3; ++i)
+        webView->evaluateJavaScript("answer(" + std::to_string(i) + ")");
+    ASSERT_EQ(webView->evaluatedScripts().size(), WebView::kKeptScripts);
+    EXPECT_EQ(webView->evaluatedScripts().back(), "answer(" + std::to_string(WebView::kKeptScripts * 3 - 1) + ")");
+    EXPECT_EQ(engine->evaluatedScripts().size(), WebView::kKeptScripts * 3 + 2);
 }
 
 class ScrollCounter : public ScrollViewDelegate {
