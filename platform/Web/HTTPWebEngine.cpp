@@ -3,11 +3,13 @@
 #include "platform/Foundation/Log.h"
 #include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -107,8 +109,7 @@ HTTPWebEngine::Reply perform(const std::string& url, double timeout, std::size_t
         return reply;
     }
     Transfer transfer{&reply, limit, &cancelled};
-    long timeoutMs = 1;
-    if (std::isfinite(timeout) && timeout > 0) timeoutMs = static_cast<long>(std::min(timeout, 86400.0) * 1000.0);
+    const long timeoutMs = static_cast<long>(timeout * 1000.0);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -164,6 +165,13 @@ Error loadError(std::int64_t code, std::string message, const std::optional<URL>
     return error;
 }
 
+// The seconds a whole load may take: a time-out that is not a positive finite
+// number takes the default, as the request layer does; at most a day.
+double loadTimeout(double requested) {
+    if (!std::isfinite(requested) || requested <= 0) return URLRequest::kDefaultTimeoutInterval;
+    return std::min(requested, 86400.0);
+}
+
 }  // namespace
 
 HTTPWebEngine::HTTPWebEngine() : HTTPWebEngine(Options{}) {}
@@ -174,7 +182,10 @@ HTTPWebEngine::~HTTPWebEngine() {
 }
 
 void HTTPWebEngine::startLoad(const std::shared_ptr<Navigation>& navigation) {
-    fetch(navigation, navigation->request, 0);
+    // The time-out bounds the whole load, every redirect hop included.
+    const auto deadline =
+        Services::clock()->monotonicNow() + seconds(loadTimeout(navigation->request.timeoutInterval));
+    fetch(navigation, navigation->request, 0, deadline);
 }
 
 void HTTPWebEngine::stopLoad(const std::shared_ptr<Navigation>&) {
@@ -182,33 +193,39 @@ void HTTPWebEngine::stopLoad(const std::shared_ptr<Navigation>&) {
     fetch_.reset();
 }
 
-void HTTPWebEngine::fetch(const std::shared_ptr<Navigation>& navigation, const URLRequest& request, int hop) {
+void HTTPWebEngine::fetch(const std::shared_ptr<Navigation>& navigation, const URLRequest& request, int hop,
+                          Clock::MonoTime deadline) {
     if (fetch_) fetch_->cancelled = true;
     fetch_.reset();
     if (!isWeb(request.url)) {
         fail(navigation, loadError(url_error::kUnsupportedURL, "only http and https documents are loaded", request.url));
         return;
     }
+    const double timeout =
+        std::chrono::duration<double>(deadline - Services::clock()->monotonicNow()).count();
+    if (timeout <= 0) {
+        fail(navigation, loadError(url_error::kTimedOut, "the load took longer than its time-out", request.url));
+        return;
+    }
     auto state = std::make_shared<Fetch>();
     fetch_ = state;
     std::weak_ptr<HTTPWebEngine> weak = std::static_pointer_cast<HTTPWebEngine>(shared_from_this());
     const std::string url = request.url->absoluteString();
-    const double timeout = request.timeoutInterval;
     const std::size_t limit = options_.maxBodyBytes;
-    BackgroundQueue::shared().post([weak, state, navigation, request, hop, url, timeout, limit] {
+    BackgroundQueue::shared().post([weak, state, navigation, request, hop, deadline, url, timeout, limit] {
         if (state->cancelled) return;
         auto reply = std::make_shared<Reply>(perform(url, timeout, limit, state->cancelled));
-        RunLoop::main().post([weak, state, navigation, request, hop, reply] {
+        RunLoop::main().post([weak, state, navigation, request, hop, deadline, reply] {
             auto self = weak.lock();
             if (!self || state->cancelled || self->fetch_ != state) return;
             self->fetch_.reset();
-            self->handle(navigation, request, hop, *reply);
+            self->handle(navigation, request, hop, deadline, *reply);
         });
     });
 }
 
 void HTTPWebEngine::handle(const std::shared_ptr<Navigation>& navigation, const URLRequest& request, int hop,
-                           const Reply& reply) {
+                           Clock::MonoTime deadline, const Reply& reply) {
     if (reply.error) {
         fail(navigation, *reply.error);
         return;
@@ -231,10 +248,10 @@ void HTTPWebEngine::handle(const std::shared_ptr<Navigation>& navigation, const 
         URLRequest next = request;
         next.url = target;
         std::weak_ptr<HTTPWebEngine> weak = std::static_pointer_cast<HTTPWebEngine>(shared_from_this());
-        redirect(navigation, next, [weak, navigation, next, hop](bool proceed) {
+        redirect(navigation, next, [weak, navigation, next, hop, deadline](bool proceed) {
             auto self = weak.lock();
             if (!self || !proceed) return;
-            self->fetch(navigation, next, hop + 1);  // a target that is not http(s) fails here
+            self->fetch(navigation, next, hop + 1, deadline);  // a target that is not http(s) fails here
         });
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <VelotraPlatformExport.h>
 
+#include "platform/RunLoop/Clock.h"
 #include "platform/Web/WebEngine.h"
 
 #include <atomic>
@@ -11,9 +12,11 @@
 namespace velotra::platform {
 
 /// The Linux default engine: fetches main-frame documents over libcurl (http
-/// and https only, TLS verification on, the request's time-out for the whole
-/// fetch, the body cut at a bound) with redirects off, so that each hop goes
-/// through the web view's action policy. The reply's status and MIME type go
+/// and https only, TLS verification on, the body cut at a bound) with
+/// redirects off, so that each hop goes through the web view's action policy.
+/// The request's time-out bounds the whole load, every hop included (read on
+/// the platform clock); one that is not a positive finite number takes
+/// URLRequest::kDefaultTimeoutInterval. The reply's status and MIME type go
 /// to the response policy; the finished document gives the title (its
 /// <title> element) and the line count. Nothing is rendered and no script
 /// runs: evaluateJavaScript is logged and answers an error. Sub-frames are
@@ -42,9 +45,10 @@ private:
     struct Fetch {
         std::atomic<bool> cancelled{false};
     };
-    void fetch(const std::shared_ptr<Navigation>& navigation, const URLRequest& request, int hop);
+    void fetch(const std::shared_ptr<Navigation>& navigation, const URLRequest& request, int hop,
+               Clock::MonoTime deadline);
     void handle(const std::shared_ptr<Navigation>& navigation, const URLRequest& request, int hop,
-                const Reply& reply);
+                Clock::MonoTime deadline, const Reply& reply);
 
     Options options_;
     std::shared_ptr<Fetch> fetch_;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +157,41 @@ TEST_F(HTTPWebEngineTest, ConnectionFailuresAreProvisionalAndKeepThePage) {
     loadAndWait("ftp://127.0.0.1/file");
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"policy ftp://127.0.0.1/file", "fail provisional -1002"}));
     EXPECT_EQ(urlText(webView->url()), server.url("/page"));
+}
+
+TEST_F(HTTPWebEngineTest, TimeOutBoundsTheWholeLoadAcrossRedirects) {
+    // Each hop costs the server six seconds on the platform clock: the second
+    // hop ends a 10 s load, and the third is never asked for.
+    auto clock = velotra::testing::installManualClock();
+    auto slowRedirect = [clock](std::string location) {
+        return [clock, location](const velotra::testing::RecordedRequest&) {
+            clock->advance(seconds(6));
+            velotra::testing::ScriptedReply reply;
+            reply.status = 302;
+            reply.headers = {{"Location", location}};
+            return reply;
+        };
+    };
+    server.on("GET", "/first").handle(slowRedirect("/second"));
+    server.on("GET", "/second").handle(slowRedirect("/third"));
+    server.on("GET", "/third").respond(200, "landed", "text/html");
+    loadAndWait(server.url("/first"), 10);
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"policy " + server.url("/first"), "policy " + server.url("/second"),
+                                        "policy " + server.url("/third"), "fail provisional -1001"}));
+    EXPECT_EQ(server.requestCount(), 2u);
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->info<std::string>(error_key::kFailingURL), server.url("/third"));
+}
+
+TEST_F(HTTPWebEngineTest, ATimeOutThatIsNoPositiveNumberTakesTheDefault) {
+    server.on("GET", "/page").delay(std::chrono::milliseconds(50)).respond(200, "page", "text/html");
+    for (double timeout : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        SCOPED_TRACE(timeout);
+        make(HTTPWebEngine::Options{});
+        loadAndWait(server.url("/page"), timeout);
+        EXPECT_EQ(recorder->events.back(), "finish");
+    }
 }
 
 TEST_F(HTTPWebEngineTest, HugeBodyIsCutAtTheBoundAndFinishes) {

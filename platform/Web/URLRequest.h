@@ -27,7 +27,8 @@ struct VELOTRAPLATFORM_EXPORT URLRequest {
 
     std::optional<URL> url;
     URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
-    /// Seconds the whole load may take.
+    /// Seconds the whole load may take, redirects included; 0, a negative or
+    /// a non-finite value means kDefaultTimeoutInterval.
     double timeoutInterval = kDefaultTimeoutInterval;
 
     URLRequest() = default;
