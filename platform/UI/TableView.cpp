@@ -83,13 +83,41 @@ void TableView::reloadRows() {
             }
         }
     }
-    tops_.assign(heights_.size() + 1, 0);
-    rebuildOffsets(0);
+    const std::size_t count = heights_.size();
+    heightSums_.assign(count + 1, 0);
+    for (std::size_t i = 1; i <= count; ++i) {
+        heightSums_[i] += heights_[i - 1];
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent <= count) heightSums_[parent] += heightSums_[i];
+    }
+    setContentSize(Size{bounds().width(), topOf(count)});
 }
 
-void TableView::rebuildOffsets(std::size_t from) {
-    for (std::size_t i = from; i < heights_.size(); ++i) tops_[i + 1] = tops_[i] + heights_[i];
-    setContentSize(Size{bounds().width(), tops_.back()});
+double TableView::topOf(std::size_t flat) const {
+    double top = 0;
+    for (std::size_t i = std::min(flat, heights_.size()); i > 0; i &= i - 1) top += heightSums_[i];
+    return top;
+}
+
+std::size_t TableView::lastTopAtOrAbove(double y) const {
+    const std::size_t count = heights_.size();
+    std::size_t step = 1;
+    while (step * 2 <= count) step *= 2;
+    std::size_t k = 0;
+    for (; step > 0 && count > 0; step /= 2) {
+        if (k + step <= count && heightSums_[k + step] <= y) {
+            k += step;
+            y -= heightSums_[k];
+        }
+    }
+    return k;
+}
+
+void TableView::setHeight(std::size_t flat, double height) {
+    const double change = height - heights_[flat];
+    heights_[flat] = height;
+    for (std::size_t i = flat + 1; i <= heights_.size(); i += i & (~i + 1)) heightSums_[i] += change;
+    setContentSize(Size{bounds().width(), topOf(heights_.size())});
 }
 
 std::optional<IndexPath> TableView::indexPathOf(std::size_t flat) const {
@@ -107,33 +135,29 @@ std::optional<std::size_t> TableView::flatIndexOf(IndexPath indexPath) const {
 Rect TableView::rectForRow(IndexPath indexPath) const {
     auto flat = flatIndexOf(indexPath);
     if (!flat) return Rect{};
-    return Rect::make(0, tops_[*flat], bounds().width(), heights_[*flat]);
+    return Rect::make(0, topOf(*flat), bounds().width(), heights_[*flat]);
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
     if (heights_.empty() || point.x < 0 || point.x >= bounds().width() || point.y < 0) return std::nullopt;
-    auto it = std::upper_bound(tops_.begin(), tops_.end(), point.y);
-    if (it == tops_.begin() || it == tops_.end()) return std::nullopt;
-    return indexPathOf(static_cast<std::size_t>(it - tops_.begin()) - 1);
+    return indexPathOf(lastTopAtOrAbove(point.y));  // none past the last row
 }
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     auto keep = shared_from_this();
     if (reloadPending_) reloadRows();
-    if (contentSize().width != bounds().width()) setContentSize(Size{bounds().width(), tops_.back()});
+    if (contentSize().width != bounds().width()) setContentSize(Size{bounds().width(), topOf(heights_.size())});
     Rect visible = bounds();
     double width = visible.width();
     // The first row whose bottom lies below the visible top.
-    std::size_t first = static_cast<std::size_t>(
-        std::upper_bound(tops_.begin() + 1, tops_.end(), visible.minY()) - (tops_.begin() + 1));
-    auto meets = [&](std::size_t i) {
-        return heights_[i] > 0 && tops_[i] < visible.maxY() && tops_[i] + heights_[i] > visible.minY() &&
-               width > 0;
+    const std::size_t first = lastTopAtOrAbove(visible.minY());
+    auto meets = [&](std::size_t i, double top) {
+        return heights_[i] > 0 && top < visible.maxY() && top + heights_[i] > visible.minY() && width > 0;
     };
     // Rows scrolled out give their cells back first, so the new rows reuse them.
     for (auto it = visible_.begin(); it != visible_.end();) {
-        if (it->first < heights_.size() && meets(it->first)) {
+        if (it->first < heights_.size() && meets(it->first, topOf(it->first))) {
             ++it;
             continue;
         }
@@ -142,8 +166,10 @@ void TableView::layoutSubviews() {
         it = visible_.erase(it);
     }
     auto source = dataSource();
-    for (std::size_t i = first; i < heights_.size() && tops_[i] < visible.maxY(); ++i) {
-        if (!meets(i) || visible_.count(i)) continue;
+    for (std::size_t i = first; i < heights_.size(); ++i) {
+        const double top = topOf(i);
+        if (top >= visible.maxY()) break;
+        if (!meets(i, top) || visible_.count(i)) continue;
         auto indexPath = *indexPathOf(i);
         auto cell = source ? source->cellForRow(*this, indexPath) : nullptr;
         if (!cell) {
@@ -154,26 +180,24 @@ void TableView::layoutSubviews() {
         if (unmeasured_[i]) {
             unmeasured_[i] = false;
             double fitted = std::max(0.0, cell->fittingHeight(width));
-            if (fitted != heights_[i]) {
-                heights_[i] = fitted;
-                rebuildOffsets(i);
-            }
+            if (fitted != heights_[i]) setHeight(i, fitted);
         }
         cell->setSelected(selected_ == indexPath);
-        cell->setFrame(Rect::make(0, tops_[i], width, heights_[i]));
+        cell->setFrame(Rect::make(0, top, width, heights_[i]));
         if (cell->superview().get() != this) addSubview(cell);
         visible_[i] = std::move(cell);
     }
     // A measured row moves the rows below it.
     for (auto it = visible_.begin(); it != visible_.end();) {
         std::size_t i = it->first;
-        if (!meets(i)) {
+        const double top = topOf(i);
+        if (!meets(i, top)) {
             it->second->removeFromSuperview();
             pool_.recycle(std::move(it->second));
             it = visible_.erase(it);
             continue;
         }
-        it->second->setFrame(Rect::make(0, tops_[i], width, heights_[i]));
+        it->second->setFrame(Rect::make(0, top, width, heights_[i]));
         ++it;
     }
 }

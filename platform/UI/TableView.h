@@ -119,7 +119,12 @@ public:
 
 private:
     void reloadRows();
-    void rebuildOffsets(std::size_t from);
+    /// The top of a row in content coordinates; topOf(row count) is the content height.
+    double topOf(std::size_t flat) const;
+    /// The last k (0 to the row count) with topOf(k) <= y; 0 when y < 0.
+    std::size_t lastTopAtOrAbove(double y) const;
+    /// A measured row's height: the rows below move.
+    void setHeight(std::size_t flat, double height);
     std::optional<IndexPath> indexPathOf(std::size_t flat) const;
     std::optional<std::size_t> flatIndexOf(IndexPath indexPath) const;
     double heightOfRow(TableViewDelegate* delegate, IndexPath indexPath, bool& automatic) const;
@@ -133,10 +138,13 @@ private:
     bool allowsSelection_ = true;
     bool reloadPending_ = true;
 
-    // Row geometry, flat over the sections.
+    // Row geometry, flat over the sections. The tops are prefix sums of the
+    // heights, kept in a binary indexed tree: measuring a row and finding a
+    // row's top or the row at an offset take logarithmic time, whatever the
+    // number of rows below.
     std::vector<std::size_t> sectionStarts_;
-    std::vector<double> tops_;      // one more than the rows: the last is the content height
     std::vector<double> heights_;
+    std::vector<double> heightSums_;  // the tree, indexed from 1
     std::vector<bool> unmeasured_;  // automatic rows still at the estimate
     std::map<std::size_t, std::shared_ptr<TableViewCell>> visible_;
     std::optional<IndexPath> selected_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -203,6 +204,51 @@ TEST(TableViewTest, CellsConvertToTheWindowAndAreHitOnlyWhileOnScreen) {
     t.view->layoutIfNeeded();
     EXPECT_FALSE(t.view->cellForRow({0, 3}));
     EXPECT_NE(window->hitTest(badgeCentre), cell->badge);
+}
+
+TEST(TableViewTest, AutomaticRowsMeasuredWhileScrollingMoveEveryRowBelowThem) {
+    // Rows fit 20 to 80 points, every seventh none; the estimate is 50.
+    auto fitted = [](int row) { return row % 7 == 3 ? 0.0 : 20.0 + (row % 5) * 15; };
+    struct FittedCell : TableViewCell {
+        std::function<double(int)> fit;
+        double fittingHeight(double) const override { return fit(tag()); }
+    };
+    struct Source : TableViewDataSource {
+        std::function<double(int)> fit;
+        int numberOfRows(TableView&, int) override { return 3000; }
+        std::shared_ptr<TableViewCell> cellForRow(TableView& table, IndexPath ip) override {
+            auto cell = std::static_pointer_cast<FittedCell>(table.dequeueReusableCell("fitted", ip));
+            cell->fit = fit;
+            cell->setTag(ip.row);
+            return cell;
+        }
+    };
+    auto source = std::make_shared<Source>();
+    source->fit = fitted;
+    auto table = std::make_shared<TableView>(Rect::make(0, 0, 320, 600));
+    table->registerCell<FittedCell>("fitted");
+    table->setRowHeight(TableView::kAutomaticDimension);
+    table->setEstimatedRowHeight(50);
+    table->setDataSource(source);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->rectForRow({0, 2999}), Rect::make(0, 50 * 2999, 320, 50));  // nothing below the screen measured
+
+    for (double y = 0; y < table->contentSize().height; y += 250) {
+        table->scrollTo({0, y});
+        for (const auto& cell : table->visibleCells())
+            ASSERT_EQ(cell->frame(), table->rectForRow(*table->indexPathForCell(*cell))) << y;
+    }
+    double top = 0;
+    for (int row = 0; row < 3000; ++row) {
+        ASSERT_EQ(table->rectForRow({0, row}), Rect::make(0, top, 320, fitted(row))) << row;
+        if (fitted(row) > 0) {
+            ASSERT_EQ(table->indexPathForRowAtPoint({1, top + fitted(row) / 2}), (IndexPath{0, row}));
+        }
+        top += fitted(row);
+    }
+    EXPECT_EQ(table->contentSize().height, top);
+    EXPECT_EQ(table->indexPathForRowAtPoint({1, top}), std::nullopt);
+    EXPECT_EQ(table->indexPathForRowAtPoint({1, 0}), (IndexPath{0, 0}));
 }
 
 TEST(TableViewTest, AutomaticRowsTakeTheCellsFittingHeightAndTapsSelect) {
