@@ -8,7 +8,6 @@
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Models/VLTAd.h"
 #include "core/Utils/VLTLog.h"
-#include "platform/Foundation/OperatingSystem.h"
 #include "platform/Foundation/URL.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
@@ -176,12 +175,7 @@ void VLTDefaultLauncher::launchExternalBrowser(const std::string& url) {
         VLTLog("-[VLTDefaultLauncher launchExternalBrowserWithUrl:] not a URL; nothing was opened");
         return;
     }
-    auto application = platform::Services::application();
-    if (platform::OperatingSystem::isAtLeast({10, 0, 0})) {
-        application->openURL(*parsed, {}, {});
-    } else {
-        application->openURL(*parsed, true);
-    }
+    platform::Services::application()->openURL(*parsed, {}, {});
 }
 
 std::shared_ptr<VLTLaunchInfo> VLTDefaultLauncher::launchInfo() const {

@@ -1,8 +1,5 @@
 #include "core/Utils/VLTTextFormat.h"
 
-#include <cmath>
-#include <limits>
-
 namespace velotra {
 
 namespace {
@@ -45,15 +42,6 @@ std::string VLTFillFirstIntegerPlaceholder(std::string_view text, std::int64_t v
         out += text[i++];
     }
     return out;
-}
-
-std::int32_t VLTClampToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double lo = static_cast<double>(std::numeric_limits<std::int32_t>::min());
-    constexpr double hi = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-    if (value <= lo) return std::numeric_limits<std::int32_t>::min();
-    if (value >= hi) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace velotra

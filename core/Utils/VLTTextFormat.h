@@ -23,8 +23,4 @@ namespace velotra {
 /// "%s", a lone "%" at the end) stays literal.
 VELOTRA_EXPORT std::string VLTFillFirstIntegerPlaceholder(std::string_view text, std::int64_t value);
 
-/// A duration or other double clamped into the 32-bit range and truncated
-/// toward zero; NaN gives 0. Use it before converting any double to int32.
-VELOTRA_EXPORT std::int32_t VLTClampToInt32(double value);
-
 }  // namespace velotra

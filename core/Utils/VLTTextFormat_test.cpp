@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace velotra {
@@ -34,19 +32,6 @@ TEST(VLTTextFormatTest, FillsOnlyTheFirstIntegerPlaceholder) {
     for (const auto& c : cases) {
         EXPECT_EQ(VLTFillFirstIntegerPlaceholder(c.text, c.value), c.expected) << c.text;
     }
-}
-
-TEST(VLTTextFormatTest, ClampsBeforeConvertingToInt32) {
-    constexpr auto max = std::numeric_limits<std::int32_t>::max();
-    constexpr auto min = std::numeric_limits<std::int32_t>::min();
-    struct Case {
-        double value;
-        std::int32_t expected;
-    } cases[] = {
-        {2999.9, 2999}, {-2999.9, -2999}, {0.0, 0},     {1e300, max},
-        {-1e300, min},  {INFINITY, max},  {-INFINITY, min}, {NAN, 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(VLTClampToInt32(c.value), c.expected) << c.value;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "core/Lib/Resource/MivoResource.h"
 #include "core/Lib/RewardView/MivoRewardViews.h"
 #include "core/Lib/StoreKit/MivoStoreKit.h"
+#include "core/Utils/VLTJson.h"
 #include "core/Utils/VLTTextFormat.h"
-#include "platform/Foundation/OperatingSystem.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/Button.h"
@@ -126,7 +126,6 @@ void KestradBrowserViewController::scrollViewDidScroll(platform::ScrollView& scr
 // MARK: Layout
 
 bool KestradBrowserViewController::hasNotch() const {
-    if (!platform::OperatingSystem::isAtLeast({11, 0, 0})) return false;
     auto window = platform::Services::application()->keyWindow();
     return window && window->windowSafeAreaInsets().bottom > 0;
 }
@@ -285,7 +284,7 @@ void KestradBrowserViewController::showRewardGuideAndProgressView() {
 namespace {
 
 std::string beforeLoadDescription(double duration) {
-    const std::int32_t seconds = VLTClampToInt32(duration) / 1000;
+    const std::int32_t seconds = json::saturatingCast<std::int32_t>(duration) / 1000;
     return VLTFillFirstIntegerPlaceholder(
         MivoResource::localizedString("mv_browser_landing_reward_alert_dialog_description_before_load"), seconds);
 }
@@ -346,12 +345,7 @@ void KestradBrowserViewController::dismissRewardExitDialog() {
 // MARK: Doors out
 
 void KestradBrowserViewController::launchExternalBrowser(const platform::URL& url) {
-    auto application = platform::Services::application();
-    if (platform::OperatingSystem::isAtLeast({10, 0, 0})) {
-        application->openURL(url, {}, {});
-    } else {
-        application->openURL(url, true);
-    }
+    platform::Services::application()->openURL(url, {}, {});
 }
 
 void KestradBrowserViewController::launchSKStoreProduct(const platform::URL& url) {

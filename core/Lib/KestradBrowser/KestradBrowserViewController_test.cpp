@@ -190,6 +190,7 @@ TEST_F(ScreenTest, DoorsOutOpenOutsideOrShowTheStoreSheet) {
 }
 
 TEST_F(ScreenTest, NotchedScreenPlacesTheCardOnTheMarginsGuide) {
+    Services::device()->setSystemVersion("9");  // a distribution's number: it gates nothing
     window->setSafeAreaInsets(EdgeInsets{47, 0, 34, 0});
     auto screen = presentFullScreen(landing());
     ASSERT_TRUE(screen->hasNotch());
