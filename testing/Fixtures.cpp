@@ -6,8 +6,10 @@
 
 namespace velotra::testing {
 
+std::filesystem::path sourceRoot() { return std::filesystem::path(VELOTRA_SOURCE_DIR); }
+
 std::filesystem::path fixturePath(const std::string& name) {
-    std::filesystem::path path = std::filesystem::path(VELOTRA_FIXTURE_DIR) / name;
+    std::filesystem::path path = sourceRoot() / "testing" / "fixtures" / name;
     if (!path.has_extension()) path += ".json";
     return path;
 }

@@ -11,6 +11,8 @@ namespace velotra::testing {
 /// video metadata, VAST documents). `name` is the file name; one without an
 /// extension is a ".json" file.
 
+/// The source tree's root folder.
+std::filesystem::path sourceRoot();
 /// The fixture's path in the source tree.
 std::filesystem::path fixturePath(const std::string& name);
 /// The fixture's text as stored. Throws std::runtime_error when it is missing.

@@ -3,6 +3,7 @@
 #include "core/Lib/Resource/MivoColor.h"
 #include "core/Lib/Resource/MivoResourceExtensions.h"
 #include "platform/Services/Services.h"
+#include "testing/Fixtures.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ TEST(MivoResourceInstalledTest, ShippedResourcesAreFoundWithoutTheEnvironment) {
 // (a text) on the host's screen.
 TEST(MivoResourceInstalledTest, EveryKeyTheSourcesNameIsShipped) {
     ::unsetenv("VELOTRA_RESOURCE_DIR");
-    const fs::path root = fs::path(VELOTRA_FIXTURE_DIR).parent_path().parent_path();  // <source>/testing/fixtures
+    const fs::path root = velotra::testing::sourceRoot();
     const std::regex call(R"re((imageWithName|localizedString)\(\s*"([^"]*)")re");
     std::set<std::string> images, texts;
     for (const char* folder : {"core", "Lib", "native", "Libraries", "feed", "interstitial", "webbridge", "widget"}) {
