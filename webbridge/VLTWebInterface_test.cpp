@@ -425,7 +425,7 @@ TEST_F(VLTWebInterfaceTest, MessagesFromAnotherWebViewAreIgnored) {
     Velotra::setUserProfile(registeredProfile("user-1"));
     const auto user = Velotra::sharedInstance()->userProfile();
     auto other = platform::WebView::create();
-    auto otherEngine = std::make_shared<platform::TestWebEngine>();
+    auto otherEngine = std::make_shared<velotra::testing::TestWebEngine>();
     other->setEngine(otherEngine);
     ASSERT_TRUE(other->configuration()->userContentController()->addScriptMessageHandler(bridge_,
                                                                                         VLTWebInterface::kMessageName));

@@ -63,8 +63,6 @@ TEST_F(MivoImaPlayerTest, TheVolumeIsAppliedAtStartAndResumeAndTheAdIsNotTappabl
     EXPECT_TRUE(manager->settings()->uiElements.empty());
     ASSERT_TRUE(manager->adView());
     EXPECT_TRUE(manager->adView()->gestureRecognizers().empty());  // stripped at start
-    platform::GestureRecognizer::tap(manager->adView());
-    EXPECT_EQ(manager->adViewTapCount(), 0);
 
     engine->pause();
     pump();

@@ -173,7 +173,7 @@ TEST_F(MivoVideoPlayerTest, TheClickGateBlocksPlayFullscreenLearnMoreReplayAndAu
     rig.player->overlay()->muteButton->sendActions(platform::ControlEvent::TouchUpInside);
     EXPECT_TRUE(rig.engine->muted());
     const bool shown = rig.player->shouldShowControlPanel();
-    EXPECT_TRUE(platform::GestureRecognizer::tap(rig.player));
+    EXPECT_TRUE(window_->tap(rig.player->convertPointTo(platform::Point{160, 90}, window_.get())));
     EXPECT_NE(rig.player->shouldShowControlPanel(), shown);
     EXPECT_EQ(rig.delegate->heard, Lines{"tappedMute 0"});
 }

@@ -1,6 +1,7 @@
 #include "core/Inquiry/VLTInquiryViewController.h"
 
 #include "core/Inquiry/VLTInquiryHandler.h"
+#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/AlertController.h"
 #include "platform/UI/Button.h"
 #include "platform/UI/Control.h"

@@ -9,6 +9,7 @@
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTArticle.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/NavigationController.h"

@@ -15,7 +15,7 @@
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/NavigationController.h"
 #include "platform/UI/Window.h"
-#include "platform/Web/TestWebEngine.h"
+#include "testing/TestWebEngine.h"
 #include "platform/Web/WebView.h"
 #include "testing/BrowserTestSupport.h"
 #include "testing/LoopbackServer.h"
@@ -30,6 +30,7 @@
 using namespace velotra;
 using namespace velotra::platform;
 namespace vt = velotra::testing;
+using vt::TestWebEngine;
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(LandingRewardRoadTest, ASheetClosedBeforeTheStayReportsClosedAndRequestsN
     vt::advanceSeconds(1);
 
     sheet->view()->layoutIfNeeded();
-    GestureRecognizer::tap(sheet->view(), Point{10, sheet->sheetView()->frame().origin.y - 10});  // above the sheet
+    window->tap(sheet->view()->convertPointTo(Point{10, sheet->sheetView()->frame().origin.y - 10}, window.get()));  // above the sheet
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(root->presentedViewController(), nullptr);
     vt::advanceSeconds(5);

@@ -6,6 +6,7 @@
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/View.h"
 #include "platform/UI/ViewController.h"
+#include "platform/UI/Window.h"
 #include "testing/Fixtures.h"
 #include "testing/MediaTestSupport.h"
 #include "testing/TestEnvironment.h"
@@ -46,6 +47,8 @@ protected:
         testing::installManualClock();
         controller_ = std::make_shared<ViewController>();
         controller_->view()->setFrame(Rect{0, 0, 320, 180});
+        window_->setHidden(false);
+        window_->addSubview(controller_->view());
         loader_ = std::make_shared<VastAdsLoader>();
         loader_->setDelegate(listener_);
     }
@@ -59,6 +62,7 @@ protected:
         return listener_->manager;
     }
     std::shared_ptr<Listener> listener_ = std::make_shared<Listener>();
+    std::shared_ptr<Window> window_ = std::make_shared<Window>(Rect{0, 0, 320, 180});
     std::shared_ptr<ViewController> controller_;
     std::shared_ptr<VastAdsLoader> loader_;
 };
@@ -73,7 +77,7 @@ TEST_F(VastAdsManagerTest, PlaysTheAdOnTheClockWithEveryEventOnALaterTurn) {
     ASSERT_TRUE(manager->adView());
     EXPECT_EQ(manager->adView()->superview(), controller_->view());
     EXPECT_EQ(manager->adView()->gestureRecognizers().size(), 1u);
-    GestureRecognizer::tap(manager->adView());
+    EXPECT_TRUE(window_->tap(Point{160, 90}));  // the ad view fills the container
     EXPECT_EQ(manager->adViewTapCount(), 1);
     RunLoop::main().runUntilIdle();
 

@@ -1,5 +1,6 @@
 #include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
 
+#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/View.h"
 #include "testing/ScreenHarness.h"
