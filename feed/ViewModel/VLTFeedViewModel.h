@@ -6,6 +6,7 @@
 #include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
 #include "feed/Domain/VLTFeedItemRepository.h"
 #include "feed/VLTFeedConfig.h"
+#include "native/Ad/VLTAdParticipatedNotification.h"
 #include "feed/ViewModel/VLTFeedViewType.h"
 #include "platform/Foundation/Signal.h"
 
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace velotra {
-
-/// The name of the notice an ad view posts when its ad was participated.
-inline constexpr const char* kVLTAdParticipatedNotification = "VLTAdParticipatedNotificiation";
 
 /// The feed screen's own model: title, tabs, the first fetch and the reward
 /// still available in the list.

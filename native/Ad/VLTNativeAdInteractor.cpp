@@ -1,0 +1,112 @@
+#include "native/Ad/VLTNativeAdInteractor.h"
+
+#include "Libraries/MivoLandingTransitionChecker/MivoLandingTransitionChecker.h"
+#include "core/Ad/Reward/VLTRewardHandler.h"
+#include "core/Ad/Tracker/VLTTracker.h"
+#include "core/Ad/Video/VLTVideoAdMetadataLoader.h"
+#include "core/Launcher/VLTLauncher.h"
+#include "core/Lib/StoreKit/MivoStoreKit.h"
+#include "core/Models/VLTAd.h"
+#include "core/Velotra.h"
+#include "native/Utils/VLTApplicationLauncher.h"
+
+namespace velotra {
+
+namespace {
+// The landing type whose landing opens in the kit's own browser.
+constexpr std::int32_t kInAppLandingType = 3;
+}  // namespace
+
+VLTNativeAdInteractor::VLTNativeAdInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
+                                             std::shared_ptr<MivoConversionTracker> conversionTracker,
+                                             std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
+                                             std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase)
+    : landingRewardManager_(std::move(landingRewardManager)),
+      conversionTracker_(std::move(conversionTracker)),
+      checkStatusUseCase_(std::move(checkStatusUseCase)),
+      storeKitUseCase_(std::move(storeKitUseCase)) {}
+
+void VLTNativeAdInteractor::fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>& creative,
+                                                 MetadataCompletion onComplete) {
+    if (!creative) return;
+    VLTVideoAdMetadataLoader(creative).loadMetadata(
+        [creative, onComplete] {
+            if (onComplete) onComplete(creative, std::nullopt);
+        },
+        [onComplete](const VLTError& error) {
+            if (onComplete) onComplete(nullptr, error);
+        });
+}
+
+void VLTNativeAdInteractor::requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart,
+                                          CompleteCallback onComplete) {
+    VLTRewardHandler().requestReward(
+        ad,
+        [onStart = std::move(onStart)] {
+            if (onStart) onStart();
+        },
+        [onComplete = std::move(onComplete)](VLTRewardResult result) {
+            if (onComplete) onComplete(result);
+        });
+}
+
+platform::Signal<int> VLTNativeAdInteractor::requestConversionTracking(const std::optional<std::string>& url,
+                                                                       const std::shared_ptr<platform::View>& view) {
+    platform::Signal<int> result;
+    if (!conversionTracker_) {
+        result.fail(platform::Error(MivoConversionTracker::kErrorDomain, MivoConversionTracker::kInvalidUrlCode,
+                                    "no conversion tracker"));
+        return result;
+    }
+    conversionTracker_->checkConversion(url, view).subscribeCompletion(
+        [result](const platform::Error& error) { result.fail(error); }, [result] { result.sendValue(0); });
+    return result;
+}
+
+void VLTNativeAdInteractor::recordImpression(const std::shared_ptr<VLTAd>& ad) { VLTTracker().impressed(ad); }
+
+void VLTNativeAdInteractor::recordClick(const std::shared_ptr<VLTAd>& ad) { VLTTracker().clicked(ad); }
+
+void VLTNativeAdInteractor::recordPlayTime(const std::shared_ptr<VLTAd>& ad, double playtime) {
+    VLTTracker().videoPlayedForSeconds(playtime, ad);
+}
+
+void VLTNativeAdInteractor::openUrl(const platform::URL& url, const std::shared_ptr<VLTAd>& ad) {
+    openUrl(url, ad, nullptr, nullptr);
+}
+
+void VLTNativeAdInteractor::openUrl(const platform::URL& url, const std::shared_ptr<VLTAd>& ad,
+                                    StartCallback onStart, CompleteCallback onComplete) {
+    // One text for both: the launcher keeps the hub's landing (and the
+    // manager's registration) only when it is handed the landing's own address.
+    const std::string& text = url.absoluteString();
+    if (landingRewardManager_) landingRewardManager_->attach(text, ad, std::move(onStart), std::move(onComplete));
+    Velotra::sharedInstance()->launcher()->open(createLaunchInfo(text, ad));
+}
+
+std::shared_ptr<VLTLaunchInfo> VLTNativeAdInteractor::createLaunchInfo(const std::string& url,
+                                                                       const std::shared_ptr<VLTAd>& ad) {
+    const bool external = !ad || ad->creative()->landingType() != kInAppLandingType;
+    return std::make_shared<VLTLaunchInfo>(url, ad, nullptr, external);
+}
+
+void VLTNativeAdInteractor::recordClickState(const platform::URL& url) {
+    if (!checkStatusUseCase_) return;
+    checkStatusUseCase_->execute(url.absoluteString()).subscribeCompletion([](const platform::Error&) {}, [] {});
+}
+
+void VLTNativeAdInteractor::openSkStoreProduct(const platform::URL& url) {
+    if (!storeKitUseCase_) return;
+    storeKitUseCase_->getStoreKitProduct(url.absoluteString())
+        .subscribe(
+            [](const std::shared_ptr<MivoStoreKitProduct>& product) {
+                std::make_shared<MivoStoreKit>()->openWithStoreKitProduct(product, topViewController());
+            },
+            [](const platform::Error&) {});
+}
+
+platform::Signal<int> VLTNativeAdInteractor::checkLandingTransition(const std::shared_ptr<platform::View>& view) {
+    return MivoLandingTransitionChecker().check(view);
+}
+
+}  // namespace velotra

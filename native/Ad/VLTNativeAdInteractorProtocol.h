@@ -1,0 +1,63 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "core/Ad/Reward/VLTRewardResult.h"
+#include "core/Network/VLTError.h"
+#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/URL.h"
+#include "platform/UI/View.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velotra {
+
+class VLTAd;
+class VLTCreative;
+
+/// What a native ad presenter asks of the core: trackers, video metadata,
+/// rewards, landing pages, the store sheet, click-state and conversion checks
+/// and the landing-transition check. It decides nothing. Called on the main
+/// thread; every callback and signal arrives on the main thread.
+class VELOTRANATIVE_EXPORT VLTNativeAdInteractorProtocol {
+public:
+    using MetadataCompletion = std::function<void(std::shared_ptr<VLTCreative>, std::optional<VLTError>)>;
+    using StartCallback = std::function<void()>;
+    using CompleteCallback = std::function<void(VLTRewardResult)>;
+
+    virtual ~VLTNativeAdInteractorProtocol() = default;
+
+    /// `fetchVideoAdMetadata:onComplete:` - the completion gets the creative
+    /// and no error, or no creative and the error.
+    virtual void fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>& creative, MetadataCompletion onComplete) = 0;
+    /// `requestReward:onStart:onComplete:`
+    virtual void requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart,
+                               CompleteCallback onComplete) = 0;
+    /// `requestConversionTrackingWithUrl:impressionTrackableView:` - the number
+    /// 0 then completion once the conversion is confirmed; fails otherwise.
+    virtual platform::Signal<int> requestConversionTracking(const std::optional<std::string>& url,
+                                                            const std::shared_ptr<platform::View>& view) = 0;
+    /// `recordImpression:`
+    virtual void recordImpression(const std::shared_ptr<VLTAd>& ad) = 0;
+    /// `recordClick:`
+    virtual void recordClick(const std::shared_ptr<VLTAd>& ad) = 0;
+    /// `recordPlayTime:playtime:`
+    virtual void recordPlayTime(const std::shared_ptr<VLTAd>& ad, double playtime) = 0;
+    /// `openUrl:forAd:` - openUrl with no callbacks.
+    virtual void openUrl(const platform::URL& url, const std::shared_ptr<VLTAd>& ad) = 0;
+    /// `openUrl:forAd:onStart:onComplete:` - the landing reward manager is
+    /// attached with the URL's text, then the launcher opens the same text.
+    virtual void openUrl(const platform::URL& url, const std::shared_ptr<VLTAd>& ad, StartCallback onStart,
+                         CompleteCallback onComplete) = 0;
+    /// `recordClickStateWithURL:` - a GET whose answer nobody waits for.
+    virtual void recordClickState(const platform::URL& url) = 0;
+    /// `openSkStoreProductWithURL:`
+    virtual void openSkStoreProduct(const platform::URL& url) = 0;
+    /// `checkLandingTransitionOnImpressionTrackableView:` - one result number.
+    virtual platform::Signal<int> checkLandingTransition(const std::shared_ptr<platform::View>& view) = 0;
+};
+
+}  // namespace velotra

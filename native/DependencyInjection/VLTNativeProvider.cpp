@@ -1,0 +1,44 @@
+#include "native/DependencyInjection/VLTNativeProvider.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Lib/Event/MivoEventProvider.h"
+
+namespace velotra {
+
+VLTNativeProvider::VLTNativeProvider() : VLTNativeProvider(nullptr) {}
+
+VLTNativeProvider::VLTNativeProvider(std::shared_ptr<VLTProvider> provider)
+    : provider_(provider ? std::move(provider) : VelotraInternal::sharedInstance()->provider()) {}
+
+std::shared_ptr<MivoConversionTracker> VLTNativeProvider::conversionTracker() const {
+    return std::make_shared<MivoConversionTracker>(provider_->checkStatusUseCase());
+}
+
+std::shared_ptr<VLTNativeAdPresenter> VLTNativeProvider::createNativeAdPresenter(
+    const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) const {
+    if (!ad) return nullptr;
+    auto tracker = conversionTracker();
+    auto storeKitUseCase = provider_->storeKitUseCase();
+    auto eventRewardUseCase = provider_->eventProvider()->getMivoRequestEventRewardUseCase();
+    auto landingRewardManager = createLandingRewardManager(eventRewardUseCase);
+    auto checkStatusUseCase = provider_->checkStatusUseCase();
+    auto interactor = createNativeAdInteractor(std::move(landingRewardManager), std::move(tracker),
+                                               std::move(checkStatusUseCase), std::move(storeKitUseCase));
+    return VLTNativeAdPresenter::create(ad, view, std::move(interactor));
+}
+
+std::shared_ptr<VLTLandingRewardManager> VLTNativeProvider::createLandingRewardManager(
+    std::shared_ptr<MivoRequestEventRewardUseCase> useCase) const {
+    return std::make_shared<VLTLandingRewardManager>(std::move(useCase));
+}
+
+std::shared_ptr<VLTNativeAdInteractor> VLTNativeProvider::createNativeAdInteractor(
+    std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
+    std::shared_ptr<MivoConversionTracker> conversionTracker,
+    std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
+    std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase) const {
+    return std::make_shared<VLTNativeAdInteractor>(std::move(landingRewardManager), std::move(conversionTracker),
+                                                   std::move(checkStatusUseCase), std::move(storeKitUseCase));
+}
+
+}  // namespace velotra

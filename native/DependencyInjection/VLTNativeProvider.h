@@ -1,0 +1,47 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
+#include "core/Ad/Reward/VLTLandingRewardManager.h"
+#include "core/DependencyInjection/VLTProvider.h"
+#include "native/Ad/VLTNativeAdInteractor.h"
+#include "native/Ad/VLTNativeAdPresenter.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// Wires a native ad presenter to its interactor and the core's use cases,
+/// one fresh set per ad: every presenter has its own interactor, landing
+/// reward manager and conversion tracker, so two ads shown by one view share
+/// nothing. Main thread only.
+class VELOTRANATIVE_EXPORT VLTNativeProvider {
+public:
+    /// `init` - keeps the core provider of the kit's internal instance.
+    VLTNativeProvider();
+    /// On a given core provider (null: the internal instance's).
+    explicit VLTNativeProvider(std::shared_ptr<VLTProvider> provider);
+
+    const std::shared_ptr<VLTProvider>& provider() const { return provider_; }
+    /// `conversionTracker` - a new tracker on the core's check-status use case at every call.
+    std::shared_ptr<MivoConversionTracker> conversionTracker() const;
+
+    /// `createNativeAdPresenterWithAd:view:` - null without an ad.
+    std::shared_ptr<VLTNativeAdPresenter> createNativeAdPresenter(
+        const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) const;
+    /// `createLandingRewardManagerWithRequestEventRewardUseCase:`
+    std::shared_ptr<VLTLandingRewardManager> createLandingRewardManager(
+        std::shared_ptr<MivoRequestEventRewardUseCase> useCase) const;
+    /// `createNativeAdInteractorWithLandingRewardManager:conversionTracker:checkStatusUseCase:storeKitUseCase:`
+    std::shared_ptr<VLTNativeAdInteractor> createNativeAdInteractor(
+        std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
+        std::shared_ptr<MivoConversionTracker> conversionTracker,
+        std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
+        std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase) const;
+
+private:
+    std::shared_ptr<VLTProvider> provider_;
+};
+
+}  // namespace velotra
