@@ -132,6 +132,10 @@ void CurlImageLoader::prefetch(const std::vector<URL>& urls) {
     for (const auto& url : urls) load(url, nullptr);
 }
 
+void CurlImageLoader::cancelLoad(const std::shared_ptr<ImageView>& view) {
+    if (view) latest_.erase(view.get());
+}
+
 void CurlImageLoader::start(const std::string& key, const URL&) {
     std::weak_ptr<CurlImageLoader> weak = weak_from_this();
     Options options = options_;

@@ -45,6 +45,9 @@ public:
     virtual void load(const URL& url, const std::shared_ptr<ImageView>& view, Completion completion = {}) = 0;
     /// Loads every URL into the cache.
     virtual void prefetch(const std::vector<URL>& urls) = 0;
+    /// The view's pending load no longer sets its image (the transfer itself
+    /// goes on for the cache and the other waiters). Nothing by default.
+    virtual void cancelLoad(const std::shared_ptr<ImageView>& /*view*/) {}
 
     static std::shared_ptr<ImageLoader> shared();
     /// Null puts the default (CurlImageLoader) back. Reset between tests.
@@ -70,6 +73,7 @@ public:
 
     void load(const URL& url, const std::shared_ptr<ImageView>& view, Completion completion = {}) override;
     void prefetch(const std::vector<URL>& urls) override;
+    void cancelLoad(const std::shared_ptr<ImageView>& view) override;
 
     /// The cached image of `url`, else null.
     std::shared_ptr<Image> cachedImage(const URL& url) const;
