@@ -2,7 +2,10 @@
 
 #include <VelotraFeedExport.h>
 
+#include "feed/UI/Cell/VLTFeedErrorView.h"
+#include "feed/UI/VLTViewClass.h"
 #include "platform/Foundation/Color.h"
+#include "platform/UI/Font.h"
 #include "platform/UI/Image.h"
 
 #include <memory>
@@ -32,6 +35,10 @@ public:
     /// Nil: "Velotra".
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> v) { title_ = std::move(v); }
+
+    /// The error view class of empty lists; nil: VLTFeedDefaultErrorView.
+    const std::optional<VLTViewClass<VLTFeedErrorView>>& errorViewHolderClass() const { return errorViewHolderClass_; }
+    void setErrorViewHolderClass(std::optional<VLTViewClass<VLTFeedErrorView>> v) { errorViewHolderClass_ = std::move(v); }
 
     bool articlesEnabled() const { return articlesEnabled_; }
     void setArticlesEnabled(bool v) { articlesEnabled_ = v; }
@@ -64,6 +71,9 @@ public:
     void setInquiryButtonIcon(std::shared_ptr<platform::Image> v) { inquiryButtonIcon_ = std::move(v); }
     const std::shared_ptr<platform::Image>& closeButtonIcon() const { return closeButtonIcon_; }
     void setCloseButtonIcon(std::shared_ptr<platform::Image> v) { closeButtonIcon_ = std::move(v); }
+    /// The top bar's title font; nil: the bold system font of 17 points.
+    const std::optional<platform::Font>& titleFont() const { return titleFont_; }
+    void setTitleFont(std::optional<platform::Font> v) { titleFont_ = std::move(v); }
     /// Not above 0: 44.
     double topBarHeight() const { return topBarHeight_; }
     void setTopBarHeight(double v) { topBarHeight_ = v; }
@@ -91,6 +101,7 @@ private:
 
     std::string unitId_;
     std::optional<std::string> title_;
+    std::optional<VLTViewClass<VLTFeedErrorView>> errorViewHolderClass_;
     bool articlesEnabled_ = false;
     bool autoLoadingEnabled_ = false;
     bool tabUiEnabled_ = false;
@@ -104,6 +115,7 @@ private:
     double separatorHorizontalMargin_ = 0;
     std::shared_ptr<platform::Image> inquiryButtonIcon_;
     std::shared_ptr<platform::Image> closeButtonIcon_;
+    std::optional<platform::Font> titleFont_;
     double topBarHeight_ = 0;
     std::optional<platform::Color> tabDefaultColor_;
     std::optional<platform::Color> tabSelectedColor_;

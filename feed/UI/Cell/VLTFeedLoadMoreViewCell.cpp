@@ -1,0 +1,36 @@
+#include "feed/UI/Cell/VLTFeedLoadMoreViewCell.h"
+
+#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+#include "platform/UI/LayoutConstraint.h"
+
+namespace velotra {
+
+namespace {
+constexpr double kHeight = 50;
+}  // namespace
+
+void VLTFeedLoadMoreViewCell::initialize() {
+    setBackgroundColor(platform::Color::clear());
+    const auto& content = contentView();
+    loadMoreView_ = VLTLoadMoreView::create(content ? content->bounds() : platform::Rect{});
+    loadMoreView_->setDelegate(std::static_pointer_cast<VLTFeedLoadMoreViewCell>(shared_from_this()));
+    if (!content) return;
+    content->addSubview(loadMoreView_);
+    loadMoreView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    platform::LayoutConstraint::pinEdges(loadMoreView_, content);
+}
+
+void VLTFeedLoadMoreViewCell::prepareForReuse() {
+    TableViewCell::prepareForReuse();
+    delegate_.reset();
+    loadMoreView_->reset();
+    MivoImpressionTracker::sharedInstance().resetView(loadMoreView_);
+}
+
+void VLTFeedLoadMoreViewCell::loadMore() {
+    if (auto delegate = delegate_.lock()) delegate->loadMore();
+}
+
+double VLTFeedLoadMoreViewCell::fittingHeight(double) const { return kHeight; }
+
+}  // namespace velotra

@@ -1,0 +1,195 @@
+#include "feed/ViewController/VLTFeedContainerViewController.h"
+
+#include "core/Lib/Resource/MivoColor.h"
+#include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
+#include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
+#include "feed/UI/Cell/VLTFeedErrorViewCell.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/LayoutConstraint.h"
+
+namespace velotra {
+
+using platform::IndexPath;
+using platform::TableView;
+using platform::TableViewCell;
+
+namespace {
+constexpr double kDefaultSeparatorHeight = 4;
+
+// Card kinds whose cells are not part of the kit show an empty row.
+constexpr const char* kCardIdentifiers[] = {"carousel", "cpsAd", "ad", "article"};
+}  // namespace
+
+std::shared_ptr<VLTFeedContainerViewController> VLTFeedContainerViewController::create(
+    std::shared_ptr<VLTFeedConfig> config, std::shared_ptr<VLTFeedViewModelProtocol> viewModel,
+    const std::weak_ptr<VLTFeedContainerViewDelegate>& delegate) {
+    auto page = std::make_shared<VLTFeedContainerViewController>();
+    page->setConfig(std::move(config));
+    page->setViewModel(std::move(viewModel));
+    page->setDelegate(delegate);
+    return page;
+}
+
+VLTFeedContainerViewController::VLTFeedContainerViewController() = default;
+
+void VLTFeedContainerViewController::setViewModel(std::shared_ptr<VLTFeedViewModelProtocol> viewModel) {
+    binding_ = platform::ScopedDisposable();
+    viewModel_ = std::move(viewModel);
+    if (!viewModel_) return;
+    std::weak_ptr<VLTFeedContainerViewController> weak =
+        std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
+    binding_ = viewModel_->viewTypes().subscribe([weak](const VLTFeedViewTypes& rows) {
+        if (platform::RunLoop::isMainThread()) {
+            if (auto self = weak.lock()) self->show(rows);
+            return;
+        }
+        platform::RunLoop::main().post([weak, rows] {
+            if (auto self = weak.lock()) self->show(rows);
+        });
+    });
+}
+
+void VLTFeedContainerViewController::show(VLTFeedViewTypes viewTypes) {
+    viewTypes_ = std::move(viewTypes);
+    if (tableView_) tableView_->reloadData();
+}
+
+void VLTFeedContainerViewController::loadView() {
+    setView(std::make_shared<platform::View>(platform::Rect::make(0, 0, 375, 667)));
+}
+
+void VLTFeedContainerViewController::viewDidLoad() {
+    auto root = view();
+    tableView_ = std::make_shared<TableView>();
+    tableView_->setAllowsSelection(false);
+    tableView_->setRowHeight(TableView::kAutomaticDimension);
+    tableView_->setSeparatorStyle(TableView::SeparatorStyle::None);
+    tableView_->setBounces(false);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setBackgroundColor(platform::Color::clear());
+    tableView_->registerCell<VLTFeedCategoryPickerCell>("category");
+    tableView_->registerCell<VLTFeedErrorViewCell>("error");
+    tableView_->registerCell<VLTFeedLoadMoreViewCell>("loadMore");
+    for (const char* identifier : kCardIdentifiers) tableView_->registerCell<TableViewCell>(identifier);
+    auto self = std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
+    tableView_->setDataSource(self);
+    tableView_->setDelegate(self);
+    root->addSubview(tableView_);
+    tableView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    platform::LayoutConstraint::pinEdges(tableView_, root);
+}
+
+int VLTFeedContainerViewController::numberOfRows(TableView&, int) { return static_cast<int>(viewTypes_.size()); }
+
+std::optional<double> VLTFeedContainerViewController::heightForRow(TableView& tableView, IndexPath indexPath) {
+    auto row = static_cast<std::size_t>(indexPath.row);
+    if (row < viewTypes_.size() && std::dynamic_pointer_cast<const VLTFeedViewTypeError>(viewTypes_[row]))
+        return tableView.bounds().height();
+    return std::nullopt;
+}
+
+std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableView& tableView, IndexPath indexPath) {
+    auto row = static_cast<std::size_t>(indexPath.row);
+    const auto& viewType = viewTypes_.at(row);
+    auto self = std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
+    std::shared_ptr<TableViewCell> cell;
+    bool card = false;
+    if (auto category = std::dynamic_pointer_cast<const VLTFeedViewTypeCategory>(viewType)) {
+        auto picker = std::static_pointer_cast<VLTFeedCategoryPickerCell>(tableView.dequeueReusableCell("category", indexPath));
+        picker->setItems(category->categories);
+        picker->setDelegate(self);
+        if (config_) {
+            picker->setBackgroundNormalColor(config_->filterBackgroundDefaultColor());
+            picker->setBackgroundSelectedColor(config_->filterBackgroundSelectedColor());
+            picker->setTitleNormalColor(config_->filterTextDefaultColor());
+            picker->setTitleSelectedColor(config_->filterTextSelectedColor());
+        }
+        cell = picker;
+    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeError>(viewType)) {
+        auto error = std::static_pointer_cast<VLTFeedErrorViewCell>(tableView.dequeueReusableCell("error", indexPath));
+        std::optional<VLTViewClass<VLTFeedErrorView>> errorClass;
+        if (config_) errorClass = config_->errorViewHolderClass();
+        error->setViewHolderClass(errorClass ? *errorClass : VLTViewClass<VLTFeedErrorView>::of<VLTFeedDefaultErrorView>());
+        cell = error;
+    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(viewType)) {
+        auto loadMore =
+            std::static_pointer_cast<VLTFeedLoadMoreViewCell>(tableView.dequeueReusableCell("loadMore", indexPath));
+        loadMore->setDelegate(self);
+        cell = loadMore;
+    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(viewType)) {
+        cell = tableView.dequeueReusableCell("carousel", indexPath);
+    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCpsAd>(viewType)) {
+        cell = tableView.dequeueReusableCell("cpsAd", indexPath);
+        card = true;
+    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeAd>(viewType)) {
+        cell = tableView.dequeueReusableCell("ad", indexPath);
+        card = true;
+    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(viewType)) {
+        cell = tableView.dequeueReusableCell("article", indexPath);
+        card = true;
+    }
+    if (!cell) cell = platform::ReusableCell::make<TableViewCell>();
+    configureSeparator(*cell, card && row + 1 < viewTypes_.size());
+    return cell;
+}
+
+void VLTFeedContainerViewController::configureSeparator(TableViewCell& cell, bool due) const {
+    const auto& content = cell.contentView();
+    if (!content) return;
+    auto existing = content->viewWithTag(kSeparatorTag);
+    if (!due) {
+        if (existing && existing != content) existing->removeFromSuperview();
+        return;
+    }
+    if (existing && existing != content) return;
+    auto separator = std::make_shared<platform::View>();
+    separator->setTag(kSeparatorTag);
+    double height = kDefaultSeparatorHeight;
+    double margin = 0;
+    std::optional<platform::Color> color;
+    if (config_) {
+        if (config_->separatorHeight() != 0) height = config_->separatorHeight();
+        margin = config_->separatorHorizontalMargin();
+        color = config_->separatorColor();
+    }
+    separator->setBackgroundColor(color ? *color : MivoColor::trn_gray_lightest());
+    separator->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content->addSubview(separator);
+    platform::LayoutConstraint::activate({
+        separator->leadingAnchor().constraintEqualTo(content->leadingAnchor(), margin),
+        separator->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -margin),
+        separator->topAnchor().constraintEqualTo(content->bottomAnchor()),
+        separator->heightAnchor().constraintEqualToConstant(height),
+    });
+}
+
+void VLTFeedContainerViewController::scrollViewDidScroll(platform::ScrollView& scrollView) {
+    if (auto delegate = delegate_.lock()) delegate->feedScrollViewDidScroll(scrollView);
+}
+
+void VLTFeedContainerViewController::categoryPickerdidSelectAll(VLTCategoryPicker&) {
+    if (viewModel_) viewModel_->didSelectCategory(std::nullopt);
+}
+
+void VLTFeedContainerViewController::categoryPicker(VLTCategoryPicker&, const std::string& category) {
+    if (viewModel_) viewModel_->didSelectCategory(category);
+}
+
+void VLTFeedContainerViewController::loadMore() {
+    if (viewModel_) viewModel_->loadMoreItems();
+}
+
+void VLTFeedContainerViewController::scrollToTop() {
+    if (tableView_) tableView_->setContentOffset(platform::Point{0, 0}, true);
+}
+
+void VLTFeedContainerViewController::didNavigtaionClickOnViewType(const VLTFeedViewTypeCarousel& viewType) {
+    auto delegate = delegate_.lock();
+    if (!delegate) return;
+    if (viewType.isShopping)
+        delegate->showShoppingTab();
+    else
+        delegate->showOfferTab();
+}
+
+}  // namespace velotra

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <VelotraFeedExport.h>
+
+#include "feed/UI/Cell/VLTFeedLoadMoreViewCell.h"
+#include "feed/UI/Component/VLTCategoryPicker.h"
+#include "feed/VLTFeedConfig.h"
+#include "feed/ViewModel/VLTFeedViewModelProtocol.h"
+#include "feed/ViewModel/VLTFeedViewType.h"
+#include "platform/Foundation/Signal.h"
+#include "platform/UI/TableView.h"
+#include "platform/UI/ViewController.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// What a feed page tells its screen. Held weakly by the page; main thread.
+class VELOTRAFEED_EXPORT VLTFeedContainerViewDelegate {
+public:
+    virtual ~VLTFeedContainerViewDelegate() = default;
+    /// A carousel's arrow asked for the offers tab.
+    virtual void showOfferTab() = 0;
+    /// A carousel's arrow asked for the shopping tab.
+    virtual void showShoppingTab() = 0;
+    /// `feedScrollViewDidScroll:` (optional) - the page's list scrolled.
+    virtual void feedScrollViewDidScroll(platform::ScrollView& scrollView) { (void)scrollView; }
+};
+
+/// One page of the feed: a plain table of the rows its tab view model
+/// publishes, one cell per row, with the configured card classes and
+/// separators. It passes scrolling up to its screen, category choices and
+/// load-more requests down to its view model. The rows shown are always the
+/// last array the view model published. Main thread only.
+///
+/// Rows of a card kind whose cell class is not part of the kit show as empty
+/// rows of no height.
+class VELOTRAFEED_EXPORT VLTFeedContainerViewController : public platform::ViewController,
+                                                          public platform::TableViewDataSource,
+                                                          public platform::TableViewDelegate,
+                                                          public VLTCategoryPickerDelegate,
+                                                          public VLTFeedLoadMoreViewCellDelegate {
+public:
+    /// The tag of a row's separator view.
+    static constexpr int kSeparatorTag = 50000;
+
+    static std::shared_ptr<VLTFeedContainerViewController> create(
+        std::shared_ptr<VLTFeedConfig> config, std::shared_ptr<VLTFeedViewModelProtocol> viewModel,
+        const std::weak_ptr<VLTFeedContainerViewDelegate>& delegate);
+    VLTFeedContainerViewController();
+
+    const std::shared_ptr<VLTFeedConfig>& config() const { return config_; }
+    void setConfig(std::shared_ptr<VLTFeedConfig> config) { config_ = std::move(config); }
+    const std::shared_ptr<VLTFeedViewModelProtocol>& viewModel() const { return viewModel_; }
+    /// Keeps the view model and shows each row array it publishes.
+    void setViewModel(std::shared_ptr<VLTFeedViewModelProtocol> viewModel);
+    std::shared_ptr<VLTFeedContainerViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::weak_ptr<VLTFeedContainerViewDelegate>& delegate) { delegate_ = delegate; }
+
+    const VLTFeedViewTypes& viewTypes() const { return viewTypes_; }
+    /// The table (null before the view loads).
+    std::shared_ptr<platform::TableView> scrollView() const { return tableView_; }
+
+    /// `scrollToTop` - the list back to its top.
+    void scrollToTop();
+    /// `didNavigtaionClickOnViewType:` - a carousel's arrow: the shopping tab
+    /// for a shopping carousel, else the offers tab.
+    void didNavigtaionClickOnViewType(const VLTFeedViewTypeCarousel& viewType);
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    int numberOfRows(platform::TableView&, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& tableView,
+                                                        platform::IndexPath indexPath) override;
+    std::optional<double> heightForRow(platform::TableView& tableView, platform::IndexPath indexPath) override;
+    void scrollViewDidScroll(platform::ScrollView& scrollView) override;
+
+    void categoryPickerdidSelectAll(VLTCategoryPicker& picker) override;
+    void categoryPicker(VLTCategoryPicker& picker, const std::string& category) override;
+    void loadMore() override;
+
+private:
+    void show(VLTFeedViewTypes viewTypes);
+    /// A separator under card rows that are not last; a last row loses its own.
+    void configureSeparator(platform::TableViewCell& cell, bool due) const;
+
+    std::shared_ptr<VLTFeedConfig> config_;
+    std::shared_ptr<VLTFeedViewModelProtocol> viewModel_;
+    std::weak_ptr<VLTFeedContainerViewDelegate> delegate_;
+    VLTFeedViewTypes viewTypes_;
+    std::shared_ptr<platform::TableView> tableView_;
+    platform::ScopedDisposable binding_;
+};
+
+}  // namespace velotra

@@ -1,0 +1,318 @@
+#include "feed/ViewController/VLTFeedContainerViewController.h"
+
+#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+#include "core/Lib/Resource/MivoResource.h"
+#include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
+#include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
+#include "feed/UI/Cell/VLTFeedErrorViewCell.h"
+#include "feed/ViewModel/VLTFeedViewModelFactory.h"
+#include "platform/UI/ActivityIndicatorView.h"
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Label.h"
+#include "testing/FeedViewModelTestSupport.h"
+#include "testing/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+using velotra::testing::FakeRepository;
+
+namespace {
+
+// A tab view model whose rows the test publishes.
+class ScriptedViewModel : public VLTFeedViewModelProtocol {
+public:
+    void loadMoreItems() override { ++loadMores; }
+    Stream<VLTFeedViewTypes> viewTypes() const override { return rows.asStream(); }
+    std::shared_ptr<VLTFeedConfig> config() const override { return nullptr; }
+    void setConfig(std::shared_ptr<VLTFeedConfig>) override {}
+    std::shared_ptr<VLTFeedItemRepository> repository() const override { return nullptr; }
+    void setRepository(std::shared_ptr<VLTFeedItemRepository>) override {}
+    void didSelectCategory(const std::optional<std::string>& category) override {
+        categories.push_back(category.value_or("all"));
+    }
+    BehaviourSubject<VLTFeedViewTypes> rows{VLTFeedViewTypes{}};
+    int loadMores = 0;
+    std::vector<std::string> categories;
+};
+
+struct RecordingScreen : VLTFeedContainerViewDelegate {
+    void showOfferTab() override { heard.push_back("offers"); }
+    void showShoppingTab() override { heard.push_back("shopping"); }
+    void feedScrollViewDidScroll(ScrollView& scrollView) override {
+        heard.push_back("scrolled " + std::to_string(static_cast<int>(scrollView.contentOffset().y)));
+    }
+    std::vector<std::string> heard;
+};
+
+template <class Row>
+std::shared_ptr<const VLTFeedViewType> row() {
+    return std::make_shared<Row>();
+}
+
+std::shared_ptr<const VLTFeedViewType> adRow(int id) {
+    auto r = std::make_shared<VLTFeedViewTypeAd>();
+    r->ad = velotra::testing::makeAd(id);
+    return r;
+}
+
+std::shared_ptr<const VLTFeedViewType> articleRow(int id) {
+    auto r = std::make_shared<VLTFeedViewTypeArticle>();
+    r->article = velotra::testing::makeArticle(id);
+    return r;
+}
+
+// A host's error view that changes its title alone.
+class TitledErrorView : public VLTFeedDefaultErrorView {
+public:
+    using VLTFeedDefaultErrorView::VLTFeedDefaultErrorView;
+    std::string errorTitleText() const override { return "Host title"; }
+};
+
+// A card row of 100 points, standing in for the ad and article cards.
+class CardCell : public TableViewCell {
+public:
+    double fittingHeight(double) const override { return 100; }
+};
+
+class PlainErrorView : public VLTFeedErrorView {
+public:
+    using VLTFeedErrorView::VLTFeedErrorView;
+};
+
+struct FeedPageTest : ::testing::Test, velotra::testing::ScreenHarness {
+    std::shared_ptr<VLTFeedConfig> config = std::make_shared<VLTFeedConfig>("unit-1");
+    std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
+
+    std::shared_ptr<VLTFeedContainerViewController> show(std::shared_ptr<VLTFeedViewModelProtocol> model,
+                                                         bool cards = false) {
+        auto page = VLTFeedContainerViewController::create(config, std::move(model), screen);
+        page->view();
+        if (cards)
+            for (const char* kind : {"ad", "article"}) page->scrollView()->registerCell<CardCell>(kind);
+        root->addChild(page);
+        root->view()->addSubview(page->view());
+        page->view()->setFrame(root->view()->bounds());
+        settle();
+        return page;
+    }
+
+    std::shared_ptr<VLTFeedLoadMoreViewCell> loadMoreCell(const VLTFeedContainerViewController& page) {
+        for (const auto& cell : page.scrollView()->visibleCells())
+            if (auto loadMore = std::dynamic_pointer_cast<VLTFeedLoadMoreViewCell>(cell)) return loadMore;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(FeedPageTest, ALoadMoreRowAsksOncePerVisibleStretch) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({row<VLTFeedViewTypeError>(), row<VLTFeedViewTypeLoadMore>()});
+    auto page = show(model);
+    auto table = page->scrollView();
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).height(), table->bounds().height());
+
+    advance(0.5);  // below the fold: nothing asked
+    EXPECT_EQ(model->loadMores, 0);
+
+    table->setContentOffset(Point{0, 50});
+    settle();
+    auto cell = loadMoreCell(*page);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 1}).height(), 50);
+    advance(1.0);
+    EXPECT_EQ(model->loadMores, 1);  // one stretch, one request
+    EXPECT_TRUE(cell->loadMoreView()->indicatorView()->isAnimating());
+
+    table->setContentOffset(Point{0, 0});
+    settle();
+    advance(0.5);
+    table->setContentOffset(Point{0, 50});
+    settle();
+    advance(0.5);
+    EXPECT_EQ(model->loadMores, 2);  // out and back: another
+
+    // New rows reload the table: the row still in view starts a new stretch.
+    model->rows.sendNext({row<VLTFeedViewTypeError>(), row<VLTFeedViewTypeLoadMore>()});
+    settle();
+    advance(0.5);
+    EXPECT_EQ(model->loadMores, 3);
+}
+
+TEST_F(FeedPageTest, AFailedPageRemovesTheLoadMoreRowAndAsksNoMore) {
+    config->setAutoLoadingEnabled(true);
+    auto repository = std::make_shared<FakeRepository>();
+    repository->setItems(velotra::testing::adItems({velotra::testing::makeAd(1)}));
+    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeSingleList);
+    model->setConfig(config);
+    model->setRepository(repository);
+    auto page = show(model);
+    EXPECT_EQ(velotra::testing::describe(page->viewTypes()), "Ad1 LoadMore");
+
+    advance(0.5);
+    ASSERT_EQ(repository->calls, std::vector<std::string>{"items"});
+    repository->pending[0].fail(Error("D", 4));
+    settle();
+    EXPECT_EQ(velotra::testing::describe(page->viewTypes()), "Ad1");
+    EXPECT_EQ(loadMoreCell(*page), nullptr);
+    advance(2.0);
+    EXPECT_EQ(repository->calls, std::vector<std::string>{"items"});
+}
+
+TEST_F(FeedPageTest, AClosedPageLeavesNothingAliveInTheTracker) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({row<VLTFeedViewTypeLoadMore>()});
+    std::weak_ptr<VLTFeedContainerViewController> weakPage;
+    std::weak_ptr<VLTLoadMoreView> weakView;
+    {
+        auto page = show(model);
+        weakPage = page;
+        auto cell = loadMoreCell(*page);
+        ASSERT_NE(cell, nullptr);
+        weakView = cell->loadMoreView();
+        EXPECT_TRUE(MivoImpressionTracker::sharedInstance().isRegistered(cell->loadMoreView().get()));
+        advance(0.5);
+        EXPECT_EQ(model->loadMores, 1);
+        page->view()->removeFromSuperview();
+        page->removeFromParent();
+    }
+    advance(0.5);
+    EXPECT_TRUE(weakPage.expired());
+    EXPECT_TRUE(weakView.expired());
+    EXPECT_EQ(MivoImpressionTracker::sharedInstance().registeredCount(), 0u);
+}
+
+TEST_F(FeedPageTest, SeparatorsGoUnderCardsThatAreNotLast) {
+    config->setSeparatorHorizontalMargin(10);
+    struct Case {
+        double configured;
+        double height;
+    };
+    for (auto c : {Case{0, 4}, Case{1.5, 1.5}}) {
+        config->setSeparatorHeight(c.configured);
+        auto model = std::make_shared<ScriptedViewModel>();
+        auto categories = std::make_shared<VLTFeedViewTypeCategory>();
+        categories->categories = {"SNS"};
+        model->rows.sendNext({categories, adRow(1), articleRow(2), row<VLTFeedViewTypeLoadMore>()});
+        auto page = show(model, true);
+        auto cells = page->scrollView()->visibleCells();
+        ASSERT_EQ(cells.size(), 4u);
+        std::vector<bool> separated;
+        for (const auto& cell : cells) separated.push_back(cell->contentView()->viewWithTag(50000) != nullptr);
+        EXPECT_EQ(separated, (std::vector<bool>{false, true, true, false}));
+        auto separator = cells[1]->contentView()->viewWithTag(50000);
+        EXPECT_EQ(separator->frame(), Rect::make(10, cells[1]->contentView()->bounds().height(), 355, c.height));
+        page->view()->removeFromSuperview();
+        page->removeFromParent();
+    }
+
+    // [Ad, Ad]: the last ad has none until a page makes it not last.
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({adRow(1), adRow(2)});
+    auto page = show(model, true);
+    auto cells = page->scrollView()->visibleCells();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_NE(cells[0]->contentView()->viewWithTag(50000), nullptr);
+    EXPECT_EQ(cells[1]->contentView()->viewWithTag(50000), nullptr);
+    model->rows.sendNext({adRow(1), adRow(2), adRow(3)});
+    settle();
+    cells = page->scrollView()->visibleCells();
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_NE(cells[1]->contentView()->viewWithTag(50000), nullptr);
+    EXPECT_EQ(cells[2]->contentView()->viewWithTag(50000), nullptr);
+}
+
+TEST_F(FeedPageTest, ChoicesArrowsAndScrollingAreRelayed) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    auto categories = std::make_shared<VLTFeedViewTypeCategory>();
+    categories->categories = {"SNS", "Mission"};
+    model->rows.sendNext({categories, row<VLTFeedViewTypeError>()});
+    config->setFilterTextDefaultColor(Color{1, 0, 0, 1});
+    auto page = show(model);
+    auto cell = std::dynamic_pointer_cast<VLTFeedCategoryPickerCell>(page->scrollView()->visibleCells().at(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->picker()->titleNormalColor(), (Color{1, 0, 0, 1}));
+    ASSERT_TRUE(tap(cell->picker()->itemViews()[2]));
+    ASSERT_TRUE(tap(cell->picker()->itemViews()[0]));
+    EXPECT_EQ(model->categories, (std::vector<std::string>{"Mission", "all"}));
+
+    VLTFeedViewTypeCarousel shopping;
+    shopping.isShopping = true;
+    page->didNavigtaionClickOnViewType(shopping);
+    page->didNavigtaionClickOnViewType(VLTFeedViewTypeCarousel{});
+    page->scrollView()->setContentOffset(Point{0, 30});
+    EXPECT_EQ(screen->heard, (std::vector<std::string>{"shopping", "offers", "scrolled 30"}));
+    page->scrollToTop();
+    EXPECT_EQ(page->scrollView()->contentOffset(), (Point{0, 0}));
+}
+
+TEST_F(FeedPageTest, ErrorRowsShowTheConfiguredViewFillingThePage) {
+    const std::string defaultTitle = MivoResource::localizedString("mv_feed_default_error_view_title");
+    const std::string defaultDescription = MivoResource::localizedString("mv_feed_default_error_view_description");
+    struct Case {
+        const char* name;
+        std::optional<VLTViewClass<VLTFeedErrorView>> errorClass;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"default", std::nullopt, defaultTitle},
+        {"a subclass that changes the title alone", VLTViewClass<VLTFeedErrorView>::of<TitledErrorView>(),
+         "Host title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->setErrorViewHolderClass(c.errorClass);
+        auto model = std::make_shared<ScriptedViewModel>();
+        model->rows.sendNext({row<VLTFeedViewTypeError>()});
+        auto page = show(model);
+        auto cell = std::dynamic_pointer_cast<VLTFeedErrorViewCell>(page->scrollView()->visibleCells().at(0));
+        ASSERT_NE(cell, nullptr);
+        auto view = std::dynamic_pointer_cast<VLTFeedDefaultErrorView>(cell->viewHolder());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->frame(), Rect::make(0, 0, 375, 812));
+        EXPECT_EQ(view->errorTitleLabel()->text(), c.title);
+        EXPECT_EQ(view->errorDescriptionLabel()->text(), defaultDescription);
+        ASSERT_NE(view->errorImageView()->image(), nullptr);
+        EXPECT_EQ(view->errorImageView()->image()->name, "feed_empty");
+
+        // The picture is half the row wide and square; title 22 under it, the
+        // description 10 under the title, 40 in from each side; centred.
+        auto image = view->errorImageView()->frame();
+        auto title = view->errorTitleLabel()->frame();
+        auto description = view->errorDescriptionLabel()->frame();
+        EXPECT_EQ(image, Rect::make(93.75, 0, 187.5, 187.5));
+        EXPECT_EQ(title.minY(), image.maxY() + 22);
+        EXPECT_EQ(description.minY(), title.maxY() + 10);
+        EXPECT_EQ(title.minX(), 40);
+        EXPECT_EQ(description.width(), 295);
+        auto block = view->container()->frame();
+        EXPECT_DOUBLE_EQ(block.midY(), 406);
+        EXPECT_EQ(block.height(), description.maxY());
+        page->view()->removeFromSuperview();
+        page->removeFromParent();
+    }
+}
+
+TEST(FeedErrorViewCellTest, TheFirstClassStaysAndAssignedContentsReplaceTheDefaults) {
+    auto cell = ReusableCell::make<VLTFeedErrorViewCell>("error");
+    cell->setViewHolderClass(VLTViewClass<VLTFeedErrorView>::of<PlainErrorView>());
+    auto first = cell->viewHolder();
+    cell->setViewHolderClass(VLTViewClass<VLTFeedErrorView>::of<VLTFeedDefaultErrorView>());
+    EXPECT_EQ(cell->viewHolder(), first);
+    EXPECT_NE(std::dynamic_pointer_cast<PlainErrorView>(first), nullptr);
+
+    auto view = VLTViewClass<VLTFeedErrorView>::of<VLTFeedDefaultErrorView>().create(Rect::make(0, 0, 300, 400));
+    auto error = std::static_pointer_cast<VLTFeedDefaultErrorView>(view);
+    error->setErrorTitleText("Assigned");
+    error->setErrorDescriptionText("Nothing yet");
+    auto picture = Image::filled(Color{0, 0, 0, 1}, Size{10, 10});
+    error->setErrorImage(picture);
+    EXPECT_EQ(error->errorTitleLabel()->text(), "Assigned");
+    EXPECT_EQ(error->errorDescriptionLabel()->text(), "Nothing yet");
+    EXPECT_EQ(error->errorImageView()->image(), picture);
+}
