@@ -5,6 +5,7 @@
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTLog.h"
 #include "feed/VLTFeedHandler.h"
+#include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
 #include "platform/Foundation/Log.h"
 #include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/NotificationCenter.h"
@@ -63,6 +64,7 @@ void resetProcess() {
     platform::BackgroundQueue::shared().drain();
 
     VLTFeedHandler::setScreenHooks({});
+    VLTInterstitialScreenFactory::setShared(nullptr);
     MivoImpressionTrackerTestAccess::reset();
     KestradBrowserTestAccess::reset();
     VLTAdPool::sharedInstance()->setPool({});

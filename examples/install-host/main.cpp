@@ -5,6 +5,7 @@
 #include "core/VLTConfig.h"
 #include "core/VLTConstants.h"
 #include "core/Velotra.h"
+#include "interstitial/VLTInterstitialAdHandler.h"
 #include "platform/RunLoop/RunLoop.h"
 
 #include <poll.h>
@@ -50,6 +51,22 @@ int main() {
         [&](const velotra::VLTError& error) { code = static_cast<int>(error.code()); });
     if (!runHostLoopUntil([&] { return code.has_value(); }) || *code != 2) {
         std::puts("install-host: the ad load did not fail with code 2");
+        return 1;
+    }
+    // The interstitial handler passes the loader's failure on to the host's delegate.
+    struct Delegate : velotra::VLTInterstitialAdHandlerDelegate {
+        std::optional<int> code;
+        void interstitialAdHandlerDidFailToLoadAd(const std::shared_ptr<velotra::VLTInterstitialAdHandler>&,
+                                                  const velotra::VLTError& error) override {
+            code = static_cast<int>(error.code());
+        }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto handler = velotra::VLTInterstitialAdHandler::create("install-host-unit", velotra::VLTInterstitialTypeDialog);
+    handler->setDelegate(delegate);
+    handler->show(std::make_shared<velotra::platform::ViewController>(), nullptr);
+    if (!runHostLoopUntil([&] { return delegate->code.has_value(); }) || *delegate->code != 2) {
+        std::puts("install-host: the interstitial load did not fail with code 2");
         return 1;
     }
     std::printf("install-host: Velotra %s answered as expected\n", velotra::VelotraVersionString);

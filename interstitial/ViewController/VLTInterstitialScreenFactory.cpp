@@ -1,0 +1,67 @@
+#include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
+
+#include "core/Utils/VLTLog.h"
+
+#include <mutex>
+
+namespace velotra {
+
+namespace {
+
+/// The library's own screens.
+class StandardScreens final : public VLTInterstitialScreenFactory {
+public:
+    std::shared_ptr<platform::ViewController> makeDialog(
+        DialogKind, const std::shared_ptr<VLTAd>&, const std::shared_ptr<VLTInterstitialConfig>&,
+        const std::shared_ptr<VLTInterstitialViewControllerDelegate>&) override {
+        VLTLog("The interstitial dialog is not available in this build");
+        return nullptr;
+    }
+
+    std::shared_ptr<platform::ViewController> makeBottomSheet(
+        const std::vector<std::shared_ptr<VLTAd>>&, const std::shared_ptr<VLTInterstitialConfig>&,
+        const std::shared_ptr<VLTInterstitialViewControllerDelegate>&) override {
+        VLTLog("The interstitial bottom sheet is not available in this build");
+        return nullptr;
+    }
+
+    std::shared_ptr<platform::TransitioningDelegate> makeFullscreenTransition() override { return nullptr; }
+};
+
+std::mutex& factoryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<VLTInterstitialScreenFactory>& installed() {
+    static auto* factory = new std::shared_ptr<VLTInterstitialScreenFactory>();  // lives for the process
+    return *factory;
+}
+
+}  // namespace
+
+std::shared_ptr<VLTInterstitialScreenFactory> VLTInterstitialScreenFactory::shared() {
+    {
+        std::lock_guard lock(factoryMutex());
+        if (installed()) return installed();
+    }
+    static const auto standard = std::make_shared<StandardScreens>();
+    return standard;
+}
+
+void VLTInterstitialScreenFactory::setShared(std::shared_ptr<VLTInterstitialScreenFactory> factory) {
+    std::lock_guard lock(factoryMutex());
+    installed() = std::move(factory);
+}
+
+VLTInterstitialScreenFactory::DialogKind VLTInterstitialDialogKindFor(platform::DeviceOrientation orientation) {
+    switch (orientation) {
+        case platform::DeviceOrientation::LandscapeLeft:
+        case platform::DeviceOrientation::LandscapeRight:
+            return VLTInterstitialScreenFactory::DialogKind::Landscape;
+        default:
+            return VLTInterstitialScreenFactory::DialogKind::Portrait;
+    }
+}
+
+}  // namespace velotra

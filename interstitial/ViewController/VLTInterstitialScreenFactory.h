@@ -1,0 +1,54 @@
+#pragma once
+
+// Not installed: how the interstitial handler makes its screens.
+
+#include <VelotraInterstitialExport.h>
+
+#include "core/Models/VLTAd.h"
+#include "interstitial/VLTInterstitialConfig.h"
+#include "interstitial/ViewController/VLTInterstitialViewControllerDelegate.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/PresentationController.h"
+#include "platform/UI/ViewController.h"
+
+#include <memory>
+#include <vector>
+
+namespace velotra {
+
+/// Makes the screens the interstitial handler presents. Each screen holds
+/// the delegate it is given strongly. A factory may answer null where it has
+/// no screen; the handler then presents nothing and reports a failure.
+/// Main thread.
+class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialScreenFactory {
+public:
+    enum class DialogKind { Portrait, Landscape };
+
+    virtual ~VLTInterstitialScreenFactory() = default;
+
+    /// A dialog showing one ad.
+    virtual std::shared_ptr<platform::ViewController> makeDialog(
+        DialogKind kind, const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTInterstitialConfig>& config,
+        const std::shared_ptr<VLTInterstitialViewControllerDelegate>& delegate) = 0;
+
+    /// A bottom sheet paging through `ads`.
+    virtual std::shared_ptr<platform::ViewController> makeBottomSheet(
+        const std::vector<std::shared_ptr<VLTAd>>& ads, const std::shared_ptr<VLTInterstitialConfig>& config,
+        const std::shared_ptr<VLTInterstitialViewControllerDelegate>& delegate) = 0;
+
+    /// The transitioning delegate a bottom sheet is presented with (null: the
+    /// toolkit's default presentation).
+    virtual std::shared_ptr<platform::TransitioningDelegate> makeFullscreenTransition() = 0;
+
+    /// The factory in use: the one installed, else the library's own screens.
+    static std::shared_ptr<VLTInterstitialScreenFactory> shared();
+    /// Installs `factory` for every handler; null puts the library's own back.
+    static void setShared(std::shared_ptr<VLTInterstitialScreenFactory> factory);
+};
+
+/// The dialog that fits a device orientation: landscape for landscape left
+/// and right, portrait for every other one (upside down, flat, unknown).
+VELOTRAINTERSTITIAL_EXPORT VLTInterstitialScreenFactory::DialogKind VLTInterstitialDialogKindFor(
+    platform::DeviceOrientation orientation);
+
+}  // namespace velotra
