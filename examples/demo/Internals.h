@@ -8,6 +8,7 @@
 
 #include "core/Lib/Insight/MivoInsightProvider.h"
 #include "core/Models/VLTAd.h"
+#include "platform/UI/ViewController.h"
 
 #include <cstddef>
 #include <memory>
@@ -38,6 +39,14 @@ bool clickUrlMatchesChecksum(const std::string& url);
 
 // Whether the kit still holds a bearer token.
 bool authTokenStored();
+
+// Until the kit's own interstitial screens are built, the interstitial
+// handler presents a plain stand-in screen that lists its ads in labels.
+void installStandInInterstitialScreens();
+
+// Closes a stand-in interstitial screen as its close button would: the
+// handler hears of it first, then the screen is dismissed.
+void closeInterstitialScreen(const std::shared_ptr<velotra::platform::ViewController>& screen);
 
 // Trackers, landing rewards and a video reward over `ads`, as the kit's ad
 // views run them; prints each step and result.

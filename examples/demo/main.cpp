@@ -20,6 +20,7 @@
 #include "platform/Services/KeyValueStore.h"
 #include "widget/VLTWidget.h"
 
+#include "InterstitialDemo.h"
 #include "ScreensDemo.h"
 #include "WebPageDemo.h"
 
@@ -333,9 +334,11 @@ int main(int argc, char** argv) {
     bool rewardOk = demo::runRewardRoad(loadAllAds("demo-unit"));
     bool webPageOk = velotra::demo::runWebPageRoad(standinOrigin());
     bool screensOk = velotra::demo::runScreensRoad();
+    bool interstitialOk = velotra::demo::runInterstitialRoad();
 
     bool signOutOk = runSignOutRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && signOutOk ? 0 : 1;
+    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && interstitialOk &&
+                   signOutOk ? 0 : 1;
 }
