@@ -41,7 +41,38 @@ std::string VLTDeviceInfo::screenResolution() {
            std::to_string(pixels(screen.height, screen.scale));
 }
 
+namespace {
+
+std::string readNetworkType();
+
+}  // namespace
+
 std::string VLTDeviceInfo::networkType() {
+    // Read again only when the system or the platform layer reported a change
+    // (reachability, telephony, a facility replaced), not on every request.
+    struct Cache {
+        std::mutex mutex;
+        std::optional<std::string> value;
+        std::uint64_t generation = 0;
+    };
+    static Cache* cache = new Cache();  // lives for the process
+    if (!platform::facts::networkChangesReported()) return readNetworkType();
+    // Taken before the read: a change during the read is read again next time.
+    const std::uint64_t generation = platform::facts::generation();
+    {
+        std::lock_guard lock(cache->mutex);
+        if (cache->value && cache->generation == generation) return *cache->value;
+    }
+    std::string value = readNetworkType();
+    std::lock_guard lock(cache->mutex);
+    cache->value = value;
+    cache->generation = generation;
+    return value;
+}
+
+namespace {
+
+std::string readNetworkType() {
     auto reachability = VLTReachability::reachabilityForInternetConnection();
     auto status = reachability ? reachability->currentReachabilityStatus() : VLTNotReachable;
     if (status == VLTReachableViaWiFi) return "wifi";
@@ -69,6 +100,8 @@ std::string VLTDeviceInfo::networkType() {
             return "wwan";
     }
 }
+
+}  // namespace
 
 std::string VLTDeviceInfo::userAgent() {
     auto kit = VLTCoreBundle::info();

@@ -15,4 +15,13 @@ VELOTRAPLATFORM_EXPORT std::uint64_t generation();
 /// Moves the generation on (the facilities call it; nothing else should).
 VELOTRAPLATFORM_EXPORT void changed();
 
+/// True while the system's reports of link and address changes are being
+/// watched (a thread of the reachability service, blocked on a routing
+/// socket, started by the first call in a process): each report moves the
+/// generation, as the reachability service's setFlags, useSystemFlags and
+/// setHandlesAvailable do, so a reader that needs the network facts often
+/// (every request) reads them again only when the generation moved. False
+/// when the system offers no such reports: read them every time.
+VELOTRAPLATFORM_EXPORT bool networkChangesReported();
+
 }  // namespace velotra::platform::facts

@@ -1,8 +1,10 @@
 #include "platform/Services/Reachability.h"
 
 #include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/FactsGeneration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ifaddrs.h>
@@ -10,7 +12,9 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velotra::platform {
@@ -37,6 +41,21 @@ std::optional<ReachabilityFlags> readInterfaceFlags() {
     if (other) return ReachabilityFlag::Reachable;
     if (cellular) return ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN;
     return ReachabilityFlags{0};
+}
+
+// A routing socket subscribed to link and address changes; -1 when the
+// system refuses one.
+int subscribedRoutingSocket(int extraFlags) {
+    int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | extraFlags, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Reading the interface list is a full routing dump (tens of microseconds), and
@@ -70,16 +89,7 @@ private:
         fd_ = -1;
         known_.reset();
         owner_ = pid;
-        int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
-        if (fd < 0) return;
-        sockaddr_nl address{};
-        address.nl_family = AF_NETLINK;
-        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return;
-        }
-        fd_ = fd;
+        fd_ = subscribedRoutingSocket(SOCK_NONBLOCK);
     }
 
     // Empties the socket; true when anything arrived or may have been lost.
@@ -109,6 +119,76 @@ private:
     pid_t owner_ = 0;
     int fd_ = -1;
     std::optional<ReachabilityFlags> known_;
+};
+
+// Watches the system's reports of link and address changes on a thread of
+// its own, blocked in a read of its own routing socket, and moves the
+// device-facts generation on each. A forked child starts its own (the
+// thread does not survive the fork).
+class ChangeWatcher {
+public:
+    static ChangeWatcher& shared() {
+        static auto* watcher = [] {
+            auto* created = new ChangeWatcher();  // lives for the process
+            // The lock is held across a fork, so the child's copy is in a known state.
+            ::pthread_atfork([] { shared().mutex_.lock(); }, [] { shared().mutex_.unlock(); },
+                             [] { shared().forked(); });
+            return created;
+        }();
+        return *watcher;
+    }
+
+    bool active() {
+        if (running_.load(std::memory_order_acquire)) return true;
+        std::lock_guard lock(mutex_);
+        if (running_.load(std::memory_order_relaxed)) return true;
+        if (refused_) return false;
+        const int fd = subscribedRoutingSocket(0);
+        if (fd < 0) {
+            refused_ = true;
+            return false;
+        }
+        try {
+            std::thread([this, fd] { watch(fd); }).detach();
+        } catch (const std::exception&) {
+            ::close(fd);
+            refused_ = true;
+            return false;
+        }
+        running_.store(true, std::memory_order_release);
+        return true;
+    }
+
+private:
+    void watch(int fd) {
+        char buffer[4096];  // the contents do not matter; a longer message is still consumed whole
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n >= 0 || errno == ENOBUFS) {  // a report, or reports the kernel dropped
+                facts::changed();
+                continue;
+            }
+            if (errno == EINTR) continue;
+            // The socket cannot be trusted any more: readers read every time.
+            std::lock_guard lock(mutex_);
+            refused_ = true;
+            running_.store(false, std::memory_order_release);
+            facts::changed();
+            ::close(fd);
+            return;
+        }
+    }
+
+    // In the child of a fork, holding the lock: the parent's watcher thread is not here.
+    void forked() {
+        running_.store(false, std::memory_order_relaxed);
+        refused_ = false;
+        mutex_.unlock();
+    }
+
+    std::mutex mutex_;
+    std::atomic<bool> running_{false};
+    bool refused_ = false;
 };
 
 }  // namespace
@@ -157,6 +237,7 @@ void Reachability::setFlags(std::optional<ReachabilityFlags> flags) {
         std::lock_guard lock(mutex_);
         overridden_ = true;
         override_ = flags;
+        facts::changed();
     }
     checkForChanges();
 }
@@ -166,6 +247,7 @@ void Reachability::useSystemFlags() {
         std::lock_guard lock(mutex_);
         overridden_ = false;
         override_.reset();
+        facts::changed();
     }
     checkForChanges();
 }
@@ -173,6 +255,7 @@ void Reachability::useSystemFlags() {
 void Reachability::setHandlesAvailable(bool available) {
     std::lock_guard lock(mutex_);
     handlesAvailable_ = available;
+    facts::changed();
 }
 
 void Reachability::checkForChanges() {
@@ -202,6 +285,10 @@ Clock::Duration Reachability::pollInterval() {
 
 std::optional<ReachabilityFlags> Reachability::systemFlags() {
     return InterfaceFlags::shared().read();
+}
+
+bool facts::networkChangesReported() {
+    return ChangeWatcher::shared().active();
 }
 
 void Reachability::addScheduled(const std::shared_ptr<ReachabilityHandle>& handle) {
