@@ -8,6 +8,7 @@
 #include "core/Network/VLTHttpClient.h"
 #include "core/Utils/VLTLog.h"
 #include "core/Velotra.h"
+#include "platform/Net/HttpTransport.h"
 #include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/KeyValueStore.h"
@@ -137,8 +138,13 @@ void MivoResourceTestAccess::forgetTables() {
     MivoResource::forgetTables();
 }
 
+void HttpTransportTestAccess::reset() {
+    if (auto* transport = platform::HttpTransport::sharedIfMade()) transport->abandonTransfers();
+}
+
 void VLTHttpClientTestAccess::reset() {
-    if (auto* client = VLTHttpClient::sharedIfMade()) client->abandonCalls();
+    if (auto* client = VLTHttpClient::sharedIfMade()) client->liftTimeoutCap();
+    HttpTransportTestAccess::reset();
 }
 
 void VLTHttpClientTestAccess::capTimeouts(double seconds) {

@@ -86,11 +86,19 @@ public:
     static void forgetTables();
 };
 
+/// The platform's shared HTTP transport (when it was made).
+class HttpTransportTestAccess {
+public:
+    /// Drops every transfer in flight without a completion (also those whose
+    /// completion is already queued) and closes every kept connection.
+    static void reset();
+};
+
 /// The shared HTTP client (when it was made).
 class VLTHttpClientTestAccess {
 public:
-    /// Drops every call in flight without an outcome, closes every kept
-    /// connection and lifts the time-out cap.
+    /// Drops every call in flight without an outcome (the transport's reset),
+    /// closes every kept connection and lifts the time-out cap.
     static void reset();
     /// Caps the time-out of every call started afterwards (tests that need a
     /// time-out the kit fixes, such as the login's 5 s, without waiting for it).

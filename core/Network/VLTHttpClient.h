@@ -42,7 +42,7 @@ struct VELOTRA_EXPORT VLTHttpRequest {
     /// Whole-transfer limit in seconds (real time); not positive or not finite
     /// means 60 s.
     double timeoutSeconds = kDefaultTimeoutSeconds;
-    /// How a successful reply's body is read, on the client's worker thread so
+    /// How a successful reply's body is read, on the transport's thread so
     /// that the main thread gets it ready: kept as text only, or also parsed
     /// as JSON into VLTHttpResponse::json (http::parseJsonReply: nulls
     /// removed; a bare value accepted only with JsonOrBareValue). A reply that
@@ -70,9 +70,10 @@ struct VELOTRA_EXPORT VLTHttpResponse {
     bool ok() const { return !error.has_value(); }
 };
 
-/// The kit's HTTP client over libcurl.
+/// The kit's HTTP client: the kit's policy (which headers go where, redirects,
+/// error codes) over the platform's HTTP transport (platform/Net).
 ///
-/// Transfers run on one worker thread; every completion is posted to
+/// Transfers run on the transport's thread; every completion is posted to
 /// platform::RunLoop::main(), never run inside send(). Exactly one outcome per
 /// call. Each call is a fresh session (no cookie engine, no stored
 /// credentials, no state carried over), but connections to the same origin are
@@ -95,9 +96,9 @@ public:
     static constexpr std::size_t kMaxResponseBytes = 16u * 1024u * 1024u;
     static constexpr long kMaxRedirects = 5;
 
-    /// The process-wide client, created on first use. It stops its worker when
-    /// the process exits (an exit handler); calls still in flight then get no
-    /// outcome, and calls made afterwards are dropped.
+    /// The process-wide client, created on first use. The transport stops its
+    /// thread when the process exits (an exit handler); calls still in flight
+    /// then get no outcome, and calls made afterwards are dropped.
     static VLTHttpClient& shared();
 
     VLTHttpClient();
@@ -113,9 +114,8 @@ private:
     friend class testing::VLTHttpClientTestAccess;
     /// The shared client when it was made, else null (it is never made here).
     static VLTHttpClient* sharedIfMade();
-    /// Drops every call in flight without an outcome, closes every kept
-    /// connection and lifts the time-out cap.
-    void abandonCalls();
+    /// Lets calls started afterwards take their own time-outs again.
+    void liftTimeoutCap();
     /// Caps the time-out of every call started afterwards (to `seconds`, when
     /// it is finite and positive).
     void capTimeouts(double seconds);

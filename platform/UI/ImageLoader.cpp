@@ -1,10 +1,8 @@
 #include "platform/UI/ImageLoader.h"
 
-#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/Net/HttpTransport.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/ImageView.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,58 +26,21 @@ bool isWeb(const URL& url) {
     return scheme == "http" || scheme == "https";
 }
 
-struct Body {
-    std::vector<std::uint8_t> bytes;
-    std::size_t limit;
-    bool tooLarge = false;
-};
-
-size_t write(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<Body*>(user);
-    size_t n = size * count;
-    if (body->bytes.size() + n > body->limit) {
-        body->tooLarge = true;
-        return 0;  // aborts the transfer
-    }
-    body->bytes.insert(body->bytes.end(), data, data + n);
-    return n;
-}
-
 struct Outcome {
     std::shared_ptr<Image> image;
     std::optional<Error> error;
 };
 
-Outcome download(const std::string& url, const CurlImageLoader::Options& options) {
+Outcome outcomeOf(HttpTransport::Response response) {
     using namespace image_loader_error;
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-    CURL* curl = curl_easy_init();
-    if (!curl) return {nullptr, Error(kDomain, kTransferFailed, "could not start a transfer")};
-    Body body{{}, options.maxBytes};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-
-    if (body.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-        return {nullptr, Error(kDomain, kTooLarge, "the image is larger than the bound")};
-    if (rc != CURLE_OK) return {nullptr, Error(kDomain, kTransferFailed, curl_easy_strerror(rc))};
-    if (status < 200 || status > 299)
-        return {nullptr, Error(kDomain, kBadStatus, "status " + std::to_string(status))};
-    auto image = Image::fromData(std::move(body.bytes));
+    if (response.error) {
+        if (response.error->code == url_error::kDataLengthExceedsMaximum)
+            return {nullptr, Error(kDomain, kTooLarge, "the image is larger than the bound")};
+        return {nullptr, Error(kDomain, kTransferFailed, response.error->message)};
+    }
+    if (response.statusCode < 200 || response.statusCode > 299)
+        return {nullptr, Error(kDomain, kBadStatus, "status " + std::to_string(response.statusCode))};
+    auto image = Image::fromData(std::vector<std::uint8_t>(response.body.begin(), response.body.end()));
     if (!image) return {nullptr, Error(kDomain, kNotAnImage, "the reply is not a PNG, JPEG or GIF image")};
     return {image, std::nullopt};
 }
@@ -138,12 +99,14 @@ void CurlImageLoader::cancelLoad(const std::shared_ptr<ImageView>& view) {
 
 void CurlImageLoader::start(const std::string& key, const URL&) {
     std::weak_ptr<CurlImageLoader> weak = weak_from_this();
-    Options options = options_;
-    BackgroundQueue::shared().post([weak, key, options] {
-        auto outcome = download(key, options);
-        RunLoop::main().post([weak, key, outcome] {
-            if (auto self = weak.lock()) self->finish(key, outcome.image, outcome.error);
-        });
+    HttpTransport::Request request;
+    request.url = key;
+    request.timeoutSeconds = std::chrono::duration<double>(options_.timeout).count();
+    request.maxBodyBytes = options_.maxBytes;
+    request.maxRedirects = 5;
+    HttpTransport::shared().send(std::move(request), [weak, key](HttpTransport::Response response) {
+        auto outcome = outcomeOf(std::move(response));
+        if (auto self = weak.lock()) self->finish(key, outcome.image, outcome.error);
     });
 }
 

@@ -54,9 +54,9 @@ public:
     static void setShared(std::shared_ptr<ImageLoader> loader);
 };
 
-/// The Linux default: downloads over libcurl on the background queue (http and
-/// https only, redirects too, at most 5; TLS verification on; a body bound and
-/// a whole-transfer time-out), reads the image's size from its header and
+/// The Linux default: downloads over the platform's HTTP transport, never on
+/// the background queue (http and https only, redirects too, at most 5; TLS
+/// verification on; a body bound and a whole-transfer time-out), reads the image's size from its header and
 /// decodes nothing. Successful images are cached by URL text; a cached URL is
 /// answered without a request. Concurrent loads of one URL share one transfer.
 class VELOTRAPLATFORM_EXPORT CurlImageLoader : public ImageLoader,

@@ -1,11 +1,8 @@
 #include "platform/Web/HTTPWebEngine.h"
 
 #include "platform/Foundation/Log.h"
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
+#include "platform/Net/HttpTransport.h"
 #include "platform/Services/Services.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velotra::platform {
 
@@ -46,109 +44,22 @@ bool isWeb(const std::optional<URL>& url) {
     return scheme == "http" || scheme == "https";
 }
 
-struct Transfer {
-    HTTPWebEngine::Reply* reply;
-    std::size_t limit;
-    const std::atomic<bool>* cancelled;
-};
-
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    const size_t room = t->limit - std::min(t->limit, t->reply->body.size());
-    if (n > room) {
-        t->reply->body.append(data, room);
-        t->reply->truncated = true;
-        return 0;  // stops the transfer; the document keeps what fits
-    }
-    t->reply->body.append(data, n);
-    return n;
-}
-
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    std::string line(data, n);
-    const auto colon = line.find(':');
-    if (colon != std::string::npos && lower(trim(line.substr(0, colon))) == "location")
-        t->reply->location = trim(line.substr(colon + 1));
-    return n;
-}
-
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
-}
-
-std::int64_t errorCode(CURLcode code) {
-    switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: return url_error::kTimedOut;
-        case CURLE_URL_MALFORMAT: return url_error::kBadURL;
-        case CURLE_UNSUPPORTED_PROTOCOL: return url_error::kUnsupportedURL;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: return url_error::kCannotFindHost;
-        case CURLE_COULDNT_CONNECT: return url_error::kCannotConnectToHost;
-        case CURLE_ABORTED_BY_CALLBACK: return url_error::kCancelled;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR: return url_error::kSecureConnectionFailed;
-        default: return url_error::kNetworkConnectionLost;
-    }
-}
-
-HTTPWebEngine::Reply perform(const std::string& url, double timeout, std::size_t limit,
-                             const std::atomic<bool>& cancelled) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-    HTTPWebEngine::Reply reply;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        reply.error = Error(url_error::kDomain, url_error::kUnknown, "could not start a transfer");
-        return reply;
-    }
-    Transfer transfer{&reply, limit, &cancelled};
-    const long timeoutMs = static_cast<long>(timeout * 1000.0);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-    char* type = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) reply.contentType = type;
-    char* redirect = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
-        reply.effectiveRedirect = redirect;
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
-    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && reply.truncated)) {
-        Error error(url_error::kDomain, errorCode(rc), curl_easy_strerror(rc));
-        error.userInfo[error_key::kFailingURL] = url;
-        reply.error = std::move(error);
-    }
-    curl_easy_cleanup(curl);
-    return reply;
+// Where `needle` (lower case) first stands in `text` from `from` on, in any
+// letter case; npos when nowhere.
+std::size_t findNoCase(const std::string& text, std::string_view needle, std::size_t from) {
+    const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+                                needle.begin(), needle.end(), [](char a, char b) {
+                                    return std::tolower(static_cast<unsigned char>(a)) == b;
+                                });
+    return at == text.end() ? std::string::npos : static_cast<std::size_t>(at - text.begin());
 }
 
 std::optional<std::string> titleOf(const std::string& body) {
-    const std::string text = lower(body);
-    auto open = text.find("<title");
+    auto open = findNoCase(body, "<title", 0);
     if (open == std::string::npos) return std::nullopt;
-    open = text.find('>', open);
+    open = body.find('>', open);
     if (open == std::string::npos) return std::nullopt;
-    const auto close = text.find("</title", open);
+    const auto close = findNoCase(body, "</title", open);
     if (close == std::string::npos) return std::nullopt;
     return trim(body.substr(open + 1, close - open - 1));
 }
@@ -210,17 +121,28 @@ void HTTPWebEngine::fetch(const std::shared_ptr<Navigation>& navigation, const U
     auto state = std::make_shared<Fetch>();
     fetch_ = state;
     std::weak_ptr<HTTPWebEngine> weak = std::static_pointer_cast<HTTPWebEngine>(shared_from_this());
-    const std::string url = request.url->absoluteString();
-    const std::size_t limit = options_.maxBodyBytes;
-    BackgroundQueue::shared().post([weak, state, navigation, request, hop, deadline, url, timeout, limit] {
-        if (state->cancelled) return;
-        auto reply = std::make_shared<Reply>(perform(url, timeout, limit, state->cancelled));
-        RunLoop::main().post([weak, state, navigation, request, hop, deadline, reply] {
-            auto self = weak.lock();
-            if (!self || state->cancelled || self->fetch_ != state) return;
-            self->fetch_.reset();
-            self->handle(navigation, request, hop, deadline, *reply);
-        });
+    HttpTransport::Request transfer;
+    transfer.url = request.url->absoluteString();
+    transfer.timeoutSeconds = timeout;
+    transfer.maxBodyBytes = options_.maxBodyBytes;
+    transfer.truncateOversize = true;
+    transfer.maxRedirects = 0;  // each hop goes through the web view's policy
+    transfer.cancelled = std::shared_ptr<const std::atomic<bool>>(state, &state->cancelled);
+    HttpTransport::shared().send(std::move(transfer), [weak, state, navigation, request, hop,
+                                                       deadline](HttpTransport::Response response) {
+        auto self = weak.lock();
+        if (!self || state->cancelled || self->fetch_ != state) return;
+        self->fetch_.reset();
+        Reply reply;
+        reply.error = std::move(response.error);
+        reply.status = static_cast<long>(response.statusCode);
+        reply.contentType = headerValue(response.headers, "content-type").value_or("");
+        reply.location = headerValue(response.headers, "location");
+        reply.effectiveRedirect = response.redirectURL.value_or("");
+        reply.body = std::move(response.body);
+        reply.truncated = response.truncated;
+        reply.contentLength = response.contentLength;
+        self->handle(navigation, request, hop, deadline, reply);
     });
 }
 

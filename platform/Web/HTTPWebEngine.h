@@ -11,17 +11,17 @@
 
 namespace velotra::platform {
 
-/// The Linux default engine: fetches main-frame documents over libcurl (http
-/// and https only, TLS verification on, the body cut at a bound) with
-/// redirects off, so that each hop goes through the web view's action policy.
-/// The request's time-out bounds the whole load, every hop included (read on
-/// the platform clock); one that is not a positive finite number takes
-/// URLRequest::kDefaultTimeoutInterval. The reply's status and MIME type go
+/// The Linux default engine: fetches main-frame documents over the platform's
+/// HTTP transport (http and https only, TLS verification on, the body cut at a
+/// bound) with redirects off, so that each hop goes through the web view's
+/// action policy. The request's time-out bounds the whole load, every hop
+/// included (read on the platform clock); one that is not a positive finite
+/// number takes URLRequest::kDefaultTimeoutInterval. The reply's status and MIME type go
 /// to the response policy; the finished document gives the title (its
 /// <title> element) and the line count. Nothing is rendered and no script
 /// runs: evaluateJavaScript is logged and answers an error. Sub-frames are
-/// not fetched. Fetches run on the background queue; every report arrives on
-/// the main queue.
+/// not fetched. Fetches run on the transport, never on the background queue;
+/// every report arrives on the main queue.
 class VELOTRAPLATFORM_EXPORT HTTPWebEngine : public WebEngine {
 public:
     struct Options {

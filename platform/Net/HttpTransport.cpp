@@ -1,0 +1,593 @@
+#include "platform/Net/HttpTransport.h"
+
+#include "platform/RunLoop/RunLoop.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace velotra::platform {
+
+namespace {
+
+constexpr double kLongestTimeoutSeconds = 24.0 * 3600.0;
+
+Error urlError(std::int64_t code, std::string message) {
+    return Error(url_error::kDomain, code, std::move(message));
+}
+
+// The one mapping of libcurl's results to the URL error codes.
+std::int64_t urlErrorCode(CURLcode result) {
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT: return url_error::kTimedOut;
+        case CURLE_URL_MALFORMAT: return url_error::kBadURL;
+        case CURLE_UNSUPPORTED_PROTOCOL: return url_error::kUnsupportedURL;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return url_error::kCannotFindHost;
+        case CURLE_COULDNT_CONNECT: return url_error::kCannotConnectToHost;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM: return url_error::kNetworkConnectionLost;
+        case CURLE_TOO_MANY_REDIRECTS: return url_error::kHTTPTooManyRedirects;
+        case CURLE_FILESIZE_EXCEEDED: return url_error::kDataLengthExceedsMaximum;
+        case CURLE_BAD_CONTENT_ENCODING: return url_error::kCannotDecodeContentData;
+        case CURLE_WEIRD_SERVER_REPLY: return url_error::kBadServerResponse;
+        case CURLE_ABORTED_BY_CALLBACK: return url_error::kCancelled;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS: return url_error::kSecureConnectionFailed;
+        default: return url_error::kUnknown;
+    }
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+    long port = 0;
+};
+
+// Parses an absolute URL with libcurl's own parser, so that what is checked is
+// what the transfer will connect to. Nil for text it does not accept.
+std::optional<UrlParts> parseUrl(std::string_view url) {
+    if (url.empty() || url.find('\0') != std::string_view::npos) return std::nullopt;
+    CURLU* handle = curl_url();
+    if (!handle) return std::nullopt;
+    std::optional<UrlParts> parts;
+    std::string text(url);
+    if (curl_url_set(handle, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+            UrlParts p;
+            p.scheme = lower(scheme);
+            if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK) p.host = lower(host);
+            if (curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+                p.port = std::strtol(port, nullptr, 10);
+            parts = std::move(p);
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(handle);
+    return parts;
+}
+
+bool isHttpScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+bool isMethodToken(const std::string& method) {
+    if (method.empty()) return false;
+    static constexpr std::string_view kExtra = "!#$%&'*+-.^_`|~";
+    return std::all_of(method.begin(), method.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || kExtra.find(c) != std::string_view::npos;
+    });
+}
+
+bool isHeaderSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+std::string trimmed(std::string_view text) {
+    std::string out;
+    appendHeaderText(out, text);
+    return out;
+}
+
+// Completions of transfers started before a reset are dropped.
+struct Generation {
+    std::atomic<std::uint64_t> value{0};
+};
+
+struct Transfer {
+    HttpTransport::Request request;
+    HttpTransport::Completion completion;
+    std::uint64_t generation = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpTransport::Response response;
+    bool oversize = false;
+    bool reserved = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+    }
+
+    bool cancelled() const { return request.cancelled && request.cancelled->load(std::memory_order_relaxed); }
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    auto& body = t->response.body;
+    const std::size_t limit = t->request.maxBodyBytes;
+    if (!t->reserved) {
+        // The body is grown once to its announced length, not from empty.
+        t->reserved = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            body.reserve(std::min(static_cast<std::size_t>(length), limit));
+    }
+    if (body.size() + n > limit) {
+        if (t->request.truncateOversize) {
+            body.append(data, limit - std::min(limit, body.size()));
+            t->response.truncated = true;
+        } else {
+            t->oversize = true;
+        }
+        return 0;  // stops the transfer
+    }
+    body.append(data, n);
+    return n;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response starts (a followed redirect or an interim 1xx): keep only the last one's.
+        t->response.headers.clear();
+        t->response.body.clear();
+        t->reserved = false;
+        return n;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    t->response.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->cancelled() ? 1 : 0;
+}
+
+void deliver(const std::shared_ptr<Generation>& generation, std::uint64_t started,
+             std::shared_ptr<const std::atomic<bool>> cancelled, HttpTransport::Completion completion,
+             HttpTransport::Response response) {
+    if (!completion) return;
+    RunLoop::main().post([generation, started, cancelled = std::move(cancelled), completion = std::move(completion),
+                          response = std::move(response)]() mutable {
+        if (generation->value.load() != started) return;
+        if (cancelled && cancelled->load()) return;
+        completion(std::move(response));
+    });
+}
+
+}  // namespace
+
+void appendHeaderText(std::string& out, std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && isHeaderSpace(text[b])) ++b;
+    while (e > b && isHeaderSpace(text[e - 1])) --e;
+    for (std::size_t i = b; i < e; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n' && c != '\0') out.push_back(c);
+    }
+}
+
+bool sameHeaderName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_view name) {
+    for (const auto& [n, v] : headers) {
+        if (sameHeaderName(n, name)) return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HttpTransport::originOf(std::string_view url) {
+    auto parts = parseUrl(url);
+    if (!parts || !isHttpScheme(parts->scheme) || parts->host.empty()) return std::nullopt;
+    return parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
+}
+
+struct HttpTransport::Impl {
+    std::mutex mutex;
+    std::condition_variable resetDone;
+    std::deque<std::unique_ptr<Transfer>> pending;
+    bool stopping = false;
+    bool shutDown = false;
+    std::uint64_t resetsRequested = 0;
+    std::uint64_t resetsDone = 0;
+    std::shared_ptr<Generation> generation = std::make_shared<Generation>();
+    CURLM* multi = nullptr;  // replaced only under `mutex`, by the worker
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+    // Finished handles, reset to their defaults, for the next transfers (saves
+    // setting up a handle per transfer; they hold no connection or session state).
+    std::vector<CURL*> idle;
+    static constexpr std::size_t kIdleHandles = 16;
+    std::thread worker;
+
+    // Work waiting for the worker: a transfer submitted, a reset or the stop
+    // requested. Set under `mutex` with the work; the worker clears it under
+    // `mutex` when it takes the work.
+    std::atomic<bool> attention{false};
+    // The worker is in, or about to enter, curl_multi_poll: only then does a
+    // submission write to the multi's wake-up socket.
+    std::atomic<bool> sleeping{false};
+
+    // The connection cache holds at least this many connections, and grows
+    // with the transfers in flight (see sizeCache), so that a burst finds its
+    // connections again instead of opening new ones.
+    static constexpr long kMinCachedConnections = 16;
+    static constexpr long kMaxCachedConnections = 1024;
+    long cachedConnections = kMinCachedConnections;
+
+    Impl() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = newMulti();
+        worker = std::thread([this] { run(); });
+    }
+
+    ~Impl() { shutdown(); }
+
+    // Stops and joins the worker and releases every handle; transfers in
+    // flight get no completion and later ones are dropped. Idempotent.
+    void shutdown() {
+        {
+            std::lock_guard lock(mutex);
+            if (shutDown) return;
+            shutDown = true;
+            stopping = true;
+            attention.store(true, std::memory_order_seq_cst);
+            if (multi) curl_multi_wakeup(multi);
+        }
+        resetDone.notify_all();
+        if (worker.joinable()) worker.join();
+        dropAll();
+        releaseIdle();
+        std::lock_guard lock(mutex);
+        if (multi) curl_multi_cleanup(multi);
+        multi = nullptr;
+        curl_global_cleanup();
+    }
+
+    CURLM* newMulti() {
+        CURLM* m = curl_multi_init();
+        cachedConnections = kMinCachedConnections;
+        if (m) curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, cachedConnections);
+        return m;
+    }
+
+    // Worker thread: sizes the connection cache for the transfers in flight
+    // (the most seen so far; it never shrinks below that).
+    void sizeCache() {
+        const auto inFlight = std::min(static_cast<long>(active.size()), kMaxCachedConnections);
+        if (inFlight <= cachedConnections) return;
+        cachedConnections = inFlight;
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, cachedConnections);
+    }
+
+    void submit(std::unique_ptr<Transfer> transfer) {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        transfer->generation = generation->value.load();
+        pending.push_back(std::move(transfer));
+        // Paired with the worker's store to `sleeping` and load of `attention`
+        // before it polls (both sequentially consistent): either this sees the
+        // worker going to sleep and wakes it, or the worker sees the transfer
+        // and does not sleep. An awake worker needs no system call.
+        attention.store(true, std::memory_order_seq_cst);
+        if (multi && sleeping.load(std::memory_order_seq_cst)) curl_multi_wakeup(multi);
+    }
+
+    void requestReset() {
+        std::unique_lock lock(mutex);
+        generation->value.fetch_add(1);
+        if (stopping) return;
+        std::uint64_t ticket = ++resetsRequested;
+        attention.store(true, std::memory_order_seq_cst);
+        if (multi) curl_multi_wakeup(multi);
+        resetDone.wait(lock, [&] { return resetsDone >= ticket || stopping; });
+    }
+
+    // Worker thread only (or after it ended).
+    void releaseIdle() {
+        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        idle.clear();
+    }
+
+    void recycle(Transfer& t) {
+        CURL* easy = std::exchange(t.easy, nullptr);
+        if (!easy) return;
+        if (idle.size() < std::max<std::size_t>(kIdleHandles, static_cast<std::size_t>(cachedConnections))) {
+            curl_easy_reset(easy);
+            idle.push_back(easy);
+        } else {
+            curl_easy_cleanup(easy);
+        }
+    }
+
+    void dropAll() {
+        for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
+        active.clear();
+        std::lock_guard lock(mutex);
+        pending.clear();
+    }
+
+    void run() {
+        for (;;) {
+            std::deque<std::unique_ptr<Transfer>> fresh;
+            {
+                std::unique_lock lock(mutex);
+                attention.store(false, std::memory_order_relaxed);
+                if (stopping) return;
+                if (resetsDone < resetsRequested) {
+                    lock.unlock();
+                    for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
+                    active.clear();
+                    lock.lock();
+                    pending.clear();
+                    releaseIdle();
+                    curl_multi_cleanup(multi);  // closes every kept connection
+                    multi = newMulti();
+                    resetsDone = resetsRequested;
+                    resetDone.notify_all();
+                    continue;
+                }
+                fresh.swap(pending);
+            }
+            for (auto& transfer : fresh) start(std::move(transfer));
+            if (!fresh.empty()) sizeCache();
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* easy = msg->easy_handle;
+                const CURLcode result = msg->data.result;
+                auto it = active.find(easy);
+                if (it == active.end()) continue;
+                curl_multi_remove_handle(multi, easy);
+                auto transfer = std::move(it->second);
+                active.erase(it);
+                finish(*transfer, result);
+                recycle(*transfer);
+            }
+            sleeping.store(true, std::memory_order_seq_cst);
+            if (!attention.load(std::memory_order_seq_cst)) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            sleeping.store(false, std::memory_order_relaxed);
+        }
+    }
+
+    // The one place where a transfer's libcurl options are set.
+    void start(std::unique_ptr<Transfer> t) {
+        if (!idle.empty()) {
+            t->easy = idle.back();
+            idle.pop_back();
+        } else {
+            t->easy = curl_easy_init();
+        }
+        if (!t->easy) {
+            fail(*t, urlError(url_error::kUnknown, "cannot create a transfer"));
+            return;
+        }
+        CURL* e = t->easy;
+        const auto& rq = t->request;
+        curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        if (rq.maxRedirects > 0) {
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(rq.maxRedirects));
+        } else {
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        }
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        if (!rq.truncateOversize)
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        if (rq.cancelled) {
+            curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+            curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+            curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        }
+
+        double timeout = rq.timeoutSeconds;
+        if (!std::isfinite(timeout) || timeout <= 0) timeout = HttpTransport::kDefaultTimeoutSeconds;
+        timeout = std::min(timeout, kLongestTimeoutSeconds);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
+
+        if (rq.method == "GET") {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        } else if (rq.method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else {
+            if (rq.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, rq.method.c_str());
+            if (rq.method == "POST" || !rq.body.empty()) {
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
+                curl_easy_setopt(e, CURLOPT_POSTFIELDS, rq.body.data());
+            }
+        }
+
+        setHeaders(*t);
+        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+            fail(*t, urlError(url_error::kUnknown, "cannot start the transfer"));
+            return;
+        }
+        active.emplace(e, std::move(t));
+    }
+
+    static void setHeaders(Transfer& t) {
+        bool expectGiven = false;
+        std::string line;
+        for (const auto& [name, value] : t.request.headers) {
+            line.clear();
+            appendHeaderText(line, name);
+            if (line.empty()) continue;
+            if (sameHeaderName(line, "Expect")) expectGiven = true;
+            const std::size_t nameLength = line.size();
+            line += ": ";
+            appendHeaderText(line, value);
+            // "Name;" is how libcurl sends a field with an empty value.
+            if (line.size() == nameLength + 2) line.replace(nameLength, 2, ";");
+            t.headerList = curl_slist_append(t.headerList, line.c_str());
+        }
+        if (!expectGiven) t.headerList = curl_slist_append(t.headerList, "Expect:");
+        curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
+    }
+
+    void fail(Transfer& t, Error error) {
+        error.userInfo[error_key::kFailingURL] = t.request.url;
+        t.response.error = std::move(error);
+        deliver(generation, t.generation, std::move(t.request.cancelled), std::move(t.completion),
+                std::move(t.response));
+    }
+
+    // Also for a cancelled transfer: its completion is dropped on the main
+    // thread, where what it holds is released.
+    void finish(Transfer& t, CURLcode result) {
+        auto& response = t.response;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        response.statusCode = status;
+        char* effective = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
+        response.url = effective ? effective : t.request.url;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) response.contentLength = length;
+        if (t.request.maxRedirects == 0) {
+            char* location = nullptr;
+            if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+                response.redirectURL = location;
+        }
+
+        std::optional<Error> error;
+        if (t.oversize || result == CURLE_FILESIZE_EXCEEDED) {
+            error = urlError(url_error::kDataLengthExceedsMaximum, "reply larger than the size bound");
+            response.body.clear();
+        } else if (result == CURLE_WRITE_ERROR && response.truncated) {
+            // Cut at the bound as asked: a complete transfer.
+        } else if (result != CURLE_OK) {
+            error = urlError(urlErrorCode(result), t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+        }
+        if (error) {
+            error->userInfo[error_key::kFailingURL] = response.url;
+            response.error = std::move(error);
+        } else if (t.request.prepare) {
+            t.request.prepare(response);
+        }
+        deliver(generation, t.generation, std::move(t.request.cancelled), std::move(t.completion),
+                std::move(response));
+    }
+};
+
+namespace {
+std::atomic<HttpTransport*>& sharedMade() {
+    static std::atomic<HttpTransport*> transport{nullptr};
+    return transport;
+}
+}  // namespace
+
+HttpTransport& HttpTransport::shared() {
+    // Lives for the process. At exit the worker is stopped and joined (before
+    // libcurl's TLS library tears itself down: its exit handler was registered
+    // earlier, by curl_global_init); transfers started after that are dropped.
+    static HttpTransport* transport = [] {
+        auto* created = new HttpTransport();
+        std::atexit([] { transport->impl_->shutdown(); });
+        sharedMade().store(created);
+        return created;
+    }();
+    return *transport;
+}
+
+HttpTransport::HttpTransport() : impl_(std::make_unique<Impl>()) {}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::send(Request request, Completion completion) {
+    std::optional<Error> early;
+    if (!isMethodToken(request.method)) {
+        early = urlError(url_error::kUnknown, "invalid HTTP method");
+    } else {
+        auto parts = parseUrl(request.url);
+        if (parts && !isHttpScheme(parts->scheme)) {
+            early = urlError(url_error::kUnsupportedURL, "only http and https URLs are loaded");
+        } else if (!parts || parts->host.empty()) {
+            early = urlError(url_error::kBadURL, "unparsable URL");
+        }
+    }
+    if (early) {
+        early->userInfo[error_key::kFailingURL] = request.url;
+        Response response;
+        response.error = std::move(early);
+        deliver(impl_->generation, impl_->generation->value.load(), std::move(request.cancelled),
+                std::move(completion), std::move(response));
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    transfer->completion = std::move(completion);
+    impl_->submit(std::move(transfer));
+}
+
+HttpTransport* HttpTransport::sharedIfMade() {
+    return sharedMade().load();
+}
+
+void HttpTransport::abandonTransfers() {
+    impl_->requestReset();
+}
+
+}  // namespace velotra::platform

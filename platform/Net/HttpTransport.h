@@ -1,0 +1,146 @@
+#pragma once
+
+#include <VelotraPlatformExport.h>
+
+#include "platform/Foundation/Error.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velotra::testing {
+class HttpTransportTestAccess;
+}
+
+namespace velotra::platform {
+
+/// Header fields in the order they are sent or received.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+/// The one HTTP transport of the process: every transfer of the kit (its
+/// requests, web pages, images) goes through it, over one libcurl multi handle
+/// and its shared connection and DNS caches.
+///
+/// Trust: the URL, headers and body come from callers and are checked here,
+/// whatever the caller: only http and https (redirect targets included), TLS
+/// peer and host verification always on, CR, LF and NUL removed from header
+/// names and values, every reply bounded in size and every transfer in time.
+/// Each transfer is a fresh session: no cookie engine, no netrc, no HSTS or
+/// alt-svc files, no stored credentials.
+///
+/// Threads: send() may be called from any thread and returns at once; the
+/// transfers run on the transport's own thread, never on the shared background
+/// queue. Every completion runs on the main queue (platform::RunLoop::main()),
+/// never inside send(); exactly one per transfer unless it was cancelled or
+/// the transport was reset.
+///
+/// Lifetime: the shared transport lives for the process; an exit handler stops
+/// its thread, after which transfers in flight get no completion and later
+/// ones are dropped.
+class VELOTRAPLATFORM_EXPORT HttpTransport {
+public:
+    struct Response;
+
+    struct Request {
+        /// An HTTP method token ("GET", "POST", ...).
+        std::string method = "GET";
+        /// Absolute http or https URL.
+        std::string url;
+        HttpHeaders headers;
+        /// Sent for every method but GET and HEAD when not empty; a POST always sends one.
+        std::string body;
+        /// Whole-transfer limit in seconds of real time; not positive or not
+        /// finite means kDefaultTimeoutSeconds. At most a day.
+        double timeoutSeconds = kDefaultTimeoutSeconds;
+        /// Body bytes accepted. A longer reply fails with
+        /// url_error::kDataLengthExceedsMaximum, or with truncateOversize keeps
+        /// what fits (Response::truncated) and ends there as a success.
+        std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+        bool truncateOversize = false;
+        /// 0: a redirect is answered as it came (its status, headers and
+        /// Response::redirectURL), so the caller decides on each hop. Else up
+        /// to this many http(s) hops are followed here.
+        int maxRedirects = 0;
+        /// Runs on the transport's thread once the reply is complete, before
+        /// the completion is posted (for work, such as parsing, that should not
+        /// hold up the main thread). It may change the response and nothing
+        /// else.
+        std::function<void(Response&)> prepare;
+        /// Set by the caller to abandon the transfer: it stops within a second
+        /// and its completion does not run.
+        std::shared_ptr<const std::atomic<bool>> cancelled;
+    };
+
+    struct Response {
+        /// Status of the last response; 0 when none arrived.
+        std::int64_t statusCode = 0;
+        /// Header fields of the last response, in order, trimmed.
+        HttpHeaders headers;
+        std::string body;
+        /// The body was cut at Request::maxBodyBytes (truncateOversize).
+        bool truncated = false;
+        /// The announced length of the body, -1 when none was announced.
+        std::int64_t contentLength = -1;
+        /// The URL the last response came from.
+        std::string url;
+        /// A redirect's target, resolved against `url` (redirects not followed).
+        std::optional<std::string> redirectURL;
+        /// Nil when the transfer completed (whatever the status). Else a
+        /// url_error (domain url_error::kDomain) with the failing URL in the
+        /// user info.
+        std::optional<Error> error;
+    };
+
+    using Completion = std::function<void(Response)>;
+
+    static constexpr double kDefaultTimeoutSeconds = 60.0;
+    static constexpr std::size_t kDefaultMaxBodyBytes = 16u * 1024u * 1024u;
+
+    /// The process-wide transport, created on first use.
+    static HttpTransport& shared();
+
+    HttpTransport();
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    /// Starts the transfer and returns at once; `completion` (may be empty)
+    /// runs on the main queue with the outcome. A URL that is not an absolute
+    /// http(s) URL, or a method that is not a token, fails without a transfer.
+    void send(Request request, Completion completion);
+
+    /// "scheme://host:port" of an absolute http or https URL, scheme and host
+    /// in lower case, the port always written (80/443 when the URL has none);
+    /// nil for anything else. Parsed as the transfers parse URLs.
+    static std::optional<std::string> originOf(std::string_view url);
+
+private:
+    friend class testing::HttpTransportTestAccess;
+    /// The shared transport when it was made, else null (it is never made here).
+    static HttpTransport* sharedIfMade();
+    /// Drops every transfer in flight without a completion (also those whose
+    /// completion is already queued) and closes every kept connection.
+    void abandonTransfers();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Appends a header name or value as it is sent: without CR, LF and NUL, and
+/// without the blanks around it.
+VELOTRAPLATFORM_EXPORT void appendHeaderText(std::string& out, std::string_view text);
+
+/// Case-insensitive ASCII comparison of header names.
+VELOTRAPLATFORM_EXPORT bool sameHeaderName(std::string_view a, std::string_view b);
+
+/// The value of the first field named `name` (any case), nil when absent.
+VELOTRAPLATFORM_EXPORT std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_view name);
+
+}  // namespace velotra::platform

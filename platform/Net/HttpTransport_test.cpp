@@ -1,0 +1,92 @@
+#include "platform/Net/HttpTransport.h"
+
+#include "platform/RunLoop/BackgroundQueue.h"
+#include "platform/UI/ImageLoader.h"
+#include "platform/Web/HTTPWebEngine.h"
+#include "platform/Web/WebView.h"
+#include "testing/LoopbackServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace velotra::platform;
+using velotra::testing::LoopbackServer;
+
+namespace {
+
+HttpTransport::Request get(const std::string& url) {
+    HttpTransport::Request request;
+    request.url = url;
+    request.timeoutSeconds = 10;
+    return request;
+}
+
+}  // namespace
+
+TEST(HttpTransportTest, SlowPagesAndImagesLeaveTheBackgroundQueueFree) {
+    // Pages and images that never answer used to hold a background-queue
+    // thread each for their whole time-out.
+    LoopbackServer server(24);
+    server.on("GET", "/stall").neverAnswer();
+    std::vector<std::shared_ptr<WebView>> views;
+    for (int i = 0; i < 8; ++i) {
+        auto view = WebView::create(Rect::make(0, 0, 320, 480));
+        view->setEngine(std::make_shared<HTTPWebEngine>());
+        view->load(URLRequest(URL::parse(server.url("/stall")), URLRequestCachePolicy::UseProtocolCachePolicy, 30));
+        views.push_back(view);
+    }
+    auto images = std::make_shared<CurlImageLoader>();
+    for (int i = 0; i < 8; ++i) images->load(*URL::parse(server.url("/stall?i=" + std::to_string(i))), nullptr);
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return server.requestCount() >= 16; }));
+
+    std::atomic<bool> ran{false};
+    BackgroundQueue::shared().post([&] { ran = true; });
+    EXPECT_TRUE(velotra::testing::pumpUntil([&] { return ran.load(); }, std::chrono::seconds(2)));
+}
+
+TEST(HttpTransportTest, ACancelledTransferNeverCompletes) {
+    LoopbackServer server;
+    server.on("GET", "/soon").respond(200, "a", "text/plain").delay(std::chrono::milliseconds(50));
+    server.on("GET", "/later").respond(200, "b", "text/plain").delay(std::chrono::milliseconds(300));
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto request = get(server.url("/soon"));
+    request.cancelled = cancelled;
+    bool completed = false;
+    HttpTransport::shared().send(std::move(request), [&](HttpTransport::Response) { completed = true; });
+    cancelled->store(true);
+    // A transfer that answers later still completes; the cancelled one, due first, never does.
+    bool later = false;
+    HttpTransport::shared().send(get(server.url("/later")), [&](HttpTransport::Response r) {
+        EXPECT_FALSE(r.error);
+        EXPECT_EQ(r.body, "b");
+        later = true;
+    });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return later; }));
+    EXPECT_FALSE(completed);
+}
+
+TEST(HttpTransportTest, PagesImagesAndRequestsShareTheConnections) {
+    LoopbackServer server;
+    server.on("GET", "/page").respond(200, "<title>t</title>", "text/html");
+    server.on("GET", "/a.png").respond(200, std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif");
+    auto view = WebView::create(Rect::make(0, 0, 320, 480));
+    view->setEngine(std::make_shared<HTTPWebEngine>());
+    view->load(URLRequest(URL::parse(server.url("/page"))));
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return !view->isLoading(); }));
+    bool loaded = false;
+    auto images = std::make_shared<CurlImageLoader>();
+    images->load(*URL::parse(server.url("/a.png")), nullptr,
+                 [&](const auto& image, const auto&) { loaded = image != nullptr; });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return loaded; }));
+    bool done = false;
+    HttpTransport::shared().send(get(server.url("/page")), [&](HttpTransport::Response r) {
+        EXPECT_EQ(r.statusCode, 200);
+        done = true;
+    });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
+    EXPECT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(server.connectionCount(), 1u);
+}
