@@ -3,7 +3,7 @@
 // request after 50 ms, beside raw libcurl's multi handle doing the same
 // requests (same URL and headers) at the same number in flight. Runs
 // alternate (kit, raw, kit, raw, ...); the lines give each side's requests per
-// second, the median ratio (goal: at least 0.9) and the connections the
+// second, the median ratio (goal: at least 0.95) and the connections the
 // server accepted during each side's runs (goal: no more than in flight).
 // Not a Google Benchmark program: it measures throughput over fixed windows.
 #include "core/Network/VLTHttpClient.h"
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
         using velotra::bench::RatioReporter;
         std::printf("in flight %d, server delay %lld ms: VLTRequest %.0f req/s, raw multi handle %.0f req/s\n", inFlight,
                     static_cast<long long>(kServerDelay.count()), RatioReporter::median(kit), RatioReporter::median(raw));
-        std::printf("ratio: %.2f (VLTRequest / raw multi handle at %d in flight; goal >= 0.9) (median of %d passes)\n",
+        std::printf("ratio: %.2f (VLTRequest / raw multi handle at %d in flight; goal >= 0.95) (median of %d passes)\n",
                     RatioReporter::median(ratios), inFlight, reps);
         std::printf("connections per run: VLTRequest %ld, raw %ld (goal: VLTRequest <= %d)%s\n", kitConnections,
                     rawConnections, inFlight, failures ? " - some requests failed" : "");

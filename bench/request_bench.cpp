@@ -5,7 +5,7 @@
 // registered side by side, so their passes alternate. BM_HttpClientGet
 // is the kit's HTTP client alone on the same prepared request (the cost of its
 // worker thread and of posting to the main queue). The last lines give the
-// median ratio (goal: within 1.5x) and the cost of building the default parameters
+// median ratio (goal: within 1.2x) and the cost of building the default parameters
 // as an object, with the headers, as a call with a JSON body does (a GET
 // merges the caller's parameters into defaults encoded beforehand). Thread
 // hand-offs make the figures sensitive to machine load and to the processors
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     return velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
         double kit = r.real("BM_VLTRequestGet");
         r.printMedianRatio("ratio: ", "BM_VLTRequestGet", "BM_RawCurlGet", true,
-                           " (VLTRequest / raw libcurl, sequential GETs; goal <= 1.5)");
+                           " (VLTRequest / raw libcurl, sequential GETs; goal <= 1.2)");
         double build = r.real("BM_DefaultParamsAndHeaders");
         if (build > 0 && kit > 0)
             std::printf("default parameters as an object, and headers: %.1f us (%.0f%% of a call)\n", build / 1000.0,
