@@ -3,6 +3,7 @@
 #include <VelotraFeedExport.h>
 
 #include "feed/UI/Cell/VLTFeedErrorView.h"
+#include "feed/UI/Header/VLTFeedHeaderView.h"
 #include "feed/UI/VLTViewClass.h"
 #include "platform/Foundation/Color.h"
 #include "platform/UI/Font.h"
@@ -36,6 +37,10 @@ public:
     const std::optional<std::string>& title() const { return title_; }
     void setTitle(std::optional<std::string> v) { title_ = std::move(v); }
 
+    /// The header class; nil: VLTFeedDefaultHeaderView (or the tracking
+    /// banner, when it is asked for and permission is still needed).
+    const std::optional<VLTViewClass<VLTFeedHeaderView>>& headerViewClass() const { return headerViewClass_; }
+    void setHeaderViewClass(std::optional<VLTViewClass<VLTFeedHeaderView>> v) { headerViewClass_ = std::move(v); }
     /// The error view class of empty lists; nil: VLTFeedDefaultErrorView.
     const std::optional<VLTViewClass<VLTFeedErrorView>>& errorViewHolderClass() const { return errorViewHolderClass_; }
     void setErrorViewHolderClass(std::optional<VLTViewClass<VLTFeedErrorView>> v) { errorViewHolderClass_ = std::move(v); }
@@ -101,6 +106,7 @@ private:
 
     std::string unitId_;
     std::optional<std::string> title_;
+    std::optional<VLTViewClass<VLTFeedHeaderView>> headerViewClass_;
     std::optional<VLTViewClass<VLTFeedErrorView>> errorViewHolderClass_;
     bool articlesEnabled_ = false;
     bool autoLoadingEnabled_ = false;

@@ -1,35 +1,10 @@
 #include "feed/VLTFeedHandler.h"
 
-#include "core/Utils/VLTLog.h"
+#include "feed/ViewController/VLTFeedViewController.h"
 #include "platform/RunLoop/RunLoop.h"
-
-#include <mutex>
+#include "platform/UI/Window.h"
 
 namespace velotra {
-
-namespace {
-
-std::mutex& hooksMutex() {
-    static std::mutex m;
-    return m;
-}
-
-VLTFeedHandler::ScreenHooks& hooks() {
-    static auto* h = new VLTFeedHandler::ScreenHooks();  // lives for the process
-    return *h;
-}
-
-VLTFeedHandler::ScreenHooks currentHooks() {
-    std::lock_guard lock(hooksMutex());
-    return hooks();
-}
-
-}  // namespace
-
-void VLTFeedHandler::setScreenHooks(ScreenHooks h) {
-    std::lock_guard lock(hooksMutex());
-    hooks() = std::move(h);
-}
 
 VLTFeedHandler::VLTFeedHandler(std::shared_ptr<VLTFeedConfig> config) : VLTFeedHandler(std::move(config), nullptr) {}
 
@@ -45,8 +20,7 @@ void VLTFeedHandler::preload(SuccessHandler onSuccess, FailureHandler onFailure)
         if (onFailure) platform::RunLoop::main().post([onFailure, error] { onFailure(error); });
     };
     auto screen = feedViewController_.lock();
-    auto isOnScreen = currentHooks().isOnScreen;
-    if (screen && isOnScreen && isOnScreen(*screen)) {
+    if (screen && screen->isViewLoaded() && screen->viewIfLoaded()->window()) {
         fail(VLTError(VLTErrorCodeInvalidRequest));
         return;
     }
@@ -58,13 +32,8 @@ void VLTFeedHandler::preload(SuccessHandler onSuccess, FailureHandler onFailure)
         [fail] { fail(VLTError(VLTErrorCodeEmptyResponse)); });
 }
 
-std::shared_ptr<platform::ViewController> VLTFeedHandler::populateViewController() {
-    auto build = currentHooks().build;
-    if (!build) {
-        VLTLog("The feed screen is not available: no feed screen was built");
-        return nullptr;
-    }
-    auto screen = build(config_, provider_);
+std::shared_ptr<VLTFeedViewController> VLTFeedHandler::populateViewController() {
+    auto screen = VLTFeedViewController::create(config_, provider_);
     feedViewController_ = screen;
     return screen;
 }

@@ -16,6 +16,8 @@
 
 namespace velotra {
 
+class VLTFeedViewController;
+
 /// The host's handle on a feed: preloads the first page, builds the feed
 /// screen and reads the ad count and the available reward. It owns one
 /// provider; every screen it builds shares that provider's list. Main thread.
@@ -23,19 +25,6 @@ class VELOTRAFEED_EXPORT VLTFeedHandler {
 public:
     using SuccessHandler = std::function<void(int value)>;
     using FailureHandler = std::function<void(const VLTError& error)>;
-
-    /// How the feed screen is built and how the handler tells that one is on
-    /// screen. The screens fill this in; while `build` is empty,
-    /// populateViewController builds nothing (and logs a line), and while
-    /// `isOnScreen` is empty no screen counts as on screen.
-    struct ScreenHooks {
-        std::function<std::shared_ptr<platform::ViewController>(const std::shared_ptr<VLTFeedConfig>& config,
-                                                                const std::shared_ptr<VLTFeedProvider>& provider)>
-            build;
-        /// Whether the screen's view is loaded and in a window.
-        std::function<bool(const platform::ViewController& screen)> isOnScreen;
-    };
-    static void setScreenHooks(ScreenHooks hooks);
 
     /// `initWithConfig:` - a provider made from the configuration.
     explicit VLTFeedHandler(std::shared_ptr<VLTFeedConfig> config);
@@ -45,7 +34,7 @@ public:
     VLTFeedHandler& operator=(const VLTFeedHandler&) = delete;
 
     /// `preloadWithOnSuccess:onFailure:` - appends the next page ahead of the
-    /// screen. While the handler's screen is on screen: onFailure with code 2,
+    /// screen. While the handler's screen is on screen (its view loaded and in a window): onFailure with code 2,
     /// nothing fetched. A stored page: onSuccess(1). A failure: onFailure
     /// with the request's VLTError (code 0 when it carries none). A fetch
     /// that stores nothing without failing: onFailure with code 4. Each
@@ -53,8 +42,9 @@ public:
     void preload(SuccessHandler onSuccess, FailureHandler onFailure);
 
     /// `populateViewController` - a new feed screen on this handler's
-    /// provider, remembered weakly; null while no screen builder is installed.
-    std::shared_ptr<platform::ViewController> populateViewController();
+    /// provider, remembered weakly (include
+    /// feed/ViewController/VLTFeedViewController.h to use it).
+    std::shared_ptr<VLTFeedViewController> populateViewController();
 
     /// `adsCount`: the ad items of the list now.
     std::uint64_t adsCount() const { return getAdsUseCase_->execute(); }
@@ -63,11 +53,11 @@ public:
 
     const std::shared_ptr<VLTFeedConfig>& config() const { return config_; }
     const std::shared_ptr<VLTFeedProvider>& provider() const { return provider_; }
-    std::shared_ptr<platform::ViewController> feedViewController() const { return feedViewController_.lock(); }
+    std::shared_ptr<VLTFeedViewController> feedViewController() const { return feedViewController_.lock(); }
 
 private:
     std::shared_ptr<VLTFeedConfig> config_;
-    std::weak_ptr<platform::ViewController> feedViewController_;
+    std::weak_ptr<VLTFeedViewController> feedViewController_;
     std::shared_ptr<VLTFeedProvider> provider_;
     std::shared_ptr<VLTFeedGetAdsCountUseCase> getAdsUseCase_;
     std::shared_ptr<VLTFeedGetAvailableRewardUseCase> getAvailableRewardUseCase_;

@@ -1,6 +1,8 @@
 // The handler, its provider and the screen's view model over a real
 // repository with request objects that the tests answer.
 #include "feed/VLTFeedHandler.h"
+#include "feed/ViewController/VLTFeedViewController.h"
+#include "testing/ScreenHarness.h"
 
 #include "core/DependencyInjection/VelotraInternal.h"
 #include "core/Velotra.h"
@@ -88,42 +90,43 @@ TEST_F(FeedHandlerTest, TwoPreloadsFillTheListAndTheScreenFetchesNothing) {
 }
 
 TEST_F(FeedHandlerTest, PreloadOutcomes) {
-    // While the screen is on screen: code 2 and nothing fetched.
-    bool onScreen = true;
-    VLTFeedHandler::setScreenHooks(
-        {[](const std::shared_ptr<VLTFeedConfig>&, const std::shared_ptr<VLTFeedProvider>&) {
-             return std::make_shared<platform::ViewController>();
-         },
-         [&onScreen](const platform::ViewController&) { return onScreen; }});
+    // While the screen is on screen: code 2 and nothing fetched. The screen
+    // fetched the first page itself when it loaded (call 0).
     auto handler = makeHandler(config(false, false, false));
     auto screen = handler->populateViewController();
     ASSERT_TRUE(screen);
+    EXPECT_EQ(handler->feedViewController(), screen);
+    testing::ScreenHarness harness;
+    harness.root->view()->addSubview(screen->view());
+    harness.settle();
+    ASSERT_EQ(ads_->calls.size(), 1u);
+    ads_->fail(0, 1);
     auto refused = preload(*handler);
     settle(refused);
     EXPECT_EQ(*refused.text, "e2");
-    EXPECT_TRUE(ads_->calls.empty());
+    EXPECT_EQ(ads_->calls.size(), 1u);
 
     // Off screen: the request's code; an empty page: 4.
-    onScreen = false;
+    screen->view()->removeFromSuperview();
     auto failed = preload(*handler);
-    ads_->fail(0, 1);
+    ads_->fail(1, 1);
     settle(failed);
     EXPECT_EQ(*failed.text, "e1");
     auto empty = preload(*handler);
-    ads_->succeed(1, {}, std::nullopt);
+    ads_->succeed(2, {}, std::nullopt);
     settle(empty);
     EXPECT_EQ(*empty.text, "e4");
     auto ended = preload(*handler);  // the last reply had no cursor: paging ended, nothing sent
     settle(ended);
     EXPECT_EQ(*ended.text, "e4");
-    EXPECT_EQ(ads_->calls.size(), 2u);
+    EXPECT_EQ(ads_->calls.size(), 3u);
 
     // No callbacks: the fetch still runs (on a fresh feed, whose cursor is live).
     auto quiet = makeHandler(config(false, false, false));
     quiet->preload({}, {});
-    ASSERT_EQ(ads_->calls.size(), 3u);
-    EXPECT_EQ(ads_->calls[2].cursor, std::nullopt);
-    ads_->succeed(2, {makeAd(AdSpec{4, "cpc", 1})}, "c4");
+    ASSERT_EQ(ads_->calls.size(), 4u);
+    EXPECT_EQ(ads_->calls[3].cursor, std::nullopt);
+    ads_->succeed(3, {makeAd(AdSpec{4, "cpc", 1})}, "c4");
     EXPECT_EQ(describe(*quiet->provider()->itemRepository()->currentItems()), "A4");
 }
 
@@ -170,12 +173,17 @@ TEST_F(FeedHandlerTest, ScreenModelTitleTabsAndSeam) {
         EXPECT_EQ(model->tabTypes(), c.tabs);
         EXPECT_EQ(model->title(), c.shownTitle);
     }
-    // Without a screen builder nothing is built, and a line says so.
-    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 1, true));
-    testing::LogCapture log;
+    // Every call builds a new screen on the handler's provider, remembered weakly.
     auto handler = makeHandler(config(false, false, false));
-    EXPECT_EQ(handler->populateViewController(), nullptr);
-    EXPECT_TRUE(log.contains("no feed screen was built"));
+    auto first = handler->populateViewController();
+    auto second = handler->populateViewController();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->provider(), handler->provider());
+    EXPECT_EQ(second->config(), handler->config());
+    EXPECT_EQ(handler->feedViewController(), second);
+    second.reset();
+    EXPECT_EQ(handler->feedViewController(), nullptr);
 }
 
 TEST_F(FeedHandlerTest, RewardFollowsTheListAndParticipationNotices) {

@@ -4,7 +4,6 @@
 #include "core/Network/VLTAuthTokenSource.h"
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTLog.h"
-#include "feed/VLTFeedHandler.h"
 #include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
 #include "platform/Foundation/Log.h"
 #include "platform/RunLoop/BackgroundQueue.h"
@@ -63,7 +62,6 @@ void resetProcess() {
     // nothing it posts to the main queue reaches the next test.
     platform::BackgroundQueue::shared().drain();
 
-    VLTFeedHandler::setScreenHooks({});
     VLTInterstitialScreenFactory::setShared(nullptr);
     MivoImpressionTrackerTestAccess::reset();
     KestradBrowserTestAccess::reset();

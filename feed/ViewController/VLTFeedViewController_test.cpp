@@ -1,0 +1,237 @@
+#include "feed/ViewController/VLTFeedViewController.h"
+
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Models/VLTUserProfile.h"
+#include "core/Velotra.h"
+#include "feed/UI/Header/VLTFeedATTHeaderView.h"
+#include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
+#include "feed/VLTFeedHandler.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/Services/Services.h"
+#include "platform/Services/TrackingAuthorization.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/NavigationController.h"
+#include "platform/UI/PageViewController.h"
+#include "testing/FakeDevice.h"
+#include "testing/FeedTestSupport.h"
+#include "testing/LoopbackServer.h"
+#include "testing/ScreenHarness.h"
+#include "testing/ServiceEnvironment.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace velotra;
+using namespace velotra::platform;
+using velotra::testing::AdSpec;
+using velotra::testing::makeAd;
+
+namespace {
+
+// A host's header 80 points high that records every reward it is given.
+class HostHeader : public VLTFeedHeaderView {
+public:
+    using VLTFeedHeaderView::VLTFeedHeaderView;
+    static double desiredHeight() { return 80; }
+    void availableRewardDidUpdate(double reward) override { rewards.push_back(reward); }
+    std::vector<double> rewards;
+};
+
+// Answers the prompt on a thread of its own.
+class GrantingPrompt : public TrackingAuthorization {
+public:
+    void requestAuthorization(Completion completion) override {
+        ++prompts;
+        setStatus(TrackingAuthorizationStatus::Authorized);
+        std::thread([completion] { completion(TrackingAuthorizationStatus::Authorized); }).join();
+    }
+    int prompts = 0;
+};
+
+class FeedScreenTest : public ::testing::Test, public velotra::testing::ScreenHarness {
+protected:
+    FeedScreenTest() : env_(server_.baseUrl()) {}
+
+    void SetUp() override {
+        velotra::testing::installFakeDevice();
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
+        VelotraInternal::sharedInstance()->authManager()->setUserProfile(
+            VLTUserProfile::fromDictionary({{"user_id", "user-1"}, {"birth_year", 1990}}));
+        tracking_->setStatus(TrackingAuthorizationStatus::Authorized);
+        Services::setTrackingAuthorization(tracking_);
+    }
+
+    void TearDown() override { ads_->calls.clear(); }
+
+    std::shared_ptr<VLTFeedViewController> makeScreen(bool tabUi, bool home) {
+        config_->setTabUiEnabled(tabUi);
+        config_->setHomeTabEnabled(home);
+        auto provider = std::make_shared<VLTFeedProvider>(
+            config_, VLTFeedProvider::Sources{ads_, articles_, velotra::testing::makeUnitManager(1)});
+        handler_ = std::make_unique<VLTFeedHandler>(config_, provider);
+        return handler_->populateViewController();
+    }
+
+    // The list's first page: one ad of the given reward.
+    void answerFirstPage(double reward) {
+        ASSERT_FALSE(ads_->calls.empty());
+        ads_->succeed(0, {makeAd(AdSpec{1, "cpc", reward})}, "c1");
+        for (std::size_t i = 0; i < articles_->calls.size(); ++i) articles_->succeed(i, {}, std::nullopt);
+        settle();
+    }
+
+    velotra::testing::LoopbackServer server_;
+    velotra::testing::ServiceEnvironment env_;
+    std::shared_ptr<GrantingPrompt> tracking_ = std::make_shared<GrantingPrompt>();
+    std::shared_ptr<VLTFeedConfig> config_ = std::make_shared<VLTFeedConfig>("unit-1");
+    std::shared_ptr<velotra::testing::FakeAdRequest> ads_ = std::make_shared<velotra::testing::FakeAdRequest>();
+    std::shared_ptr<velotra::testing::FakeArticleRequest> articles_ =
+        std::make_shared<velotra::testing::FakeArticleRequest>();
+    std::unique_ptr<VLTFeedHandler> handler_;
+};
+
+}  // namespace
+
+TEST_F(FeedScreenTest, StackOfBarHeaderTabsAndPages) {
+    const double status = Application::shared()->statusBarHeight();
+    struct Case {
+        const char* name;
+        bool tabUi, home, presented;
+        double configuredTopBar, topBar, tabBar;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"presented, three tabs", true, true, true, 0, status + 44, 50, 3},
+        {"presented, own bar height", true, false, true, 60, status + 60, 50, 2},
+        {"in the root's view, tab UI off", false, false, false, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config_->setTopBarHeight(c.configuredTopBar);
+        auto screen = makeScreen(c.tabUi, c.home);
+        if (c.presented) {
+            present(screen);
+        } else {
+            root->view()->addSubview(screen->view());
+            screen->view()->setFrame(root->view()->bounds());
+            settle();
+        }
+        EXPECT_EQ(screen->modalTopBar()->frame(), Rect::make(0, 0, 375, c.topBar));
+        EXPECT_EQ(screen->headerViewHolder()->frame(), Rect::make(0, c.topBar, 375, 50));
+        EXPECT_EQ(screen->tabBar()->frame(), Rect::make(0, c.topBar + 50, 375, c.tabBar));
+        ASSERT_EQ(screen->feedViews().size(), c.pages);
+        EXPECT_EQ(screen->tabBar()->items().size(), c.pages);
+        auto pager = screen->feedPageViewController()->view()->frame();
+        EXPECT_EQ(pager, Rect::make(0, c.topBar + 50 + c.tabBar, 375, 812 - (c.topBar + 50 + c.tabBar)));
+        EXPECT_EQ(screen->titleLabel()->text(), "Velotra");
+        if (c.presented) {
+            EXPECT_EQ(screen->closeButton()->frame().size, (Size{40, 40}));
+            EXPECT_EQ(screen->closeButton()->frame().maxX(), 365);
+            EXPECT_EQ(screen->inquiryButton()->frame().minX(), 10);
+            ASSERT_TRUE(tap(screen->closeButton()));
+            advance(1);
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+        } else {
+            screen->view()->removeFromSuperview();
+        }
+        ads_->calls.clear();
+        articles_->calls.clear();
+    }
+}
+
+TEST_F(FeedScreenTest, InsideANavigationBarTheInquiryButtonMovesThere) {
+    auto screen = makeScreen(false, false);
+    auto navigation = std::make_shared<NavigationController>();
+    navigation->setViewControllers({screen}, false);
+    present(navigation);
+    EXPECT_EQ(screen->modalTopBar()->frame().height(), 0);
+    EXPECT_EQ(screen->title(), "Velotra");
+    ASSERT_EQ(screen->navigationItem().rightBarButtonItems.size(), 1u);
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems[0]->image->name, "mv_ic_circle_question");
+}
+
+TEST_F(FeedScreenTest, AHostHeaderFollowsTheRewardAndCollapsesWithTheList) {
+    config_->setHeaderViewClass(VLTViewClass<VLTFeedHeaderView>::of<HostHeader>());
+    config_->setShouldShowAppTrackingTransparencyGuideBanner(true);  // a host header never gives way
+    tracking_->setStatus(TrackingAuthorizationStatus::Denied);
+    auto screen = makeScreen(true, false);
+    present(screen);
+    auto header = std::dynamic_pointer_cast<HostHeader>(screen->headerView());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(screen->headerViewHolder()->frame().height(), 80);
+    answerFirstPage(7);
+    EXPECT_EQ(header->rewards, (std::vector<double>{0, 7}));
+
+    struct Step {
+        const char* what;
+        std::optional<std::size_t> select;
+        std::size_t page;
+        double offset;
+        double height;
+    };
+    const Step steps[] = {
+        {"scrolled 30", std::nullopt, 0, 30, 50},
+        {"scrolled 80", std::nullopt, 0, 80, 0},
+        {"scrolled past", std::nullopt, 0, 200, 0},
+        {"the other tab, at its top", 1, 1, 0, 80},
+        {"the other tab scrolled 20", std::nullopt, 1, 20, 60},
+        {"back to the first, left at 200", 0, 0, 200, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.select) {
+            screen->tabBar()->setSelectedTabIndex(*s.select);
+            settle();
+        } else {
+            screen->feedViews()[s.page]->scrollView()->setContentOffset(Point{0, s.offset});
+        }
+        advance(0.2);
+        EXPECT_EQ(screen->headerViewHolder()->frame().height(), s.height);
+    }
+    EXPECT_EQ(screen->feedPageViewController()->viewControllers().front(), screen->feedViews()[0]);
+}
+
+TEST_F(FeedScreenTest, CarouselTabRequestsPastTheLastTabAreIgnored) {
+    auto two = makeScreen(true, false);
+    present(two);
+    two->showShoppingTab();  // only two tabs: index 2 does not exist
+    EXPECT_EQ(two->tabBar()->selectedTabIndex(), 0u);
+    EXPECT_EQ(two->feedPageViewController()->viewControllers().front(), two->feedViews()[0]);
+    two->showOfferTab();
+    EXPECT_EQ(two->feedPageViewController()->viewControllers().front(), two->feedViews()[1]);
+}
+
+TEST_F(FeedScreenTest, AGrantedBannerRebuildsTheHeaderAndFetchesTheFirstPageOnce) {
+    server_.on("POST", "/api/v3/devices")
+        .respondJson(200, {{"result", {{"session_key", "sk-new"}, {"device_id", 77}}}});
+    server_.on("POST", "/v1/auth").respondJson(200, {{"token", "tok-1"}});
+    tracking_->setStatus(TrackingAuthorizationStatus::NotDetermined);
+    config_->setShouldShowAppTrackingTransparencyGuideBanner(true);
+    auto screen = makeScreen(false, false);
+    present(screen);
+    answerFirstPage(12);
+    auto banner = std::dynamic_pointer_cast<VLTFeedATTHeaderView>(screen->headerView());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(screen->headerViewHolder()->frame().height(), 64);
+    ASSERT_EQ(ads_->calls.size(), 1u);
+
+    ASSERT_TRUE(tap(banner));
+    EXPECT_EQ(tracking_->prompts, 1);
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return screen->headerView() != banner; }));
+    settle();
+    auto header = std::dynamic_pointer_cast<VLTFeedDefaultHeaderView>(screen->headerView());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(screen->headerViewHolder()->frame().height(), 50);
+    // The rebuilt header showed the reward at once; the refresh emptied the list.
+    ASSERT_EQ(ads_->calls.size(), 2u);
+    EXPECT_EQ(ads_->calls[1].cursor, std::nullopt);
+    EXPECT_EQ(header->titleLabel()->text(), "Earn up to 0 points today");
+    ads_->succeed(1, {makeAd(AdSpec{2, "cpc", 30})}, "c2");
+    settle();
+    EXPECT_EQ(header->titleLabel()->text(), "Earn up to 30 points today");
+    advance(1);
+    EXPECT_EQ(ads_->calls.size(), 2u);
+}
