@@ -4,10 +4,15 @@
 #include "feed/UI/Header/VLTFeedATTHeaderView.h"
 #include "feed/UI/VLTViewClass.h"
 #include "platform/UI/Label.h"
+#include "testing/TestAccess.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -47,6 +52,20 @@ TEST(FeedDefaultHeaderViewTest, RewardTextIsTheWholeAmountGroupedByTheLocale) {
     EXPECT_EQ(std::get<double>(rest.at(attribute::kKern)), 0.3);
     EXPECT_NE(std::get<Color>(amount.at(attribute::kForegroundColor)),
               std::get<Color>(rest.at(attribute::kForegroundColor)));
+}
+
+TEST(FeedDefaultHeaderViewTest, TranslatedTextsAreNeverReadAsFormats) {
+    // A translation with stray conversions: only "%@" takes the amount, once.
+    auto dir = velotra::testing::tempDirectory() / "header-texts";
+    std::filesystem::create_directories(dir / "Strings");
+    std::ofstream(dir / "Strings" / "en.json")
+        << R"({"mv_feed_header_view_reward_text_part1": "%s%n %@ %d", "mv_feed_header_view_reward_text_part2": "%@%@ %x"})";
+    ::setenv("VELOTRA_RESOURCE_DIR", dir.c_str(), 1);
+    velotra::testing::MivoResourceTestAccess::forgetTables();
+    auto text = VLTFeedDefaultHeaderView::rewardText(5, "en_US").string();
+    ::unsetenv("VELOTRA_RESOURCE_DIR");
+    velotra::testing::MivoResourceTestAccess::forgetTables();
+    EXPECT_EQ(text, "%s%n 5%@ %x %d");
 }
 
 namespace {
