@@ -1,7 +1,12 @@
 # velotra_library(<target> DIRS <folders...> LINKS <link arguments...>)
 #
-# Builds one shared library from every .cpp under the given folders, except
-# the tests (*_test.cpp), which are collected for the library's test program.
+# Compiles every .cpp under the given folders once, as <target>_objects,
+# except the tests (*_test.cpp), which are collected for the library's test
+# program. The objects make two libraries: <target>, the shared library that
+# is shipped and installed, and <target>_static, which the test programs, the
+# test-support library, the benchmarks and the demo link, so that they reach
+# the kit's internals without the shipped library exporting them. A library
+# named in LINKS is taken as its static variant by the static variant.
 # Each library gets its own export macro header, <target>Export.h, generated
 # into the build tree: VELOTRA<NAME>_EXPORT, e.g. VELOTRA_EXPORT for Velotra
 # and VELOTRAPLATFORM_EXPORT for VelotraPlatform.
@@ -42,19 +47,48 @@ function(velotra_library target)
     file(WRITE ${stub} "// ${target} holds no code yet.\n")
     list(APPEND sources ${stub})
   endif()
-  add_library(${target} SHARED ${sources})
-  velotra_precompile(${target} <nlohmann/json.hpp>)
+  get_property(known GLOBAL PROPERTY VELOTRA_LIBRARIES)
+  set(object_links "")
+  set(static_links "")
+  foreach(item IN LISTS ARG_LINKS)
+    if(item IN_LIST known)
+      list(APPEND object_links ${item}_objects)
+      list(APPEND static_links ${item}_static)
+    else()
+      list(APPEND object_links ${item})
+      list(APPEND static_links ${item})
+    endif()
+  endforeach()
+
+  add_library(${target}_objects OBJECT ${sources})
+  velotra_precompile(${target}_objects <nlohmann/json.hpp>)
+  # The objects are compiled for the shared library (its export symbol set).
+  target_compile_definitions(${target}_objects PRIVATE ${target}_EXPORTS)
+  target_link_libraries(${target}_objects ${object_links})
+
+  add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects>)
+  target_link_libraries(${target} ${ARG_LINKS})
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(NOT VELOTRA_SANITIZE AND NOT VELOTRA_SANITIZE_THREAD)
+    # A symbol that another library of the kit does not export fails the
+    # link here, not when a host loads the library.
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+
+  add_library(${target}_static STATIC $<TARGET_OBJECTS:${target}_objects>)
+  target_link_libraries(${target}_static ${static_links})
+
   string(TOUPPER ${target} upper)
   generate_export_header(${target}
     BASE_NAME ${upper}
     EXPORT_FILE_NAME "${CMAKE_CURRENT_BINARY_DIR}/include/${target}Export.h")
-  target_include_directories(${target} PUBLIC
-    "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>"
-    "$<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>"
-    "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/velotra>")
-  target_link_libraries(${target} ${ARG_LINKS})
-  set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  foreach(variant IN ITEMS ${target}_objects ${target} ${target}_static)
+    target_include_directories(${variant} PUBLIC
+      "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>"
+      "$<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>"
+      "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/velotra>")
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY VELOTRA_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY VELOTRA_TESTS_${target} "${tests}")
   velotra_read_public_headers(${target})
@@ -118,6 +152,16 @@ function(velotra_install)
           DESTINATION "${config_dir}" COMPONENT development)
 endfunction()
 
+# velotra_static_variants(<out> <libraries...>): the static variants of the
+# kit's libraries named.
+function(velotra_static_variants out)
+  set(variants "")
+  foreach(lib IN LISTS ARGN)
+    list(APPEND variants ${lib}_static)
+  endforeach()
+  set(${out} "${variants}" PARENT_SCOPE)
+endfunction()
+
 # One test program per library: <target>_tests, linked with the test-support library.
 function(velotra_add_tests)
   get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
@@ -130,10 +174,11 @@ function(velotra_add_tests)
 endfunction()
 
 # velotra_add_test_program(<name> <library> <sources...>): a test program of
-# the given sources, linked with the library and the test-support library.
+# the given sources, linked with the library's static variant and the
+# test-support library.
 function(velotra_add_test_program name lib)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE ${lib} VelotraTesting)
+  target_link_libraries(${name} PRIVATE ${lib}_static VelotraTesting)
   velotra_precompile(${name} <gtest/gtest.h> <nlohmann/json.hpp>)
   if(VELOTRA_TEST_PER_PROGRAM)
     # One process for the whole program: under a sanitizer a process
