@@ -20,6 +20,7 @@
 #include "platform/Services/KeyValueStore.h"
 #include "widget/VLTWidget.h"
 
+#include "FeedDemo.h"
 #include "InterstitialDemo.h"
 #include "ScreensDemo.h"
 #include "WebPageDemo.h"
@@ -335,10 +336,11 @@ int main(int argc, char** argv) {
     bool webPageOk = velotra::demo::runWebPageRoad(standinOrigin());
     bool screensOk = velotra::demo::runScreensRoad();
     bool interstitialOk = velotra::demo::runInterstitialRoad();
+    bool feedOk = velotra::demo::runFeedRoad();
 
     bool signOutOk = runSignOutRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && interstitialOk &&
+    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && interstitialOk && feedOk &&
                    signOutOk ? 0 : 1;
 }
