@@ -1,0 +1,131 @@
+#include "Libraries/MivoMediaView/MivoMediaView.h"
+
+#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+#include "platform/Media/PlayerLayerView.h"
+#include "platform/UI/ImageLoader.h"
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Window.h"
+
+namespace velotra {
+
+std::shared_ptr<MivoMediaView> MivoMediaView::create(platform::Rect frame) {
+    auto view = std::make_shared<MivoMediaView>(frame);
+    view->initialize();
+    return view;
+}
+
+MivoMediaView::MivoMediaView(platform::Rect frame) : View(frame) {}
+
+MivoMediaView::~MivoMediaView() = default;
+
+void MivoMediaView::initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    imageView_ = std::make_shared<platform::ImageView>(bounds());
+    imageView_->setContentMode(ContentMode::ScaleAspectFill);
+    imageView_->setClipsToBounds(true);
+    insertSubview(imageView_, 0);
+
+    videoPlayer_ = MivoVideoPlayer::create();
+    videoPlayer_->setClipsToBounds(true);
+}
+
+void MivoMediaView::layoutSubviews() {
+    View::layoutSubviews();
+    const double radius = layer()->cornerRadius;
+    for (const std::shared_ptr<platform::View>& view :
+         {std::static_pointer_cast<platform::View>(imageView_), std::static_pointer_cast<platform::View>(videoPlayer_)}) {
+        if (!view) continue;
+        view->setFrame(bounds());
+        view->layer()->cornerRadius = radius;
+    }
+}
+
+void MivoMediaView::setFillMode(MivoMediaViewFillMode fillMode) {
+    fillMode_ = fillMode;
+    const bool fill = fillMode == MivoMediaViewFillModeAspectFill;
+    if (imageView_) imageView_->setContentMode(fill ? ContentMode::ScaleAspectFill : ContentMode::ScaleAspectFit);
+    if (videoPlayer_)
+        videoPlayer_->setVideoGravity(fill ? platform::video_gravity::kResizeAspectFill
+                                           : platform::video_gravity::kResizeAspect);
+}
+
+// MARK: Loading
+
+void MivoMediaView::loadImageAtUrl(const std::optional<platform::URL>& url) {
+    isVideo_ = false;
+    detachVideoView();
+    if (!url || !imageView_) return;
+    if (auto loader = platform::ImageLoader::shared()) loader->load(*url, imageView_);
+}
+
+void MivoMediaView::loadVideoAtUrl(const platform::URL& url, bool autoPlay,
+                                   const std::optional<platform::URL>& thumbnailImageUrl, double fromSecond,
+                                   bool mute) {
+    loadImageAtUrl(thumbnailImageUrl);
+    attachVideoView();
+    videoPlayer_->loadVideoAtUrl(url, autoPlay, fromSecond, mute);
+    isVideo_ = true;
+}
+
+void MivoMediaView::loadVideoAtVastTag(const std::string& tag, bool autoPlay,
+                                       const std::optional<platform::URL>& thumbnailImageUrl, double fromSecond,
+                                       bool mute) {
+    loadImageAtUrl(thumbnailImageUrl);
+    attachVideoView();
+    videoPlayer_->loadVideoAtVastTag(tag, autoPlay, fromSecond, mute);
+    isVideo_ = true;
+}
+
+void MivoMediaView::loadVideoWithMivoPlayer(const std::shared_ptr<MivoPlayerProtocol>& engine, bool autoPlay,
+                                            const std::optional<platform::URL>& thumbnailImageUrl) {
+    loadImageAtUrl(thumbnailImageUrl);
+    attachVideoView();
+    videoPlayer_->loadVideoWithMivoPlayer(engine, autoPlay);
+    isVideo_ = true;
+}
+
+void MivoMediaView::didEnterFullscreen() { videoPlayer_->showControlForFullscreenMode(); }
+
+void MivoMediaView::didExitFullscreen() { videoPlayer_->hideControlForFullscreenMode(); }
+
+// MARK: Player attachment
+
+void MivoMediaView::attachVideoView() {
+    insertSubviewAbove(videoPlayer_, imageView_);
+    videoPlayer_->setFrame(bounds());
+    videoPlayer_->layer()->cornerRadius = layer()->cornerRadius;
+}
+
+void MivoMediaView::detachVideoView() {
+    videoPlayer_->removeFromSuperview();
+    videoPlayer_->reset();
+    videoPlayer_->detachView();
+}
+
+// MARK: Window and visibility
+
+void MivoMediaView::didMoveToWindow() {
+    View::didMoveToWindow();
+    auto self = shared_from_this();
+    auto& tracker = MivoImpressionTracker::sharedInstance();
+    if (window()) {
+        tracker.registerView(self);
+        return;
+    }
+    tracker.deregisterView(self);
+    videoPlayer_->pause();
+}
+
+void MivoMediaView::viewBecomeVisible() {
+    if (!isVideo_) return;
+    auto delegate = videoPlayer_->delegate();
+    if (delegate && delegate->MivoVideoPlayerShouldAutoPlay(*videoPlayer_).value_or(false) &&
+        !videoPlayer_->isFinished())
+        videoPlayer_->startAutoPlay();
+    videoPlayer_->syncUI();
+}
+
+void MivoMediaView::viewBecomeInvisible() { videoPlayer_->pause(); }
+
+}  // namespace velotra
