@@ -8,6 +8,7 @@
 #include "core/Network/VLTHttpClient.h"
 #include "core/Utils/VLTLog.h"
 #include "core/Velotra.h"
+#include "native/Ad/VLTNativeAdView.h"
 #include "platform/Net/HttpTransport.h"
 #include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/RunLoop.h"
@@ -122,6 +123,14 @@ void KestradBrowserTestAccess::reset() {
         ++hub->landing_;
     }
     // Released outside the lock: a listener's destructor may call the hub.
+}
+
+void VLTNativeAdViewTestAccess::setPresenterMaker(VLTNativeAdView& view, PresenterMaker maker) {
+    view.presenterMaker_ = std::move(maker);
+}
+
+std::shared_ptr<VLTNativeAdPresenter> VLTNativeAdViewTestAccess::presenter(const VLTNativeAdView& view) {
+    return view.presenter_;
 }
 
 void MivoImpressionTrackerTestAccess::reset() {

@@ -8,10 +8,20 @@
 
 #include "platform/UI/Application.h"
 
+#include <functional>
+#include <memory>
+
 namespace velotra::platform {
 class BackgroundQueue;
 class RunLoop;
 }  // namespace velotra::platform
+
+namespace velotra {
+class VLTAd;
+class VLTNativeAdPresenter;
+class VLTNativeAdView;
+class VLTNativeAdViewProtocol;
+}  // namespace velotra
 
 namespace velotra::testing {
 
@@ -78,6 +88,16 @@ public:
 class MivoImpressionTrackerTestAccess {
 public:
     static void reset();
+};
+
+/// A native ad view's presenters: made by `maker` from the next setAd on
+/// (a presenter on a fake interactor) instead of by the native provider.
+class VLTNativeAdViewTestAccess {
+public:
+    using PresenterMaker = std::function<std::shared_ptr<VLTNativeAdPresenter>(
+        const std::shared_ptr<VLTAd>&, const std::shared_ptr<VLTNativeAdViewProtocol>&)>;
+    static void setPresenterMaker(VLTNativeAdView& view, PresenterMaker maker);
+    static std::shared_ptr<VLTNativeAdPresenter> presenter(const VLTNativeAdView& view);
 };
 
 /// The resource lookups read their string tables again.

@@ -11,6 +11,7 @@
 #include "platform/Services/Reachability.h"
 #include "platform/UI/View.h"
 #include "testing/FakeDevice.h"
+#include "testing/NativeAdTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ using namespace velotra::platform;
 
 namespace {
 
+using velotra::testing::FakeNativeAdInteractor;
 using Journal = std::vector<std::string>;
 
 std::string text(const std::optional<URL>& url) { return url ? url->absoluteString() : "nil"; }
@@ -60,53 +62,6 @@ private:
     Journal& journal_;
 };
 
-class FakeInteractor : public VLTNativeAdInteractorProtocol {
-public:
-    explicit FakeInteractor(Journal& journal) : journal_(journal) {}
-    void fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>&, MetadataCompletion done) override {
-        journal_.push_back("metadata");
-        metadataDone = std::move(done);
-    }
-    void requestReward(const std::shared_ptr<VLTAd>&, StartCallback start, CompleteCallback done) override {
-        journal_.push_back("reward");
-        rewardStart = std::move(start);
-        rewardDone = std::move(done);
-    }
-    Signal<int> requestConversionTracking(const std::optional<std::string>& url,
-                                          const std::shared_ptr<View>& view) override {
-        journal_.push_back("conversion " + url.value_or("nil") + (view ? "" : " no-view"));
-        return conversion;
-    }
-    void recordImpression(const std::shared_ptr<VLTAd>& ad) override {
-        journal_.push_back("recordImpression");
-        ad->setAsImpressed();
-    }
-    void recordClick(const std::shared_ptr<VLTAd>&) override { journal_.push_back("recordClick"); }
-    void recordPlayTime(const std::shared_ptr<VLTAd>&, double s) override {
-        journal_.push_back("playtime " + std::to_string(static_cast<int>(s)));
-    }
-    void openUrl(const URL& url, const std::shared_ptr<VLTAd>& ad) override { openUrl(url, ad, nullptr, nullptr); }
-    void openUrl(const URL& url, const std::shared_ptr<VLTAd>&, StartCallback start, CompleteCallback done) override {
-        journal_.push_back("open " + url.absoluteString() + (done ? " +callbacks" : ""));
-        landingStart = std::move(start);
-        landingDone = std::move(done);
-    }
-    void recordClickState(const URL& url) override { journal_.push_back("clickState " + url.absoluteString()); }
-    void openSkStoreProduct(const URL& url) override { journal_.push_back("store " + url.absoluteString()); }
-    Signal<int> checkLandingTransition(const std::shared_ptr<View>&) override {
-        journal_.push_back("transition");
-        return transition;
-    }
-
-    MetadataCompletion metadataDone;
-    StartCallback rewardStart, landingStart;
-    CompleteCallback rewardDone, landingDone;
-    Signal<int> conversion, transition;
-
-private:
-    Journal& journal_;
-};
-
 std::shared_ptr<VLTAd> makeAd(Json creative, Json extra = Json::object(), const char* id = "7") {
     Json d = {{"id", id}, {"revenue_type", "cpc"}, {"creative", std::move(creative)}};
     d.update(extra);
@@ -127,7 +82,7 @@ struct PresenterTest : ::testing::Test {
     velotra::testing::FakeDevice device;
     Journal journal;
     std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>(journal);
-    std::shared_ptr<FakeInteractor> interactor = std::make_shared<FakeInteractor>(journal);
+    std::shared_ptr<FakeNativeAdInteractor> interactor = std::make_shared<FakeNativeAdInteractor>(journal);
 };
 
 }  // namespace
@@ -295,17 +250,17 @@ TEST_F(PresenterTest, RewardResultsReachTheViewAndTheNoticeAsTheirRoadSays) {
 TEST_F(PresenterTest, LandingChecksTurnIntoRewardRequestsOrFailures) {
     struct Case {
         const char* revenue;
-        std::function<void(FakeInteractor&)> settle;
+        std::function<void(FakeNativeAdInteractor&)> settle;
         Journal expected;
     };
     const Case cases[] = {
-        {"cpc", [](FakeInteractor& i) { i.transition.sendValue(0); }, {"reward"}},
-        {"cpc", [](FakeInteractor& i) { i.transition.sendValue(2); }, {"view.failure 2 7"}},
-        {"cpc", [](FakeInteractor& i) { i.transition.sendValue(3); }, {"view.failure 3 7"}},
-        {"cpc", [](FakeInteractor& i) { i.transition.sendValue(1); }, {"view.failure 9 7"}},
-        {"cpc", [](FakeInteractor& i) { i.transition.fail(Error("x", 1, "")); }, {"view.failure 9 7"}},
-        {"cpi", [](FakeInteractor& i) { i.conversion.sendValue(0); }, {"view.participation 7"}},
-        {"cpi", [](FakeInteractor& i) { i.conversion.fail(Error("x", 1, "")); }, {"view.failure 9 7"}},
+        {"cpc", [](FakeNativeAdInteractor& i) { i.transition.sendValue(0); }, {"reward"}},
+        {"cpc", [](FakeNativeAdInteractor& i) { i.transition.sendValue(2); }, {"view.failure 2 7"}},
+        {"cpc", [](FakeNativeAdInteractor& i) { i.transition.sendValue(3); }, {"view.failure 3 7"}},
+        {"cpc", [](FakeNativeAdInteractor& i) { i.transition.sendValue(1); }, {"view.failure 9 7"}},
+        {"cpc", [](FakeNativeAdInteractor& i) { i.transition.fail(Error("x", 1, "")); }, {"view.failure 9 7"}},
+        {"cpi", [](FakeNativeAdInteractor& i) { i.conversion.sendValue(0); }, {"view.participation 7"}},
+        {"cpi", [](FakeNativeAdInteractor& i) { i.conversion.fail(Error("x", 1, "")); }, {"view.failure 9 7"}},
     };
     for (const auto& c : cases) {
         interactor->transition = {};

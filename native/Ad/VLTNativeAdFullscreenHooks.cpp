@@ -1,0 +1,28 @@
+#include "native/Ad/VLTNativeAdFullscreenHooks.h"
+
+#include <mutex>
+
+namespace velotra {
+
+namespace {
+std::mutex& hooksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+VLTNativeAdFullscreenHooks& hooksStorage() {
+    static VLTNativeAdFullscreenHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void VLTNativeAdFullscreenHooks::install(VLTNativeAdFullscreenHooks hooks) {
+    std::lock_guard lock(hooksMutex());
+    hooksStorage() = std::move(hooks);
+}
+
+VLTNativeAdFullscreenHooks VLTNativeAdFullscreenHooks::installed() {
+    std::lock_guard lock(hooksMutex());
+    return hooksStorage();
+}
+
+}  // namespace velotra

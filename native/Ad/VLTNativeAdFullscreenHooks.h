@@ -1,0 +1,48 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
+#include "platform/UI/PresentationController.h"
+#include "platform/UI/ViewController.h"
+
+#include <functional>
+#include <memory>
+
+namespace velotra {
+
+class VLTAd;
+
+/// How a native ad view reaches the fullscreen video screen: the screen's
+/// own code installs the two makers when it is built into the library.
+/// Internal to the native library; a host never sets them.
+///
+/// With no maker installed, a native ad view's fullscreen request logs one
+/// line and does nothing. Makers are called on the main thread.
+struct VELOTRANATIVE_EXPORT VLTNativeAdFullscreenHooks {
+    /// What the screen tells the ad view that presented it.
+    struct Events {
+        /// A learn-more control of the screen's player was tapped.
+        std::function<void()> learnMoreTapped;
+        /// The screen has been dismissed (its engine goes back inline).
+        std::function<void()> didDismiss;
+    };
+    /// `initWithMivoPlayer:ad:autoplay:` of the fullscreen video screen: the
+    /// engine that plays inline, the ad, whether to play on appearance, and
+    /// the events the screen reports (empty callbacks are skipped).
+    using ScreenMaker = std::function<std::shared_ptr<platform::ViewController>(
+        const std::shared_ptr<MivoPlayerProtocol>& engine, const std::shared_ptr<VLTAd>& ad, bool autoplay,
+        Events events)>;
+    /// `initWithEnableBackgroundBlur:` of the fullscreen transition.
+    using TransitionMaker = std::function<std::shared_ptr<platform::TransitioningDelegate>(bool enableBackgroundBlur)>;
+
+    ScreenMaker makeScreen;
+    TransitionMaker makeTransition;
+
+    /// Installs the makers (empty ones uninstall). Thread-safe.
+    static void install(VLTNativeAdFullscreenHooks hooks);
+    /// The makers installed now. Thread-safe.
+    static VLTNativeAdFullscreenHooks installed();
+};
+
+}  // namespace velotra

@@ -1,0 +1,208 @@
+// The native ad view in a window (the screen harness): clicks through the
+// host's gate, impression registration, late reports of an earlier ad's
+// presenter, the fullscreen guard and the media view's player delegate.
+
+#include "native/Ad/VLTNativeAdView.h"
+
+#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+#include "core/Models/VLTAd.h"
+#include "native/Ad/VLTNativeAdFullscreenHooks.h"
+#include "native/Ad/VLTNativeAdPresenter.h"
+#include "testing/NativeAdTestSupport.h"
+#include "testing/ScreenHarness.h"
+#include "testing/TestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// The host: writes every message with the ad's id; answers the click gate
+// as told (nullopt: does not answer).
+class HostRecorder : public VLTNativeAdViewDelegate {
+public:
+    explicit HostRecorder(Journal& journal) : journal_(journal) {}
+    void VLTNativeAdViewWillRequestRewardForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>& ad) override {
+        note("willRequest", ad);
+    }
+    void VLTNativeAdViewDidRewardForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>& ad, VLTRewardResult r) override {
+        note("reward " + std::to_string(r), ad);
+    }
+    void VLTNativeAdViewDidParticipateAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>& ad) override {
+        note("participate", ad);
+    }
+    void VLTNativeAdViewDidImpressAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>& ad) override {
+        note("impress", ad);
+    }
+    std::optional<bool> VLTNativeAdViewShouldClickAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) override {
+        return gate;
+    }
+    void VLTNativeAdViewDidClickAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>& ad) override { note("click", ad); }
+    std::optional<bool> gate;
+
+private:
+    void note(const std::string& what, const std::shared_ptr<VLTAd>& ad) {
+        journal_.push_back("host." + what + " " + (ad ? ad->Id().value_or("-") : "null"));
+    }
+    Journal& journal_;
+};
+
+std::shared_ptr<VLTAd> makeAd(const char* id, const char* type = "NATIVE") {
+    auto ad = std::make_shared<VLTAd>(Json{{"id", id}, {"revenue_type", "cpc"}, {"creative", {{"type", type}}},
+                                           {"events", Json::array({{{"event_type", "landed"}}})}},
+                                      "unit", Clock::WallTime{});
+    ad->creative()->setEncodedClickUrl(std::string("https://shop.example/c?id=") + id);
+    return ad;
+}
+
+struct NativeAdViewTest : ::testing::Test, vt::ScreenHarness {
+    void SetUp() override {
+        vt::VLTNativeAdViewTestAccess::setPresenterMaker(
+            *adView, [this](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
+                return VLTNativeAdPresenter::create(ad, view, interactor);
+            });
+        adView->setDelegate(host);
+        adView->addSubview(button);
+        root->view()->addSubview(adView);
+        settle();
+    }
+
+    Journal journal;
+    std::shared_ptr<vt::FakeNativeAdInteractor> interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
+    std::shared_ptr<HostRecorder> host = std::make_shared<HostRecorder>(journal);
+    std::shared_ptr<VLTNativeAdView> adView = VLTNativeAdView::create(Rect::make(0, 100, 300, 250));
+    std::shared_ptr<View> button = std::make_shared<View>(Rect::make(10, 200, 100, 40));
+};
+
+}  // namespace
+
+TEST_F(NativeAdViewTest, TheHostsGateDecidesTapsAndThePlayersPlay) {
+    auto media = VLTMediaView::create(Rect::make(0, 0, 300, 150));
+    adView->setMediaView(media);
+    struct Case {
+        std::optional<bool> gate;
+        bool clicks;
+    } cases[] = {{std::nullopt, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gate ? (*c.gate ? "yes" : "no") : "not answered");
+        journal.clear();
+        host->gate = c.gate;
+        adView->setAd(makeAd("1"));
+        adView->setClickableViews({button});
+        adView->setClickableViews({button});  // set again: still one recognizer
+        tap(button);
+        const Journal clicked = {"recordClick", "host.click 1", "open https://shop.example/c?id=1 +callbacks"};
+        EXPECT_EQ(journal, c.clicks ? clicked : Journal{});
+        EXPECT_EQ(adView->MivoVideoPlayerShouldPlay(*media->videoPlayer()), c.clicks);
+    }
+    EXPECT_EQ(button->gestureRecognizers().size(), 1u);
+}
+
+TEST_F(NativeAdViewTest, TheViewIsTrackedWhileInAWindowAndImpressesItsAdOnce) {
+    auto& tracker = MivoImpressionTracker::sharedInstance();
+    EXPECT_TRUE(tracker.isRegistered(adView.get()));
+    advance(0.1);
+    EXPECT_TRUE(journal.empty()) << "no ad: not tracked";
+
+    adView->setAd(makeAd("2"));
+    advance(0.1);
+    EXPECT_EQ(journal, (Journal{"recordImpression", "host.impress 2"}));
+
+    adView->removeFromSuperview();
+    EXPECT_FALSE(tracker.isRegistered(adView.get()));
+    root->view()->addSubview(adView);
+    EXPECT_TRUE(tracker.isRegistered(adView.get()));
+    advance(0.1);
+    EXPECT_EQ(tracker.count(adView.get()), 1u) << "seen again";
+    EXPECT_EQ(journal.size(), 2u) << "the ad was impressed already";
+}
+
+// A landing reward that arrives after the view was given another ad reaches
+// the host with the ad it was earned for.
+TEST_F(NativeAdViewTest, ALateLandingRewardNamesTheAdItWasEarnedFor) {
+    adView->setAd(makeAd("old"));
+    adView->setClickableViews({button});
+    tap(button);
+    adView->setAd(makeAd("new"));
+    journal.clear();
+    interactor->landingStart();
+    interactor->landingDone(0);
+    EXPECT_EQ(journal, (Journal{"host.willRequest old", "host.reward 0 old", "host.participate old"}));
+}
+
+TEST_F(NativeAdViewTest, TheFullscreenScreenIsPresentedOnceAtATime) {
+    int made = 0;
+    std::vector<VLTNativeAdFullscreenHooks::Events> events;
+    VLTNativeAdFullscreenHooks::install(
+        {[&](const std::shared_ptr<MivoPlayerProtocol>&, const std::shared_ptr<VLTAd>&, bool autoplay,
+             VLTNativeAdFullscreenHooks::Events e) {
+             EXPECT_TRUE(autoplay);
+             ++made;
+             events.push_back(std::move(e));
+             return std::make_shared<ViewController>();
+         },
+         [](bool) { return std::shared_ptr<TransitioningDelegate>(); }});
+    auto ad = makeAd("3", "VIDEO");
+    ad->creative()->setVideoAdMetadata(std::make_shared<VLTVideoAdMetadata>(Json::object()));
+    adView->setAd(ad);
+
+    adView->switchToFullscreen();
+    adView->switchToFullscreen();  // while the first is being presented
+    EXPECT_EQ(made, 1);
+    settle();
+    auto screen = root->presentedViewController();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->modalPresentationStyle(), ModalPresentationStyle::Custom);
+    adView->switchToFullscreen();  // on screen, not being dismissed
+    EXPECT_EQ(made, 1);
+
+    screen->dismiss(true);
+    settle();
+    events.back().didDismiss();
+    adView->switchToFullscreen();
+    EXPECT_EQ(made, 2);
+    settle();
+    VLTNativeAdFullscreenHooks::install({});
+}
+
+TEST_F(NativeAdViewTest, AReplacedMediaViewsPlayerForgetsThisViewOnly) {
+    auto first = VLTMediaView::create();
+    auto second = VLTMediaView::create();
+    adView->setMediaView(first);
+    EXPECT_EQ(first->fillMode(), MivoMediaViewFillModeAspectFill);
+    EXPECT_EQ(first->videoPlayer()->delegate().get(), static_cast<MivoVideoPlayerDelegate*>(adView.get()));
+    adView->setMediaView(second);
+    EXPECT_EQ(first->videoPlayer()->delegate(), nullptr);
+    EXPECT_EQ(second->videoPlayer()->delegate().get(), static_cast<MivoVideoPlayerDelegate*>(adView.get()));
+
+    // A player that meanwhile reports to another view keeps it.
+    auto otherView = VLTNativeAdView::create();
+    otherView->setMediaView(second);
+    adView->setMediaView(first);
+    EXPECT_EQ(second->videoPlayer()->delegate().get(), static_cast<MivoVideoPlayerDelegate*>(otherView.get()));
+}
+
+TEST_F(NativeAdViewTest, RemainingTimeShowsOnlyWhileARewardIsOpen) {
+    auto media = VLTMediaView::create();
+    adView->setMediaView(media);
+    struct Case {
+        double reward;
+        bool rewarded;
+        bool shows;
+    } cases[] = {{10, false, true}, {10, true, false}, {0, false, false}};
+    for (const auto& c : cases) {
+        auto ad = std::make_shared<VLTAd>(Json{{"id", 4}, {"action_reward", c.reward}, {"creative", {{"type", "VIDEO"}}}},
+                                          "unit", Clock::WallTime{});
+        if (c.rewarded) ad->setAsRewarded();
+        adView->setAd(ad);
+        EXPECT_EQ(adView->MivoVideoPlayerShouldShowRemainingTime(*media->videoPlayer()), c.shows);
+    }
+}
