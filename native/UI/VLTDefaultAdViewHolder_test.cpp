@@ -1,0 +1,179 @@
+// The default ad holder: the call-to-action's state and the host's style,
+// the layout switches for body and icon, a subclass's overrides, and a late
+// report about an ad the holder no longer shows.
+
+#include "native/UI/VLTDefaultAdViewHolder.h"
+
+#include "core/Models/VLTAd.h"
+#include "native/Ad/VLTNativeAdPresenter.h"
+#include "native/UI/VLTNibRegistry.h"
+#include "testing/FakeDevice.h"
+#include "testing/NativeAdTestSupport.h"
+#include "testing/ScreenHarness.h"
+#include "testing/TestAccess.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+const Json kLandedEvent = Json::array({{{"event_type", "landed"}, {"reward", {{"amount", 5}, {"status", "receivable"}}}}});
+
+std::shared_ptr<VLTAd> makeAd(Json fields) {
+    Json d = {{"id", 1}, {"creative", {{"type", "NATIVE"}, {"call_to_action", "Install"}}}};
+    d.update(fields);
+    return std::make_shared<VLTAd>(d, "unit", Clock::WallTime{});
+}
+
+const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
+
+struct HolderTest : ::testing::Test, vt::ScreenHarness {
+    void SetUp() override { vt::installFakeDevice(); }
+    std::shared_ptr<VLTDefaultAdViewHolder> holder = VLTAdViewHolder::create<VLTDefaultAdViewHolder>(Rect::make(0, 0, 320, 300));
+};
+
+}  // namespace
+
+TEST_F(HolderTest, TheCallToActionFollowsTheRewardStateAndTheHostsStyle) {
+    enum Style { None, Full, NoDisabled };
+    struct Case {
+        const char* name;
+        Json fields;
+        bool clicked;
+        bool rewarded;
+        Style style;
+        const char* text;
+        const char* icon;  // image name, "" for none
+        double iconWidth;
+        Color background;
+        std::optional<Color> textColor;
+    };
+    const Json action = {{"revenue_type", "cpi"}, {"action_reward", 50}};
+    const Color pink = VLTDefaultAdViewHolder::defaultCtaColor();
+    const Case cases[] = {
+        {"non-rewarded", Json::object(), false, false, None, "Install", "", 0, pink, std::nullopt},
+        {"rewarded", {{"landing_reward", 1234.9}}, false, false, None, "+1,234 Install", "point_ico", 16, pink, std::nullopt},
+        {"rewarded styled", {{"landing_reward", 3}}, false, false, Full, "+3 Install", "enabled", 16, kRed, kGreen},
+        {"verifying", action, true, false, None, "Verifying", "", 0, pink, std::nullopt},
+        {"verifying styled", action, true, false, Full, "Verifying", "enabled", 0, kRed, kGreen},
+        {"participated", action, true, true, None, "Done", "participated_ico", 16, pink, std::nullopt},
+        {"participated styled", action, true, true, Full, "Done", "disabled", 16, kBlue, kBlue},
+        {"participated, no disabled side", action, true, true, NoDisabled, "Done", "participated_ico", 16, pink, std::nullopt},
+        {"nothing to pay, rewarded", Json::object(), false, true, None, "Install", "", 0, pink, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto styled = VLTAdViewHolder::create<VLTDefaultAdViewHolder>();
+        auto enabledIcon = Image::filled(kRed, Size{16, 16});
+        enabledIcon->name = "enabled";
+        auto disabledIcon = Image::filled(kBlue, Size{16, 16});
+        disabledIcon->name = "disabled";
+        if (c.style == Full) {
+            styled->ctaViewIcon = std::make_shared<VLTImageStateValue>(enabledIcon, disabledIcon);
+            styled->ctaViewBackgroundColor = std::make_shared<VLTColorStateValue>(kRed, kBlue);
+            styled->ctaViewTextColor = std::make_shared<VLTColorStateValue>(kGreen, kBlue);
+        } else if (c.style == NoDisabled) {
+            styled->ctaViewBackgroundColor = std::make_shared<VLTColorStateValue>(kRed, std::nullopt);
+        }
+        auto ad = makeAd(c.fields);
+        if (c.clicked) ad->setAsClicked();
+        if (c.rewarded) ad->setAsRewarded();
+        styled->renderAd(ad);
+        EXPECT_EQ(styled->ctaButtonTextLabel->text(), c.text);
+        const auto& image = styled->rewardIcon->image();
+        EXPECT_EQ(image ? image->name : "", c.icon);
+        EXPECT_EQ(styled->rewardIconWidth->constant(), c.iconWidth);
+        EXPECT_EQ(styled->rewardIconLeading->constant(), c.iconWidth > 0 ? 8 : 0);
+        EXPECT_EQ(styled->ctaButtonView->backgroundColor(), c.background);
+        if (c.textColor) {
+            EXPECT_EQ(styled->ctaButtonTextLabel->textColor(), *c.textColor);
+        }
+    }
+}
+
+TEST_F(HolderTest, BodyAndIconOpenOrCollapseTheirSpace) {
+    struct Case {
+        Json creative;
+        double ctaTop;
+        double iconHeight;
+    } cases[] = {
+        {{{"description", "Two\nlines"}, {"icon_url", "https://cdn.example/i.png"}}, 10, 30},
+        {{{"icon_url", "https://cdn.example/i.png"}}, -10, 30},
+        {{{"description", "Body"}}, 10, 0},
+    };
+    for (const auto& c : cases) {
+        Json creative = {{"type", "NATIVE"}, {"title", "Title"}};
+        creative.update(c.creative);
+        holder->renderAd(makeAd({{"creative", creative}}));
+        EXPECT_EQ(holder->ctaButtonTopMargin->constant(), c.ctaTop);
+        EXPECT_EQ(holder->iconImageViewHeight->constant(), c.iconHeight);
+        EXPECT_EQ(holder->titleLabel->text(), "Title");
+        if (c.creative.contains("description")) {
+            ASSERT_TRUE(holder->descriptionLabel->attributedText());
+            EXPECT_EQ(holder->descriptionLabel->attributedText()->attributesAt(0).at(attribute::kLineSpacing),
+                      AttributeValue(5.0));
+        }
+    }
+    EXPECT_EQ(holder->adView->clickableViews(),
+              (std::vector<std::shared_ptr<View>>{holder->ctaButtonView, holder->titleLabel, holder->descriptionLabel,
+                                                  holder->iconImageView, holder->mediaView}));
+    EXPECT_EQ(holder->adView->mediaView(), holder->mediaView);
+    EXPECT_EQ(holder->adView->delegate().get(), static_cast<VLTNativeAdViewDelegate*>(holder.get()));
+}
+
+namespace {
+// A host's holder: its own layout name, padding and corner radius.
+struct HostHolder : VLTDefaultAdViewHolder {
+    using VLTDefaultAdViewHolder::VLTDefaultAdViewHolder;
+    std::string nibName() const override { return "HostHolder"; }
+    double detailViewPadding() const override { return 12; }
+    double mediaViewCornerRadius() const override { return 8; }
+};
+}  // namespace
+
+// The layout is loaded after construction, so the subclass's name is the one asked for.
+TEST_F(HolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
+    std::vector<std::string> built;
+    VLTNibRegistry::registerNib("HostHolder", [&](View& owner) {
+        built.push_back(owner.className());
+        auto defaults = VLTNibRegistry::load("VLTDefaultAdViewHolder", owner);
+        return defaults;
+    });
+    auto host = VLTAdViewHolder::create<HostHolder>(Rect::make(0, 0, 320, 300));
+    VLTNibRegistry::registerNib("HostHolder", nullptr);
+    EXPECT_EQ(built, std::vector<std::string>{"VLTDefaultAdViewHolder"});
+    ASSERT_TRUE(host->adView);
+    host->renderAd(makeAd(Json::object()));
+    EXPECT_EQ(host->detailViewPaddingLeft->constant(), 12);
+    EXPECT_EQ(host->detailViewPaddingRight->constant(), 12);
+    EXPECT_EQ(host->mediaView->layer()->cornerRadius, 8);
+}
+
+// A landing reward that arrives after the holder shows another ad tells the
+// host about the old ad and leaves the new ad's call-to-action alone.
+TEST_F(HolderTest, ALateRewardDoesNotRedrawTheNewAd) {
+    std::vector<std::string> journal;
+    auto interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
+    vt::VLTNativeAdViewTestAccess::setPresenterMaker(
+        *holder->adView, [&](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
+            return VLTNativeAdPresenter::create(ad, view, interactor);
+        });
+    root->view()->addSubview(holder);
+    settle();
+    auto old = makeAd({{"events", kLandedEvent}});
+    old->creative()->setEncodedClickUrl("https://shop.example/c");
+    holder->renderAd(old);
+    EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+5 Install");
+    tap(holder->ctaButtonView);
+    ASSERT_TRUE(interactor->landingDone);
+
+    auto fresh = makeAd({{"id", 2}, {"landing_reward", 7}});
+    holder->renderAd(fresh);
+    EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+7 Install");
+    fresh->setAsRewarded();  // a redraw would now show it as participated
+    interactor->landingDone(0);
+    EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+7 Install");
+}

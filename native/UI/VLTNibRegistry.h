@@ -1,0 +1,39 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "platform/UI/View.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+/// Layouts that views load by name, as nib files would be loaded: each is a
+/// builder registered under the layout's name that makes the layout's
+/// top-level views and connects the outlets of its owner (the view that
+/// loads it). The native library registers its own layouts (the default ad
+/// holder's "VLTDefaultAdViewHolder") when it is loaded; a host registers
+/// the layout its holder subclass names.
+///
+/// Trust: builders are the host's and the kit's code. Thread-safe;
+/// builders run on the caller's thread (the main thread for views).
+class VELOTRANATIVE_EXPORT VLTNibRegistry {
+public:
+    using Builder = std::function<std::vector<std::shared_ptr<platform::View>>(platform::View& owner)>;
+
+    VLTNibRegistry() = delete;
+
+    /// Registers the builder of `name`, replacing an earlier one; an empty
+    /// builder removes the name.
+    static void registerNib(const std::string& name, Builder builder);
+    /// Whether a builder has that name.
+    static bool hasNib(const std::string& name);
+    /// The top-level views of `name` built for `owner`; none (and one log
+    /// line) when no builder has that name.
+    static std::vector<std::shared_ptr<platform::View>> load(const std::string& name, platform::View& owner);
+};
+
+}  // namespace velotra
