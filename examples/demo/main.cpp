@@ -22,6 +22,7 @@
 
 #include "FeedDemo.h"
 #include "InterstitialDemo.h"
+#include "NativeAdDemo.h"
 #include "ScreensDemo.h"
 #include "WebPageDemo.h"
 
@@ -337,10 +338,11 @@ int main(int argc, char** argv) {
     bool screensOk = velotra::demo::runScreensRoad();
     bool interstitialOk = velotra::demo::runInterstitialRoad();
     bool feedOk = velotra::demo::runFeedRoad();
+    bool nativeAdOk = velotra::demo::runNativeAdRoad(loadAllAds("demo-unit"));
 
     bool signOutOk = runSignOutRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
     return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && interstitialOk && feedOk &&
-                   signOutOk ? 0 : 1;
+                   nativeAdOk && signOutOk ? 0 : 1;
 }
