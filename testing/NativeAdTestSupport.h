@@ -15,7 +15,8 @@ namespace velotra::testing {
 /// An interactor that writes each call into a journal (shared with a
 /// recording view, so the order across both shows) and keeps the callbacks
 /// and signals for the test to settle. recordImpression marks the ad
-/// impressed, as the real trackers do.
+/// impressed, as the real trackers do. Kept callbacks and signals hold their
+/// presenters, and the presenters this interactor: release() ends that.
 class FakeNativeAdInteractor : public VLTNativeAdInteractorProtocol {
 public:
     explicit FakeNativeAdInteractor(std::vector<std::string>& journal) : journal_(journal) {}
@@ -52,6 +53,16 @@ public:
     platform::Signal<int> checkLandingTransition(const std::shared_ptr<platform::View>&) override {
         journal_.push_back("transition");
         return transition;
+    }
+
+    /// Drops every kept callback and signal: they hold their presenters, which
+    /// hold this interactor. Fixtures call it when they end.
+    void release() {
+        metadataDone = nullptr;
+        rewardStart = landingStart = nullptr;
+        rewardDone = landingDone = nullptr;
+        conversion = {};
+        transition = {};
     }
 
     MetadataCompletion metadataDone;

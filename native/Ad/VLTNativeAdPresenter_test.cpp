@@ -72,6 +72,7 @@ const Json kLandedEvent = Json::array({{{"event_type", "landed"}, {"reward", {{"
 
 struct PresenterTest : ::testing::Test {
     void SetUp() override { device = velotra::testing::installFakeDevice(); }
+    void TearDown() override { interactor->release(); }
 
     std::shared_ptr<VLTNativeAdPresenter> present(const std::shared_ptr<VLTAd>& ad,
                                                   const std::shared_ptr<RecordingView>& on = nullptr) {

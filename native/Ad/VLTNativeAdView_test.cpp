@@ -74,6 +74,7 @@ struct NativeAdViewTest : ::testing::Test, vt::ScreenHarness {
         root->view()->addSubview(adView);
         settle();
     }
+    void TearDown() override { interactor->release(); }
 
     Journal journal;
     std::shared_ptr<vt::FakeNativeAdInteractor> interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
@@ -141,6 +142,9 @@ TEST_F(NativeAdViewTest, ALateLandingRewardNamesTheAdItWasEarnedFor) {
 TEST_F(NativeAdViewTest, TheFullscreenScreenIsPresentedOnceAtATime) {
     int made = 0;
     std::vector<VLTNativeAdFullscreenHooks::Events> events;
+    struct Uninstall {
+        ~Uninstall() { VLTNativeAdFullscreenHooks::install({}); }
+    } uninstall;
     VLTNativeAdFullscreenHooks::install(
         {[&](const std::shared_ptr<MivoPlayerProtocol>&, const std::shared_ptr<VLTAd>&, bool autoplay,
              VLTNativeAdFullscreenHooks::Events e) {
@@ -170,7 +174,6 @@ TEST_F(NativeAdViewTest, TheFullscreenScreenIsPresentedOnceAtATime) {
     adView->switchToFullscreen();
     EXPECT_EQ(made, 2);
     settle();
-    VLTNativeAdFullscreenHooks::install({});
 }
 
 TEST_F(NativeAdViewTest, AReplacedMediaViewsPlayerForgetsThisViewOnly) {

@@ -176,4 +176,5 @@ TEST_F(HolderTest, ALateRewardDoesNotRedrawTheNewAd) {
     fresh->setAsRewarded();  // a redraw would now show it as participated
     interactor->landingDone(0);
     EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+7 Install");
+    interactor->release();
 }
