@@ -47,7 +47,7 @@ namespace {
 constexpr auto kServerDelay = std::chrono::milliseconds(50);
 constexpr auto kWindow = std::chrono::milliseconds(1500);
 
-// ---- the lean server (child process) ----------------------------------------
+// MARK: The lean server (child process)
 
 struct Connection {
     std::string in;
@@ -167,7 +167,7 @@ Server startServer() {
     return server;
 }
 
-// ---- the two clients -------------------------------------------------------
+// MARK: The two clients
 
 std::string baseUrl;
 

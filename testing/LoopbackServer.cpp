@@ -1,5 +1,7 @@
 #include "testing/LoopbackServer.h"
 
+#include "platform/Foundation/AsciiCase.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -156,15 +158,6 @@ private:
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::string decodeComponent(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -204,11 +197,11 @@ std::vector<std::pair<std::string, std::string>> decodeItems(std::string_view te
 
 }  // namespace
 
-// --- RecordedRequest -------------------------------------------------------
+// MARK: RecordedRequest
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [n, v] : headers) {
-        if (sameName(n, name)) return v;
+        if (platform::equalsIgnoringCase(n, name)) return v;
     }
     return std::nullopt;
 }
@@ -231,7 +224,7 @@ std::optional<std::string> RecordedRequest::param(std::string_view name) const {
     return std::nullopt;
 }
 
-// --- Route -----------------------------------------------------------------
+// MARK: Route
 
 Route& Route::status(int status) {
     std::lock_guard lock(mutex_);
@@ -302,7 +295,7 @@ ScriptedReply Route::replyFor(const RecordedRequest&) const {
     return reply_;
 }
 
-// --- LoopbackServer --------------------------------------------------------
+// MARK: LoopbackServer
 
 LoopbackServer::LoopbackServer() : LoopbackServer(0) {}
 

@@ -115,14 +115,11 @@ void KestradBrowserTestAccess::reset() {
     auto hub = KestradBrowser::sharedInstance();
     std::map<const KestradBrowserEventDelegate*, KestradBrowser::Entry> dropped;
     std::shared_ptr<MivoLandingInfo> info;
-    {
-        std::lock_guard lock(hub->mutex_);
-        dropped.swap(hub->listeners_);
-        info.swap(hub->landingInfo_);
-        hub->openScreens_.clear();
-        ++hub->landing_;
-    }
-    // Released outside the lock: a listener's destructor may call the hub.
+    dropped.swap(hub->listeners_);
+    info.swap(hub->landingInfo_);
+    hub->openScreens_.clear();
+    ++hub->landing_;
+    // Released once the state is settled: a listener's destructor may call the hub.
 }
 
 void VLTNativeAdViewTestAccess::setPresenterMaker(VLTNativeAdView& view, PresenterMaker maker) {

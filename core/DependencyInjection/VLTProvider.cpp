@@ -65,7 +65,7 @@ std::shared_ptr<MivoUnitUseCase> VLTProvider::unitUseCase() const {
         VLTRequest::requestWithBaseUrl(urls->getCampaignServiceUrl())));
 }
 
-// Ad supply
+// MARK: Ad supply
 
 std::shared_ptr<VLTAdRequestProtocol> VLTProvider::adRequest() const {
     return std::make_shared<VLTAdRequest>(
@@ -77,7 +77,7 @@ std::shared_ptr<VLTArticleRequestProtocol> VLTProvider::articleRequest() const {
         VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()));
 }
 
-// Rewards, events and store
+// MARK: Rewards, events and store
 
 std::shared_ptr<VLTRewardRequestProtocol> VLTProvider::rewardRequest() const {
     return std::make_shared<VLTRewardRequest>(

@@ -9,6 +9,7 @@
 #include "core/Models/VLTAd.h"
 #include "core/Utils/VLTLog.h"
 #include "platform/Foundation/URL.h"
+#include "platform/RunLoop/MainThread.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 
@@ -25,11 +26,9 @@ void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo) {
 
 void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo,
                               std::shared_ptr<VLTLauncherEventDelegate> delegate) {
-    {
-        std::lock_guard lock(mutex_);
-        launchInfo_ = launchInfo;
-        delegate_ = std::move(delegate);
-    }
+    platform::checkMainThread("VLTDefaultLauncher::open");
+    launchInfo_ = launchInfo;
+    delegate_ = std::move(delegate);
     if (!launchInfo) {
         VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] no launch info; nothing was opened");
         return;
@@ -179,12 +178,12 @@ void VLTDefaultLauncher::launchExternalBrowser(const std::string& url) {
 }
 
 std::shared_ptr<VLTLaunchInfo> VLTDefaultLauncher::launchInfo() const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("VLTDefaultLauncher::launchInfo");
     return launchInfo_;
 }
 
 std::shared_ptr<VLTLauncherEventDelegate> VLTDefaultLauncher::delegate() const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("VLTDefaultLauncher::delegate");
     return delegate_;
 }
 
@@ -193,13 +192,9 @@ void VLTDefaultLauncher::unregister() { KestradBrowser::sharedInstance()->remove
 void VLTDefaultLauncher::tellDelegate(
     const char* what,
     const std::function<void(VLTLauncherEventDelegate&, const std::shared_ptr<VLTLaunchInfo>&)>& call) {
-    std::shared_ptr<VLTLauncherEventDelegate> delegate;
-    std::shared_ptr<VLTLaunchInfo> info;
-    {
-        std::lock_guard lock(mutex_);
-        delegate = delegate_;
-        info = launchInfo_;
-    }
+    // Copies: the delegate's call may open again and replace both.
+    const auto delegate = delegate_;
+    const auto info = launchInfo_;
     if (!delegate) return;
     try {
         call(*delegate, info);

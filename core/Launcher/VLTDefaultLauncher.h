@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace velotra {
@@ -23,7 +22,7 @@ class MivoBottomSheetViewController;
 /// The in-app roads show the browser hub's landing info when it belongs to
 /// this click (the same address, compared parsed and normalised); otherwise they show the launch URL with no title, no
 /// reward and no minimum stay. Make it with std::make_shared: the hub holds it
-/// while it listens. Main thread only.
+/// while it listens. Main thread only (checked in debug builds); it holds no lock.
 class VELOTRA_EXPORT VLTDefaultLauncher : public VLTLauncher,
                                           public KestradBrowserEventDelegate,
                                           public std::enable_shared_from_this<VLTDefaultLauncher> {
@@ -60,7 +59,6 @@ private:
     void tellDelegate(const char* what,
                       const std::function<void(VLTLauncherEventDelegate&, const std::shared_ptr<VLTLaunchInfo>&)>& call);
 
-    mutable std::mutex mutex_;
     std::shared_ptr<VLTLaunchInfo> launchInfo_;
     std::shared_ptr<VLTLauncherEventDelegate> delegate_;
 };

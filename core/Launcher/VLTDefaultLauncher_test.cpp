@@ -9,6 +9,7 @@
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTArticle.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/MainThread.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
@@ -26,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velotra;
@@ -289,4 +291,12 @@ TEST_F(LauncherTest, ARefusedSheetAnnouncesNothingAndLoadsNoPage) {
     EXPECT_TRUE(manager->events.empty()) << "no browser opened, so none closes";
     EXPECT_FALSE(hub->hasBrowserEventDelegate(launcher.get()));
     EXPECT_TRUE(host->calls.empty());
+}
+
+TEST_F(LauncherTest, OpeningOffTheMainThreadEndsTheProcessInCheckedBuilds) {
+    if (!kMainThreadChecks) GTEST_SKIP() << "the main-thread check is compiled out of release builds";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto click = info(nullptr, false);
+    EXPECT_DEATH(std::thread([&] { launcher->open(click, host); }).join(),
+                 "VLTDefaultLauncher::open called off the main thread");
 }

@@ -5,6 +5,7 @@
 #include "core/Network/VLTRequestHooks.h"
 #include "core/Utils/VLTDeviceInfo.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/Foundation/AsciiCase.h"
 #include "platform/Foundation/Log.h"
 #include "platform/Foundation/URL.h"
 #include "platform/RunLoop/RunLoop.h"
@@ -20,9 +21,7 @@ namespace error_key = platform::error_key;
 
 constexpr const char* kRedacted = "<redacted>";
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return http::sameHeaderName(a, b);
-}
+using platform::equalsIgnoringCase;
 
 bool isSecretHeader(std::string_view name) {
     return equalsIgnoringCase(name, "Authorization") || equalsIgnoringCase(name, "x-api-key");

@@ -62,7 +62,7 @@ void printConfiguration() {
     std::printf("  resources:     %s\n", demo::resourceDirectory().c_str());
 }
 
-// --- Session and points: register the user, then read the point service ---
+// MARK: Session and points: register the user, then read the point service
 
 bool runSessionRoad() {
     auto facade = velotra::Velotra::sharedInstance();
@@ -117,7 +117,7 @@ bool runSessionRoad() {
     return ok && balanceDone && configDone;
 }
 
-// --- Analytics: the host builds the module, records events, sees them uploaded ---
+// MARK: Analytics: the host builds the module, records events, sees them uploaded
 
 // The stand-in server's origin ("http://127.0.0.1:<port>"), from the address
 // that scripts/demo.sh gives the campaign API.
@@ -158,7 +158,7 @@ bool runInsightRoad() {
     return uploaded && stored == 3;
 }
 
-// --- Ad supply: two pages of ads and one of articles, each with its encoded click URL ---
+// MARK: Ad supply: two pages of ads and one of articles, each with its encoded click URL
 
 // Prints a click URL and whether its check value matches its twelve signed fields.
 bool printClickUrl(const std::optional<std::string>& url) {
@@ -225,7 +225,7 @@ bool runAdSupplyRoad() {
 }
 
 
-// --- Trackers and rewards: goes on from the loaded ads ---
+// MARK: Trackers and rewards: goes on from the loaded ads
 
 // Loads every page of the unit's ads, as the ad-supply step does.
 std::vector<std::shared_ptr<velotra::VLTAd>> loadAllAds(const std::string& unit) {
@@ -248,7 +248,7 @@ std::vector<std::shared_ptr<velotra::VLTAd>> loadAllAds(const std::string& unit)
     return all;
 }
 
-// --- Widget: a second process that shares the app group takes the profile over ---
+// MARK: Widget: a second process that shares the app group takes the profile over
 
 constexpr const char* kDemoAppGroup = "group.velotra.demo";
 constexpr const char* kWidgetProcessArgument = "--widget-process";

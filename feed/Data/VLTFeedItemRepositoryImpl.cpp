@@ -1,6 +1,7 @@
 #include "feed/Data/VLTFeedItemRepositoryImpl.h"
 
 #include "core/Network/VLTError.h"
+#include "platform/RunLoop/MainThread.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ VLTFeedItemRepositoryImpl::VLTFeedItemRepositoryImpl(std::shared_ptr<VLTFeedAdDa
       itemsSubject_(emptyList()),
       cachedItems_(itemsSubject_.value()) {}
 
-// --- cursors ------------------------------------------------------------------
+// MARK: Cursors
 
 std::string VLTFeedItemRepositoryImpl::adCursorKey(const std::vector<VLTRevenueType>& revenueTypes) {
     std::string key = kCursorKeyForNonCpsAd;
@@ -63,14 +64,14 @@ std::string VLTFeedItemRepositoryImpl::cpsCursorKey(const std::optional<std::str
 }
 
 VLTFeedItemRepositoryImpl::Cursor VLTFeedItemRepositoryImpl::cursor(const std::string& key) const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("VLTFeedItemRepositoryImpl: a fetch");
     auto it = cursorKeyStore_.find(key);
     return it == cursorKeyStore_.end() ? Cursor() : it->second;
 }
 
 bool VLTFeedItemRepositoryImpl::saveCursors(
     std::uint64_t generation, const std::vector<std::pair<std::string, std::optional<std::string>>>& next) {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("VLTFeedItemRepositoryImpl: a page arrived");
     if (generation != generation_) return false;
     for (const auto& [key, value] : next) {
         Cursor& c = cursorKeyStore_[key];
@@ -86,7 +87,7 @@ bool VLTFeedItemRepositoryImpl::saveCursors(
     return true;
 }
 
-// --- fetches --------------------------------------------------------------------
+// MARK: Fetches
 
 Signal<int> VLTFeedItemRepositoryImpl::singleFlight(std::vector<std::string> keys, Work work) {
     std::sort(keys.begin(), keys.end());
@@ -95,6 +96,7 @@ Signal<int> VLTFeedItemRepositoryImpl::singleFlight(std::vector<std::string> key
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>& keys, const Work& work) {
+    platform::checkMainThread("VLTFeedItemRepositoryImpl: a fetch");
     auto shares = [&keys](const Flight& other) {
         for (const auto& key : keys)
             if (std::binary_search(other.keys.begin(), other.keys.end(), key)) return true;
@@ -102,19 +104,15 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
     };
     std::shared_ptr<Flight> flight;
     std::shared_ptr<Flight> overlapping;
-    std::uint64_t generation;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& other : flights_) {
-            if (other->keys == keys) return other->result;
-            if (!overlapping && shares(*other)) overlapping = other;
-        }
-        generation = generation_;
-        if (!overlapping) {
-            flight = std::make_shared<Flight>();
-            flight->keys = keys;
-            flights_.push_back(flight);
-        }
+    for (const auto& other : flights_) {
+        if (other->keys == keys) return other->result;
+        if (!overlapping && shares(*other)) overlapping = other;
+    }
+    const std::uint64_t generation = generation_;
+    if (!overlapping) {
+        flight = std::make_shared<Flight>();
+        flight->keys = keys;
+        flights_.push_back(flight);
     }
     auto self = shared_from_this();
     if (overlapping) {
@@ -131,10 +129,7 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
                                              [retry](const platform::Error&) { retry(); }, retry);
         return result;
     }
-    auto finish = [self, flight] {
-        std::lock_guard lock(self->mutex_);
-        std::erase(self->flights_, flight);
-    };
+    auto finish = [self, flight] { std::erase(self->flights_, flight); };
     Signal<int> result = flight->result;
     Signal<int> run;
     try {
@@ -159,7 +154,6 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
 }
 
 bool VLTFeedItemRepositoryImpl::generationIs(std::uint64_t generation) const {
-    std::lock_guard lock(mutex_);
     return generation == generation_;
 }
 
@@ -263,7 +257,7 @@ Signal<int> VLTFeedItemRepositoryImpl::mixedPage(const std::vector<VLTRevenueTyp
     });
 }
 
-// --- mixing ---------------------------------------------------------------------
+// MARK: Mixing
 
 std::uint64_t VLTFeedItemRepositoryImpl::clampArticleRatio(std::uint64_t ratio) {
     return std::min(ratio, kMaxArticleRatio);
@@ -294,39 +288,29 @@ VLTFeedItemList VLTFeedItemRepositoryImpl::mixAds(const VLTFeedAdResponse::AdLis
     return mixed;
 }
 
-// --- the list ---------------------------------------------------------------------
+// MARK: The list
 
 Signal<int> VLTFeedItemRepositoryImpl::storeAndPublish(VLTFeedItemList batch) {
+    platform::checkMainThread("VLTFeedItemRepositoryImpl: a page arrived");
     if (batch.empty()) return emptyResponse();
     Signal<int> done;
-    {
-        std::lock_guard lock(mutex_);
-        pendingStores_.push_back({std::move(batch), done});
-        // A store step already running (this one was started from inside its
-        // publication) takes this batch after its own, in order.
-        if (storing_) return done;
-        storing_ = true;
-    }
-    for (;;) {
-        PendingStore step;
+    pendingStores_.push_back({std::move(batch), done});
+    // A store step already running (this one was started from inside its
+    // publication) takes this batch after its own, in order.
+    if (storing_) return done;
+    storing_ = true;
+    while (!pendingStores_.empty()) {
+        PendingStore step = std::move(pendingStores_.front());
+        pendingStores_.pop_front();
         VLTFeedItems published;
-        {
-            std::lock_guard lock(mutex_);
-            if (pendingStores_.empty()) {
-                storing_ = false;
-                break;
-            }
-            step = std::move(pendingStores_.front());
-            pendingStores_.pop_front();
-            VLTFeedItemList added = newItemsLocked(step.batch);
-            if (!added.empty()) {
-                auto list = std::make_shared<VLTFeedItemList>();
-                list->reserve(cachedItems_->size() + added.size());
-                list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
-                list->insert(list->end(), added.begin(), added.end());
-                cachedItems_ = list;
-                published = cachedItems_;
-            }
+        VLTFeedItemList added = newItems(step.batch);
+        if (!added.empty()) {
+            auto list = std::make_shared<VLTFeedItemList>();
+            list->reserve(cachedItems_->size() + added.size());
+            list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
+            list->insert(list->end(), added.begin(), added.end());
+            cachedItems_ = list;
+            published = cachedItems_;
         }
         // Only copies of stored items: nothing to store, as with an empty page.
         if (!published) {
@@ -336,10 +320,11 @@ Signal<int> VLTFeedItemRepositoryImpl::storeAndPublish(VLTFeedItemList batch) {
         itemsSubject_.sendNext(published);
         step.done.sendValue(1);
     }
+    storing_ = false;
     return done;
 }
 
-VLTFeedItemList VLTFeedItemRepositoryImpl::newItemsLocked(const VLTFeedItemList& batch) {
+VLTFeedItemList VLTFeedItemRepositoryImpl::newItems(const VLTFeedItemList& batch) {
     VLTFeedItemList added;
     added.reserve(batch.size());
     for (const auto& item : batch) {
@@ -350,7 +335,7 @@ VLTFeedItemList VLTFeedItemRepositoryImpl::newItemsLocked(const VLTFeedItemList&
     return added;
 }
 
-void VLTFeedItemRepositoryImpl::indexLocked(const VLTFeedItemList& items) {
+void VLTFeedItemRepositoryImpl::index(const VLTFeedItemList& items) {
     adIds_.clear();
     articleIds_.clear();
     for (const auto& item : items) {
@@ -360,17 +345,15 @@ void VLTFeedItemRepositoryImpl::indexLocked(const VLTFeedItemList& items) {
 }
 
 void VLTFeedItemRepositoryImpl::reset() {
+    platform::checkMainThread("VLTFeedItemRepositoryImpl::reset");
     std::vector<std::shared_ptr<Flight>> stale;
     VLTFeedItems published = emptyList();
-    {
-        std::lock_guard lock(mutex_);
-        ++generation_;
-        cachedItems_ = published;
-        adIds_.clear();
-        articleIds_.clear();
-        cursorKeyStore_.clear();
-        stale.swap(flights_);
-    }
+    ++generation_;
+    cachedItems_ = published;
+    adIds_.clear();
+    articleIds_.clear();
+    cursorKeyStore_.clear();
+    stale.swap(flights_);
     itemsSubject_.sendNext(published);
     for (const auto& flight : stale) flight->result.fail(resetError());
 }
@@ -380,12 +363,10 @@ platform::Stream<VLTFeedItems> VLTFeedItemRepositoryImpl::items() const { return
 VLTFeedItems VLTFeedItemRepositoryImpl::currentItems() const { return itemsSubject_.value(); }
 
 void VLTFeedItemRepositoryImpl::setItems(VLTFeedItems items) {
+    platform::checkMainThread("VLTFeedItemRepositoryImpl::setItems");
     if (!items) items = emptyList();
-    {
-        std::lock_guard lock(mutex_);
-        cachedItems_ = items;
-        indexLocked(*items);
-    }
+    cachedItems_ = items;
+    index(*items);
     itemsSubject_.sendNext(items);
 }
 

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -51,9 +51,9 @@ namespace velotra {
 /// without an id are always stored. A page that adds nothing fails with code
 /// 4, as an empty page does. The ids are indexed with a keyed hash.
 ///
-/// Store steps run one at a time, in the order the pages arrived. Made and
-/// driven on the main thread; its state is guarded, so reads from other
-/// threads are safe.
+/// Store steps run one at a time, in the order the pages arrived. Main thread
+/// only (checked in debug builds); it holds no lock. `items` and
+/// `currentItems` read a published snapshot and may be read from any thread.
 class VELOTRAFEED_EXPORT VLTFeedItemRepositoryImpl : public VLTFeedItemRepository,
                                                      public std::enable_shared_from_this<VLTFeedItemRepositoryImpl> {
 public:
@@ -135,15 +135,14 @@ private:
                      const std::vector<std::pair<std::string, std::optional<std::string>>>& next);
     platform::Signal<int> storeAndPublish(VLTFeedItemList batch);
     /// The items of `batch` whose ids the list does not hold yet, now indexed.
-    VLTFeedItemList newItemsLocked(const VLTFeedItemList& batch);
-    void indexLocked(const VLTFeedItemList& items);
+    VLTFeedItemList newItems(const VLTFeedItemList& batch);
+    void index(const VLTFeedItemList& items);
 
     const std::shared_ptr<VLTFeedAdDataSource> adDataSource_;
     const std::shared_ptr<VLTFeedArticleDataSource> articleDataSource_;
     const std::shared_ptr<VLTUnitManager> unitManager_;
     const platform::BehaviourSubject<VLTFeedItems> itemsSubject_;
 
-    mutable std::mutex mutex_;
     VLTFeedItems cachedItems_;
     // The ad ids and article ids that cachedItems_ holds.
     std::unordered_set<std::string, VLTKeyedHash> adIds_;

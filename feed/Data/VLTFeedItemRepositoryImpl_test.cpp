@@ -5,6 +5,7 @@
 #include "core/Velotra.h"
 #include "feed/Data/VLTFeedAdRemoteDataSource.h"
 #include "feed/Data/VLTFeedArticleRemoteDataSource.h"
+#include "platform/RunLoop/MainThread.h"
 #include "testing/FeedTestSupport.h"
 #include "testing/FakeDevice.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace velotra {
 namespace {
@@ -415,6 +417,14 @@ TEST_F(FeedRepositoryTest, DataSourcesPassTheirRequestsAndWrapFailures) {
     ASSERT_EQ(articles_->calls.size(), 1u);
     EXPECT_EQ(articles_->calls[0].queryKey, "q5");
     EXPECT_TRUE(articles_->calls[0].categories.empty());
+}
+
+TEST_F(FeedRepositoryTest, AFetchOffTheMainThreadEndsTheProcessInCheckedBuilds) {
+    if (!platform::kMainThreadChecks) GTEST_SKIP() << "the main-thread check is compiled out of release builds";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    make(false);
+    EXPECT_DEATH(std::thread([&] { listen(repo_->fetchAdItems({})); }).join(),
+                 "VLTFeedItemRepositoryImpl: a fetch called off the main thread");
 }
 
 }  // namespace

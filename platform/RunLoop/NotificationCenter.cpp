@@ -75,7 +75,7 @@ struct NotificationCenter::Impl {
     }
 };
 
-// ---- NotificationObserver ------------------------------------------------
+// MARK: NotificationObserver
 
 NotificationObserver::NotificationObserver(std::shared_ptr<Registration> registration)
     : registration_(std::move(registration)) {}
@@ -89,7 +89,7 @@ void NotificationObserver::remove() {
 
 const std::string& NotificationObserver::name() const { return registration_->name; }
 
-// ---- NotificationCenter --------------------------------------------------
+// MARK: NotificationCenter
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     // Lives for the process (never destroyed, so late observers can still remove themselves).

@@ -2,6 +2,7 @@
 
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/MainThread.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
@@ -105,14 +106,14 @@ std::shared_ptr<KestradBrowser> KestradBrowser::sharedInstance() {
 }
 
 void KestradBrowser::setLandingInfo(std::shared_ptr<MivoLandingInfo> landingInfo) {
-    std::map<const KestradBrowserEventDelegate*, Listener> dropped;  // released after the lock
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser::setLandingInfo");
+    std::map<const KestradBrowserEventDelegate*, Listener> dropped;  // released on return, the state settled
     landingInfo_ = std::move(landingInfo);
     ++landing_;
-    dropListenersWithoutScreenLocked(dropped);
+    dropListenersWithoutScreen(dropped);
 }
 
-void KestradBrowser::dropListenersWithoutScreenLocked(std::map<const KestradBrowserEventDelegate*, Listener>& dropped) {
+void KestradBrowser::dropListenersWithoutScreen(std::map<const KestradBrowserEventDelegate*, Listener>& dropped) {
     for (auto it = listeners_.begin(); it != listeners_.end();) {
         const Landing landing = it->second.landing;
         const auto screens = openScreens_.find(landing);
@@ -129,41 +130,37 @@ void KestradBrowser::dropListenersWithoutScreenLocked(std::map<const KestradBrow
 }
 
 std::shared_ptr<KestradBrowserEventDelegate> KestradBrowser::relayForCurrentLanding() {
-    Landing landing;
-    {
-        std::lock_guard lock(mutex_);
-        landing = landing_;
-    }
-    return std::make_shared<LandingRelay>(weak_from_this(), landing);
+    return std::make_shared<LandingRelay>(weak_from_this(), landing_);
 }
 
 void KestradBrowser::screenOpened(Landing landing) {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser: a browser screen opened");
     ++openScreens_[landing];
 }
 
 void KestradBrowser::screenClosed(Landing landing) {
-    std::map<const KestradBrowserEventDelegate*, Listener> dropped;
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser: a browser screen closed");
+    std::map<const KestradBrowserEventDelegate*, Listener> dropped;  // released on return, the state settled
     auto it = openScreens_.find(landing);
     if (it == openScreens_.end()) return;
     if (--it->second <= 0) openScreens_.erase(it);
     // The last screen of an earlier landing closed: its listeners can hear nothing more.
-    dropListenersWithoutScreenLocked(dropped);
+    dropListenersWithoutScreen(dropped);
 }
 
 bool KestradBrowser::hasOpenScreen() const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser::hasOpenScreen");
     auto it = openScreens_.find(landing_);
     return it != openScreens_.end() && it->second > 0;
 }
 
 std::shared_ptr<MivoLandingInfo> KestradBrowser::landingInfo() const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser::landingInfo");
     return landingInfo_;
 }
 
 bool KestradBrowser::open() {
+    platform::checkMainThread("KestradBrowser::open");
     auto top = platform::Services::application()->topViewController();
     if (!top) {
         VLTLog("-[KestradBrowser open] no top view controller; the browser was not presented");
@@ -184,8 +181,8 @@ std::shared_ptr<KestradBrowserViewController> KestradBrowser::browserViewControl
 }
 
 void KestradBrowser::addBrowserEventDelegate(Listener listener) {
+    platform::checkMainThread("KestradBrowser::addBrowserEventDelegate");
     if (!listener) return;
-    std::lock_guard lock(mutex_);
     auto [it, added] = listeners_.try_emplace(listener.get());
     // The same object again keeps its entry (it is held, so no other object
     // can have its address) and moves to the current landing; a new entry
@@ -195,8 +192,8 @@ void KestradBrowser::addBrowserEventDelegate(Listener listener) {
 }
 
 void KestradBrowser::removeBrowserEventDelegate(const KestradBrowserEventDelegate* listener) {
-    Listener removed;  // released after the lock
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser::removeBrowserEventDelegate");
+    Listener removed;  // released on return, the entry gone
     auto it = listeners_.find(listener);
     if (it == listeners_.end()) return;
     removed = std::move(it->second.listener);
@@ -204,12 +201,12 @@ void KestradBrowser::removeBrowserEventDelegate(const KestradBrowserEventDelegat
 }
 
 bool KestradBrowser::hasBrowserEventDelegate(const KestradBrowserEventDelegate* listener) const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser::hasBrowserEventDelegate");
     return listeners_.count(listener) != 0;
 }
 
 std::size_t KestradBrowser::browserEventDelegateCount() const {
-    std::lock_guard lock(mutex_);
+    platform::checkMainThread("KestradBrowser::browserEventDelegateCount");
     return listeners_.size();
 }
 
@@ -219,24 +216,19 @@ void KestradBrowser::broadcastEvents(const std::function<void(KestradBrowserEven
 
 void KestradBrowser::broadcast(std::optional<Landing> landing,
                                const std::function<void(KestradBrowserEventDelegate&)>& event) {
+    platform::checkMainThread("KestradBrowser: a browser event");
     if (!event) return;
     std::vector<std::pair<const KestradBrowserEventDelegate*, std::uint64_t>> snapshot;
-    {
-        std::lock_guard lock(mutex_);
-        snapshot.reserve(listeners_.size());
-        for (const auto& [key, entry] : listeners_) {
-            if (!landing || entry.landing == *landing) snapshot.emplace_back(key, entry.serial);
-        }
+    snapshot.reserve(listeners_.size());
+    for (const auto& [key, entry] : listeners_) {
+        if (!landing || entry.landing == *landing) snapshot.emplace_back(key, entry.serial);
     }
     for (const auto& [key, serial] : snapshot) {
-        Listener listener;
-        {
-            std::lock_guard lock(mutex_);
-            auto it = listeners_.find(key);
-            if (it == listeners_.end() || it->second.serial != serial) continue;
-            if (landing && it->second.landing != *landing) continue;
-            listener = it->second.listener;  // alive until its call returns
-        }
+        // A listener's call may add or remove listeners: each turn looks again.
+        auto it = listeners_.find(key);
+        if (it == listeners_.end() || it->second.serial != serial) continue;
+        if (landing && it->second.landing != *landing) continue;
+        Listener listener = it->second.listener;  // alive until its call returns
         try {
             event(*listener);
         } catch (const std::exception& e) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -40,8 +39,8 @@ class KestradBrowserViewController;
 /// didBrowserClosed on the next main-queue turn. The seven event operations
 /// called on the hub itself reach every listener.
 ///
-/// Called on the main thread; the state is behind a lock all the same, and no
-/// lock is held while a listener runs.
+/// Main thread only (checked in debug builds, see platform/RunLoop/MainThread.h);
+/// it holds no lock.
 class VELOTRA_EXPORT KestradBrowser : public KestradBrowserEventDelegate,
                                       public std::enable_shared_from_this<KestradBrowser> {
 public:
@@ -112,7 +111,7 @@ private:
     std::shared_ptr<KestradBrowserEventDelegate> relayForCurrentLanding();
     void screenOpened(Landing landing);
     void screenClosed(Landing landing);
-    void dropListenersWithoutScreenLocked(std::map<const KestradBrowserEventDelegate*, Listener>& dropped);
+    void dropListenersWithoutScreen(std::map<const KestradBrowserEventDelegate*, Listener>& dropped);
     void broadcast(std::optional<Landing> landing, const std::function<void(KestradBrowserEventDelegate&)>& event);
 
     struct Entry {
@@ -120,7 +119,6 @@ private:
         std::uint64_t serial = 0;  // tells a re-registration apart from the entry a broadcast saw
         Landing landing = 0;       // the landing current when it registered
     };
-    mutable std::mutex mutex_;
     std::map<const KestradBrowserEventDelegate*, Entry> listeners_;
     std::uint64_t nextSerial_ = 0;
     std::shared_ptr<MivoLandingInfo> landingInfo_;

@@ -1,69 +1,33 @@
 #include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
 
+#include "core/DependencyInjection/VelotraInternal.h"
+#include "core/Inquiry/VLTInquiryHandler.h"
 #include "core/Lib/KestradBrowser/MivoOfferwallHandler.h"
 #include "core/Lib/StoreKit/MivoStoreKit.h"
+#include "core/Network/VLTHttpClient.h"
 #include "core/Utils/VLTLog.h"
-#include "core/VLTConstants.h"
+#include "core/Utils/VLTURLExtra.h"
+#include "core/Velotra.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/KeyValueStore.h"
 #include "platform/Services/Services.h"
 #include "platform/UI/Application.h"
 #include "platform/Web/WebView.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <string_view>
 
 namespace velotra {
 
-namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-// The URL is of the https origin of `host`: scheme https, the same host
-// ignoring case, the default port. A text prefix would also trust
-// "https://host.attacker.example" and "https://host@attacker.example".
-bool isOfHttpsOrigin(const platform::URL& url, const std::string& host) {
-    if (!equalsIgnoringCase(url.scheme(), "https") || !url.host() || url.host()->empty()) return false;
-    if (url.port() && *url.port() != 443) return false;
-    return equalsIgnoringCase(*url.host(), host);
-}
-
-}  // namespace
-
-bool VLTURLIsFileScheme(const platform::URL& url) {
-    return equalsIgnoringCase(url.scheme(), "file") || equalsIgnoringCase(url.scheme(), "data");
-}
-
-bool VLTURLIsHttpScheme(const platform::URL& url) {
-    return equalsIgnoringCase(url.scheme(), "http") || equalsIgnoringCase(url.scheme(), "https");
-}
-
-bool VLTURLIsDeepLinkScheme(const platform::URL& url) {
-    return !url.scheme().empty() && !VLTURLIsHttpScheme(url) && !VLTURLIsFileScheme(url);
-}
-
-std::optional<std::string> VLTURLGetAuthority(const platform::URL& url) {
+bool KestradBrowserPresenter::isTrustedOrigin(const platform::URL& url) {
+    // Origins, not text prefixes: "https://host.attacker.example" and
+    // "https://host@attacker.example" are not of the host's origin.
     const std::string& text = url.absoluteString();
-    const auto colon = text.find(':');
-    const std::size_t start = (colon == std::string::npos || url.scheme().empty()) ? 0 : colon + 1;
-    if (text.compare(start, 2, "//") != 0) return std::nullopt;
-    const auto end = text.find_first_of("/?#", start + 2);
-    return text.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
-}
-
-std::vector<std::string> KestradBrowserPresenter::trustedHosts() {
-    std::vector<std::string> hosts;
-    for (const char* address : {VLT_API_URL, INQUIRY_URL}) {
-        auto url = platform::URL::parse(address ? address : "");
-        if (url && url->host() && !url->host()->empty()) hosts.push_back(*url->host());
-    }
-    return hosts;
+    if (VelotraInternal::sharedInstance()->provider()->serviceUrlProvider()->isServiceUrl(text)) return true;
+    auto config = Velotra::sharedInstance()->config();
+    const auto inquiry = http::originOf(
+        VLTInquiryHandler::pageAddress(config ? config->environment() : VLTInquiryHandler::kProductionEnvironment));
+    const auto origin = http::originOf(text);
+    return origin && origin == inquiry;
 }
 
 std::shared_ptr<KestradBrowserPresenter> KestradBrowserPresenter::create(
@@ -271,11 +235,7 @@ bool KestradBrowserPresenter::isAllowedDomain(const platform::URL& url) const {
 }
 
 bool KestradBrowserPresenter::isUrlFromTrustedDomain(const platform::URL& url) const {
-    for (const auto& host : trustedHosts()) {
-        if (isOfHttpsOrigin(url, host)) return true;
-        if (previousUrl_ && isOfHttpsOrigin(*previousUrl_, host)) return true;
-    }
-    return false;
+    return isTrustedOrigin(url) || (previousUrl_ && isTrustedOrigin(*previousUrl_));
 }
 
 // MARK: Stay timer

@@ -22,16 +22,6 @@ class KeyValueStore;
 class Timer;
 }  // namespace platform
 
-/// Scheme tests on URLs: exact scheme names, compared ignoring case.
-/// `isFileScheme`: file or data.
-VELOTRA_EXPORT bool VLTURLIsFileScheme(const platform::URL& url);
-/// `isHttpScheme`: http or https.
-VELOTRA_EXPORT bool VLTURLIsHttpScheme(const platform::URL& url);
-/// `isDeepLinkScheme`: a scheme that is neither of those (an app's link).
-VELOTRA_EXPORT bool VLTURLIsDeepLinkScheme(const platform::URL& url);
-/// `getAuthority`: user information, host and port as written; none without an authority.
-VELOTRA_EXPORT std::optional<std::string> VLTURLGetAuthority(const platform::URL& url);
-
 /// What the browser screen forwards to its presenter, beside the web view's
 /// navigation and UI delegate calls.
 class VELOTRA_EXPORT KestradBrowserPresenterProtocol : public platform::NavigationDelegate,
@@ -54,9 +44,10 @@ public:
 /// for scrolling to the end), when the badge, guide card and dialogs show,
 /// and the browser events it sends to its event delegate (the hub).
 ///
-/// Trusted origins (https, host compared ignoring case, default port) are the
-/// campaign service's and the inquiry page's hosts of this build. The stay
-/// timer holds the presenter weakly; the screen owns it. Main thread only.
+/// Trusted origins are the kit's own: the service origins in use, the ones the
+/// request layer sends its credentials to (VLTServiceUrlProvider), and the
+/// inquiry page's; an origin is scheme, host (ignoring case) and port. The
+/// stay timer holds the presenter weakly; the screen owns it. Main thread only.
 class VELOTRA_EXPORT KestradBrowserPresenter : public KestradBrowserPresenterProtocol,
                                                public std::enable_shared_from_this<KestradBrowserPresenter> {
 public:
@@ -72,8 +63,8 @@ public:
                                                            std::shared_ptr<KestradBrowserEventDelegate> delegate);
     ~KestradBrowserPresenter() override;
 
-    /// The https origins this build trusts, as hosts, in order.
-    static std::vector<std::string> trustedHosts();
+    /// Whether `url` is of one of the trusted origins.
+    static bool isTrustedOrigin(const platform::URL& url);
 
     // KestradBrowserPresenterProtocol
     void viewDidAppear() override;

@@ -8,6 +8,7 @@
 #include "platform/UI/Application.h"
 #include "platform/Web/WebView.h"
 #include "testing/BrowserTestSupport.h"
+#include "testing/ServiceEnvironment.h"
 #include "testing/TestEnvironment.h"
 #include "testing/ScreenHarness.h"
 
@@ -123,28 +124,6 @@ public:
 
 }  // namespace
 
-TEST(VLTURLExtraTest, SchemesAreExactAndIgnoreCase) {
-    struct Case {
-        const char* url;
-        bool file, http, deepLink;
-    } cases[] = {
-        {"http://a.example", false, true, false},   {"HTTPS://a.example", false, true, false},
-        {"httpfoo://a", false, false, true},         {"file:///tmp/x", true, false, false},
-        {"Data:text/plain,x", true, false, false},   {"filemaker://open", false, false, true},
-        {"dataviz://x", false, false, true},         {"myapp://open?id=1", false, false, true},
-        {"/relative/path", false, false, false},
-    };
-    for (const auto& c : cases) {
-        auto url = URL::parse(c.url);
-        ASSERT_TRUE(url) << c.url;
-        EXPECT_EQ(VLTURLIsFileScheme(*url), c.file) << c.url;
-        EXPECT_EQ(VLTURLIsHttpScheme(*url), c.http) << c.url;
-        EXPECT_EQ(VLTURLIsDeepLinkScheme(*url), c.deepLink) << c.url;
-    }
-    EXPECT_EQ(VLTURLGetAuthority(*URL::parse("https://u:p@h.example:8443/x?y")), "u:p@h.example:8443");
-    EXPECT_EQ(VLTURLGetAuthority(*URL::parse("mailto:a@b.example")), std::nullopt);
-}
-
 TEST_F(PresenterTest, CreationSendsOpenedAndDisappearanceStopsTheTimerAndSendsClosed) {
     make(5000, 10);
     EXPECT_EQ(join(events->events), "opened");
@@ -248,6 +227,26 @@ TEST_F(PresenterTest, PreviousUrlMustBeOfTheTrustedOriginNotJustStartWithIt) {
     EXPECT_FALSE(presenter->isUrlFromTrustedDomain(*URL::parse("https://elsewhere.example/")));
     finishAt("https://" + trustedHost() + ".attacker.example/");  // reached only through the policy's first-page rule
     EXPECT_FALSE(presenter->isUrlFromTrustedDomain(*URL::parse("https://elsewhere.example/")));
+}
+
+TEST_F(PresenterTest, TrustsTheServiceOriginsInUseAndTheInquiryPage) {
+    // The services moved to another server: the browser trusts the origins the
+    // request layer sends its credentials to, no longer the build's hosts.
+    velotra::testing::ServiceEnvironment services("http://127.0.0.1:8089");
+    velotra::testing::resetProcess();  // the next provider reads these addresses
+    const struct {
+        std::string url;
+        bool trusted;
+    } cases[] = {
+        {"http://127.0.0.1:8089/offer", true},
+        {"https://127.0.0.1:8089/offer", false},
+        {"http://127.0.0.1:8090/offer", false},
+        {"http://127.0.0.1:8089.attacker.example/", false},
+        {std::string(INQUIRY_URL) + "?is_first_page=1", true},
+        {VLT_API_URL, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KestradBrowserPresenter::isTrustedOrigin(*URL::parse(c.url)), c.trusted) << c.url;
 }
 
 TEST_F(PresenterTest, RewardWidgetsFollowRewardStayAndOnboarding) {

@@ -2,6 +2,7 @@
 
 #include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
 #include "core/Utils/VLTLog.h"
+#include "platform/RunLoop/MainThread.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/NavigationController.h"
 #include "platform/UI/Window.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velotra;
@@ -254,4 +256,12 @@ TEST_F(KestradBrowserTest, ARefusedOpenTellsNoListenerAnything) {
     EXPECT_FALSE(hub->open());
     platform::RunLoop::main().runUntilIdle();  // the first browser closes: not this landing's
     EXPECT_TRUE(listener->events.empty()) << listener->events.front();
+}
+
+TEST_F(KestradBrowserTest, ACallOffTheMainThreadEndsTheProcessInCheckedBuilds) {
+    if (!platform::kMainThreadChecks) GTEST_SKIP() << "the main-thread check is compiled out of release builds";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto listener = std::make_shared<Recorder>("off main");
+    EXPECT_DEATH(std::thread([&] { hub->addBrowserEventDelegate(listener); }).join(),
+                 "KestradBrowser::addBrowserEventDelegate called off the main thread");
 }
