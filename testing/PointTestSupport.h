@@ -3,7 +3,7 @@
 // Test support of the points screens (tests only).
 
 #include "core/Lib/Point/MivoPointRepository.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include <VelotraNativeExport.h>
 
 #include "core/Lib/Event/MivoCheckStatusUseCase.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 #include "platform/UI/View.h"
 
 #include <memory>

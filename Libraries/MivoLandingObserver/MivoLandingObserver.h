@@ -2,7 +2,7 @@
 
 #include <VelotraNativeExport.h>
 
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Subject.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/Application.h"
 #include "platform/UI/View.h"

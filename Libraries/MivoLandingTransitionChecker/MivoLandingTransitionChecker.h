@@ -2,7 +2,7 @@
 
 #include <VelotraNativeExport.h>
 
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 #include "platform/UI/View.h"
 
 #include <memory>

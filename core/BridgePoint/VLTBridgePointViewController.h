@@ -4,7 +4,7 @@
 
 #include "core/BridgePoint/VLTBridgePointConfig.h"
 #include "core/BridgePoint/VLTBridgePointViewModel.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Disposable.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/ViewController.h"
 

@@ -4,7 +4,8 @@
 
 #include "core/BridgePoint/VLTBridgePointConfig.h"
 #include "core/BridgePoint/VLTBridgePointViewState.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Stream.h"
+#include "platform/Foundation/Subject.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "core/Models/VLTRevenueTypeMap.h"
 #include "feed/Data/VLTFeedAdResponse.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <optional>
 #include <string>

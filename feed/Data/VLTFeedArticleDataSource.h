@@ -3,7 +3,7 @@
 #include <VelotraFeedExport.h>
 
 #include "feed/Data/VLTFeedArticleResponse.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <VelotraFeedExport.h>
 
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 namespace velotra {
 

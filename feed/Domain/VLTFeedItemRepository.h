@@ -4,7 +4,8 @@
 
 #include "core/Models/VLTRevenueTypeMap.h"
 #include "feed/Data/VLTFeedItem.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Stream.h"
 
 #include <optional>
 #include <string>

@@ -8,7 +8,10 @@
 #include "feed/VLTFeedConfig.h"
 #include "native/Ad/VLTAdParticipatedNotification.h"
 #include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Command.h"
+#include "platform/Foundation/Disposable.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Property.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "feed/Domain/VLTFeedItemRepository.h"
 #include "feed/VLTFeedConfig.h"
 #include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Stream.h"
 
 #include <memory>
 #include <optional>

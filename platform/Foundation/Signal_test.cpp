@@ -1,4 +1,9 @@
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Command.h"
+#include "platform/Foundation/Disposable.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Property.h"
+#include "platform/Foundation/Stream.h"
+#include "platform/Foundation/Subject.h"
 
 #include "testing/TestEnvironment.h"
 

@@ -2,7 +2,8 @@
 
 #include <VelotraPlatformExport.h>
 
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Disposable.h"
+#include "platform/Foundation/Stream.h"
 #include "platform/RunLoop/NotificationCenter.h"
 
 #include <string>

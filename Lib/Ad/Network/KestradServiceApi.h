@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Utils/VLTJson.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 namespace velotra {
 

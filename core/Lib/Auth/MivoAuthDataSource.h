@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/Auth/MivoAccount.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <optional>
 #include <string>

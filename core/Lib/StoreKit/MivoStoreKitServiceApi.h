@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/StoreKit/MivoStoreKitProduct.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <memory>
 #include <string>

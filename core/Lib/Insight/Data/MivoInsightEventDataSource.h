@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <cstdint>
 #include <string>

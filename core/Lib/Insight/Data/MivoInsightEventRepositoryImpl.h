@@ -4,7 +4,9 @@
 
 #include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
 #include "core/Lib/Insight/Domain/MivoInsightEventRepository.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Disposable.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Subject.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include <VelotraExport.h>
 
 #include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <memory>
 #include <string>

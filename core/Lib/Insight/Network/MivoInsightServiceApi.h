@@ -4,7 +4,7 @@
 
 #include "core/Lib/Insight/Network/MivoInsightSaveEventRequest.h"
 #include "core/Lib/Insight/Network/MivoInsightSaveEventResponse.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 
 #include <optional>
 #include <string>
