@@ -7,6 +7,9 @@
 #include "feed/Domain/VLTFeedItemRepository.h"
 #include "testing/FeedTestSupport.h"
 #include "feed/ViewModel/VLTFeedViewType.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Stream.h"
+#include "platform/Foundation/Subject.h"
 
 #include <memory>
 #include <optional>

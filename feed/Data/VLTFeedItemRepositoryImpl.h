@@ -7,6 +7,9 @@
 #include "feed/Data/VLTFeedAdDataSource.h"
 #include "feed/Data/VLTFeedArticleDataSource.h"
 #include "feed/Domain/VLTFeedItemRepository.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Stream.h"
+#include "platform/Foundation/Subject.h"
 
 #include <cstdint>
 #include <deque>

@@ -3,6 +3,11 @@
 #include <VelotraFeedExport.h>
 
 #include "feed/ViewModel/VLTFeedViewModelProtocol.h"
+#include "platform/Foundation/Command.h"
+#include "platform/Foundation/Disposable.h"
+#include "platform/Foundation/OneShotSignal.h"
+#include "platform/Foundation/Stream.h"
+#include "platform/Foundation/Subject.h"
 
 #include <memory>
 
