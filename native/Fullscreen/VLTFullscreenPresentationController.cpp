@@ -19,7 +19,7 @@ void VLTFullscreenPresentationController::presentationTransitionWillBegin() {
     }
     backgroundView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     if (auto container = containerView()) {
-        container->addSubview(backgroundView_);
+        container->insertSubview(backgroundView_, 0);  // under the presented screen's view
         edgesToContainer(backgroundView_, container);
     }
     backgroundView_->setAlpha(0);

@@ -1,0 +1,231 @@
+#include "native/Fullscreen/VLTFullscreenVideoViewController.h"
+
+#include "Libraries/MivoMediaView/VLTMediaView.h"
+#include "native/Fullscreen/VLTFullscreenTransition.h"
+#include "platform/UI/Application.h"
+#include "testing/ScreenHarness.h"
+#include "testing/VideoPlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace velotra {
+namespace {
+
+using platform::EdgeInsets;
+using platform::GestureState;
+using platform::Point;
+using platform::Rect;
+using Screen = VLTFullscreenVideoViewController;
+using Outcome = Screen::DismissalDrag::Outcome;
+using Lines = std::vector<std::string>;
+
+constexpr double R = VLTMediaViewAspectRatio;
+
+TEST(VLTFullscreenVideoLayoutTest, FramesFollowTheRootViewAndTheSafeArea) {
+    struct Case {
+        const char* name;
+        Rect root;
+        EdgeInsets safeArea;  // top, left, bottom, right
+        double statusBar;
+        Rect media, web;
+        double radius;
+    };
+    const double pw = 355, ph = R * 355;  // portrait media on a 375-wide root
+    const auto landscape = [](double a, double b) {
+        const double w = 812.0 / 2 - 10 - a, h = R * w;
+        return std::pair{Rect::make(a, (375 - h) / 2, w, h), Rect::make(a + w + 10, 5, 812 - b - (a + w + 10), 370)};
+    };
+    const Case cases[] = {
+        {"portrait", Rect::make(0, 0, 375, 812), {47, 0, 34, 0}, 47, Rect::make(10, 57, pw, ph),
+         Rect::make(0, 57 + ph + 10, 375, 812 - 57 - ph - 10), 0},
+        {"portrait without status bar", Rect::make(0, 0, 375, 812), {}, 0, Rect::make(10, 10, pw, ph),
+         Rect::make(0, 10 + ph + 10, 375, 812 - 10 - ph - 10), 0},
+        {"portrait page never negative", Rect::make(0, 0, 300, 300), {}, 200, Rect::make(10, 210, 280, R * 280),
+         Rect::make(0, 210 + R * 280 + 10, 300, 0), 0},
+        {"landscape without insets", Rect::make(0, 0, 812, 375), {}, 0, landscape(10, 10).first,
+         landscape(10, 10).second, 6},
+        {"landscape insets of 44 give margins of 44", Rect::make(0, 0, 812, 375), {0, 44, 21, 44}, 0,
+         landscape(44, 44).first, landscape(44, 44).second, 6},
+        {"each inset on its own side", Rect::make(0, 0, 812, 375), {0, 30, 21, 0}, 0, landscape(40, 10).first,
+         landscape(40, 10).second, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = Screen::layoutFor(c.root, c.safeArea, c.statusBar);
+        EXPECT_EQ(layout.mediaViewFrame, c.media);
+        EXPECT_EQ(layout.webViewFrame, c.web);
+        EXPECT_EQ(layout.webViewCornerRadius, c.radius);
+        if (c.root.size.width > c.root.size.height) {  // the page ends at the root view's bottom
+            EXPECT_EQ(layout.webViewFrame.maxY(), c.root.maxY());
+        }
+    }
+}
+
+TEST(VLTFullscreenDismissalDragTest, OnlyAnArmedDragOfMoreThan100PointsDismisses) {
+    struct Move {
+        GestureState state;
+        double y;
+        double pageOffset;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Move> moves;
+        Outcome last;
+    };
+    using enum GestureState;
+    const Case cases[] = {
+        {"100 points snaps back", {{Began, 200, 0}, {Changed, 300, 0}, {Ended, 300, 0}}, Outcome::SnapBack},
+        {"101 points dismisses", {{Began, 200, 0}, {Changed, 301, 0}, {Ended, 301, 0}}, Outcome::Dismiss},
+        {"cancelled past 100 dismisses", {{Began, 200, 0}, {Cancelled, 350, 0}}, Outcome::Dismiss},
+        {"upwards snaps back", {{Began, 400, 0}, {Changed, 200, 0}, {Ended, 200, 0}}, Outcome::SnapBack},
+        {"a drag on a scrolled page only scrolls it", {{Began, 200, 40}, {Changed, 400, 20}, {Ended, 400, 20}},
+         Outcome::None},
+        // The earlier drag left its start at 100; this one began while the
+        // page was scrolled and reached the top at 420: it measures from 420.
+        {"no stale start point",
+         {{Began, 100, 0}, {Ended, 120, 0}, {Began, 400, 50}, {Changed, 420, 0}, {Changed, 480, 0}, {Ended, 480, 0}},
+         Outcome::SnapBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen::DismissalDrag drag;
+        Screen::DismissalDrag::Step step;
+        for (const auto& m : c.moves) step = drag.handle(m.state, Point{0, m.y}, m.pageOffset);
+        EXPECT_EQ(step.outcome, c.last);
+        EXPECT_FALSE(drag.isArmed());
+    }
+    Screen::DismissalDrag drag;
+    drag.handle(Began, Point{0, 200}, 0);
+    const auto step = drag.handle(Changed, Point{0, 260}, 0);
+    EXPECT_EQ(step.outcome, Outcome::Move);
+    EXPECT_EQ(step.dy, 60);
+}
+
+struct DismissRecorder : VLTFullscreenVideoViewControllerDelegate {
+    Lines heard;
+    std::function<void(Screen&)> onDismiss;
+    void fullscreenVideoViewControllerDidDismiss(Screen& screen) override {
+        heard.push_back("dismissed");
+        if (onDismiss) onDismiss(screen);
+    }
+    void fullscreenVideoViewControllerLearnMoreButtonTapped(Screen&) override { heard.push_back("learnMore"); }
+};
+
+struct VLTFullscreenVideoScreenTest : ::testing::Test, testing::ScreenHarness {
+    static std::shared_ptr<VLTAd> makeAd(std::optional<std::string> landing) {
+        Json metadata = {{"minimumTime", 5}};
+        if (landing) metadata.update({{"landingUrl", *landing}, {"visible_final", true}});
+        auto ad = std::make_shared<VLTAd>(Json{{"id", 1}, {"landing_reward", 10}, {"creative", Json::object()}}, "unit",
+                                          platform::Clock::WallTime{});
+        ad->creative()->setVideoAdMetadata(std::make_shared<VLTVideoAdMetadata>(metadata));
+        return ad;
+    }
+    std::shared_ptr<Screen> open(const std::shared_ptr<VLTAd>& ad) {
+        auto screen = Screen::create(engine, ad, true);
+        screen->setDelegate(recorder);
+        screen->setModalPresentationStyle(platform::ModalPresentationStyle::Custom);
+        screen->setTransitioningDelegate(transition);
+        present(screen, true);
+        advance(0.5);
+        return screen;
+    }
+    std::shared_ptr<testing::FakeMivoEngine> engine = std::make_shared<testing::FakeMivoEngine>(30);
+    std::shared_ptr<DismissRecorder> recorder = std::make_shared<DismissRecorder>();
+    std::shared_ptr<VLTFullscreenTransition> transition = std::make_shared<VLTFullscreenTransition>(true);
+};
+
+TEST_F(VLTFullscreenVideoScreenTest, LandingPagesLoadOnlyOverHttpAndHttps) {
+    struct Case {
+        const char* landing;
+        bool loaded;
+    };
+    const Case cases[] = {{"https://land.example/page", true},
+                          {"http://land.example/page", true},
+                          {"javascript:alert(1)", false},
+                          {"file:///etc/passwd", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.landing);
+        auto screen = open(makeAd(std::string(c.landing)));
+        auto web = webEngine(screen->webView());
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->loadedRequests().size(), c.loaded ? 1u : 0u);
+        EXPECT_EQ(screen->loadingIndicator()->isAnimating(), c.loaded);
+        EXPECT_FALSE(screen->isVideoExpanded());
+        EXPECT_EQ(screen->mediaView()->frame(), screen->mediaViewFrame());
+        tap(screen->view(), Point{5, 100});  // beside the video, on the background
+        advance(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(recorder->heard, (Lines{"dismissed"}));
+        recorder->heard.clear();
+    }
+}
+
+TEST_F(VLTFullscreenVideoScreenTest, ExpandingAndShrinkingBringsTheShrunkLookBack) {
+    auto screen = open(makeAd("https://land.example/page"));
+    auto media = screen->mediaView();
+    media->videoPlayer()->MivoVideoPlayerOverlayDidTappedFullscreenButton(*media->videoPlayer()->overlay()->fullscreenButton);
+    advance(0.3);
+    EXPECT_TRUE(screen->isVideoExpanded());
+    EXPECT_EQ(media->fillMode(), MivoMediaViewFillModeAspectFit);
+    EXPECT_EQ(media->layer()->cornerRadius, 0);
+    EXPECT_FALSE(media->transform().isIdentity());
+    EXPECT_TRUE(screen->prefersStatusBarHidden());
+    EXPECT_FALSE(media->videoPlayer()->overlay()->learnMoreButton->isHidden());
+
+    tap(screen->closeButton());  // the back arrow shrinks while a page is shown
+    advance(0.3);
+    EXPECT_FALSE(screen->isVideoExpanded());
+    EXPECT_EQ(media->frame(), screen->mediaViewFrame());
+    EXPECT_EQ(media->layer()->cornerRadius, 6.0);
+    EXPECT_TRUE(media->transform().isIdentity());
+    EXPECT_EQ(root->presentedViewController(), screen);
+
+    tap(screen->closeButton());
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(recorder->heard, (Lines{"dismissed"}));
+}
+
+TEST_F(VLTFullscreenVideoScreenTest, WithoutALandingPageTheVideoOpensExpandedAndItsBackArrowDismisses) {
+    auto screen = open(makeAd(std::nullopt));
+    EXPECT_TRUE(screen->isVideoExpanded());
+    EXPECT_EQ(screen->view()->backgroundColor(), (platform::Color{0, 0, 0, 1}));
+    EXPECT_EQ(screen->mediaView()->fillMode(), MivoMediaViewFillModeAspectFit);
+    tap(screen->closeButton());
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(recorder->heard, (Lines{"dismissed"}));
+}
+
+TEST_F(VLTFullscreenVideoScreenTest, TheEngineMovesToFullscreenAndBackWhileTheInlinePlayerCountsTheMinimum) {
+    auto inline_ = VLTMediaView::create(Rect::make(10, 100, 355, R * 355));
+    auto inlineDelegate = std::make_shared<testing::RecordingPlayerDelegate>();
+    inlineDelegate->minimum = 5;
+    inline_->videoPlayer()->setDelegate(inlineDelegate);
+    root->view()->addSubview(inline_);
+    inline_->loadVideoWithMivoPlayer(engine, true, std::nullopt);
+    settle();
+    ASSERT_TRUE(engine->isPlaying());
+    advance(2);
+
+    recorder->onDismiss = [&](Screen& screen) { inline_->loadVideoWithMivoPlayer(screen.mivoPlayer(), true, std::nullopt); };
+    auto screen = open(makeAd("https://land.example/page"));
+    EXPECT_EQ(engine->attachedView(), screen->mediaView()->videoPlayer()->videoView());
+    EXPECT_TRUE(engine->isPlaying());  // handed over without a reload or a pause
+    advance(4);
+    // Covered, the inline player paused once; its timer still saw the minimum pass.
+    EXPECT_EQ(inlineDelegate->heard, (Lines{"willStart", "paused 2.0", "passed 5.5"}));
+    inlineDelegate->heard.clear();
+
+    tap(screen->closeButton());
+    advance(1);
+    EXPECT_EQ(recorder->heard, (Lines{"dismissed"}));
+    EXPECT_EQ(engine->attachedView(), inline_->videoPlayer()->videoView());
+    EXPECT_TRUE(engine->isPlaying());
+    advance(1);
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(inlineDelegate->heard, (Lines{"willStart"}));  // the minimum is not passed twice
+}
+
+}  // namespace
+}  // namespace velotra
