@@ -1,6 +1,7 @@
 #include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
 
 #include "core/Utils/VLTLog.h"
+#include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
 
 #include <mutex>
 
@@ -12,10 +13,13 @@ namespace {
 class StandardScreens final : public VLTInterstitialScreenFactory {
 public:
     std::shared_ptr<platform::ViewController> makeDialog(
-        DialogKind, const std::shared_ptr<VLTAd>&, const std::shared_ptr<VLTInterstitialConfig>&,
-        const std::shared_ptr<VLTInterstitialViewControllerDelegate>&) override {
-        VLTLog("The interstitial dialog is not available in this build");
-        return nullptr;
+        DialogKind kind, const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTInterstitialConfig>& config,
+        const std::shared_ptr<VLTInterstitialViewControllerDelegate>& delegate) override {
+        if (kind == DialogKind::Landscape) {
+            VLTLog("The landscape interstitial dialog is not available in this build");
+            return nullptr;
+        }
+        return std::make_shared<VLTInterstitialDialogViewController>(ad, config, delegate);
     }
 
     std::shared_ptr<platform::ViewController> makeBottomSheet(

@@ -1,0 +1,69 @@
+#pragma once
+
+// Not installed: the portrait interstitial dialog.
+
+#include <VelotraInterstitialExport.h>
+
+#include "core/Models/VLTAd.h"
+#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
+#include "native/UI/VLTDefaultAdViewHolder.h"
+#include "platform/UI/Button.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/LayoutConstraint.h"
+
+#include <memory>
+
+namespace velotra {
+
+/// The portrait dialog: over a dimmed backdrop, a panel with a header (icon
+/// and title), the ready ad holder of the native library showing the ad, an
+/// inquiry button (hidden unless the configuration shows it) and a close
+/// button. The configuration restyles the header, the panel, the close
+/// button's title and the holder's call-to-action. The close button and a
+/// tap on the screen outside the ad's clickable views close it, telling the
+/// handler first. Portrait only. Main thread.
+class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialDialogViewController : public VLTInterstitialBaseViewController {
+public:
+    /// The holder's text inset.
+    static constexpr double kDetailViewPadding = 16.0;
+
+    VLTInterstitialDialogViewController(std::shared_ptr<VLTAd> ad, std::shared_ptr<VLTInterstitialConfig> config,
+                                        std::shared_ptr<VLTInterstitialViewControllerDelegate> delegate);
+
+    const std::shared_ptr<VLTAd>& ad() const { return ad_; }
+
+    void viewDidLoad() override;
+    /// The holder's height follows the panel's width, at the media's ratio
+    /// with room for the texts and the call-to-action.
+    void viewWillLayoutSubviews() override;
+    bool shouldAutorotate() const override { return false; }
+    platform::InterfaceOrientationMask supportedInterfaceOrientations() const override {
+        return platform::InterfaceOrientationMask::Portrait;
+    }
+
+    /// `closeButtonTapped:` - dismiss.
+    void closeButtonTapped();
+    /// `inquiryButtonTapped:` - the kit's inquiry page over this screen.
+    void inquiryButtonTapped();
+
+    // Outlets, made when the view loads.
+    std::shared_ptr<VLTDefaultAdViewHolder> adView;
+    std::shared_ptr<platform::ImageView> topIconImageView;
+    std::shared_ptr<platform::Label> topTitleLabel;
+    std::shared_ptr<platform::View> container;
+    std::shared_ptr<platform::Button> closeButton;
+    std::shared_ptr<platform::Button> inquiryButton;
+
+private:
+    void buildLayout();
+    void applyConfig();
+
+    std::shared_ptr<VLTAd> ad_;
+    std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
+    std::shared_ptr<platform::LayoutConstraint> containerHeight_;
+    std::shared_ptr<platform::LayoutConstraint> holderHeight_;
+};
+
+}  // namespace velotra

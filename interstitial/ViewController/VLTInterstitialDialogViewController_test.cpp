@@ -1,0 +1,116 @@
+#include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
+
+#include "core/VLTConfig.h"
+#include "core/Velotra.h"
+#include "platform/UI/Application.h"
+#include "testing/FakeDevice.h"
+#include "testing/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+std::shared_ptr<VLTAd> makeAd() {
+    Json d = {{"id", 7},
+              {"landing_reward", 3},
+              {"creative", {{"type", "NATIVE"}, {"title", "Fresh greens"}, {"call_to_action", "Order"}}}};
+    return std::make_shared<VLTAd>(d, "unit-1", Clock::WallTime{});
+}
+
+// Notes each finish with whether the screen was still shown at that moment.
+struct FinishLog : VLTInterstitialViewControllerDelegate {
+    std::vector<std::string> log;
+    void interstitialViewControllerDidFinish(const std::shared_ptr<ViewController>& screen) override {
+        log.push_back(screen->presentingViewController() && !screen->isBeingDismissed() ? "finish while shown"
+                                                                                        : "finish after dismiss");
+    }
+};
+
+struct PortraitDialogTest : ::testing::Test, vt::ScreenHarness {
+    void SetUp() override { vt::installFakeDevice(); }
+    std::shared_ptr<FinishLog> delegate = std::make_shared<FinishLog>();
+
+    std::shared_ptr<VLTInterstitialDialogViewController> show(std::shared_ptr<VLTInterstitialConfig> config) {
+        auto dialog = std::make_shared<VLTInterstitialDialogViewController>(makeAd(), std::move(config), delegate);
+        present(dialog);
+        return dialog;
+    }
+};
+
+TEST_F(PortraitDialogTest, TheConfigurationStylesTheHeaderTheButtonsAndTheHoldersCallToAction) {
+    auto styled = std::make_shared<VLTInterstitialConfig>();
+    styled->topIcon = Image::filled(Color{1, 0, 0, 1}, Size{24, 24});
+    styled->titleText = "Picked for you";
+    styled->titleTextColor = Color{0, 0, 1, 1};
+    styled->backgroundColor = Color{0.9, 0.9, 0.9, 1};
+    styled->closeText = "Not now";
+    styled->showInquiryButton = true;
+    styled->ctaViewIcon = std::make_shared<VLTImageStateValue>(nullptr, nullptr);
+    styled->ctaViewTextColor = std::make_shared<VLTColorStateValue>(Color{0, 1, 0, 1}, std::nullopt);
+    styled->ctaViewBackgroundColor = std::make_shared<VLTColorStateValue>(Color{1, 0, 1, 1}, std::nullopt);
+
+    for (const auto& config : {std::shared_ptr<VLTInterstitialConfig>(), styled}) {
+        SCOPED_TRACE(config ? "styled" : "no configuration");
+        auto dialog = show(config);
+        if (config) {
+            EXPECT_EQ(dialog->topIconImageView->image(), config->topIcon);
+            EXPECT_EQ(dialog->topTitleLabel->text(), config->titleText);
+            EXPECT_EQ(dialog->topTitleLabel->textColor(), *config->titleTextColor);
+            EXPECT_EQ(dialog->container->backgroundColor(), config->backgroundColor);
+            EXPECT_EQ(dialog->closeButton->title(ControlState::Normal), config->closeText);
+        } else {
+            EXPECT_EQ(dialog->topTitleLabel->text(), "Recommended for you");
+            EXPECT_EQ(dialog->closeButton->title(ControlState::Normal), "Close");
+            EXPECT_EQ(dialog->container->backgroundColor(), (Color{1, 1, 1, 1}));
+        }
+        EXPECT_EQ(dialog->inquiryButton->isHidden(), !config);
+        const auto& holder = dialog->adView;
+        EXPECT_EQ(holder->ctaViewIcon, config ? config->ctaViewIcon : nullptr);
+        EXPECT_EQ(holder->ctaViewTextColor, config ? config->ctaViewTextColor : nullptr);
+        EXPECT_EQ(holder->ctaViewBackgroundColor, config ? config->ctaViewBackgroundColor : nullptr);
+        EXPECT_EQ(holder->detailViewPadding(), 16.0);
+        EXPECT_EQ(holder->detailViewPaddingLeft->constant(), 16.0);
+        EXPECT_EQ(holder->ad(), dialog->ad());
+        EXPECT_EQ(holder->titleLabel->text(), "Fresh greens");
+        EXPECT_EQ(holder->ctaButtonView->backgroundColor(),
+                  config ? *config->ctaViewBackgroundColor->enabled() : VLTDefaultAdViewHolder::defaultCtaColor());
+        EXPECT_GT(holder->frame().size.height, 0) << describe();
+        EXPECT_FALSE(dialog->shouldAutorotate());
+        EXPECT_EQ(dialog->supportedInterfaceOrientations(), InterfaceOrientationMask::Portrait);
+        dialog->dismiss(false);
+        settle();
+    }
+}
+
+TEST_F(PortraitDialogTest, CloseButtonAndBackdropTellTheHandlerBeforeTheDismissal) {
+    auto dialog = show(nullptr);
+    ASSERT_TRUE(tap(dialog->closeButton));
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    dialog = show(nullptr);
+    ASSERT_TRUE(tap(dialog->view(), Point{4, 4}));  // the backdrop, outside the panel
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"finish while shown", "finish while shown"}));
+}
+
+TEST_F(PortraitDialogTest, InquiryButtonOpensTheInquiryPage) {
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
+    auto config = std::make_shared<VLTInterstitialConfig>();
+    config->showInquiryButton = true;
+    auto dialog = show(config);
+    auto before = Application::shared()->openedURLs().size();
+    ASSERT_TRUE(tap(dialog->inquiryButton)) << describe();
+    EXPECT_EQ(Application::shared()->openedURLs().size(), before + 1);
+    EXPECT_EQ(root->presentedViewController(), dialog) << "the dialog stays";
+}
+
+}  // namespace
