@@ -22,7 +22,7 @@ constexpr double kHeaderIconSize = 24.0;
 constexpr double kButtonHeight = 40.0;
 // The holder's height over its width: the media at the kit's ratio and room
 // below it for the icon, the texts and the call-to-action.
-constexpr double kHolderAspect = VLTMediaViewAspectRatio + 0.42;
+constexpr double kHolderAspect = VLTMediaViewAspectRatio + 0.25;
 constexpr double kHeaderGap = 12.0;
 constexpr double kButtonGap = kInnerMargin / 2;
 // The panel's height besides the holder: the header above it, the buttons below.

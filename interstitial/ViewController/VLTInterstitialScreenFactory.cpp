@@ -2,6 +2,7 @@
 
 #include "core/Utils/VLTLog.h"
 #include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
+#include "interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h"
 
 #include <mutex>
 
@@ -15,10 +16,8 @@ public:
     std::shared_ptr<platform::ViewController> makeDialog(
         DialogKind kind, const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTInterstitialConfig>& config,
         const std::shared_ptr<VLTInterstitialViewControllerDelegate>& delegate) override {
-        if (kind == DialogKind::Landscape) {
-            VLTLog("The landscape interstitial dialog is not available in this build");
-            return nullptr;
-        }
+        if (kind == DialogKind::Landscape)
+            return std::make_shared<VLTInterstitialLandscapeDialogViewController>(ad, config, delegate);
         return std::make_shared<VLTInterstitialDialogViewController>(ad, config, delegate);
     }
 
