@@ -165,8 +165,8 @@ TEST_F(InterstitialHandlerTest, NowhereToPresentIsAFailureAndMakesNoScreen) {
     }
 }
 
-TEST_F(InterstitialHandlerTest, WithoutScreensTheHostHearsAFailure) {
-    VLTInterstitialScreenFactory::setShared(nullptr);  // the library's own screens, none built here
+TEST_F(InterstitialHandlerTest, WithoutAScreenTheHostHearsAFailure) {
+    screens->refuses = true;
     auto handler = makeHandler(VLTInterstitialTypeBottomSheet);
     handler->show(root, nullptr);
     request->succeed(0, velotra::testing::makeAds(1, 2), std::nullopt);

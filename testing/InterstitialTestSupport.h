@@ -50,11 +50,14 @@ public:
     }
 
     std::vector<Made> made;
+    /// When set, every screen is refused (null) and nothing is recorded.
+    bool refuses = false;
 
 private:
     std::shared_ptr<platform::ViewController> record(
         std::string kind, std::vector<std::shared_ptr<VLTAd>> ads, const std::shared_ptr<VLTInterstitialConfig>& config,
         const std::shared_ptr<VLTInterstitialViewControllerDelegate>& delegate) {
+        if (refuses) return nullptr;
         auto screen = std::make_shared<VLTInterstitialBaseViewController>(config, delegate);
         made.push_back({std::move(kind), std::move(ads), config, screen});
         return screen;

@@ -1,6 +1,6 @@
 #include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
 
-#include "core/Utils/VLTLog.h"
+#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
 #include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
 #include "interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h"
 
@@ -22,10 +22,9 @@ public:
     }
 
     std::shared_ptr<platform::ViewController> makeBottomSheet(
-        const std::vector<std::shared_ptr<VLTAd>>&, const std::shared_ptr<VLTInterstitialConfig>&,
-        const std::shared_ptr<VLTInterstitialViewControllerDelegate>&) override {
-        VLTLog("The interstitial bottom sheet is not available in this build");
-        return nullptr;
+        const std::vector<std::shared_ptr<VLTAd>>& ads, const std::shared_ptr<VLTInterstitialConfig>& config,
+        const std::shared_ptr<VLTInterstitialViewControllerDelegate>& delegate) override {
+        return std::make_shared<VLTInterstitialBottomSheetViewController>(ads, config, delegate);
     }
 
     std::shared_ptr<platform::TransitioningDelegate> makeFullscreenTransition() override { return nullptr; }

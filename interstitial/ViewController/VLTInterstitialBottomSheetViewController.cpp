@@ -1,0 +1,274 @@
+#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
+
+#include "core/Lib/Resource/MivoResource.h"
+#include "core/Velotra.h"
+#include "interstitial/VLTInterstitialConstants.h"
+#include "interstitial/ViewController/VLTBottomSheetPaging.h"
+#include "native/UI/VLTAdViewHolder.h"
+#include "native/UI/VLTDefaultAdViewHolder.h"
+#include "native/Utils/VLTViewLayout.h"
+#include "platform/RunLoop/RunLoop.h"
+#include "platform/UI/Application.h"
+#include "platform/UI/FlowLayout.h"
+#include "platform/UI/Window.h"
+
+#include <initializer_list>
+
+namespace velotra {
+
+namespace {
+
+using platform::Color;
+using platform::LayoutConstraint;
+
+constexpr double kInnerMargin = 16.0;
+constexpr double kHeaderIconSize = 24.0;
+constexpr double kHeaderGap = 12.0;
+constexpr double kCarouselHeight = 260.0;
+constexpr double kPageControlHeight = 20.0;
+constexpr double kButtonHeight = 36.0;
+constexpr double kGap = 8.0;
+// The sheet's content above its bottom padding.
+constexpr double kContentHeight =
+    kInnerMargin + kHeaderIconSize + kHeaderGap + kCarouselHeight + kGap + kPageControlHeight + kGap + kButtonHeight;
+constexpr double kCardCornerRadius = 8.0;
+constexpr double kCardDetailPadding = 4.0;
+
+}  // namespace
+
+VLTInterstitialBottomSheetViewController::VLTInterstitialBottomSheetViewController(
+    std::vector<std::shared_ptr<VLTAd>> ads, std::shared_ptr<VLTInterstitialConfig> config,
+    std::shared_ptr<VLTInterstitialViewControllerDelegate> delegate)
+    : VLTInterstitialBaseViewController(std::move(config), std::move(delegate)), ads_(std::move(ads)) {}
+
+void VLTInterstitialBottomSheetViewController::viewDidLoad() {
+    VLTInterstitialBaseViewController::viewDidLoad();
+    buildLayout();
+    auto self = std::static_pointer_cast<VLTInterstitialBottomSheetViewController>(shared_from_this());
+    std::weak_ptr<VLTInterstitialBottomSheetViewController> weak = self;
+
+    collectionView->registerCell<platform::CollectionViewCell>(VLTBottomSheetCellReuseIdentifier);
+    collectionView->setDataSource(std::static_pointer_cast<platform::CollectionViewDataSource>(self));
+    collectionView->setDelegate(std::static_pointer_cast<platform::CollectionViewDelegate>(self));
+
+    rootTap_ = std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
+        if (auto s = weak.lock()) s->dismiss();
+    });
+    view()->addGestureRecognizer(rootTap_);
+
+    auto keyWindow = platform::Application::shared()->keyWindow();
+    setBottomPadding(bottomPadding->constant() + (keyWindow ? keyWindow->windowSafeAreaInsets().bottom : 0));
+
+    dismissalPanGestureRecognizer_ = std::make_shared<platform::PanGestureRecognizer>(
+        [weak](platform::GestureRecognizer& recognizer) {
+            if (auto s = weak.lock()) s->handleDismissalPanGesture(static_cast<platform::PanGestureRecognizer&>(recognizer));
+        });
+    dismissalPanGestureRecognizer_->setDelegate(std::static_pointer_cast<platform::GestureRecognizerDelegate>(self));
+    bottomSheet->addGestureRecognizer(dismissalPanGestureRecognizer_);
+
+    pageControl->setNumberOfPages(static_cast<int>(ads_.size()));
+    if (config() && config()->showInquiryButton) inquiryButton->setHidden(false);
+
+    platform::RunLoop::main().post([weak] {
+        if (auto s = weak.lock()) s->setupPagingScrollView();
+    });
+}
+
+void VLTInterstitialBottomSheetViewController::setBottomPadding(double padding) {
+    bottomPadding->setConstant(padding);
+    sheetHeight_->setConstant(kContentHeight + padding);
+    view()->setNeedsLayout();
+}
+
+void VLTInterstitialBottomSheetViewController::setupPagingScrollView() {
+    view()->layoutIfNeeded();  // the carousel's frame
+    auto frame = collectionView->frame();
+    VLTBottomSheetPaging paging{frame.size.width, frame.size.height, ads_.size()};
+    auto scrollView = std::make_shared<platform::ScrollView>(frame);
+    scrollView->setHidden(true);
+    scrollView->setPagingEnabled(true);
+    auto self = std::static_pointer_cast<VLTInterstitialBottomSheetViewController>(shared_from_this());
+    scrollView->setDelegate(std::static_pointer_cast<platform::ScrollViewDelegate>(
+        std::static_pointer_cast<platform::CollectionViewDelegate>(self)));
+    scrollView->setBounds(paging.pagingBounds());
+    scrollView->setContentSize(paging.pagingContentSize(scrollView->frame().size.height));
+    collectionView->addSubview(scrollView);
+    collectionView->addGestureRecognizer(scrollView->panGestureRecognizer());
+    collectionView->panGestureRecognizer()->setEnabled(false);
+    collectionView->setScrollEnabled(false);
+    pagingScrollView_ = scrollView;
+}
+
+void VLTInterstitialBottomSheetViewController::scrollViewDidScroll(platform::ScrollView&) {
+    if (!pagingScrollView_) return;
+    auto offset = pagingScrollView_->contentOffset();
+    collectionView->setContentOffset(offset);
+    pageControl->setCurrentPage(static_cast<int>(VLTBottomSheetPaging::currentPage(
+        offset.x, pagingScrollView_->bounds().size.width, pageControl->currentPage(), ads_.size())));
+}
+
+void VLTInterstitialBottomSheetViewController::handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer) {
+    auto root = view();
+    const auto location = recognizer.locationInView(nullptr);
+    const double dy = location.y - initialTouchPoint_.y;
+    switch (recognizer.state()) {
+        case platform::GestureState::Began:
+            initialTouchPoint_ = location;
+            break;
+        case platform::GestureState::Changed:
+            if (dy > 0) root->setFrame(platform::Rect{{0, dy}, root->frame().size});
+            break;
+        case platform::GestureState::Ended:
+        case platform::GestureState::Cancelled:
+            if (dy > kDismissDistance) {
+                dismiss();
+            } else {
+                std::weak_ptr<platform::View> weakRoot = root;
+                platform::View::animate(kSpringBackDuration, [weakRoot] {
+                    if (auto r = weakRoot.lock()) r->setFrame(platform::Rect{{0, 0}, r->frame().size});
+                });
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void VLTInterstitialBottomSheetViewController::dismiss() {
+    setTransitioningDelegate({});
+    VLTInterstitialBaseViewController::dismiss();
+}
+
+void VLTInterstitialBottomSheetViewController::closeButtonTapped() {
+    dismiss();
+}
+
+void VLTInterstitialBottomSheetViewController::inquiryButtonTapped() {
+    Velotra::showInquiryPage(shared_from_this());
+}
+
+int VLTInterstitialBottomSheetViewController::numberOfItems(platform::CollectionView&, int) {
+    return static_cast<int>(ads_.size());
+}
+
+std::shared_ptr<platform::CollectionViewCell> VLTInterstitialBottomSheetViewController::cellForItem(
+    platform::CollectionView& view, platform::IndexPath indexPath) {
+    auto cell = view.dequeueReusableCell(VLTBottomSheetCellReuseIdentifier, indexPath);
+    if (!cell) return nullptr;
+    auto holder = std::dynamic_pointer_cast<VLTDefaultAdViewHolder>(cell->viewWithTag(VLTBottomSheetCellAdViewTag));
+    if (!holder) {
+        holder = VLTAdViewHolder::create<VLTDefaultAdViewHolder>(cell->bounds());
+        const auto& c = config();
+        holder->ctaViewBackgroundColor = c ? c->ctaViewBackgroundColor : nullptr;
+        holder->ctaViewTextColor = c ? c->ctaViewTextColor : nullptr;
+        holder->ctaViewIcon = c ? c->ctaViewIcon : nullptr;
+        holder->setMediaViewCornerRadius(kCardCornerRadius);
+        holder->setDetailViewPadding(kCardDetailPadding);
+        holder->setTag(static_cast<int>(VLTBottomSheetCellAdViewTag));
+        cell->addSubview(holder);
+        // The cell takes its item's frame after this call; the holder follows it.
+        holder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        LayoutConstraint::activate(edgesToContainer(holder, cell));
+    }
+    const auto item = static_cast<std::size_t>(indexPath.item());
+    if (item < ads_.size()) holder->renderAd(ads_[item]);
+    return cell;
+}
+
+std::optional<platform::Size> VLTInterstitialBottomSheetViewController::sizeForItem(platform::CollectionView& view,
+                                                                                   platform::FlowLayout&,
+                                                                                   platform::IndexPath) {
+    auto frame = view.frame();
+    return VLTBottomSheetPaging{frame.size.width, frame.size.height, ads_.size()}.cellSize();
+}
+
+std::optional<platform::EdgeInsets> VLTInterstitialBottomSheetViewController::insetForSection(
+    platform::CollectionView&, platform::FlowLayout&, int) {
+    return platform::EdgeInsets{0, VLTBottomSheetPaging::kSideInset, 0, VLTBottomSheetPaging::kSideInset};
+}
+
+std::optional<double> VLTInterstitialBottomSheetViewController::minimumLineSpacing(platform::CollectionView&,
+                                                                                  platform::FlowLayout&, int) {
+    return VLTBottomSheetCellSpacing;
+}
+
+void VLTInterstitialBottomSheetViewController::buildLayout() {
+    auto root = view();
+    root->setBackgroundColor(Color{0, 0, 0, 0.5});
+
+    bottomSheet = std::make_shared<platform::View>();
+    bottomSheet->setBackgroundColor(Color{1, 1, 1, 1});
+    bottomSheet->layer()->cornerRadius = 16;
+    container = std::make_shared<platform::View>();
+    topIconImageView = std::make_shared<platform::ImageView>();
+    topIconImageView->setImage(MivoResource::imageWithName("mivo_point_icon"));
+    topTitleLabel = std::make_shared<platform::Label>();
+    topTitleLabel->setFont(platform::Font::boldSystem(16));
+    topTitleLabel->setText(MivoResource::localizedString("mv_interstitial_dialog_title"));
+    auto layout = std::make_shared<platform::FlowLayout>();
+    layout->setScrollDirection(platform::FlowLayout::ScrollDirection::Horizontal);
+    collectionView = std::make_shared<platform::CollectionView>(platform::Rect{}, layout);
+    pageControl = std::make_shared<platform::PageControl>();
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<VLTInterstitialBottomSheetViewController>(weak.lock()); };
+    closeButton = std::make_shared<platform::Button>();
+    closeButton->setImage(MivoResource::imageWithName("close"), platform::ControlState::Normal);
+    closeButton->addAction("closeButtonTapped:", [screen](platform::Control&) {
+        if (auto self = screen()) self->closeButtonTapped();
+    }, platform::ControlEvent::TouchUpInside);
+    inquiryButton = std::make_shared<platform::Button>();
+    inquiryButton->setTitle(MivoResource::localizedString("mv_interstitial_dialog_inquiry"),
+                            platform::ControlState::Normal);
+    inquiryButton->setHidden(true);
+    inquiryButton->addAction("inquiryButtonTapped:", [screen](platform::Control&) {
+        if (auto self = screen()) self->inquiryButtonTapped();
+    }, platform::ControlEvent::TouchUpInside);
+
+    bottomSheet->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(bottomSheet);
+    container->setTranslatesAutoresizingMaskIntoConstraints(false);
+    bottomSheet->addSubview(container);
+    for (const std::shared_ptr<platform::View>& v : std::initializer_list<std::shared_ptr<platform::View>>{
+             topIconImageView, topTitleLabel, closeButton, collectionView, pageControl, inquiryButton}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        container->addSubview(v);
+    }
+    sheetHeight_ = bottomSheet->heightAnchor().constraintEqualToConstant(kContentHeight);
+    bottomPadding = bottomSheet->bottomAnchor().constraintEqualTo(container->bottomAnchor(), 0);
+    LayoutConstraint::activate({
+        bottomSheet->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        bottomSheet->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        bottomSheet->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        sheetHeight_,
+        container->leadingAnchor().constraintEqualTo(bottomSheet->leadingAnchor()),
+        container->trailingAnchor().constraintEqualTo(bottomSheet->trailingAnchor()),
+        container->heightAnchor().constraintEqualToConstant(kContentHeight),
+        bottomPadding,
+
+        topIconImageView->topAnchor().constraintEqualTo(container->topAnchor(), kInnerMargin),
+        topIconImageView->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kInnerMargin),
+        topIconImageView->widthAnchor().constraintEqualToConstant(kHeaderIconSize),
+        topIconImageView->heightAnchor().constraintEqualToConstant(kHeaderIconSize),
+        topTitleLabel->leadingAnchor().constraintEqualTo(topIconImageView->trailingAnchor(), kGap),
+        topTitleLabel->centerYAnchor().constraintEqualTo(topIconImageView->centerYAnchor()),
+        closeButton->centerYAnchor().constraintEqualTo(topIconImageView->centerYAnchor()),
+        container->trailingAnchor().constraintEqualTo(closeButton->trailingAnchor(), kInnerMargin),
+        closeButton->widthAnchor().constraintEqualToConstant(kHeaderIconSize),
+        closeButton->heightAnchor().constraintEqualToConstant(kHeaderIconSize),
+        closeButton->leadingAnchor().constraintEqualTo(topTitleLabel->trailingAnchor(), kGap),
+
+        collectionView->topAnchor().constraintEqualTo(topIconImageView->bottomAnchor(), kHeaderGap),
+        collectionView->leadingAnchor().constraintEqualTo(container->leadingAnchor()),
+        collectionView->trailingAnchor().constraintEqualTo(container->trailingAnchor()),
+        collectionView->heightAnchor().constraintEqualToConstant(kCarouselHeight),
+        pageControl->topAnchor().constraintEqualTo(collectionView->bottomAnchor(), kGap),
+        pageControl->centerXAnchor().constraintEqualTo(container->centerXAnchor()),
+        pageControl->heightAnchor().constraintEqualToConstant(kPageControlHeight),
+        inquiryButton->topAnchor().constraintEqualTo(pageControl->bottomAnchor(), kGap),
+        inquiryButton->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kInnerMargin),
+        inquiryButton->heightAnchor().constraintEqualToConstant(kButtonHeight),
+    });
+}
+
+}  // namespace velotra

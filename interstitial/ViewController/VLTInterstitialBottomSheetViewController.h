@@ -1,0 +1,103 @@
+#pragma once
+
+// Not installed: the bottom-sheet interstitial.
+
+#include <VelotraInterstitialExport.h>
+
+#include "core/Models/VLTAd.h"
+#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
+#include "platform/UI/Button.h"
+#include "platform/UI/CollectionView.h"
+#include "platform/UI/GestureRecognizer.h"
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/LayoutConstraint.h"
+#include "platform/UI/PageControl.h"
+#include "platform/UI/ScrollView.h"
+
+#include <memory>
+#include <vector>
+
+namespace velotra {
+
+/// A sheet at the bottom of the screen with a carousel of ready ad cards, one
+/// at a time with its neighbours' edges showing, and a page indicator below.
+/// Swipes on the carousel move a hidden paging scroll view that pages by one
+/// card and its spacing; the carousel follows it. A downward drag of the
+/// sheet by more than 100 points closes it; a shorter one springs back. The
+/// close button and a tap outside the cards' clickable views close it too,
+/// telling the handler first. Only the configuration's inquiry switch and
+/// call-to-action style apply here. Portrait only. Main thread.
+class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialBottomSheetViewController : public VLTInterstitialBaseViewController,
+                                                                            public platform::CollectionViewDataSource,
+                                                                            public platform::CollectionViewDelegate,
+                                                                            public platform::GestureRecognizerDelegate {
+public:
+    /// A drag down by more than this closes the sheet.
+    static constexpr double kDismissDistance = 100.0;
+    /// The spring back of a shorter drag, in seconds.
+    static constexpr double kSpringBackDuration = static_cast<double>(0.3f);
+
+    VLTInterstitialBottomSheetViewController(std::vector<std::shared_ptr<VLTAd>> ads,
+                                             std::shared_ptr<VLTInterstitialConfig> config,
+                                             std::shared_ptr<VLTInterstitialViewControllerDelegate> delegate);
+
+    const std::vector<std::shared_ptr<VLTAd>>& ads() const { return ads_; }
+
+    void viewDidLoad() override;
+    bool shouldAutorotate() const override { return false; }
+    platform::InterfaceOrientationMask supportedInterfaceOrientations() const override {
+        return platform::InterfaceOrientationMask::Portrait;
+    }
+
+    /// `dismiss`: clears the transitioning delegate, then tells the handler
+    /// and asks the presenter to dismiss.
+    void dismiss() override;
+    using VLTInterstitialBaseViewController::dismiss;
+    /// `closeButtonTapped:` - dismiss.
+    void closeButtonTapped();
+    /// `inquiryButtonTapped:` - the kit's inquiry page over this screen.
+    void inquiryButtonTapped();
+
+    /// The hidden scroll view that pages the carousel, from the first
+    /// main-queue turn after the view loaded (null before).
+    const std::shared_ptr<platform::ScrollView>& pagingScrollView() const { return pagingScrollView_; }
+
+    // Collection view data source and flow-layout delegate.
+    int numberOfItems(platform::CollectionView&, int section) override;
+    std::shared_ptr<platform::CollectionViewCell> cellForItem(platform::CollectionView& collectionView,
+                                                              platform::IndexPath indexPath) override;
+    std::optional<platform::Size> sizeForItem(platform::CollectionView&, platform::FlowLayout&,
+                                              platform::IndexPath) override;
+    std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView&, platform::FlowLayout&,
+                                                        int) override;
+    std::optional<double> minimumLineSpacing(platform::CollectionView&, platform::FlowLayout&, int) override;
+    /// The carousel follows the paging view; the indicator shows its page.
+    void scrollViewDidScroll(platform::ScrollView&) override;
+
+    // Outlets, made when the view loads.
+    std::shared_ptr<platform::ImageView> topIconImageView;
+    std::shared_ptr<platform::Label> topTitleLabel;
+    std::shared_ptr<platform::View> container;
+    std::shared_ptr<platform::CollectionView> collectionView;
+    std::shared_ptr<platform::PageControl> pageControl;
+    std::shared_ptr<platform::View> bottomSheet;
+    std::shared_ptr<platform::LayoutConstraint> bottomPadding;
+    std::shared_ptr<platform::Button> closeButton;
+    std::shared_ptr<platform::Button> inquiryButton;
+
+private:
+    void buildLayout();
+    void setupPagingScrollView();
+    void handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer);
+    void setBottomPadding(double padding);
+
+    std::vector<std::shared_ptr<VLTAd>> ads_;
+    std::shared_ptr<platform::ScrollView> pagingScrollView_;
+    std::shared_ptr<platform::PanGestureRecognizer> dismissalPanGestureRecognizer_;
+    std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
+    std::shared_ptr<platform::LayoutConstraint> sheetHeight_;
+    platform::Point initialTouchPoint_;
+};
+
+}  // namespace velotra
