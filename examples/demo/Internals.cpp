@@ -22,8 +22,6 @@
 #include "core/Utils/VLTStringExtra.h"
 #include "core/Velotra.h"
 #include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
-#include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
-#include "platform/UI/Label.h"
 #include "platform/UI/ViewController.h"
 #include "platform/UI/Window.h"
 
@@ -33,58 +31,6 @@
 #include <optional>
 
 namespace demo {
-
-namespace {
-
-// A plain screen with one label per ad: "<kind>: ad <id>, <title>".
-class StandInInterstitialScreen final : public velotra::VLTInterstitialBaseViewController {
-public:
-    StandInInterstitialScreen(std::string kind, std::vector<std::shared_ptr<velotra::VLTAd>> ads,
-                              std::shared_ptr<velotra::VLTInterstitialConfig> config,
-                              std::shared_ptr<velotra::VLTInterstitialViewControllerDelegate> delegate)
-        : VLTInterstitialBaseViewController(std::move(config), std::move(delegate)),
-          kind_(std::move(kind)),
-          ads_(std::move(ads)) {}
-
-    void viewDidLoad() override {
-        double y = 100;
-        for (const auto& ad : ads_) {
-            auto label = std::make_shared<velotra::platform::Label>(velotra::platform::Rect{16, y, 343, 20});
-            label->setText(kind_ + ": ad " + ad->Id().value_or("?") + ", " + ad->creative()->title().value_or(""));
-            view()->addSubview(label);
-            y += 28;
-        }
-    }
-
-private:
-    std::string kind_;
-    std::vector<std::shared_ptr<velotra::VLTAd>> ads_;
-};
-
-class StandInInterstitialScreens final : public velotra::VLTInterstitialScreenFactory {
-public:
-    std::shared_ptr<velotra::platform::ViewController> makeDialog(
-        DialogKind kind, const std::shared_ptr<velotra::VLTAd>& ad,
-        const std::shared_ptr<velotra::VLTInterstitialConfig>& config,
-        const std::shared_ptr<velotra::VLTInterstitialViewControllerDelegate>& delegate) override {
-        return std::make_shared<StandInInterstitialScreen>(
-            kind == DialogKind::Landscape ? "landscape dialog" : "portrait dialog",
-            std::vector<std::shared_ptr<velotra::VLTAd>>{ad}, config, delegate);
-    }
-    std::shared_ptr<velotra::platform::ViewController> makeBottomSheet(
-        const std::vector<std::shared_ptr<velotra::VLTAd>>& ads,
-        const std::shared_ptr<velotra::VLTInterstitialConfig>& config,
-        const std::shared_ptr<velotra::VLTInterstitialViewControllerDelegate>& delegate) override {
-        return std::make_shared<StandInInterstitialScreen>("bottom sheet", ads, config, delegate);
-    }
-    std::shared_ptr<velotra::platform::TransitioningDelegate> makeFullscreenTransition() override { return nullptr; }
-};
-
-}  // namespace
-
-void installStandInInterstitialScreens() {
-    velotra::VLTInterstitialScreenFactory::setShared(std::make_shared<StandInInterstitialScreens>());
-}
 
 void closeInterstitialScreen(const std::shared_ptr<velotra::platform::ViewController>& screen) {
     if (auto interstitial = std::dynamic_pointer_cast<velotra::VLTInterstitialBaseViewController>(screen))

@@ -40,11 +40,7 @@ bool clickUrlMatchesChecksum(const std::string& url);
 // Whether the kit still holds a bearer token.
 bool authTokenStored();
 
-// Until the kit's own interstitial screens are built, the interstitial
-// handler presents a plain stand-in screen that lists its ads in labels.
-void installStandInInterstitialScreens();
-
-// Closes a stand-in interstitial screen as its close button would: the
+// Closes an interstitial screen as its close button would: the
 // handler hears of it first, then the screen is dismissed.
 void closeInterstitialScreen(const std::shared_ptr<velotra::platform::ViewController>& screen);
 

@@ -66,7 +66,6 @@ std::vector<std::string> showOnce(std::int32_t type, const std::shared_ptr<VLTIn
 
 bool runInterstitialRoad() {
     std::printf("Interstitial\n");
-    ::demo::installStandInInterstitialScreens();
     auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 812});
     auto root = std::make_shared<platform::ViewController>();
     window->setRootViewController(root);
