@@ -121,7 +121,7 @@ TEST_F(InterstitialHandlerTest, HostHearsEachOutcomeAndSuccessComesBeforeThePres
     EXPECT_EQ(screens->made[1].ads.size(), 3u);
 }
 
-TEST_F(InterstitialHandlerTest, ScreensArePresentedCustomWithTheKeptTransition) {
+TEST_F(InterstitialHandlerTest, ScreensArePresentedCustomWithTheKeptTransitionWhateverTheDelegateAnswers) {
     auto sheet = makeHandler(VLTInterstitialTypeBottomSheet);
     sheet->show(root, nullptr);
     request->succeed(0, velotra::testing::makeAds(1, 2), std::nullopt);
@@ -135,6 +135,8 @@ TEST_F(InterstitialHandlerTest, ScreensArePresentedCustomWithTheKeptTransition) 
     settle();
 
     auto dialog = makeHandler(VLTInterstitialTypeDialog);
+    auto silent = std::make_shared<VLTInterstitialAdHandlerDelegate>();  // answers nothing
+    dialog->setDelegate(silent);
     dialog->show(root, nullptr);
     request->succeed(1, velotra::testing::makeAds(1, 1), std::nullopt);
     settle();
