@@ -68,8 +68,11 @@ function(velotra_library target)
 
   add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects>)
   target_link_libraries(${target} ${ARG_LINKS})
+  # Installed, a library finds the kit's libraries it needs beside itself,
+  # whether or not the host links them directly.
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    INSTALL_RPATH "$ORIGIN")
   if(NOT VELOTRA_SANITIZE AND NOT VELOTRA_SANITIZE_THREAD)
     # A symbol that another library of the kit does not export fails the
     # link here, not when a host loads the library.

@@ -3,6 +3,7 @@
 #include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
 #include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
 #include "interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h"
+#include "native/Fullscreen/VLTFullscreenTransition.h"
 
 #include <mutex>
 
@@ -27,7 +28,10 @@ public:
         return std::make_shared<VLTInterstitialBottomSheetViewController>(ads, config, delegate);
     }
 
-    std::shared_ptr<platform::TransitioningDelegate> makeFullscreenTransition() override { return nullptr; }
+    /// Plain init: a dimmed background, no blur.
+    std::shared_ptr<platform::TransitioningDelegate> makeFullscreenTransition() override {
+        return std::make_shared<VLTFullscreenTransition>();
+    }
 };
 
 std::mutex& factoryMutex() {
