@@ -1,5 +1,7 @@
 #include "native/Ad/VLTNativeAdFullscreenHooks.h"
 
+#include "native/Fullscreen/VLTFullscreenVideoHooks.h"
+
 #include <mutex>
 
 namespace velotra {
@@ -10,7 +12,7 @@ std::mutex& hooksMutex() {
     return mutex;
 }
 VLTNativeAdFullscreenHooks& hooksStorage() {
-    static VLTNativeAdFullscreenHooks hooks;
+    static VLTNativeAdFullscreenHooks hooks = builtInFullscreenVideoHooks();
     return hooks;
 }
 }  // namespace

@@ -13,8 +13,9 @@ namespace velotra {
 
 class VLTAd;
 
-/// How a native ad view reaches the fullscreen video screen: the screen's
-/// own code installs the two makers when it is built into the library.
+/// How a native ad view reaches the fullscreen video screen: the makers
+/// start as the library's own screen and transition
+/// (builtInFullscreenVideoHooks); tests install others.
 /// Internal to the native library; a host never sets them.
 ///
 /// With no maker installed, a native ad view's fullscreen request logs one

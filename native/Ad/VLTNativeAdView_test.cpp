@@ -8,6 +8,9 @@
 #include "core/Models/VLTAd.h"
 #include "native/Ad/VLTNativeAdFullscreenHooks.h"
 #include "native/Ad/VLTNativeAdPresenter.h"
+#include "native/Fullscreen/VLTFullscreenVideoHooks.h"
+#include "native/Fullscreen/VLTFullscreenVideoViewController.h"
+#include "testing/VideoPlayerTestSupport.h"
 #include "testing/NativeAdTestSupport.h"
 #include "testing/ScreenHarness.h"
 #include "testing/TestAccess.h"
@@ -143,7 +146,7 @@ TEST_F(NativeAdViewTest, TheFullscreenScreenIsPresentedOnceAtATime) {
     int made = 0;
     std::vector<VLTNativeAdFullscreenHooks::Events> events;
     struct Uninstall {
-        ~Uninstall() { VLTNativeAdFullscreenHooks::install({}); }
+        ~Uninstall() { VLTNativeAdFullscreenHooks::install(builtInFullscreenVideoHooks()); }
     } uninstall;
     VLTNativeAdFullscreenHooks::install(
         {[&](const std::shared_ptr<MivoPlayerProtocol>&, const std::shared_ptr<VLTAd>&, bool autoplay,
@@ -208,4 +211,33 @@ TEST_F(NativeAdViewTest, RemainingTimeShowsOnlyWhileARewardIsOpen) {
         adView->setAd(ad);
         EXPECT_EQ(adView->MivoVideoPlayerShouldShowRemainingTime(*media->videoPlayer()), c.shows);
     }
+}
+
+TEST_F(NativeAdViewTest, TheVideoGoesToTheBuiltInFullscreenScreenAndComesBack) {
+    auto media = VLTMediaView::create(Rect::make(0, 0, 300, 150));
+    adView->setMediaView(media);
+    auto ad = makeAd("5", "VIDEO");
+    ad->creative()->setVideoAdMetadata(std::make_shared<VLTVideoAdMetadata>(
+        Json{{"minimumTime", 5}, {"landingUrl", "https://land.example/"}, {"visible_final", true}}));
+    adView->setAd(ad);
+    auto engine = std::make_shared<vt::FakeMivoEngine>(30);
+    media->loadVideoWithMivoPlayer(engine, true, std::nullopt);
+    settle();
+
+    adView->switchToFullscreen();
+    advance(0.5);
+    auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->mivoPlayer(), engine);
+    EXPECT_EQ(engine->attachedView(), screen->mediaView()->videoPlayer()->videoView());
+    EXPECT_TRUE(engine->isPlaying());
+    advance(6);
+    EXPECT_TRUE(engine->isPlaying());
+
+    tap(screen->closeButton());
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(engine->attachedView(), media->videoPlayer()->videoView());
+    EXPECT_EQ(media->videoPlayer()->mivoPlayer(), engine);
+    EXPECT_EQ(screen->mediaView()->videoPlayer()->mivoPlayer(), nullptr);  // the screen let it go
 }
