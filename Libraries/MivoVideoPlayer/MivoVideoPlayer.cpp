@@ -1,6 +1,7 @@
 #include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
 
 #include "Libraries/MivoVideoPlayer/MivoAVPlayer.h"
+#include "Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h"
 #include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
 #include "core/Lib/Resource/MivoResource.h"
 #include "core/Utils/VLTLog.h"
@@ -69,7 +70,7 @@ void MivoVideoPlayer::initialize() {
         if (auto player = weak.lock()) player->playerResume(n);
     });
 
-    auto overlay = MivoVideoPlayerOverlay::create(bounds());
+    auto overlay = MivoVideoPlayerDefaultOverlay::create(bounds());
     overlay->setBackgroundColor(kHalfBlack);
     setOverlay(overlay);
 

@@ -81,10 +81,9 @@ public:
 /// players that share an engine ignore each other.
 ///
 /// The player holds its engine, overlay, views and configuration; the
-/// delegate is weak. The overlay installed at creation is the plain
-/// MivoVideoPlayerOverlay; the default overlay's look, the media view and
-/// the fullscreen screen build on the calls below (load*, play, pause,
-/// startAutoPlay, reset, detachView, syncUI, show/hideControlForFullscreenMode).
+/// delegate is weak. The overlay installed at creation is the
+/// MivoVideoPlayerDefaultOverlay (its background at half alpha); a host may
+/// install its own with setOverlay.
 class VELOTRANATIVE_EXPORT MivoVideoPlayer : public platform::View,
                                              public MivoVideoPlayerOverlayDelegate {
 public:

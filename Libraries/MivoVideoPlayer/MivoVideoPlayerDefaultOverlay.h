@@ -1,0 +1,38 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
+#include "platform/UI/Image.h"
+
+#include <memory>
+#include <string>
+
+namespace velotra {
+
+/// The distance of the default overlay's corner controls from its edges.
+inline constexpr double MivoVideoPlayerOverlayDefaultPadding = 10.0;
+
+/// The look every video player installs at creation: play/pause in the
+/// middle, a round remaining-time badge at the top right, mute at the bottom
+/// left and, at the bottom right, fullscreen (inline) or a learn-more button
+/// titled "more" (fullscreen; hidden at creation). Controls keep their sizes;
+/// layout only centres them. Images come from the native library's bundle.
+/// Main thread only.
+class VELOTRANATIVE_EXPORT MivoVideoPlayerDefaultOverlay : public MivoVideoPlayerOverlay {
+public:
+    /// `initWithFrame:` - the overlay with its controls built (initializeUI).
+    static std::shared_ptr<MivoVideoPlayerDefaultOverlay> create(platform::Rect frame = {});
+    using MivoVideoPlayerOverlay::MivoVideoPlayerOverlay;
+
+    /// Builds the controls, in stacking order: play, remaining time,
+    /// fullscreen, mute, learn more.
+    virtual void initializeUI();
+    void layoutSubviews() override;
+    /// `imageNamed:` - from the native library's bundle.
+    static std::shared_ptr<platform::Image> imageNamed(const std::string& name);
+
+    std::string className() const override { return "MivoVideoPlayerDefaultOverlay"; }
+};
+
+}  // namespace velotra
