@@ -148,9 +148,13 @@ void MivoImaPlayer::adsManagerDidReceiveAdEvent(platform::VastAdsManager& manage
             manager.setVolume(volume_);
             if (adViewController_) {
                 auto adView = adViewController_->view();
+                // The ad view is pinned to its holder's edges: a layout pass
+                // of the holder gives it the holder's bounds again.
                 platform::View::animate(0, [adView] {
-                    auto superview = adView->superview();
-                    adView->setFrame(superview ? superview->bounds() : platform::Rect{});
+                    if (auto superview = adView->superview()) {
+                        superview->setNeedsLayout();
+                        superview->layoutIfNeeded();
+                    }
                 });
             }
             break;

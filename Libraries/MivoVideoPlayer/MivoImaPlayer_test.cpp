@@ -67,10 +67,15 @@ TEST_F(MivoImaPlayerTest, TheVolumeIsAppliedAtStartAndResumeAndTheAdIsNotTappabl
     engine->pause();
     pump();
     engine->setMuted(false);
+    auto holder = std::make_shared<platform::View>(platform::Rect::make(0, 0, 320, 180));
+    engine->attachView(holder);
+    holder->setFrame(platform::Rect::make(0, 0, 200, 100));  // resized, not yet laid out
     engine->play();  // resumes
     pump();
     EXPECT_EQ(manager->volumeHistory(), (std::vector<float>{0.0f, 1.0f, 1.0f}));
     EXPECT_EQ(engine->latestEvent()->type, platform::VastAdEventType::Resume);
+    ASSERT_EQ(holder->subviews().size(), 1u);
+    EXPECT_EQ(holder->subviews()[0]->frame(), holder->bounds());  // from its edge constraints
 }
 
 TEST_F(MivoImaPlayerTest, CompletionDestroysTheManagerPostsTheFinishAndStaysFinishedUntilAReplayStarts) {
