@@ -5,6 +5,7 @@
 #include "feed/UI/Cell/VLTFeedErrorView.h"
 #include "feed/UI/Header/VLTFeedHeaderView.h"
 #include "feed/UI/VLTViewClass.h"
+#include "native/UI/VLTAdViewHolder.h"
 #include "platform/Foundation/Color.h"
 #include "platform/UI/Font.h"
 #include "platform/UI/Image.h"
@@ -44,6 +45,13 @@ public:
     /// The error view class of empty lists; nil: VLTFeedDefaultErrorView.
     const std::optional<VLTViewClass<VLTFeedErrorView>>& errorViewHolderClass() const { return errorViewHolderClass_; }
     void setErrorViewHolderClass(std::optional<VLTViewClass<VLTFeedErrorView>> v) { errorViewHolderClass_ = std::move(v); }
+
+    /// The ad card class; nil: VLTFeedDefaultAdViewHolder.
+    const std::optional<VLTViewClass<VLTAdViewHolder>>& adViewHolderClass() const { return adViewHolderClass_; }
+    void setAdViewHolderClass(std::optional<VLTViewClass<VLTAdViewHolder>> v) { adViewHolderClass_ = std::move(v); }
+    /// The product card class; nil: VLTFeedDefaultCpsAdViewHolder.
+    const std::optional<VLTViewClass<VLTAdViewHolder>>& cpsAdViewHolderClass() const { return cpsAdViewHolderClass_; }
+    void setCpsAdViewHolderClass(std::optional<VLTViewClass<VLTAdViewHolder>> v) { cpsAdViewHolderClass_ = std::move(v); }
 
     bool articlesEnabled() const { return articlesEnabled_; }
     void setArticlesEnabled(bool v) { articlesEnabled_ = v; }
@@ -108,6 +116,8 @@ private:
     std::optional<std::string> title_;
     std::optional<VLTViewClass<VLTFeedHeaderView>> headerViewClass_;
     std::optional<VLTViewClass<VLTFeedErrorView>> errorViewHolderClass_;
+    std::optional<VLTViewClass<VLTAdViewHolder>> adViewHolderClass_;
+    std::optional<VLTViewClass<VLTAdViewHolder>> cpsAdViewHolderClass_;
     bool articlesEnabled_ = false;
     bool autoLoadingEnabled_ = false;
     bool tabUiEnabled_ = false;

@@ -1,7 +1,10 @@
 #include "feed/ViewController/VLTFeedContainerViewController.h"
 
 #include "core/Lib/Resource/MivoColor.h"
+#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
+#include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
+#include "feed/UI/Cell/VLTFeedAdViewCell.h"
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
 #include "platform/RunLoop/RunLoop.h"
@@ -17,7 +20,7 @@ namespace {
 constexpr double kDefaultSeparatorHeight = 4;
 
 // Card kinds whose cells are not part of the kit show an empty row.
-constexpr const char* kCardIdentifiers[] = {"carousel", "cpsAd", "ad", "article"};
+constexpr const char* kCardIdentifiers[] = {"carousel", "article"};
 }  // namespace
 
 std::shared_ptr<VLTFeedContainerViewController> VLTFeedContainerViewController::create(
@@ -70,6 +73,8 @@ void VLTFeedContainerViewController::viewDidLoad() {
     tableView_->registerCell<VLTFeedCategoryPickerCell>("category");
     tableView_->registerCell<VLTFeedErrorViewCell>("error");
     tableView_->registerCell<VLTFeedLoadMoreViewCell>("loadMore");
+    tableView_->registerCell<VLTFeedAdViewCell>("ad");
+    tableView_->registerCell<VLTFeedCpsAdViewCell>("cpsAd");
     for (const char* identifier : kCardIdentifiers) tableView_->registerCell<TableViewCell>(identifier);
     auto self = std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
     tableView_->setDataSource(self);
@@ -118,11 +123,19 @@ std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableV
         cell = loadMore;
     } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(viewType)) {
         cell = tableView.dequeueReusableCell("carousel", indexPath);
-    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCpsAd>(viewType)) {
+    } else if (auto cpsAd = std::dynamic_pointer_cast<const VLTFeedViewTypeCpsAd>(viewType)) {
         cell = tableView.dequeueReusableCell("cpsAd", indexPath);
+        if (auto adCell = std::dynamic_pointer_cast<VLTFeedAdViewCell>(cell)) {
+            adCell->setViewHolderClass(cpsAdViewHolderClass());
+            adCell->setAd(cpsAd->ad);
+        }
         card = true;
-    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeAd>(viewType)) {
+    } else if (auto ad = std::dynamic_pointer_cast<const VLTFeedViewTypeAd>(viewType)) {
         cell = tableView.dequeueReusableCell("ad", indexPath);
+        if (auto adCell = std::dynamic_pointer_cast<VLTFeedAdViewCell>(cell)) {
+            adCell->setViewHolderClass(adViewHolderClass());
+            adCell->setAd(ad->ad);
+        }
         card = true;
     } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(viewType)) {
         cell = tableView.dequeueReusableCell("article", indexPath);
@@ -131,6 +144,16 @@ std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableV
     if (!cell) cell = platform::ReusableCell::make<TableViewCell>();
     configureSeparator(*cell, card && row + 1 < viewTypes_.size());
     return cell;
+}
+
+VLTViewClass<VLTAdViewHolder> VLTFeedContainerViewController::adViewHolderClass() const {
+    if (config_ && config_->adViewHolderClass()) return *config_->adViewHolderClass();
+    return VLTViewClass<VLTAdViewHolder>::of<VLTFeedDefaultAdViewHolder>();
+}
+
+VLTViewClass<VLTAdViewHolder> VLTFeedContainerViewController::cpsAdViewHolderClass() const {
+    if (config_ && config_->cpsAdViewHolderClass()) return *config_->cpsAdViewHolderClass();
+    return VLTViewClass<VLTAdViewHolder>::of<VLTFeedDefaultCpsAdViewHolder>();
 }
 
 void VLTFeedContainerViewController::configureSeparator(TableViewCell& cell, bool due) const {

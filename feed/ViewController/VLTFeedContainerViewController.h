@@ -33,8 +33,9 @@ public:
 /// load-more requests down to its view model. The rows shown are always the
 /// last array the view model published. Main thread only.
 ///
-/// Rows of a card kind whose cell class is not part of the kit show as empty
-/// rows of no height.
+/// Ad and product rows show cards of the configured holder classes (the
+/// defaults when none is set). Rows of a card kind whose cell class is not
+/// part of the kit show as empty rows of no height.
 class VELOTRAFEED_EXPORT VLTFeedContainerViewController : public platform::ViewController,
                                                           public platform::TableViewDataSource,
                                                           public platform::TableViewDelegate,
@@ -84,6 +85,9 @@ private:
     void show(VLTFeedViewTypes viewTypes);
     /// A separator under card rows that are not last; a last row loses its own.
     void configureSeparator(platform::TableViewCell& cell, bool due) const;
+    /// The configured card classes, else the defaults.
+    VLTViewClass<VLTAdViewHolder> adViewHolderClass() const;
+    VLTViewClass<VLTAdViewHolder> cpsAdViewHolderClass() const;
 
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedViewModelProtocol> viewModel_;

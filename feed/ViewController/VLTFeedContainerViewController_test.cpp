@@ -2,7 +2,10 @@
 
 #include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
 #include "core/Lib/Resource/MivoResource.h"
+#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
+#include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
+#include "feed/UI/Cell/VLTFeedAdViewCell.h"
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
 #include "feed/ViewModel/VLTFeedViewModelFactory.h"
@@ -225,6 +228,42 @@ TEST_F(FeedPageTest, SeparatorsGoUnderCardsThatAreNotLast) {
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_NE(cells[1]->contentView()->viewWithTag(50000), nullptr);
     EXPECT_EQ(cells[2]->contentView()->viewWithTag(50000), nullptr);
+}
+
+TEST_F(FeedPageTest, AdRowsShowTheirAdsInCardsOfTheConfiguredClasses) {
+    class HostProductCard : public VLTFeedDefaultCpsAdViewHolder {
+    public:
+        using VLTFeedDefaultCpsAdViewHolder::VLTFeedDefaultCpsAdViewHolder;
+    };
+    config->setCpsAdViewHolderClass(VLTViewClass<VLTAdViewHolder>::of<HostProductCard>());
+    auto ad = velotra::testing::makeAd(velotra::testing::AdSpec{1, "cpc", 12.9});
+    auto product = std::make_shared<VLTFeedViewTypeCpsAd>();
+    product->ad = velotra::testing::makeAd(velotra::testing::AdSpec{2, "cps", 0, 20000});
+    auto adRow = std::make_shared<VLTFeedViewTypeAd>();
+    adRow->ad = ad;
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({adRow, product});
+    auto page = show(model);
+    auto table = page->scrollView();
+
+    auto adCell = std::dynamic_pointer_cast<VLTFeedAdViewCell>(table->cellForRow(IndexPath{0, 0}));
+    ASSERT_NE(adCell, nullptr);
+    auto card = std::dynamic_pointer_cast<VLTFeedDefaultAdViewHolder>(adCell->viewHolder());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->nativeAdView()->ad(), ad);
+    EXPECT_EQ(card->cta()->rewardText(), "+12");
+    EXPECT_GT(table->rectForRow(IndexPath{0, 0}).height(), 0);
+    EXPECT_EQ(card->frame().width(), 375);
+    EXPECT_EQ(card->mediaView()->frame(), Rect::make(16, 0, 343, 343 * VLTMediaViewAspectRatio));
+    EXPECT_GT(card->cta()->frame().width(), 0);
+
+    auto productCell = std::dynamic_pointer_cast<VLTFeedCpsAdViewCell>(table->cellForRow(IndexPath{0, 1}));
+    ASSERT_NE(productCell, nullptr);
+    auto productCard = std::dynamic_pointer_cast<HostProductCard>(productCell->viewHolder());
+    ASSERT_NE(productCard, nullptr);
+    EXPECT_EQ(productCard->nativeAdView()->ad(), product->ad);
+    EXPECT_GT(table->rectForRow(IndexPath{0, 1}).height(), 0);
+    EXPECT_TRUE(MivoImpressionTracker::sharedInstance().isRegistered(card->nativeAdView().get()));
 }
 
 TEST_F(FeedPageTest, ChoicesArrowsAndScrollingAreRelayed) {
