@@ -1,5 +1,7 @@
 #include "interstitial/VLTInterstitialAdHandler.h"
 
+#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
+#include "native/Fullscreen/VLTFullscreenTransition.h"
 #include "testing/FeedTestSupport.h"
 #include "testing/InterstitialTestSupport.h"
 #include "testing/ScreenHarness.h"
@@ -220,6 +222,29 @@ TEST_F(InterstitialHandlerTest, FinishReachesTheHostBeforeTheDismissAfterTheHost
 
     screen->dismiss();
     settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"success", "finish"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The library's own screens, end to end: a bottom sheet shown through its
+// fullscreen transition closes by its close button and the host hears it.
+TEST_F(InterstitialHandlerTest, TheLibrarysBottomSheetClosesAndTheHostHearsIt) {
+    VLTInterstitialScreenFactory::setShared(nullptr);
+    auto handler = makeHandler(VLTInterstitialTypeBottomSheet);
+    handler->show(root, nullptr);
+    request->succeed(0, velotra::testing::makeAds(1, 2), std::nullopt);
+    settle();
+    auto sheet = std::dynamic_pointer_cast<VLTInterstitialBottomSheetViewController>(root->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->transitioningDelegate(), handler->fullscreenTransition());
+    EXPECT_NE(std::dynamic_pointer_cast<VLTFullscreenTransition>(handler->fullscreenTransition()), nullptr);
+    handler.reset();
+    ASSERT_TRUE(tap(sheet->closeButton)) << describe();
+    advance(1.0);
     EXPECT_EQ(log, (std::vector<std::string>{"success", "finish"}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
