@@ -7,6 +7,7 @@
 #include "feed/UI/Cell/VLTFeedAdViewCell.h"
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
+#include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/LayoutConstraint.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr double kDefaultSeparatorHeight = 4;
 
 // Card kinds whose cells are not part of the kit show an empty row.
-constexpr const char* kCardIdentifiers[] = {"carousel", "article"};
+constexpr const char* kCardIdentifiers[] = {"article"};
 }  // namespace
 
 std::shared_ptr<VLTFeedContainerViewController> VLTFeedContainerViewController::create(
@@ -73,6 +74,7 @@ void VLTFeedContainerViewController::viewDidLoad() {
     tableView_->registerCell<VLTFeedCategoryPickerCell>("category");
     tableView_->registerCell<VLTFeedErrorViewCell>("error");
     tableView_->registerCell<VLTFeedLoadMoreViewCell>("loadMore");
+    tableView_->registerCell<VLTSpotlightedAdsViewCell>("carousel");
     tableView_->registerCell<VLTFeedAdViewCell>("ad");
     tableView_->registerCell<VLTFeedCpsAdViewCell>("cpsAd");
     for (const char* identifier : kCardIdentifiers) tableView_->registerCell<TableViewCell>(identifier);
@@ -121,8 +123,13 @@ std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableV
             std::static_pointer_cast<VLTFeedLoadMoreViewCell>(tableView.dequeueReusableCell("loadMore", indexPath));
         loadMore->setDelegate(self);
         cell = loadMore;
-    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(viewType)) {
+    } else if (auto carousel = std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(viewType)) {
         cell = tableView.dequeueReusableCell("carousel", indexPath);
+        if (auto carouselCell = std::dynamic_pointer_cast<VLTSpotlightedAdsViewCell>(cell)) {
+            carouselCell->setViewType(carousel);
+            carouselCell->setViewHolderClass(carousel->isShopping ? cpsAdViewHolderClass() : adViewHolderClass());
+            carouselCell->setDelegate(self);
+        }
     } else if (auto cpsAd = std::dynamic_pointer_cast<const VLTFeedViewTypeCpsAd>(viewType)) {
         cell = tableView.dequeueReusableCell("cpsAd", indexPath);
         if (auto adCell = std::dynamic_pointer_cast<VLTFeedAdViewCell>(cell)) {

@@ -3,6 +3,7 @@
 #include <VelotraFeedExport.h>
 
 #include "feed/UI/Cell/VLTFeedLoadMoreViewCell.h"
+#include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
 #include "feed/UI/Component/VLTCategoryPicker.h"
 #include "feed/VLTFeedConfig.h"
 #include "feed/ViewModel/VLTFeedViewModelProtocol.h"
@@ -33,14 +34,16 @@ public:
 /// load-more requests down to its view model. The rows shown are always the
 /// last array the view model published. Main thread only.
 ///
-/// Ad and product rows show cards of the configured holder classes (the
+/// Carousel rows show a strip of cards (product cards for shopping rows). Ad
+/// and product rows show cards of the configured holder classes (the
 /// defaults when none is set). Rows of a card kind whose cell class is not
 /// part of the kit show as empty rows of no height.
 class VELOTRAFEED_EXPORT VLTFeedContainerViewController : public platform::ViewController,
                                                           public platform::TableViewDataSource,
                                                           public platform::TableViewDelegate,
                                                           public VLTCategoryPickerDelegate,
-                                                          public VLTFeedLoadMoreViewCellDelegate {
+                                                          public VLTFeedLoadMoreViewCellDelegate,
+                                                          public VLTSpotlightedAdsViewCellDelegate {
 public:
     /// The tag of a row's separator view.
     static constexpr int kSeparatorTag = 50000;
@@ -66,7 +69,7 @@ public:
     void scrollToTop();
     /// `didNavigtaionClickOnViewType:` - a carousel's arrow: the shopping tab
     /// for a shopping carousel, else the offers tab.
-    void didNavigtaionClickOnViewType(const VLTFeedViewTypeCarousel& viewType);
+    void didNavigtaionClickOnViewType(const VLTFeedViewTypeCarousel& viewType) override;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -6,6 +6,7 @@
 #include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
 #include "feed/UI/Cell/VLTFeedAdViewCell.h"
+#include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
 #include "feed/ViewModel/VLTFeedViewModelFactory.h"
@@ -264,6 +265,26 @@ TEST_F(FeedPageTest, AdRowsShowTheirAdsInCardsOfTheConfiguredClasses) {
     EXPECT_EQ(productCard->nativeAdView()->ad(), product->ad);
     EXPECT_GT(table->rectForRow(IndexPath{0, 1}).height(), 0);
     EXPECT_TRUE(MivoImpressionTracker::sharedInstance().isRegistered(card->nativeAdView().get()));
+}
+
+TEST_F(FeedPageTest, CarouselRowsShowProductCardsForShoppingAndRelayTheArrow) {
+    auto carousel = std::make_shared<VLTFeedViewTypeCarousel>();
+    carousel->title = "Hot deals";
+    carousel->ads = velotra::testing::makeAds(1, 3, "cps");
+    carousel->isShopping = true;
+    carousel->navigation = true;
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({carousel});
+    auto page = show(model);
+    auto table = page->scrollView();
+    auto cell = std::dynamic_pointer_cast<VLTSpotlightedAdsViewCell>(table->cellForRow(IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).height(), 328);
+    auto item = cell->carousel()->collectionView()->cellForItem(IndexPath{0, 0});
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<VLTFeedDefaultCpsAdViewHolder>(item->contentView()->viewWithTag(100)), nullptr);
+    ASSERT_TRUE(tap(cell->carousel()->navigationView()));
+    EXPECT_EQ(screen->heard, std::vector<std::string>{"shopping"});
 }
 
 TEST_F(FeedPageTest, ChoicesArrowsAndScrollingAreRelayed) {

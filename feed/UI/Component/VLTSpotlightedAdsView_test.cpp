@@ -1,0 +1,83 @@
+#include "feed/UI/Component/VLTSpotlightedAdsView.h"
+
+#include "core/Lib/Component/MivoCollectionViewPagingLayout.h"
+#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
+#include "testing/FeedTestSupport.h"
+#include "testing/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace velotra;
+using namespace velotra::platform;
+
+namespace {
+
+struct CarouselTest : ::testing::Test, velotra::testing::ScreenHarness {
+    std::shared_ptr<VLTSpotlightedAdsView> strip = VLTSpotlightedAdsView::create(Rect::make(0, 0, 375, 320));
+
+    void showStrip() {
+        root->view()->addSubview(strip);
+        settle();
+    }
+    // The holders inside an item cell (tag 100).
+    static int holdersIn(const CollectionViewCell& cell) {
+        int count = 0;
+        for (const auto& v : cell.contentView()->subviews()) count += v->tag() == VLTSpotlightedAdsView::kHolderTag;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(CarouselTest, ItemsAreSquaresOfFourFifthsOfTheWidthWithAFreshCardEach) {
+    strip->setViewHolderClass(VLTViewClass<VLTAdViewHolder>::of<VLTFeedDefaultAdViewHolder>());
+    strip->setAds(velotra::testing::makeAds(1, 5));
+    showStrip();
+    EXPECT_EQ(strip->intrinsicContentSize(), (Size{375, 320}));
+    EXPECT_EQ(strip->collectionViewLayout()->itemSize(), (Size{300, 300}));
+
+    auto collection = strip->collectionView();
+    auto first = collection->cellForItem(IndexPath{0, 0});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->frame().size, (Size{300, 300}));
+    auto holder = std::dynamic_pointer_cast<VLTFeedDefaultAdViewHolder>(first->contentView()->viewWithTag(100));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->nativeAdView()->ad(), strip->ads()[0]);
+    EXPECT_EQ(holder->frame().width(), 300);
+
+    // Out of view and back: the item is built again with a new card, one card per item cell.
+    collection->setContentOffset(Point{1200, 0});
+    settle();
+    collection->setContentOffset(Point{0, 0});
+    settle();
+    auto again = collection->cellForItem(IndexPath{0, 0});
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->contentView()->viewWithTag(100), holder);
+    for (const auto& cell : collection->visibleCells()) EXPECT_EQ(holdersIn(*cell), 1);
+}
+
+TEST_F(CarouselTest, AnItemBuiltBeforeAnyHolderClassStaysEmpty) {
+    strip->setAds(velotra::testing::makeAds(1, 2));
+    showStrip();
+    auto item = strip->collectionView()->cellForItem(IndexPath{0, 0});
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(holdersIn(*item), 0);
+}
+
+TEST_F(CarouselTest, TheArrowFollowsTheRowAndReportsTaps) {
+    struct Recorder : VLTSpotlightedAdsViewDelegate {
+        void didNavigationButtonClick() override { ++taps; }
+        int taps = 0;
+    };
+    auto recorder = std::make_shared<Recorder>();
+    strip->setDelegate(recorder);
+    strip->setTitle("Top offers");
+    showStrip();
+    strip->setShouldShowNavigation(false);
+    EXPECT_TRUE(strip->navigationView()->isHidden());
+    strip->setShouldShowNavigation(true);
+    settle();
+    EXPECT_EQ(strip->titleLabel()->text(), "Top offers");
+    ASSERT_TRUE(tap(strip->navigationView()));
+    EXPECT_EQ(recorder->taps, 1);
+}
