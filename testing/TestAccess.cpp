@@ -9,6 +9,7 @@
 #include "core/Utils/VLTLog.h"
 #include "core/Velotra.h"
 #include "native/Ad/VLTNativeAdView.h"
+#include "native/Article/VLTArticleView.h"
 #include "platform/Net/HttpTransport.h"
 #include "platform/RunLoop/BackgroundQueue.h"
 #include "platform/RunLoop/RunLoop.h"
@@ -128,6 +129,10 @@ void VLTNativeAdViewTestAccess::setPresenterMaker(VLTNativeAdView& view, Present
 
 std::shared_ptr<VLTNativeAdPresenter> VLTNativeAdViewTestAccess::presenter(const VLTNativeAdView& view) {
     return view.presenter_;
+}
+
+void VLTArticleViewTestAccess::setPresenterMaker(VLTArticleView& view, PresenterMaker maker) {
+    view.presenterMaker_ = std::move(maker);
 }
 
 void MivoImpressionTrackerTestAccess::reset() {

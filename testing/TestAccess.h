@@ -20,6 +20,10 @@ namespace velotra {
 class VLTAd;
 class VLTNativeAdPresenter;
 class VLTNativeAdView;
+class VLTArticle;
+class VLTArticlePresenter;
+class VLTArticleView;
+class VLTArticleViewProtocol;
 class VLTNativeAdViewProtocol;
 }  // namespace velotra
 
@@ -98,6 +102,15 @@ public:
         const std::shared_ptr<VLTAd>&, const std::shared_ptr<VLTNativeAdViewProtocol>&)>;
     static void setPresenterMaker(VLTNativeAdView& view, PresenterMaker maker);
     static std::shared_ptr<VLTNativeAdPresenter> presenter(const VLTNativeAdView& view);
+};
+
+/// An article view's presenters: made by `maker` from the next setArticle on
+/// (a presenter on a fake interactor) instead of by the native provider.
+class VLTArticleViewTestAccess {
+public:
+    using PresenterMaker = std::function<std::shared_ptr<VLTArticlePresenter>(
+        const std::shared_ptr<VLTArticle>&, const std::shared_ptr<VLTArticleViewProtocol>&)>;
+    static void setPresenterMaker(VLTArticleView& view, PresenterMaker maker);
 };
 
 /// The resource lookups read their string tables again.

@@ -20,10 +20,7 @@ std::shared_ptr<VLTNativeAdView> VLTNativeAdView::create(platform::Rect frame) {
 
 VLTNativeAdView::VLTNativeAdView(platform::Rect frame) : View(frame) {}
 
-VLTNativeAdView::~VLTNativeAdView() {
-    for (auto& [view, recognizer] : recognizers_)
-        if (auto v = view.lock()) v->removeGestureRecognizer(recognizer);
-}
+VLTNativeAdView::~VLTNativeAdView() = default;
 
 std::shared_ptr<VLTNativeAdView> VLTNativeAdView::self() {
     return std::static_pointer_cast<VLTNativeAdView>(shared_from_this());
@@ -58,20 +55,10 @@ void VLTNativeAdView::setMediaView(const std::shared_ptr<VLTMediaView>& mediaVie
 }
 
 void VLTNativeAdView::setClickableViews(std::vector<std::shared_ptr<platform::View>> views) {
-    for (auto& [view, recognizer] : recognizers_)
-        if (auto v = view.lock()) v->removeGestureRecognizer(recognizer);
-    recognizers_.clear();
-    clickableViews_ = std::move(views);
     std::weak_ptr<VLTNativeAdView> weak = self();
-    for (const auto& view : clickableViews_) {
-        if (!view) continue;
-        view->setUserInteractionEnabled(true);
-        auto recognizer = std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer& r) {
-            if (auto me = weak.lock()) me->clickableViewTapped(r);
-        });
-        view->addGestureRecognizer(recognizer);
-        recognizers_.emplace_back(view, recognizer);
-    }
+    clickableViews_.set(std::move(views), [weak](platform::GestureRecognizer& recognizer) {
+        if (auto me = weak.lock()) me->clickableViewTapped(recognizer);
+    });
 }
 
 void VLTNativeAdView::clickableViewTapped(platform::GestureRecognizer& recognizer) {

@@ -7,6 +7,7 @@
 #include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
 #include "core/Ad/Reward/VLTRewardResult.h"
 #include "native/Ad/VLTNativeAdViewProtocol.h"
+#include "native/Utils/VLTClickableViews.h"
 #include "platform/UI/GestureRecognizer.h"
 #include "platform/UI/View.h"
 #include "platform/UI/ViewController.h"
@@ -122,7 +123,7 @@ public:
     /// tells the presenter the media view is ready.
     void setMediaView(const std::shared_ptr<VLTMediaView>& mediaView);
 
-    const std::vector<std::shared_ptr<platform::View>>& clickableViews() const { return clickableViews_; }
+    const std::vector<std::shared_ptr<platform::View>>& clickableViews() const { return clickableViews_.views(); }
     /// `setClickableViews:` - each view takes user interaction and one tap
     /// recognizer of this view; those added to earlier clickable views go first.
     void setClickableViews(std::vector<std::shared_ptr<platform::View>> views);
@@ -198,8 +199,7 @@ private:
     std::weak_ptr<VLTNativeAdViewDelegate> delegate_;
     std::weak_ptr<VLTNativeAdViewVideoDelegate> videoDelegate_;
     std::shared_ptr<VLTMediaView> mediaView_;
-    std::vector<std::shared_ptr<platform::View>> clickableViews_;
-    std::vector<std::pair<std::weak_ptr<platform::View>, std::shared_ptr<platform::GestureRecognizer>>> recognizers_;
+    VLTClickableViews clickableViews_;
     std::shared_ptr<VLTAd> ad_;
     std::shared_ptr<VLTNativeAdPresenter> presenter_;
     std::shared_ptr<VLTNativeProvider> provider_;

@@ -41,4 +41,17 @@ std::shared_ptr<VLTNativeAdInteractor> VLTNativeProvider::createNativeAdInteract
                                                    std::move(checkStatusUseCase), std::move(storeKitUseCase));
 }
 
+std::shared_ptr<VLTArticlePresenter> VLTNativeProvider::createArticlePresenter(
+    const std::shared_ptr<VLTArticle>& article, const std::shared_ptr<VLTArticleViewProtocol>& view) const {
+    if (!article) return nullptr;
+    auto eventRewardUseCase = provider_->eventProvider()->getMivoRequestEventRewardUseCase();
+    auto interactor = createArticleInteractor(createLandingRewardManager(eventRewardUseCase));
+    return VLTArticlePresenter::create(article, view, std::move(interactor));
+}
+
+std::shared_ptr<VLTArticleInteractor> VLTNativeProvider::createArticleInteractor(
+    std::shared_ptr<VLTLandingRewardManager> landingRewardManager) const {
+    return std::make_shared<VLTArticleInteractor>(std::move(landingRewardManager));
+}
+
 }  // namespace velotra

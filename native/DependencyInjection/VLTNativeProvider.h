@@ -7,15 +7,17 @@
 #include "core/DependencyInjection/VLTProvider.h"
 #include "native/Ad/VLTNativeAdInteractor.h"
 #include "native/Ad/VLTNativeAdPresenter.h"
+#include "native/Article/VLTArticleInteractor.h"
+#include "native/Article/VLTArticlePresenter.h"
 
 #include <memory>
 
 namespace velotra {
 
-/// Wires a native ad presenter to its interactor and the core's use cases,
-/// one fresh set per ad: every presenter has its own interactor, landing
-/// reward manager and conversion tracker, so two ads shown by one view share
-/// nothing. Main thread only.
+/// Wires a native ad or article presenter to its interactor and the core's
+/// use cases, one fresh set per item: every presenter has its own
+/// interactor, landing reward manager and (for ads) conversion tracker, so
+/// two items shown by one view share nothing. Main thread only.
 class VELOTRANATIVE_EXPORT VLTNativeProvider {
 public:
     /// `init` - keeps the core provider of the kit's internal instance.
@@ -39,6 +41,13 @@ public:
         std::shared_ptr<MivoConversionTracker> conversionTracker,
         std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
         std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase) const;
+
+    /// `createArticlePresenterWithArticle:view:` - null without an article.
+    std::shared_ptr<VLTArticlePresenter> createArticlePresenter(
+        const std::shared_ptr<VLTArticle>& article, const std::shared_ptr<VLTArticleViewProtocol>& view) const;
+    /// `createArticleInteractorWithLandingRewardManager:`
+    std::shared_ptr<VLTArticleInteractor> createArticleInteractor(
+        std::shared_ptr<VLTLandingRewardManager> landingRewardManager) const;
 
 private:
     std::shared_ptr<VLTProvider> provider_;

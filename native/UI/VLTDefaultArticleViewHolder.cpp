@@ -1,0 +1,147 @@
+#include "native/UI/VLTDefaultArticleViewHolder.h"
+
+#include "Libraries/MivoMediaView/VLTMediaView.h"
+#include "core/Models/VLTArticle.h"
+#include "native/UI/VLTNibRegistry.h"
+#include "native/Utils/VLTDateFormatting.h"
+#include "native/Utils/VLTImageFetcher.h"
+#include "native/Utils/VLTViewLayout.h"
+#include "platform/Foundation/AttributedString.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace velotra {
+
+namespace {
+
+using platform::LayoutConstraint;
+
+constexpr const char* kArticleNibName = "VLTDefaultArticleViewHolder";
+constexpr double kMargin = 10.0;
+constexpr double kIconSize = 20.0;
+constexpr double kTitleLineSpacing = 5.0;
+
+}  // namespace
+
+// The default article card: the picture on top, a line with the channel's
+// icon, name and the time, and the title under it. Outlets are connected when
+// the owner is a default article holder.
+std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(platform::View& owner) {
+    auto articleView = VLTArticleView::create();
+    auto image = std::make_shared<platform::ImageView>();
+    auto icon = std::make_shared<platform::ImageView>();
+    auto channel = std::make_shared<platform::Label>();
+    auto time = std::make_shared<platform::Label>();
+    auto title = std::make_shared<platform::Label>();
+    channel->setNumberOfLines(1);
+    channel->setFont(platform::Font::boldSystem(12));
+    time->setNumberOfLines(1);
+    time->setFont(platform::Font::system(12));
+    title->setNumberOfLines(2);
+    title->setFont(platform::Font::boldSystem(15));
+    for (const std::shared_ptr<platform::View>& v :
+         std::initializer_list<std::shared_ptr<platform::View>>{image, icon, channel, time, title}) {
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        articleView->addSubview(v);
+    }
+    auto imageHeight = image->heightAnchor().constraintEqualToConstant(0);
+    auto paddingLeft = icon->leadingAnchor().constraintEqualTo(articleView->leadingAnchor(), 0);
+    auto paddingRight = articleView->trailingAnchor().constraintEqualTo(title->trailingAnchor(), 0);
+    LayoutConstraint::activate({
+        image->topAnchor().constraintEqualTo(articleView->topAnchor()),
+        image->leadingAnchor().constraintEqualTo(articleView->leadingAnchor()),
+        image->widthAnchor().constraintEqualTo(articleView->widthAnchor()),
+        imageHeight,
+        icon->topAnchor().constraintEqualTo(image->bottomAnchor(), kMargin),
+        paddingLeft,
+        icon->widthAnchor().constraintEqualToConstant(kIconSize),
+        icon->heightAnchor().constraintEqualToConstant(kIconSize),
+        channel->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 6),
+        channel->centerYAnchor().constraintEqualTo(icon->centerYAnchor()),
+        time->leadingAnchor().constraintEqualTo(channel->trailingAnchor(), 6),
+        time->centerYAnchor().constraintEqualTo(icon->centerYAnchor()),
+        title->topAnchor().constraintEqualTo(icon->bottomAnchor(), 6),
+        title->leadingAnchor().constraintEqualTo(icon->leadingAnchor()),
+        paddingRight,
+    });
+    if (auto holder = dynamic_cast<VLTDefaultArticleViewHolder*>(&owner)) {
+        holder->articleView = articleView;
+        holder->imageView = image;
+        holder->iconImageView = icon;
+        holder->channelLabel = channel;
+        holder->timeLabel = time;
+        holder->titleLabel = title;
+        holder->detailViewPaddingLeft = paddingLeft;
+        holder->detailViewPaddingRight = paddingRight;
+        holder->imageViewHeightConstraint = imageHeight;
+    }
+    return {articleView};
+}
+
+void VLTDefaultArticleViewHolder::initialize() {
+    VLTArticleViewHolder::initialize();
+    loadFromNib();
+}
+
+void VLTDefaultArticleViewHolder::loadFromNib() {
+    // The built-in layout is registered on first use, unless the host
+    // registered its own under the same name first.
+    static const bool registered = [] {
+        if (!VLTNibRegistry::hasNib(kArticleNibName))
+            VLTNibRegistry::registerNib(kArticleNibName, buildDefaultArticleHolderLayout);
+        return true;
+    }();
+    (void)registered;
+    auto views = VLTNibRegistry::load(nibName(), *this);
+    if (views.empty() || !views.front()) return;
+    addSubview(views.front());
+    if (articleView) {
+        articleView->setTranslatesAutoresizingMaskIntoConstraints(false);
+        edgesToContainer(articleView, shared_from_this());
+    }
+}
+
+double VLTDefaultArticleViewHolder::imageHeight(double viewWidth, double creativeWidth, double creativeHeight) {
+    const double proportional = viewWidth * creativeHeight / creativeWidth;
+    // A creative without a width (or with unusable sizes) takes the kit's media proportions.
+    const double height = creativeWidth > 0 && std::isfinite(proportional) ? proportional
+                                                                            : viewWidth * VLTMediaViewAspectRatio;
+    return std::trunc(height);
+}
+
+void VLTDefaultArticleViewHolder::renderArticle(const std::shared_ptr<VLTArticle>& article) {
+    VLTArticleViewHolder::renderArticle(article);
+    if (!article) return;
+    const auto& creative = article->creative();
+    if (titleLabel) {
+        if (const auto& title = creative->title()) {
+            platform::AttributedString text(*title);
+            text.addAttribute(platform::attribute::kLineSpacing, kTitleLineSpacing, 0, text.length());
+            titleLabel->setAttributedText(text);
+        } else {
+            titleLabel->setAttributedText(std::nullopt);
+        }
+    }
+    if (channelLabel) channelLabel->setText(article->channel()->name());
+    if (timeLabel) timeLabel->setText(timeAgo(article->createdAt()));
+    VLTImageFetcher::renderImage(creative->iconUrl(), iconImageView);
+    VLTImageFetcher::renderImage(creative->imageUrl(), imageView);
+    if (imageView && imageViewHeightConstraint)
+        imageViewHeightConstraint->setConstant(
+            imageHeight(imageView->frame().size.width, creative->width(), creative->height()));
+    if (articleView) {
+        articleView->setArticle(article);
+        std::vector<std::shared_ptr<platform::View>> clickable;
+        for (const std::shared_ptr<platform::View>& v :
+             std::initializer_list<std::shared_ptr<platform::View>>{imageView, titleLabel})
+            if (v) clickable.push_back(v);
+        articleView->setClickableViews(std::move(clickable));
+    }
+    if (imageView) imageView->layer()->cornerRadius = mediaViewCornerRadius();
+    if (detailViewPaddingLeft) detailViewPaddingLeft->setConstant(detailViewPadding());
+    if (detailViewPaddingRight) detailViewPaddingRight->setConstant(detailViewPadding());
+    setNeedsLayout();
+}
+
+}  // namespace velotra

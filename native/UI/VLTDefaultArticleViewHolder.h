@@ -1,0 +1,82 @@
+#pragma once
+
+#include <VelotraNativeExport.h>
+
+#include "native/Article/VLTArticleView.h"
+#include "native/UI/VLTArticleViewHolder.h"
+#include "platform/UI/ImageView.h"
+#include "platform/UI/Label.h"
+#include "platform/UI/LayoutConstraint.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velotra {
+
+/// The built-in "VLTDefaultArticleViewHolder" layout (registered with VLTNibRegistry).
+std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(platform::View& owner);
+
+/// A ready-made article card: an article view with the article's picture,
+/// its channel's icon and name, how long ago it was published and its title.
+/// The picture and the title are the clickable views.
+///
+/// The layout is loaded by name from VLTNibRegistry
+/// ("VLTDefaultArticleViewHolder" unless a subclass names another) and
+/// connects the outlets below. A subclass may override nibName(),
+/// detailViewPadding(), mediaViewCornerRadius() and renderArticle(); the
+/// holder reads them through those virtuals. The holder is not its article
+/// view's delegate: a host that wants the article view's reports sets one.
+///
+/// Made in two phases (VLTArticleViewHolder::create<T>()). Main thread only.
+class VELOTRANATIVE_EXPORT VLTDefaultArticleViewHolder : public VLTArticleViewHolder {
+public:
+    explicit VLTDefaultArticleViewHolder(platform::Rect frame = {}) : VLTArticleViewHolder(frame) {}
+
+    /// Loads the layout (loadFromNib).
+    void initialize() override;
+
+    /// `+nibName` - "VLTDefaultArticleViewHolder".
+    virtual std::string nibName() const { return "VLTDefaultArticleViewHolder"; }
+    /// Left and right inset of the text block; 0 unless set or overridden.
+    virtual double detailViewPadding() const { return detailViewPadding_; }
+    void setDetailViewPadding(double padding) { detailViewPadding_ = padding; }
+    /// Corner radius of the picture; 0 unless set or overridden.
+    virtual double mediaViewCornerRadius() const { return mediaViewCornerRadius_; }
+    void setMediaViewCornerRadius(double radius) { mediaViewCornerRadius_ = radius; }
+
+    /// `renderArticle:` - the title (line spacing 5; cleared without one),
+    /// channel name and relative time, icon and picture, the picture's height
+    /// from the creative's proportions, then the article view's article and
+    /// clickable views (picture, title), the corner radius and the paddings.
+    void renderArticle(const std::shared_ptr<VLTArticle>& article) override;
+
+    /// The picture's height for a width: the creative's proportions,
+    /// truncated; the media view's aspect ratio (VLTMediaViewAspectRatio) when
+    /// the creative has no usable width or the result is not finite.
+    static double imageHeight(double viewWidth, double creativeWidth, double creativeHeight);
+
+    std::string className() const override { return "VLTDefaultArticleViewHolder"; }
+
+    // Outlets, connected by the layout.
+    std::shared_ptr<VLTArticleView> articleView;
+    std::shared_ptr<platform::Label> titleLabel;
+    std::shared_ptr<platform::Label> channelLabel;
+    std::shared_ptr<platform::Label> timeLabel;
+    std::shared_ptr<platform::ImageView> iconImageView;
+    std::shared_ptr<platform::ImageView> imageView;
+    std::shared_ptr<platform::LayoutConstraint> detailViewPaddingRight;
+    std::shared_ptr<platform::LayoutConstraint> detailViewPaddingLeft;
+    std::shared_ptr<platform::LayoutConstraint> imageViewHeightConstraint;
+
+protected:
+    /// Builds the layout named by nibName() with this holder as owner, adds
+    /// its first view and pins the article view to the holder's edges.
+    virtual void loadFromNib();
+
+private:
+    double detailViewPadding_ = 0;
+    double mediaViewCornerRadius_ = 0;
+};
+
+}  // namespace velotra

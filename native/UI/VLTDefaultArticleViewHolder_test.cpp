@@ -1,0 +1,108 @@
+// The default article holder: what it renders, the picture's height from the
+// creative's proportions, and a subclass's layout and overrides.
+
+#include "native/UI/VLTDefaultArticleViewHolder.h"
+
+#include "Libraries/MivoMediaView/VLTMediaView.h"
+#include "core/Models/VLTArticle.h"
+#include "native/UI/VLTNibRegistry.h"
+#include "testing/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+std::shared_ptr<VLTArticle> makeArticle(Json creative) {
+    return std::make_shared<VLTArticle>(
+        Json{{"id", 3}, {"source_url", "https://news.example/a/3"}, {"channel", {{"name", "Daily"}}},
+             {"creative", creative}});
+}
+
+struct ArticleHolderTest : ::testing::Test, vt::ScreenHarness {
+    void SetUp() override {
+        root->view()->addSubview(holder);
+        settle();
+    }
+    std::shared_ptr<VLTDefaultArticleViewHolder> holder =
+        VLTArticleViewHolder::create<VLTDefaultArticleViewHolder>(Rect::make(0, 0, 320, 400));
+};
+
+}  // namespace
+
+TEST(VLTDefaultArticleViewHolderTest, ThePictureHeightFollowsTheCreativeOrTheMediaRatio) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double media = std::trunc(320 * VLTMediaViewAspectRatio);
+    struct Case {
+        double viewWidth, width, height, expected;
+    } cases[] = {
+        {320, 640, 360, 180},
+        {320, 300, 100, 106},  // truncated, not rounded
+        {0, 640, 360, 0},
+        {320, 0, 360, media},  // no width
+        {320, 0, 0, media},
+        {320, 640, inf, media},
+        {320, 640, std::nan(""), media},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(VLTDefaultArticleViewHolder::imageHeight(c.viewWidth, c.width, c.height), c.expected);
+    }
+}
+
+TEST_F(ArticleHolderTest, RendersTheArticleAndItsClickableViews) {
+    EXPECT_EQ(holder->imageView->frame().size.width, 320);
+    auto article = makeArticle({{"title", "Rain tomorrow"}, {"width", 640}, {"height", 360}});
+    holder->renderArticle(article);
+    settle();
+    EXPECT_EQ(holder->article(), article);
+    EXPECT_EQ(holder->imageViewHeightConstraint->constant(), 180);
+    EXPECT_EQ(holder->imageView->frame().size.height, 180);
+    ASSERT_TRUE(holder->titleLabel->attributedText());
+    EXPECT_EQ(holder->titleLabel->attributedText()->string(), "Rain tomorrow");
+    EXPECT_EQ(holder->titleLabel->attributedText()->attributesAt(0).at(attribute::kLineSpacing),
+              AttributeValue(5.0));
+    EXPECT_EQ(holder->channelLabel->text(), "Daily");
+    EXPECT_FALSE(holder->timeLabel->text().value_or("").empty());
+    EXPECT_EQ(holder->articleView->article(), article);
+    EXPECT_EQ(holder->articleView->clickableViews(),
+              (std::vector<std::shared_ptr<View>>{holder->imageView, holder->titleLabel}));
+    EXPECT_EQ(holder->articleView->delegate(), nullptr);
+    EXPECT_EQ(holder->articleView->frame(), holder->bounds()) << "pinned to the holder's edges";
+
+    holder->renderArticle(makeArticle({{"width", 0}}));
+    EXPECT_FALSE(holder->titleLabel->attributedText()) << "a title-less article clears the title";
+    EXPECT_EQ(holder->imageViewHeightConstraint->constant(), std::trunc(320 * VLTMediaViewAspectRatio));
+}
+
+namespace {
+// A host's article card: its own layout name, padding and corner radius.
+struct HostArticleHolder : VLTDefaultArticleViewHolder {
+    using VLTDefaultArticleViewHolder::VLTDefaultArticleViewHolder;
+    std::string nibName() const override { return "HostArticleHolder"; }
+    double detailViewPadding() const override { return 12; }
+    double mediaViewCornerRadius() const override { return 8; }
+};
+}  // namespace
+
+TEST_F(ArticleHolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
+    int built = 0;
+    VLTNibRegistry::registerNib("HostArticleHolder", [&](View& owner) {
+        ++built;
+        return VLTNibRegistry::load("VLTDefaultArticleViewHolder", owner);
+    });
+    auto host = VLTArticleViewHolder::create<HostArticleHolder>(Rect::make(0, 0, 320, 300));
+    VLTNibRegistry::registerNib("HostArticleHolder", nullptr);
+    EXPECT_EQ(built, 1);
+    ASSERT_TRUE(host->articleView);
+    host->renderArticle(makeArticle(Json::object()));
+    EXPECT_EQ(host->detailViewPaddingLeft->constant(), 12);
+    EXPECT_EQ(host->detailViewPaddingRight->constant(), 12);
+    EXPECT_EQ(host->imageView->layer()->cornerRadius, 8);
+}
