@@ -71,9 +71,14 @@ bool runFeedRoad() {
     std::size_t first = page->viewTypes().size();
     std::printf("  rows: %s\n", rowKinds(page->viewTypes()).c_str());
 
-    // The load-more row is in view: the impression tracker reports it and the next page comes.
+    // The reader scrolls to the end: the load-more row comes into view, the
+    // impression tracker reports it and the next page comes.
+    auto table = page->scrollView();
     bool paged = runUntil(
         [&] {
+            window->layoutIfNeeded();
+            const double end = table->contentSize().height - table->bounds().size.height;
+            if (end > table->contentOffset().y) table->setContentOffset({0, end});
             window->layoutIfNeeded();
             return page->viewTypes().size() > first;
         },

@@ -17,6 +17,15 @@ void PageViewController::loadView() {
     }
 }
 
+void PageViewController::viewDidLayoutSubviews() {
+    ViewController::viewDidLayoutSubviews();
+    auto root = viewIfLoaded();
+    if (!root) return;
+    for (const auto& page : viewControllers())
+        if (auto pageView = page->viewIfLoaded(); pageView && pageView->superview() == root)
+            pageView->setFrame(root->bounds());
+}
+
 std::vector<std::shared_ptr<ViewController>> PageViewController::viewControllers() const {
     if (children().empty()) return {};
     return {children().back()};

@@ -53,6 +53,8 @@ public:
 
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override { return viewControllers(); }
     void loadView() override;
+    /// The page shown always fills this controller's view.
+    void viewDidLayoutSubviews() override;
 
 private:
     TransitionStyle transitionStyle_;

@@ -64,3 +64,20 @@ TEST(PageViewControllerTest, ShowsOnePageAtATimeWithAppearanceCallbacksAndDirect
     pager->setViewControllers({second}, PageViewController::NavigationDirection::Forward, false);
     EXPECT_TRUE(log->empty());
 }
+
+// The pager is laid out smaller than the screen it was made for (under a
+// header and over a tab bar): the page shown follows its bounds, so nothing
+// of the page lies below the visible area.
+TEST(PageViewControllerTest, ThePageShownFollowsThePagersSize) {
+    auto page = std::make_shared<ViewController>();
+    auto pager = std::make_shared<PageViewController>(PageViewController::TransitionStyle::Scroll,
+                                                      PageViewController::NavigationOrientation::Horizontal);
+    pager->setViewControllers({page}, PageViewController::NavigationDirection::Forward, false);
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 320, 480));
+    window->setRootViewController(pager);
+    window->makeKeyAndVisible();
+    RunLoop::main().runUntilIdle();
+    pager->view()->setFrame(Rect::make(0, 90, 320, 340));
+    window->layoutIfNeeded();
+    EXPECT_EQ(page->view()->frame(), Rect::make(0, 0, 320, 340));
+}
