@@ -170,3 +170,14 @@ TEST(FeedCardTest, ACellKeepsItsFirstHolderAndRendersEachAdIntoIt) {
     EXPECT_EQ(holder->nativeAdView()->ad(), second);
     EXPECT_EQ(holder->cta()->rewardText(), "+3");
 }
+
+TEST(FeedCardTest, ACardLetsItsNativeAdViewGo) {
+    std::vector<std::weak_ptr<VLTNativeAdView>> natives;
+    {
+        auto adCard = VLTAdViewHolder::create<VLTFeedDefaultAdViewHolder>(Rect::make(0, 0, 375, 300));
+        auto productCard = VLTAdViewHolder::create<VLTFeedDefaultCpsAdViewHolder>(Rect::make(0, 0, 375, 300));
+        productCard->renderAd(ad("cps", 0));  // the whole product card is clickable, its native view too
+        natives = {adCard->nativeAdView(), productCard->nativeAdView()};
+    }
+    for (const auto& native : natives) EXPECT_TRUE(native.expired());
+}

@@ -35,6 +35,10 @@ VLTFeedProductNumbers VLTFeedProductNumbers::of(const VLTProduct& product) {
     return numbers;
 }
 
+VLTFeedDefaultCpsAdViewHolder::~VLTFeedDefaultCpsAdViewHolder() {
+    if (nativeAdView()) nativeAdView()->setClickableViews({});
+}
+
 void VLTFeedDefaultCpsAdViewHolder::initialize() {
     VLTFeedCardViewHolder::initialize();
     makeCommonViews();

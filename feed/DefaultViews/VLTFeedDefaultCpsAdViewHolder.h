@@ -35,6 +35,8 @@ struct VELOTRAFEED_EXPORT VLTFeedProductNumbers {
 class VELOTRAFEED_EXPORT VLTFeedDefaultCpsAdViewHolder : public VLTFeedCardViewHolder {
 public:
     explicit VLTFeedDefaultCpsAdViewHolder(platform::Rect frame = {}) : VLTFeedCardViewHolder(frame) {}
+    /// Lets the native ad view go: it is one of its own clickable views.
+    ~VLTFeedDefaultCpsAdViewHolder() override;
     /// Builds the card and its constraints.
     void initialize() override;
 
