@@ -10,6 +10,19 @@
 # Each library gets its own export macro header, <target>Export.h, generated
 # into the build tree: VELOTRA<NAME>_EXPORT, e.g. VELOTRA_EXPORT for Velotra
 # and VELOTRAPLATFORM_EXPORT for VelotraPlatform.
+#
+# The export rule: a shipped library exports its public API and nothing else.
+#   - A class or function gets the export macro only when its header is
+#     listed in cmake/public-headers/<target>.txt. The configure step refuses
+#     an export macro in any other header of the library.
+#   - A new class a host uses: list its header (and every header it includes
+#     with quotes that is not listed yet), then add the macro.
+#   - A new internal class: no macro, no listing; its tests reach it through
+#     the static variant.
+#   - A class another library of the kit uses crosses the shared libraries'
+#     boundary: it is exported and listed too (the lists keep such headers in
+#     a section of their own). A missing one fails the shared library's link
+#     (--no-undefined) and names the symbol.
 include(GenerateExportHeader)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -95,6 +108,32 @@ function(velotra_library target)
   set_property(GLOBAL APPEND PROPERTY VELOTRA_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY VELOTRA_TESTS_${target} "${tests}")
   velotra_read_public_headers(${target})
+  velotra_check_exports(${target} ${ARG_DIRS})
+endfunction()
+
+# Refuses to configure when a header of the library that is not in its
+# public list carries an export macro (see the export rule above).
+function(velotra_check_exports target)
+  get_property(public GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${target})
+  set(refused "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+      "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+    foreach(header IN LISTS headers)
+      if(header IN_LIST public)
+        continue()
+      endif()
+      file(STRINGS "${PROJECT_SOURCE_DIR}/${header}" exported REGEX "VELOTRA[A-Z]*_EXPORT($|[^A-Za-z_])")
+      if(exported)
+        string(APPEND refused "\n  ${header}")
+      endif()
+    endforeach()
+  endforeach()
+  if(refused)
+    message(FATAL_ERROR "${target}: headers not in cmake/public-headers/${target}.txt export "
+                        "classes or functions (list the header, or drop the export macro; "
+                        "see cmake/VelotraLibrary.cmake):${refused}")
+  endif()
 endfunction()
 
 # The public headers of a library: cmake/public-headers/<target>.txt, one path

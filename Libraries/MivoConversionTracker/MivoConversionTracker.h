@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "core/Lib/Event/MivoCheckStatusUseCase.h"
 #include "platform/Foundation/OneShotSignal.h"
 #include "platform/UI/View.h"
@@ -15,7 +13,7 @@ namespace velotra {
 /// Waits until the user comes back from an action ad's landing, then asks
 /// the server whether the conversion happened (a GET of the ad's
 /// conversion-check URL through the check-status use case).
-class VELOTRANATIVE_EXPORT MivoConversionTracker {
+class MivoConversionTracker {
 public:
     /// Domain, code and message of the failure for a missing URL.
     static constexpr const char* kErrorDomain = "MivoCheckStatusUseCase";

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "platform/Foundation/Subject.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/Application.h"
@@ -36,7 +34,7 @@ enum class MivoLandingObserverState : int {
 /// after kMaximumStayDuration away, or at the first tick after the staying
 /// flag was cleared once the view is gone (it can never come back). Main
 /// thread only.
-class VELOTRANATIVE_EXPORT MivoLandingObserver : public std::enable_shared_from_this<MivoLandingObserver> {
+class MivoLandingObserver : public std::enable_shared_from_this<MivoLandingObserver> {
 public:
     /// The tick interval of both timers: the single-precision 0.1 widened to double.
     static constexpr double kTickInterval = static_cast<double>(0.1f);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "platform/Foundation/OneShotSignal.h"
 #include "platform/UI/View.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 /// never left within five seconds, 3 when the user came back within a second.
 /// A view freed while the user is away counts as still away (the observer
 /// holds it weakly), so it answers 0 at the tenth away tick.
-class VELOTRANATIVE_EXPORT MivoLandingTransitionChecker {
+class MivoLandingTransitionChecker {
 public:
     static constexpr const char* kErrorDomain = "MivoLandingTransitionChecker";
     /// The failure when observing ended without an answer (a safeguard: the

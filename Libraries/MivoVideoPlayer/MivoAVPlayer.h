@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
 #include "platform/Foundation/URL.h"
 #include "platform/Media/PlayerLayerView.h"
@@ -17,7 +15,7 @@ class MediaPlayer;
 namespace velotra {
 
 /// The view that shows a URL engine's picture: a player layer view.
-class VELOTRANATIVE_EXPORT MivoAVPlayerView : public platform::PlayerLayerView {
+class MivoAVPlayerView : public platform::PlayerLayerView {
 public:
     using PlayerLayerView::PlayerLayerView;
     /// The view itself: its layer is the player layer.
@@ -34,7 +32,7 @@ public:
 /// replay. When its item plays to its end it posts
 /// MivoPlayerDidFinishPlayingNotification with itself. It holds its platform
 /// player and its view.
-class VELOTRANATIVE_EXPORT MivoAVPlayer : public MivoPlayerProtocol,
+class MivoAVPlayer : public MivoPlayerProtocol,
                                           public std::enable_shared_from_this<MivoAVPlayer> {
 public:
     /// `playerWithURL:` - a platform player for `url`, sought to 0.

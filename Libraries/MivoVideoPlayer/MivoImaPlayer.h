@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
 #include "platform/Media/VastAdsLoader.h"
 #include "platform/Media/VastAdsManager.h"
@@ -36,7 +34,7 @@ namespace velotra {
 /// or playback is kept until the next load. Seeks and gravity are ignored: a
 /// VAST video always starts at its beginning. The engine holds its loader,
 /// manager, controller and document until it is released.
-class VELOTRANATIVE_EXPORT MivoImaPlayer : public MivoPlayerProtocol,
+class MivoImaPlayer : public MivoPlayerProtocol,
                                            public platform::VastAdsLoaderDelegate,
                                            public platform::VastAdsManagerDelegate,
                                            public std::enable_shared_from_this<MivoImaPlayer> {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include <string>
 #include <string_view>
 
@@ -20,6 +18,6 @@ namespace velotra::mivo_vast {
 /// Names are case-sensitive; whitespace may stand around names, "/" and "=".
 /// One linear scan per step: the time grows with the length of the text
 /// alone, whatever the server wrote. Pure and thread-safe.
-VELOTRANATIVE_EXPORT std::string removeUiRelatedTags(std::string_view document);
+std::string removeUiRelatedTags(std::string_view document);
 
 }  // namespace velotra::mivo_vast

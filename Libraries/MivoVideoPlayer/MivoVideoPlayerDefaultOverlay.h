@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
 #include "platform/UI/Image.h"
 
@@ -19,7 +17,7 @@ inline constexpr double MivoVideoPlayerOverlayDefaultPadding = 10.0;
 /// titled "more" (fullscreen; hidden at creation). Controls keep their sizes;
 /// layout only centres them. Images come from the native library's bundle.
 /// Main thread only.
-class VELOTRANATIVE_EXPORT MivoVideoPlayerDefaultOverlay : public MivoVideoPlayerOverlay {
+class MivoVideoPlayerDefaultOverlay : public MivoVideoPlayerOverlay {
 public:
     /// `initWithFrame:` - the overlay with its controls built (initializeUI).
     static std::shared_ptr<MivoVideoPlayerDefaultOverlay> create(platform::Rect frame = {});

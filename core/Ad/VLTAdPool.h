@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Models/VLTAd.h"
 #include "core/Utils/VLTKeyedHash.h"
 
@@ -30,7 +28,7 @@ namespace velotra {
 /// per-process key: ids chosen to collide cost what ordinary ones do.
 /// Thread-safe; the kit calls it on the main thread, and an ad may be
 /// released on any thread.
-class VELOTRA_EXPORT VLTAdPool {
+class VLTAdPool {
 public:
     using WeakList = std::vector<std::weak_ptr<VLTAd>>;
 

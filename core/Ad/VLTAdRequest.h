@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Ad/VLTAdRequestProtocol.h"
 #include "core/Network/VLTRequest.h"
 #include "platform/RunLoop/Clock.h"
@@ -20,7 +18,7 @@ namespace velotra {
 /// {"NATIVE":[],"VIDEO":[],"VAST":[]}; "size" when the params have one;
 /// "revenue_types" the revenue-type filter when the params name types;
 /// "cps_category" when set; "cursor" when non-nil and not empty.
-class VELOTRA_EXPORT VLTAdRequest : public VLTAdRequestProtocol {
+class VLTAdRequest : public VLTAdRequestProtocol {
 public:
     /// The reply of one page, read.
     struct Page {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Models/VLTAd.h"
 #include "core/Models/VLTUserProfile.h"
 
@@ -31,7 +29,7 @@ namespace velotra {
 ///   "__check__"             generateChecksum of the URL built so far
 /// Inserted values keep only the unreserved characters (A-Z a-z 0-9 - . _ ~);
 /// everything else is %XX, so a value can never add or override a query field.
-class VELOTRA_EXPORT VLTClickUrlEncoder {
+class VLTClickUrlEncoder {
 public:
     /// `initWithRawClickUrl:ad:userProfile:` - `ad` is null for an article.
     VLTClickUrlEncoder(std::optional<std::string> rawClickUrl, std::shared_ptr<VLTAd> ad,

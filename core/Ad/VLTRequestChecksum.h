@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <array>
 #include <functional>
 #include <map>
@@ -19,7 +17,7 @@ namespace velotra {
 ///
 /// Internal to the kit. The prefix is a build-time setting (the CMake cache
 /// variable VELOTRA_CHECKSUM_PREFIX); it must never reach a log line.
-class VELOTRA_EXPORT VLTRequestChecksum {
+class VLTRequestChecksum {
 public:
     /// The twelve signed fields, in signing order.
     static const std::array<std::string_view, 12>& fieldNames();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Article/VLTArticleRequestProtocol.h"
 #include "core/Network/VLTRequest.h"
 
@@ -20,7 +18,7 @@ namespace velotra {
 /// one): the profile's dictionary; "unit_id"; "size"; "types" the text
 /// {"NATIVE":[]}; "place_type" 0; "query_key" when non-nil and not empty;
 /// "categories" joined with "," when there are any.
-class VELOTRA_EXPORT VLTArticleRequest : public VLTArticleRequestProtocol {
+class VLTArticleRequest : public VLTArticleRequestProtocol {
 public:
     /// The reply of one page, read.
     struct Page {

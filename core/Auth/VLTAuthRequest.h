@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Auth/VLTAuthRequestProtocol.h"
 #include "core/Network/VLTRequest.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 /// The device registration over a VLTRequest on the version-3 campaign base
 /// address: POST "devices", form body: the profile dictionary over the default
 /// parameters; the reply's "result" is the session.
-class VELOTRA_EXPORT VLTAuthRequest : public VLTAuthRequestProtocol {
+class VLTAuthRequest : public VLTAuthRequestProtocol {
 public:
     /// `initWithVLTRequest:`
     explicit VLTAuthRequest(std::shared_ptr<VLTRequest> request);

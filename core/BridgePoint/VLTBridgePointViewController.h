@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/BridgePoint/VLTBridgePointConfig.h"
 #include "core/BridgePoint/VLTBridgePointViewModel.h"
 #include "platform/Foundation/Disposable.h"
@@ -27,7 +25,7 @@ class VLTRewardCollectionView;
 /// minimum redeem amount, the coin last), a text with the points still needed
 /// and a close button. A tap on the dimmed area or the button closes it; a
 /// tap on the panel does not. Main thread only.
-class VELOTRA_EXPORT VLTBridgePointViewController : public platform::ViewController,
+class VLTBridgePointViewController : public platform::ViewController,
                                                     public platform::GestureRecognizerDelegate {
 public:
     /// `presentOnViewController:config:`: a view model on the kit's point use

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/BridgePoint/VLTBridgePointConfig.h"
 #include "core/BridgePoint/VLTBridgePointViewState.h"
 #include "platform/Foundation/Stream.h"
@@ -21,7 +19,7 @@ class MivoPointUseCase;
 /// and the balance, turned into a row of gift icons and a text with the points
 /// still needed. Each change publishes a new copy of the state on `state`.
 /// Main thread only (the point replies arrive on the main queue).
-class VELOTRA_EXPORT VLTBridgePointViewModel : public std::enable_shared_from_this<VLTBridgePointViewModel> {
+class VLTBridgePointViewModel : public std::enable_shared_from_this<VLTBridgePointViewModel> {
 public:
     /// Goals above this many points show the failure state rather than one
     /// icon per point.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/UI/Image.h"
 
 #include <memory>
@@ -12,7 +10,7 @@ namespace velotra {
 
 /// One state of the points dialog, as its view model publishes it. A value:
 /// every published state is a copy.
-struct VELOTRA_EXPORT VLTBridgePointViewState {
+struct VLTBridgePointViewState {
     bool isLoaded = false;
     std::string titleText;
     std::string descriptionText;

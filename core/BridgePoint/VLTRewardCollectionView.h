@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/UI/CollectionView.h"
 #include "platform/UI/Image.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 /// 16-point gaps (184 points a row), each row a section centred in the grid,
 /// rows without a gap between them. It is its own data source and delegate;
 /// selecting an icon does nothing. Main thread only.
-class VELOTRA_EXPORT VLTRewardCollectionView : public platform::CollectionView,
+class VLTRewardCollectionView : public platform::CollectionView,
                                                public platform::CollectionViewDataSource,
                                                public platform::CollectionViewDelegate {
 public:

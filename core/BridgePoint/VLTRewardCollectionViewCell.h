@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/UI/CollectionView.h"
 
 #include <memory>
@@ -13,7 +11,7 @@ class ImageView;
 }
 
 /// One gift icon of the points dialog's grid: an image view filling the cell.
-class VELOTRA_EXPORT VLTRewardCollectionViewCell : public platform::CollectionViewCell {
+class VLTRewardCollectionViewCell : public platform::CollectionViewCell {
 public:
     VLTRewardCollectionViewCell() = default;
     void initialize() override;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/VLTConfig.h"
 
 #include <cstdint>
@@ -26,7 +24,7 @@ class VLTInquiryViewController;
 /// query of "is_first_page" = "1" and "q" = the plain query in Base64 with a
 /// line break after every 64 characters. The address carries the user's
 /// identifiers: it is never logged.
-class VELOTRA_EXPORT VLTInquiryHandler {
+class VLTInquiryHandler {
 public:
     /// The configuration's environment that selects the production page. (The
     /// server configuration numbers its environments differently, in a type

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/Foundation/URL.h"
 #include "platform/UI/ViewController.h"
 #include "platform/Web/NavigationDelegate.h"
@@ -31,7 +29,7 @@ class WebView;
 /// the screen opened; other pages, and sub-frames (also when they target the
 /// main frame), cannot close the screen or raise alerts.
 /// Command navigations are always cancelled. Main thread only.
-class VELOTRA_EXPORT VLTInquiryViewController : public platform::ViewController,
+class VLTInquiryViewController : public platform::ViewController,
                                                 public platform::NavigationDelegate {
 public:
     /// The storyboard and scene this screen stands for.

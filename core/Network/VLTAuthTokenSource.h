@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,11 +11,11 @@ namespace velotra {
 using VLTAuthTokenSourceFunction = std::function<std::optional<std::string>()>;
 
 /// Installs the source (an empty function removes it). Thread-safe.
-VELOTRA_EXPORT void VLTSetAuthTokenSource(VLTAuthTokenSourceFunction source);
+void VLTSetAuthTokenSource(VLTAuthTokenSourceFunction source);
 
 /// The current token: the source's answer, nil without a source. Called on the
 /// thread that builds a request's headers; the source must be thread-safe.
 /// An exception from the source counts as no token.
-VELOTRA_EXPORT std::optional<std::string> VLTCurrentAuthToken();
+std::optional<std::string> VLTCurrentAuthToken();
 
 }  // namespace velotra

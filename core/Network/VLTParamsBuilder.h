@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 
 #include <memory>
@@ -20,7 +18,7 @@ struct VLTDeviceFacts;
 /// "device_name", "device_os", "resolution", "network_type"; a fact that is nil
 /// leaves its key out (no "app_id" before the host configures the kit).
 /// Not shared between threads: make one per request.
-class VELOTRA_EXPORT VLTParamsBuilder {
+class VLTParamsBuilder {
 public:
     /// Fills the defaults.
     VLTParamsBuilder();

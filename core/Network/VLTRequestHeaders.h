@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Network/VLTHttpClient.h"
 
 #include <string_view>
@@ -9,7 +7,7 @@
 namespace velotra {
 
 /// The headers every VLTRequest call carries, read afresh for every call.
-class VELOTRA_EXPORT VLTRequestHeaders {
+class VLTRequestHeaders {
 public:
     VLTRequestHeaders() = delete;
 

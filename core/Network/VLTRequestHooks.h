@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,21 +17,21 @@ namespace velotra {
 using VLTAppIdSourceFunction = std::function<std::optional<std::string>()>;
 
 /// Installs the app-id source (an empty function removes it). Thread-safe.
-VELOTRA_EXPORT void VLTSetAppIdSource(VLTAppIdSourceFunction source);
+void VLTSetAppIdSource(VLTAppIdSourceFunction source);
 
 /// The current app id: the source's answer, nil without a source. An exception
 /// from the source counts as nil.
-VELOTRA_EXPORT std::optional<std::string> VLTCurrentAppId();
+std::optional<std::string> VLTCurrentAppId();
 
 /// Answers whether a normalised origin ("scheme://host:port", as
 /// http::originOf gives it) is one of the kit's service origins in use.
 using VLTServiceOriginCheckFunction = std::function<bool(const std::string& origin)>;
 
 /// Installs the origin check (an empty function removes it). Thread-safe.
-VELOTRA_EXPORT void VLTSetServiceOriginCheck(VLTServiceOriginCheckFunction check);
+void VLTSetServiceOriginCheck(VLTServiceOriginCheckFunction check);
 
 /// Whether `url` is an http(s) URL on one of the kit's service origins in use:
 /// false for anything else, without a check installed, or when the check throws.
-VELOTRA_EXPORT bool VLTIsServiceUrl(std::string_view url);
+bool VLTIsServiceUrl(std::string_view url);
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/Services/Bundles.h"
 
 namespace velotra {
@@ -13,7 +11,7 @@ namespace velotra {
 ///
 /// Built in: name "Velotra", identifier kIdentifier, short version string and
 /// bundle version both the library's version text (VelotraVersionString).
-class VELOTRA_EXPORT VLTCoreBundle {
+class VLTCoreBundle {
 public:
     static constexpr const char* kIdentifier = "com.velotra.Velotra";
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 
 #include <string>
@@ -12,6 +10,6 @@ namespace velotra {
 /// object's text: an empty dictionary, and anything that is not a dictionary,
 /// give "{}". Text that is not valid UTF-8 is written with U+FFFD in place of
 /// the bad bytes rather than failing.
-VELOTRA_EXPORT std::string jsonStringify(const Json& dictionary);
+std::string jsonStringify(const Json& dictionary);
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 
 #include <cstdint>
@@ -15,18 +13,18 @@ namespace velotra {
 /// `mvStringByReplacing:with:`: every occurrence of `target` replaced by
 /// `replacement`, left to right, without rescanning inserted text. An empty
 /// target changes nothing.
-VELOTRA_EXPORT std::string mvStringByReplacing(std::string_view text, std::string_view target,
+std::string mvStringByReplacing(std::string_view text, std::string_view target,
                                                std::string_view replacement);
 
 /// `mvStringByReplacing:withInteger:`: every occurrence replaced by the
 /// decimal text of the integer.
-VELOTRA_EXPORT std::string mvStringByReplacing(std::string_view text, std::string_view target,
+std::string mvStringByReplacing(std::string_view text, std::string_view target,
                                                std::int32_t replacement);
 
 /// `mvStringByEncodingURLFormat`: percent-encodes (%XX, upper-case hex) every
 /// byte outside what a URL query allows: unreserved characters, sub-delimiters,
 /// ":", "@", "/" and "?" stay as they are.
-VELOTRA_EXPORT std::string mvStringByEncodingURLFormat(std::string_view text);
+std::string mvStringByEncodingURLFormat(std::string_view text);
 
 /// `mvDictionaryFromQueryComponents`: the query of the text read as a URL, as
 /// a dictionary. Components are split at "&", then at "="; one without "=" is
@@ -34,11 +32,11 @@ VELOTRA_EXPORT std::string mvStringByEncodingURLFormat(std::string_view text);
 /// (further parts dropped), both percent-decoded ("+" stays "+"); a later key
 /// replaces an earlier one. Text that is no URL, or a URL without a query,
 /// gives an empty dictionary; nil when a key or value does not decode to UTF-8.
-VELOTRA_EXPORT std::optional<std::map<std::string, std::string>> mvDictionaryFromQueryComponents(
+std::optional<std::map<std::string, std::string>> mvDictionaryFromQueryComponents(
     std::string_view text);
 
 /// `mvTransformToJsonDictionary`: the text parsed as a JSON object; nil when it
 /// is not valid JSON or its top level is not an object.
-VELOTRA_EXPORT std::optional<Json> mvTransformToJsonDictionary(std::string_view text);
+std::optional<Json> mvTransformToJsonDictionary(std::string_view text);
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <string>
 #include <string_view>
 
@@ -11,10 +9,10 @@ namespace velotra {
 
 /// MD5 (RFC 1321) of every byte of the text's UTF-8, zero bytes included, as 32
 /// lower-case hexadecimal digits.
-VELOTRA_EXPORT std::string mvMD5(std::string_view text);
+std::string mvMD5(std::string_view text);
 
 /// SHA-1 (FIPS 180) of every byte of the text's UTF-8, as 40 lower-case
 /// hexadecimal digits.
-VELOTRA_EXPORT std::string mvSHA1(std::string_view text);
+std::string mvSHA1(std::string_view text);
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +19,6 @@ namespace velotra {
 /// "ll" ("%ld", "%lld", "%li", "%lli"). "%%" anywhere is an escaped percent
 /// sign and becomes "%"; every other "%" sequence (a later placeholder, "%@",
 /// "%s", a lone "%" at the end) stays literal.
-VELOTRA_EXPORT std::string VLTFillFirstIntegerPlaceholder(std::string_view text, std::int64_t value);
+std::string VLTFillFirstIntegerPlaceholder(std::string_view text, std::int64_t value);
 
 }  // namespace velotra

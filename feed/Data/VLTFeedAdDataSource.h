@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "core/Models/VLTRevenueTypeMap.h"
 #include "feed/Data/VLTFeedAdResponse.h"
 #include "platform/Foundation/OneShotSignal.h"
@@ -13,7 +11,7 @@
 namespace velotra {
 
 /// Where the feed's ad pages come from.
-class VELOTRAFEED_EXPORT VLTFeedAdDataSource {
+class VLTFeedAdDataSource {
 public:
     virtual ~VLTFeedAdDataSource() = default;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "core/Ad/VLTAdRequestProtocol.h"
 #include "feed/Data/VLTFeedAdDataSource.h"
 
@@ -16,7 +14,7 @@ namespace velotra {
 /// order, before the page is sent. The kit's request object builds and
 /// encodes the page off the main thread, with the profile the request went
 /// out with; the source then only pools it.
-class VELOTRAFEED_EXPORT VLTFeedAdRemoteDataSource : public VLTFeedAdDataSource {
+class VLTFeedAdRemoteDataSource : public VLTFeedAdDataSource {
 public:
     /// On the core provider's ad request.
     explicit VLTFeedAdRemoteDataSource(std::string unitId);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "core/Models/VLTAd.h"
 
 #include <memory>
@@ -12,7 +10,7 @@
 namespace velotra {
 
 /// One page of ads and the server's cursor of the next page (nil without one).
-class VELOTRAFEED_EXPORT VLTFeedAdResponse {
+class VLTFeedAdResponse {
 public:
     using AdList = std::vector<std::shared_ptr<VLTAd>>;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/Data/VLTFeedArticleResponse.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -11,7 +9,7 @@
 namespace velotra {
 
 /// Where the feed's article pages come from.
-class VELOTRAFEED_EXPORT VLTFeedArticleDataSource {
+class VLTFeedArticleDataSource {
 public:
     virtual ~VLTFeedArticleDataSource() = default;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "core/Article/VLTArticleRequestProtocol.h"
 #include "feed/Data/VLTFeedArticleDataSource.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 
 /// Article pages from the campaign API through the core's article request.
 /// Articles are neither encoded nor pooled here.
-class VELOTRAFEED_EXPORT VLTFeedArticleRemoteDataSource : public VLTFeedArticleDataSource {
+class VLTFeedArticleRemoteDataSource : public VLTFeedArticleDataSource {
 public:
     /// Pages of this many articles.
     static constexpr std::uint64_t kPageSize = 30;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "core/Models/VLTArticle.h"
 
 #include <memory>
@@ -12,7 +10,7 @@
 namespace velotra {
 
 /// One page of articles and the server's query key of the next page (nil without one).
-class VELOTRAFEED_EXPORT VLTFeedArticleResponse {
+class VLTFeedArticleResponse {
 public:
     using ArticleList = std::vector<std::shared_ptr<VLTArticle>>;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "core/Unit/VLTUnitManager.h"
 #include "core/Utils/VLTKeyedHash.h"
 #include "feed/Data/VLTFeedAdDataSource.h"
@@ -57,7 +55,7 @@ namespace velotra {
 /// Store steps run one at a time, in the order the pages arrived. Main thread
 /// only (checked in debug builds); it holds no lock. `items` and
 /// `currentItems` read a published snapshot and may be read from any thread.
-class VELOTRAFEED_EXPORT VLTFeedItemRepositoryImpl : public VLTFeedItemRepository,
+class VLTFeedItemRepositoryImpl : public VLTFeedItemRepository,
                                                      public std::enable_shared_from_this<VLTFeedItemRepositoryImpl> {
 public:
     static constexpr const char* kCursorKeyForNonCpsAd = "cursor_key_for_non_cps_ad";

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
 #include "feed/Domain/VLTFeedItemRepository.h"
 
@@ -10,7 +8,7 @@
 namespace velotra {
 
 /// The single-list fetch: one mixed page of ads of every type and articles.
-class VELOTRAFEED_EXPORT VLTFeedFetchItemUseCase : public VLTFeedFetchItemUseCaseProtocol {
+class VLTFeedFetchItemUseCase : public VLTFeedFetchItemUseCaseProtocol {
 public:
     /// `initWithRepository:` (also `useCaseWithRepository:`)
     explicit VLTFeedFetchItemUseCase(std::shared_ptr<VLTFeedItemRepository> repository)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
 #include "feed/Domain/VLTFeedItemRepository.h"
 
@@ -15,7 +13,7 @@ namespace velotra {
 /// Sends 1 when at least one side stored a page. When neither did, it fails
 /// with the mixed side's error, else the shopping side's; when neither side
 /// failed nor stored, it completes without a value.
-class VELOTRAFEED_EXPORT VLTFeedParallelFetchItemUseCase : public VLTFeedFetchItemUseCaseProtocol {
+class VLTFeedParallelFetchItemUseCase : public VLTFeedFetchItemUseCaseProtocol {
 public:
     /// `initWithRepository:` (also `useCaseWithRepository:`)
     explicit VLTFeedParallelFetchItemUseCase(std::shared_ptr<VLTFeedItemRepository> repository)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/ViewModel/VLTFeedTabViewModel.h"
 
 #include <memory>
@@ -11,7 +9,7 @@ namespace velotra {
 
 /// The home tab: a carousel of top offers, a carousel of hot shopping deals,
 /// then the articles. Its load more fetches articles.
-class VELOTRAFEED_EXPORT VLTFeedHomeViewModel : public VLTFeedTabViewModel {
+class VLTFeedHomeViewModel : public VLTFeedTabViewModel {
 public:
     /// The most ads in each home carousel.
     static constexpr std::size_t kCarouselLimit = 5;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/ViewModel/VLTFeedTabViewModel.h"
 
 #include <optional>
@@ -13,7 +11,7 @@ namespace velotra {
 
 /// The offers tab (also the single list when the tab UI is off): an optional
 /// category row, then one row per item that passes the tab's filter.
-class VELOTRAFEED_EXPORT VLTFeedOffersViewModel : public VLTFeedTabViewModel {
+class VLTFeedOffersViewModel : public VLTFeedTabViewModel {
 public:
     /// Category names (localized) and their revenue types, in the row's order.
     using CategoryTypes = std::vector<std::pair<std::string, std::vector<VLTRevenueType>>>;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
 #include "feed/ViewModel/VLTFeedTabViewModel.h"
 
@@ -21,7 +19,7 @@ namespace velotra {
 /// an answer: its text entries are the categories. Anything else, or a
 /// failure, publishes the rows without a category row, and the next
 /// publication asks again.
-class VELOTRAFEED_EXPORT VLTFeedShoppingViewModel : public VLTFeedTabViewModel {
+class VLTFeedShoppingViewModel : public VLTFeedTabViewModel {
 public:
     /// On the core provider's shopping-categories use case.
     VLTFeedShoppingViewModel();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/ViewModel/VLTFeedViewModelProtocol.h"
 #include "platform/Foundation/Command.h"
 #include "platform/Foundation/Disposable.h"
@@ -22,7 +20,7 @@ namespace velotra {
 /// storing a page, republishes the current rows without their load-more rows.
 /// Made and used on the main thread; the subscriptions hold the view model
 /// weakly, so nothing but its owner keeps it alive.
-class VELOTRAFEED_EXPORT VLTFeedTabViewModel : public VLTFeedViewModelProtocol,
+class VLTFeedTabViewModel : public VLTFeedViewModelProtocol,
                                                public std::enable_shared_from_this<VLTFeedTabViewModel> {
 public:
     VLTFeedTabViewModel();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/ViewModel/VLTFeedViewModelProtocol.h"
 
 #include <cstdint>
@@ -10,7 +8,7 @@
 namespace velotra {
 
 /// Makes the view model of a tab.
-class VELOTRAFEED_EXPORT VLTFeedViewModelFactory {
+class VLTFeedViewModelFactory {
 public:
     /// `createForTabType:` - 1, 2 and 3: offers; 4: shopping; 0: home; any
     /// other value: null.

@@ -2,8 +2,6 @@
 
 // Not installed: the bottom sheet's carousel geometry, apart from its views.
 
-#include <VelotraInterstitialExport.h>
-
 #include "interstitial/VLTInterstitialConstants.h"
 #include "platform/Foundation/Geometry.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 
 /// The carousel's geometry for a collection view of `width` by `height`
 /// showing `adCount` cards: one card at a time, its neighbours' edges visible.
-struct VELOTRAINTERSTITIAL_EXPORT VLTBottomSheetPaging {
+struct VLTBottomSheetPaging {
     /// The left and right inset of the cards.
     static constexpr double kSideInset = 24.0;
 

@@ -2,8 +2,6 @@
 
 // Not installed: what every interstitial screen shares.
 
-#include <VelotraInterstitialExport.h>
-
 #include "interstitial/VLTInterstitialConfig.h"
 #include "interstitial/ViewController/VLTInterstitialViewControllerDelegate.h"
 #include "platform/UI/ViewController.h"
@@ -15,7 +13,7 @@ namespace velotra {
 /// An interstitial screen: it keeps its configuration and its delegate (the
 /// handler that showed it) strongly for its whole life, and closes by telling
 /// the delegate first and then asking its presenter to dismiss it. Main thread.
-class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialBaseViewController : public platform::ViewController {
+class VLTInterstitialBaseViewController : public platform::ViewController {
 public:
     VLTInterstitialBaseViewController(std::shared_ptr<VLTInterstitialConfig> config,
                                       std::shared_ptr<VLTInterstitialViewControllerDelegate> delegate);

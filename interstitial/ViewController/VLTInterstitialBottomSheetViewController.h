@@ -2,8 +2,6 @@
 
 // Not installed: the bottom-sheet interstitial.
 
-#include <VelotraInterstitialExport.h>
-
 #include "core/Models/VLTAd.h"
 #include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
 #include "platform/UI/Button.h"
@@ -28,7 +26,7 @@ namespace velotra {
 /// close button and a tap outside the cards' clickable views close it too,
 /// telling the handler first. Only the configuration's inquiry switch and
 /// call-to-action style apply here. Portrait only. Main thread.
-class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialBottomSheetViewController : public VLTInterstitialBaseViewController,
+class VLTInterstitialBottomSheetViewController : public VLTInterstitialBaseViewController,
                                                                             public platform::CollectionViewDataSource,
                                                                             public platform::CollectionViewDelegate,
                                                                             public platform::GestureRecognizerDelegate {

@@ -2,8 +2,6 @@
 
 // Not installed: the portrait interstitial dialog.
 
-#include <VelotraInterstitialExport.h>
-
 #include "core/Models/VLTAd.h"
 #include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
 #include "native/UI/VLTDefaultAdViewHolder.h"
@@ -24,7 +22,7 @@ namespace velotra {
 /// button's title and the holder's call-to-action. The close button and a
 /// tap on the screen outside the ad's clickable views close it, telling the
 /// handler first. Portrait only. Main thread.
-class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialDialogViewController : public VLTInterstitialBaseViewController {
+class VLTInterstitialDialogViewController : public VLTInterstitialBaseViewController {
 public:
     /// The holder's text inset.
     static constexpr double kDetailViewPadding = 16.0;

@@ -2,8 +2,6 @@
 
 // Not installed: the landscape interstitial dialog.
 
-#include <VelotraInterstitialExport.h>
-
 #include "Libraries/MivoMediaView/VLTMediaView.h"
 #include "core/Models/VLTAd.h"
 #include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
@@ -27,7 +25,7 @@ namespace velotra {
 /// Turned to landscape right, the right margin leaves room for the window's
 /// right safe area. The close button and a tap on the screen outside the ad's
 /// clickable views close it, telling the handler first. Main thread.
-class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialLandscapeDialogViewController : public VLTInterstitialBaseViewController,
+class VLTInterstitialLandscapeDialogViewController : public VLTInterstitialBaseViewController,
                                                                                 public VLTNativeAdViewDelegate {
 public:
     VLTInterstitialLandscapeDialogViewController(std::shared_ptr<VLTAd> ad,

@@ -2,8 +2,6 @@
 
 // Not installed: the landscape dialog's rules, apart from its views.
 
-#include <VelotraInterstitialExport.h>
-
 #include "core/Models/VLTAd.h"
 #include "interstitial/VLTInterstitialConfig.h"
 #include "platform/Foundation/Color.h"
@@ -18,7 +16,7 @@
 namespace velotra {
 
 /// How the landscape dialog draws its call-to-action for an ad.
-struct VELOTRAINTERSTITIAL_EXPORT VLTInterstitialLandscapeCTAStyle {
+struct VLTInterstitialLandscapeCTAStyle {
     /// The colour of a participated ad's button before the host's style: opaque RGB 253/133/135.
     static platform::Color participatedColor();
 
@@ -53,7 +51,7 @@ struct VELOTRAINTERSTITIAL_EXPORT VLTInterstitialLandscapeCTAStyle {
 /// `adjustMargin`: the dialog's right margin. Turned to landscape right
 /// (device orientation 4), the key window's right safe-area inset less 20,
 /// not below 0 (no key window counts as an inset of 0); 0 in every other case.
-VELOTRAINTERSTITIAL_EXPORT double VLTInterstitialLandscapeRightMargin(platform::DeviceOrientation orientation,
+double VLTInterstitialLandscapeRightMargin(platform::DeviceOrientation orientation,
                                                                      const std::shared_ptr<platform::Window>& keyWindow);
 
 }  // namespace velotra

@@ -2,8 +2,6 @@
 
 // Not installed: how the interstitial handler makes its screens.
 
-#include <VelotraInterstitialExport.h>
-
 #include "core/Models/VLTAd.h"
 #include "interstitial/VLTInterstitialConfig.h"
 #include "interstitial/ViewController/VLTInterstitialViewControllerDelegate.h"
@@ -20,7 +18,7 @@ namespace velotra {
 /// the delegate it is given strongly. A factory may answer null where it has
 /// no screen; the handler then presents nothing and reports a failure.
 /// Main thread.
-class VELOTRAINTERSTITIAL_EXPORT VLTInterstitialScreenFactory {
+class VLTInterstitialScreenFactory {
 public:
     enum class DialogKind { Portrait, Landscape };
 
@@ -48,7 +46,7 @@ public:
 
 /// The dialog that fits a device orientation: landscape for landscape left
 /// and right, portrait for every other one (upside down, flat, unknown).
-VELOTRAINTERSTITIAL_EXPORT VLTInterstitialScreenFactory::DialogKind VLTInterstitialDialogKindFor(
+VLTInterstitialScreenFactory::DialogKind VLTInterstitialDialogKindFor(
     platform::DeviceOrientation orientation);
 
 }  // namespace velotra

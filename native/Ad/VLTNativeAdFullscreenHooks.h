@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
 #include "platform/UI/PresentationController.h"
 #include "platform/UI/ViewController.h"
@@ -20,7 +18,7 @@ class VLTAd;
 ///
 /// With no maker installed, a native ad view's fullscreen request logs one
 /// line and does nothing. Makers are called on the main thread.
-struct VELOTRANATIVE_EXPORT VLTNativeAdFullscreenHooks {
+struct VLTNativeAdFullscreenHooks {
     /// What the screen tells the ad view that presented it.
     struct Events {
         /// A learn-more control of the screen's player was tapped.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
 #include "core/Ad/Reward/VLTLandingRewardManager.h"
 #include "core/Launcher/VLTLaunchInfo.h"
@@ -24,7 +22,7 @@ namespace velotra {
 ///
 /// Holds its four collaborators strongly; each presenter has its own
 /// interactor. Main thread only.
-class VELOTRANATIVE_EXPORT VLTNativeAdInteractor : public VLTNativeAdInteractorProtocol {
+class VLTNativeAdInteractor : public VLTNativeAdInteractorProtocol {
 public:
     /// `initWithLandingRewardManager:mivoConversionTracker:mivoCheckStatusUseCase:mivoStoreKitUseCase:`
     VLTNativeAdInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "core/Ad/Reward/VLTRewardResult.h"
 #include "core/Network/VLTError.h"
 #include "platform/Foundation/Signal.h"
@@ -22,7 +20,7 @@ class VLTCreative;
 /// rewards, landing pages, the store sheet, click-state and conversion checks
 /// and the landing-transition check. It decides nothing. Called on the main
 /// thread; every callback and signal arrives on the main thread.
-class VELOTRANATIVE_EXPORT VLTNativeAdInteractorProtocol {
+class VLTNativeAdInteractorProtocol {
 public:
     using MetadataCompletion = std::function<void(std::shared_ptr<VLTCreative>, std::optional<VLTError>)>;
     using StartCallback = std::function<void()>;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "native/Ad/VLTAdParticipatedNotification.h"
 #include "native/Ad/VLTNativeAdInteractorProtocol.h"
 #include "native/Ad/VLTNativeAdPresenterProtocol.h"
@@ -28,7 +26,7 @@ class VLTAd;
 /// after a video milestone holds it weakly. Every report carries this
 /// presenter's own ad, so a view that meanwhile shows another ad can tell.
 /// Main thread only. Make it with create().
-class VELOTRANATIVE_EXPORT VLTNativeAdPresenter : public VLTNativeAdPresenterProtocol,
+class VLTNativeAdPresenter : public VLTNativeAdPresenterProtocol,
                                                   public std::enable_shared_from_this<VLTNativeAdPresenter> {
 public:
     /// `initWithAd:view:interactor:` - and observes the participation notice

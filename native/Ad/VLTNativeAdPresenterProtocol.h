@@ -1,13 +1,11 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 namespace velotra {
 
 /// What a native ad view tells its presenter: the media view is ready, the
 /// impression tracker counted the view, a click passed the host's gate, and
 /// the video player's taps and milestones. Main thread only.
-class VELOTRANATIVE_EXPORT VLTNativeAdPresenterProtocol {
+class VLTNativeAdPresenterProtocol {
 public:
     virtual ~VLTNativeAdPresenterProtocol() = default;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "core/Ad/Reward/VLTLandingRewardManager.h"
 #include "core/Launcher/VLTLaunchInfo.h"
 #include "native/Article/VLTArticleInteractorProtocol.h"
@@ -18,7 +16,7 @@ namespace velotra {
 ///
 /// Holds its landing reward manager strongly; each presenter has its own
 /// interactor. Main thread only.
-class VELOTRANATIVE_EXPORT VLTArticleInteractor : public VLTArticleInteractorProtocol {
+class VLTArticleInteractor : public VLTArticleInteractorProtocol {
 public:
     /// `initWithLandingRewardManager:`
     explicit VLTArticleInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager);

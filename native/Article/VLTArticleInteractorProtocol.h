@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "core/Ad/Reward/VLTRewardResult.h"
 #include "platform/Foundation/URL.h"
 
@@ -15,7 +13,7 @@ class VLTArticle;
 /// What an article presenter asks of the core: the trackers and the opening
 /// of the article's source page. It decides nothing. Main thread only;
 /// callbacks arrive on the main thread.
-class VELOTRANATIVE_EXPORT VLTArticleInteractorProtocol {
+class VLTArticleInteractorProtocol {
 public:
     using StartCallback = std::function<void()>;
     using CompleteCallback = std::function<void(VLTRewardResult)>;

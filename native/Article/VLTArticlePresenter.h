@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "native/Article/VLTArticleInteractorProtocol.h"
 #include "native/Article/VLTArticlePresenterProtocol.h"
 #include "native/Article/VLTArticleViewProtocol.h"
@@ -22,7 +20,7 @@ class VLTArticle;
 ///
 /// Lifetime: the view owns its presenter; the presenter holds the view
 /// weakly. Main thread only. Make it with create().
-class VELOTRANATIVE_EXPORT VLTArticlePresenter : public VLTArticlePresenterProtocol {
+class VLTArticlePresenter : public VLTArticlePresenterProtocol {
 public:
     /// `initWithArticle:view:interactor:` - null without an article or an interactor.
     static std::shared_ptr<VLTArticlePresenter> create(std::shared_ptr<VLTArticle> article,

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 namespace velotra {
 
 /// What an article view tells its presenter: the impression tracker counted
 /// the view, or a clickable view was tapped. Main thread only.
-class VELOTRANATIVE_EXPORT VLTArticlePresenterProtocol {
+class VLTArticlePresenterProtocol {
 public:
     virtual ~VLTArticlePresenterProtocol() = default;
 

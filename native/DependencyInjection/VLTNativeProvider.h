@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
 #include "core/Ad/Reward/VLTLandingRewardManager.h"
 #include "core/DependencyInjection/VLTProvider.h"
@@ -18,7 +16,7 @@ namespace velotra {
 /// use cases, one fresh set per item: every presenter has its own
 /// interactor, landing reward manager and (for ads) conversion tracker, so
 /// two items shown by one view share nothing. Main thread only.
-class VELOTRANATIVE_EXPORT VLTNativeProvider {
+class VLTNativeProvider {
 public:
     /// `init` - keeps the core provider of the kit's internal instance.
     VLTNativeProvider();

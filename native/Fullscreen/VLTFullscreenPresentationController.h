@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "platform/UI/PresentationController.h"
 
 #include <memory>
@@ -17,7 +15,7 @@ namespace velotra {
 ///
 /// Main thread only. One lives for one presentation; the background view
 /// lives from the start of the presentation until a completed dismissal.
-class VELOTRANATIVE_EXPORT VLTFullscreenPresentationController : public platform::PresentationController {
+class VLTFullscreenPresentationController : public platform::PresentationController {
 public:
     using PresentationController::PresentationController;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "Libraries/MivoMediaView/MivoMediaView.h"
 #include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
 #include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
@@ -21,7 +19,7 @@ namespace velotra {
 class VLTFullscreenVideoViewController;
 
 /// What the fullscreen video screen tells its owner (held weakly), on the main thread.
-class VELOTRANATIVE_EXPORT VLTFullscreenVideoViewControllerDelegate {
+class VLTFullscreenVideoViewControllerDelegate {
 public:
     virtual ~VLTFullscreenVideoViewControllerDelegate() = default;
     /// `fullscreenVideoViewControllerDidDismiss:` - the screen is gone; the
@@ -46,7 +44,7 @@ public:
 /// Main thread only. The screen holds the engine and the ad until it goes;
 /// its own player acts on every control without the host's click gate (the
 /// inline player under it keeps its timer and reports the reward road).
-class VELOTRANATIVE_EXPORT VLTFullscreenVideoViewController : public platform::ViewController,
+class VLTFullscreenVideoViewController : public platform::ViewController,
                                                               public platform::ScrollViewDelegate,
                                                               public platform::GestureRecognizerDelegate,
                                                               public platform::NavigationDelegate,
@@ -71,7 +69,7 @@ public:
     /// it is armed: at its first step while the page is at its top, where it
     /// takes its start point; a drag that began while the page was scrolled
     /// cannot measure from an older start point.
-    class VELOTRANATIVE_EXPORT DismissalDrag {
+    class DismissalDrag {
     public:
         enum class Outcome { None, Move, Dismiss, SnapBack };
         struct Step {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "platform/UI/Application.h"
 #include "platform/UI/ViewController.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 /// selected controller, a navigation controller to its visible one, any
 /// other controller to the one it presents - or null without a key window.
 /// A null application means the installed one.
-VELOTRANATIVE_EXPORT std::shared_ptr<platform::ViewController> topViewController(
+std::shared_ptr<platform::ViewController> topViewController(
     const std::shared_ptr<platform::Application>& application = nullptr);
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "core/Models/VLTCreative.h"
 
 #include <memory>
@@ -11,7 +9,7 @@ namespace velotra {
 
 /// Warms the image cache for a list of creatives. Nothing in the kit calls
 /// it; hosts may.
-class VELOTRANATIVE_EXPORT VLTCreativePrefetcher {
+class VLTCreativePrefetcher {
 public:
     VLTCreativePrefetcher() = delete;
     /// `initWithCreatives:` - kept strongly.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "platform/RunLoop/Clock.h"
 
 #include <string>
@@ -15,10 +13,10 @@ namespace velotra {
 /// three hours and five minutes read as "3 hours ago". A date after now (a
 /// skewed clock) reads as "0 seconds ago". Now is the kit's clock; the
 /// calendar is the Gregorian one in the device's time zone.
-VELOTRANATIVE_EXPORT std::string timeAgo(platform::Clock::WallTime date);
+std::string timeAgo(platform::Clock::WallTime date);
 
 /// The same against a given now, in the calendar of the named time zone.
-VELOTRANATIVE_EXPORT std::string timeAgo(platform::Clock::WallTime date, platform::Clock::WallTime now,
+std::string timeAgo(platform::Clock::WallTime date, platform::Clock::WallTime now,
                                          const std::string& timeZone);
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
-
 #include "platform/Foundation/URL.h"
 
 #include <optional>
@@ -11,7 +9,7 @@ namespace velotra {
 
 /// Turns server-given URL texts (images, icons, videos, clicks, landings)
 /// into URLs.
-class VELOTRANATIVE_EXPORT VLTURLConverter {
+class VLTURLConverter {
 public:
     VLTURLConverter() = delete;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
-
 #include "platform/Media/MediaEngine.h"
 
 #include <chrono>
@@ -18,7 +16,7 @@ namespace velotra::platform {
 /// level boxes are walked, so a movie box after the media data costs one
 /// more request), on the background queue. http and https only, redirects
 /// too; TLS verification on; a time-out per request. Nothing is decoded.
-class VELOTRAPLATFORM_EXPORT HTTPMediaEngine : public MediaEngine {
+class HTTPMediaEngine : public MediaEngine {
 public:
     struct Options {
         std::size_t chunkBytes = 64 * 1024;  // the most one request reads
@@ -42,7 +40,7 @@ private:
 
 /// Walks an MP4's top-level boxes in a piece of the file and reads the movie
 /// header's duration. Pure; shared by the engine and its tests.
-struct VELOTRAPLATFORM_EXPORT Mp4BoxWalk {
+struct Mp4BoxWalk {
     /// The duration in seconds, when the movie header was in the piece.
     std::optional<double> duration;
     /// Else the file offset to read next (a box boundary).

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
-
 #include "platform/Foundation/Error.h"
 
 #include <functional>
@@ -28,7 +26,7 @@ inline constexpr std::int64_t kUnknownItem = 5;     // a test catalogue without 
 ///
 /// Two engines: HTTPMediaEngine, the Linux default, which reads the duration
 /// from the media file itself, and the test catalogue in testing/.
-class VELOTRAPLATFORM_EXPORT MediaEngine : public std::enable_shared_from_this<MediaEngine> {
+class MediaEngine : public std::enable_shared_from_this<MediaEngine> {
 public:
     using Factory = std::function<std::shared_ptr<MediaEngine>()>;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
-
 #include "platform/Media/VastReader.h"
 #include "platform/RunLoop/Clock.h"
 
@@ -23,7 +21,7 @@ class VastAdsManager;
 ///
 /// Two engines: ClockVastAdEngine, the default, which plays the ad's duration
 /// on the installed clock, and a scripted engine in testing/.
-class VELOTRAPLATFORM_EXPORT VastAdEngine : public std::enable_shared_from_this<VastAdEngine> {
+class VastAdEngine : public std::enable_shared_from_this<VastAdEngine> {
 public:
     using Factory = std::function<std::shared_ptr<VastAdEngine>()>;
 
@@ -58,7 +56,7 @@ private:
 
 /// The default engine: the position advances on the installed clock while
 /// the ad plays, reported every 0.25 s (common mode) and at the end.
-class VELOTRAPLATFORM_EXPORT ClockVastAdEngine : public VastAdEngine {
+class ClockVastAdEngine : public VastAdEngine {
 public:
     static constexpr double kReportInterval = 0.25;
 

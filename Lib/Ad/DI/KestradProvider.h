@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
 #include "Lib/Ad/Network/KestradServiceApi.h"
 
@@ -10,7 +8,7 @@
 namespace velotra {
 
 /// Wires the shopping-category module on one service.
-class VELOTRA_EXPORT KestradProvider {
+class KestradProvider {
 public:
     KestradProvider() = delete;
     /// `initWithServiceApi:`

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 #include "platform/Foundation/OneShotSignal.h"
 
 namespace velotra {
 
 /// Where the shopping categories come from.
-class VELOTRA_EXPORT MivoCpsCategoryDataSource {
+class MivoCpsCategoryDataSource {
 public:
     virtual ~MivoCpsCategoryDataSource() = default;
 

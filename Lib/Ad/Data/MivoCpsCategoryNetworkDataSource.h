@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "Lib/Ad/Data/MivoCpsCategoryDataSource.h"
 #include "Lib/Ad/Network/KestradServiceApi.h"
 
@@ -10,7 +8,7 @@
 namespace velotra {
 
 /// The shopping categories from the campaign API.
-class VELOTRA_EXPORT MivoCpsCategoryNetworkDataSource : public MivoCpsCategoryDataSource {
+class MivoCpsCategoryNetworkDataSource : public MivoCpsCategoryDataSource {
 public:
     MivoCpsCategoryNetworkDataSource() = delete;
     /// `initWithServiceApi:`

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "Lib/Ad/Data/MivoCpsCategoryDataSource.h"
 #include "Lib/Ad/Domain/MivoCpsCategoryRepository.h"
 
@@ -10,7 +8,7 @@
 namespace velotra {
 
 /// The shopping categories from one data source; nothing is cached.
-class VELOTRA_EXPORT MivoCpsCategoryRepositoryImpl : public MivoCpsCategoryRepository {
+class MivoCpsCategoryRepositoryImpl : public MivoCpsCategoryRepository {
 public:
     MivoCpsCategoryRepositoryImpl() = delete;
     /// `initWithDataSource:`

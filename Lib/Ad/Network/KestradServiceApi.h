@@ -1,14 +1,12 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 #include "platform/Foundation/OneShotSignal.h"
 
 namespace velotra {
 
 /// The campaign API's shopping calls.
-class VELOTRA_EXPORT KestradServiceApi {
+class KestradServiceApi {
 public:
     virtual ~KestradServiceApi() = default;
 

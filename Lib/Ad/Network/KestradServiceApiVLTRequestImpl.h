@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "Lib/Ad/Network/KestradServiceApi.h"
 #include "core/Network/VLTRequest.h"
 
@@ -11,7 +9,7 @@ namespace velotra {
 
 /// The campaign API's shopping calls over a request on the older campaign base
 /// URL, default parameters on.
-class VELOTRA_EXPORT KestradServiceApiVLTRequestImpl : public KestradServiceApi {
+class KestradServiceApiVLTRequestImpl : public KestradServiceApi {
 public:
     static constexpr const char* kCategoriesPath = "shopping/categories/";
 

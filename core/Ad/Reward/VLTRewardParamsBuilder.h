@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/Foundation/URL.h"
 
 #include "platform/Foundation/Json.h"
@@ -15,7 +13,7 @@
 namespace velotra {
 
 /// Builds and signs the parameters of the landing claim ("rewards").
-class VELOTRA_EXPORT VLTRewardParamsBuilder {
+class VLTRewardParamsBuilder {
 public:
     /// `init`: no parameters.
     VLTRewardParamsBuilder() = default;

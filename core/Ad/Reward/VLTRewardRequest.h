@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Ad/Reward/VLTRewardRequestProtocol.h"
 #include "core/Network/VLTRequest.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 /// its request object (the provider's `rewardRequest` builds it on the
 /// campaign address, default parameters on), and the video claim to a
 /// postback URL through a VLTTrackerRequest.
-class VELOTRA_EXPORT VLTRewardRequest : public VLTRewardRequestProtocol {
+class VLTRewardRequest : public VLTRewardRequestProtocol {
 public:
     /// The landing claim's time-out in seconds.
     static constexpr double kRewardTimeout = 10.0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Ad/Tracker/VLTTrackerRequestProtocol.h"
 
 #include <memory>
@@ -19,7 +17,7 @@ namespace velotra {
 /// Replies are read as JSON with null-valued keys dropped; an empty body reads
 /// as null. A GET accepts an object or a list, a POST also a bare value; any
 /// other reply fails the call. Every line goes through the logging gate.
-class VELOTRA_EXPORT VLTTrackerRequest : public VLTTrackerRequestProtocol {
+class VLTTrackerRequest : public VLTTrackerRequestProtocol {
 public:
     VLTTrackerRequest() = default;
 

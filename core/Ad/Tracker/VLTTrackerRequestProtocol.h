@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Network/VLTHttpClient.h"
 #include "platform/Foundation/Error.h"
 
@@ -15,7 +13,7 @@ namespace velotra {
 
 /// The fire-and-forget sender of tracker calls: straight to the server-given
 /// URL, without the kit's default parameters, headers or base URL.
-class VELOTRA_EXPORT VLTTrackerRequestProtocol {
+class VLTTrackerRequestProtocol {
 public:
     using SuccessCallback = std::function<void(const Json& reply)>;
     /// The platform error, and the HTTP response that failed (nil when none arrived).

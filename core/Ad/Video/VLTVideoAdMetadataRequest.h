@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Models/VLTCreative.h"
 #include "core/Models/VLTVideoAdMetadata.h"
 #include "core/Network/VLTError.h"
@@ -12,7 +10,7 @@
 namespace velotra {
 
 /// Fetches a video or VAST creative's reward rules from its encoded click URL.
-class VELOTRA_EXPORT VLTVideoAdMetadataRequest {
+class VLTVideoAdMetadataRequest {
 public:
     using SuccessCallback = std::function<void(const std::shared_ptr<VLTVideoAdMetadata>& metadata)>;
     using FailureCallback = std::function<void(const VLTError& error)>;

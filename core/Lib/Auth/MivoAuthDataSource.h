@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Auth/MivoAccount.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 
 /// A source of the auth token: the shared store (local) or the auth service
 /// (remote). Every operation answers with a signal; none throws.
-class VELOTRA_EXPORT MivoAuthDataSource {
+class MivoAuthDataSource {
 public:
     virtual ~MivoAuthDataSource() = default;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Auth/MivoAuthDataSource.h"
 #include "platform/Services/KeyValueStore.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 /// The auth token in the shared store, under "vlt_user_default_key_token".
 /// Answers at once, on the caller's thread. Failures carry the domain
 /// "MivoAuthLocalDataSource", code 0.
-class VELOTRA_EXPORT MivoAuthLocalDataSource : public MivoAuthDataSource {
+class MivoAuthLocalDataSource : public MivoAuthDataSource {
 public:
     static constexpr const char* kErrorDomain = "MivoAuthLocalDataSource";
     static constexpr const char* kTokenKey = "vlt_user_default_key_token";

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Auth/MivoAuthDataSource.h"
 #include "core/Network/VLTRequest.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 /// The login at the auth service: POST "auth", JSON body "app_id",
 /// "publisher_user_id", "ifa", "ifv" over the default parameters (a value the
 /// account lacks is left out); the reply's "token" is the token.
-class VELOTRA_EXPORT MivoAuthRemoteDataSource : public MivoAuthDataSource {
+class MivoAuthRemoteDataSource : public MivoAuthDataSource {
 public:
     static constexpr const char* kErrorDomain = "MivoAuthRemoteDataSource";
     /// The reply held no usable "token" (absent, not text, or empty).

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Auth/MivoAuthDataSource.h"
 #include "core/Lib/Auth/MivoAuthRepository.h"
 
@@ -16,7 +14,7 @@ namespace velotra {
 /// local source before the subscriber hears it (the store's outcome is not
 /// awaited, a failed flush is ignored). A reply without a token removes the
 /// token stored before and fails.
-class VELOTRA_EXPORT MivoAuthRepositoryImpl : public MivoAuthRepository {
+class MivoAuthRepositoryImpl : public MivoAuthRepository {
 public:
     /// `initWithLocalDataSource:remoteDataSource:`
     MivoAuthRepositoryImpl(std::shared_ptr<MivoAuthDataSource> localDataSource,

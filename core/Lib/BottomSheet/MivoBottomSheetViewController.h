@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/UI/ViewController.h"
 
 #include <memory>
@@ -18,7 +16,7 @@ class View;
 /// dismisses it. It owns no content logic: content shown as a child view
 /// controller learns of the close through its own disappearance. Main thread
 /// only.
-class VELOTRA_EXPORT MivoBottomSheetViewController : public platform::ViewController {
+class MivoBottomSheetViewController : public platform::ViewController {
 public:
     /// Distance in points a drag must pass to dismiss the sheet.
     static constexpr double kDismissDistance = 100.0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
 #include "core/Lib/KestradBrowser/KestradBrowserViewProtocol.h"
 #include "core/Lib/KestradBrowser/MivoLandingInfo.h"
@@ -24,7 +22,7 @@ class Timer;
 
 /// What the browser screen forwards to its presenter, beside the web view's
 /// navigation and UI delegate calls.
-class VELOTRA_EXPORT KestradBrowserPresenterProtocol : public platform::NavigationDelegate,
+class KestradBrowserPresenterProtocol : public platform::NavigationDelegate,
                                                        public platform::UIDelegate {
 public:
     ~KestradBrowserPresenterProtocol() override = default;
@@ -48,7 +46,7 @@ public:
 /// request layer sends its credentials to (VLTServiceUrlProvider), and the
 /// inquiry page's; an origin is scheme, host (ignoring case) and port. The
 /// stay timer holds the presenter weakly; the screen owns it. Main thread only.
-class VELOTRA_EXPORT KestradBrowserPresenter : public KestradBrowserPresenterProtocol,
+class KestradBrowserPresenter : public KestradBrowserPresenterProtocol,
                                                public std::enable_shared_from_this<KestradBrowserPresenter> {
 public:
     static constexpr double kTickInterval = 0.25;        // seconds

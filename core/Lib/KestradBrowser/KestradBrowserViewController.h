@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
 #include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
 #include "core/Lib/KestradBrowser/KestradBrowserViewProtocol.h"
@@ -29,7 +27,7 @@ class MivoStoreKit;
 /// browser, store sheet). Its presenter, made while the view loads, holds the
 /// logic; the screen forwards appearance, scroll events and taps to it and
 /// carries out its requests. Main thread only.
-class VELOTRA_EXPORT KestradBrowserViewController : public platform::ViewController,
+class KestradBrowserViewController : public platform::ViewController,
                                                     public platform::ScrollViewDelegate,
                                                     public KestradBrowserViewProtocol {
 public:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/Foundation/URL.h"
 
 #include <cstdint>
@@ -10,7 +8,7 @@ namespace velotra {
 
 /// What the browser presenter asks of its screen. Progress and durations are
 /// in milliseconds. Main thread only.
-class VELOTRA_EXPORT KestradBrowserViewProtocol {
+class KestradBrowserViewProtocol {
 public:
     virtual ~KestradBrowserViewProtocol() = default;
 

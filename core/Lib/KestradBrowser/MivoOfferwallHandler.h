@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/Foundation/URL.h"
 
 #include <memory>
@@ -18,7 +16,7 @@ class WebView;
 /// "kestrad://launchPackage" links, to open another app named by the
 /// "packageName" query item, and hear the outcome through the page function
 /// Kestrad.handleInstallCheckResult (1: opened, 0: not). Main thread only.
-class VELOTRA_EXPORT MivoOfferwallHandler {
+class MivoOfferwallHandler {
 public:
     /// Whether the URL is an offerwall link (scheme and host compared exactly).
     static bool canOpenURL(const platform::URL& url);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Point/MivoPointRepository.h"
 #include "core/Lib/Point/MivoPointServiceApi.h"
 
@@ -10,7 +8,7 @@
 namespace velotra {
 
 /// The point repository over the service API (each operation forwards).
-class VELOTRA_EXPORT MivoPointRepositoryImpl : public MivoPointRepository {
+class MivoPointRepositoryImpl : public MivoPointRepository {
 public:
     /// `initWithServiceApi:`
     explicit MivoPointRepositoryImpl(std::shared_ptr<MivoPointServiceApi> serviceApi);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Point/MivoPointAppConfig.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -11,7 +9,7 @@ namespace velotra {
 
 /// The point service: the user's balance and the app's redemption settings.
 /// Both signals fail with a platform error.
-class VELOTRA_EXPORT MivoPointServiceApi {
+class MivoPointServiceApi {
 public:
     virtual ~MivoPointServiceApi() = default;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Point/MivoPointServiceApi.h"
 #include "core/Network/VLTRequest.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 /// parameters are switched off; the default headers, with the bearer token,
 /// are sent). Each operation sends its GET at once; its signal fails with the
 /// raw platform error of the request layer's VLTError.
-class VELOTRA_EXPORT MivoPointServiceApiVLTRequestImpl : public MivoPointServiceApi {
+class MivoPointServiceApiVLTRequestImpl : public MivoPointServiceApi {
 public:
     static constexpr const char* kErrorDomain = "MivoPointServiceApi";
 

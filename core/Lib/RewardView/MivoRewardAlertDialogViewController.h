@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/UI/ViewController.h"
 
 #include <cstdint>
@@ -21,7 +19,7 @@ class MivoCardView;
 class MivoRewardProgressView;
 
 /// What the reward dialog shows. Progress and duration are in milliseconds.
-struct VELOTRA_EXPORT MivoRewardAlertDialogViewModel {
+struct MivoRewardAlertDialogViewModel {
     std::string title;
     std::string body;
     std::optional<std::string> negativeButtonText;  ///< absent: the left button is hidden
@@ -39,7 +37,7 @@ struct VELOTRA_EXPORT MivoRewardAlertDialogViewModel {
 /// The modal reward card over a dimmed backdrop: title, description, the
 /// reward badge and up to two buttons whose taps go to targets its presenter
 /// chose. It never dismisses itself. Main thread only.
-class VELOTRA_EXPORT MivoRewardAlertDialogViewController : public platform::ViewController {
+class MivoRewardAlertDialogViewController : public platform::ViewController {
 public:
     using Action = std::function<void()>;
 

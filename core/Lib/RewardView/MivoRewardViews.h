@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "platform/Foundation/Color.h"
 #include "platform/UI/View.h"
 
@@ -20,7 +18,7 @@ class ShapeLayer;
 
 /// The two-layer progress ring: a track and, on top, the progress stroke that
 /// grows clockwise from twelve o'clock. Main thread only.
-class VELOTRA_EXPORT MivoCircularProgressView : public platform::View {
+class MivoCircularProgressView : public platform::View {
 public:
     static std::shared_ptr<MivoCircularProgressView> create(platform::Rect frame = {});
     explicit MivoCircularProgressView(platform::Rect frame);
@@ -45,7 +43,7 @@ private:
 
 /// The circular reward badge: the point coin, the amount and the ring; a
 /// check mark once the stay is complete. Main thread only.
-class VELOTRA_EXPORT MivoRewardProgressView : public platform::View {
+class MivoRewardProgressView : public platform::View {
 public:
     static std::shared_ptr<MivoRewardProgressView> create(platform::Rect frame = {});
     explicit MivoRewardProgressView(platform::Rect frame);
@@ -70,7 +68,7 @@ private:
 };
 
 /// The first-use card that explains the landing reward. Main thread only.
-class VELOTRA_EXPORT MivoRewardGuideView : public platform::View {
+class MivoRewardGuideView : public platform::View {
 public:
     static std::shared_ptr<MivoRewardGuideView> create(platform::Rect frame = {});
     explicit MivoRewardGuideView(platform::Rect frame);
@@ -94,7 +92,7 @@ private:
 };
 
 /// A rounded view whose shadow follows its corner radius. Main thread only.
-class VELOTRA_EXPORT MivoCardView : public platform::View {
+class MivoCardView : public platform::View {
 public:
     using platform::View::View;
     double cornerRadius() const { return cornerRadius_; }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/StoreKit/MivoStoreKitServiceApi.h"
 #include "core/Network/VLTRequest.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 
 /// The store-product service over a request without base URL: GETs the
 /// store-product URL itself.
-class VELOTRA_EXPORT MivoStoreKitServiceApiVLTRequestImpl : public MivoStoreKitServiceApi {
+class MivoStoreKitServiceApiVLTRequestImpl : public MivoStoreKitServiceApi {
 public:
     /// Domain, code and message of the failure for a reply that is not a JSON object.
     static constexpr const char* kInvalidResponseDomain = "MivoStoreKitUseCase";

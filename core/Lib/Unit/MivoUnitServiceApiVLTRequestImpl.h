@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Unit/MivoUnitServiceApi.h"
 #include "core/Network/VLTRequest.h"
 
@@ -13,7 +11,7 @@ namespace velotra {
 /// The unit settings over a VLTRequest on the campaign base address:
 /// GET "units/<unit id>" without parameters (the default parameters are
 /// switched off; the default headers are sent).
-class VELOTRA_EXPORT MivoUnitServiceApiVLTRequestImpl : public MivoUnitServiceApi {
+class MivoUnitServiceApiVLTRequestImpl : public MivoUnitServiceApi {
 public:
     static constexpr const char* kErrorDomain = "MivoUnitServiceApi";
 

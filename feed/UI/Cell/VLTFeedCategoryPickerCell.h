@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/UI/Component/VLTCategoryPicker.h"
 #include "platform/UI/TableViewCell.h"
 
@@ -16,7 +14,7 @@ namespace velotra {
 /// straight to its picker, which holds the delegate weakly; the same names
 /// again keep the chips and the selection. Its height is the picker's at
 /// the row's width plus 8. Main thread only.
-class VELOTRAFEED_EXPORT VLTFeedCategoryPickerCell : public platform::TableViewCell {
+class VLTFeedCategoryPickerCell : public platform::TableViewCell {
 public:
     VLTFeedCategoryPickerCell() = default;
 

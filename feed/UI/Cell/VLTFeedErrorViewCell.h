@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/UI/Cell/VLTFeedErrorView.h"
 #include "feed/UI/VLTViewClass.h"
 #include "platform/UI/TableViewCell.h"
@@ -14,7 +12,7 @@ namespace velotra {
 /// The feed row of an empty or failed list: one view of the first error view
 /// class it is given, pinned to its content's edges, for the cell's whole
 /// life. Main thread only.
-class VELOTRAFEED_EXPORT VLTFeedErrorViewCell : public platform::TableViewCell {
+class VLTFeedErrorViewCell : public platform::TableViewCell {
 public:
     VLTFeedErrorViewCell() = default;
     /// Clear background.

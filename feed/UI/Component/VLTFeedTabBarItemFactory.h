@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/UI/Component/VLTTabBarItem.h"
 
 #include <cstdint>
@@ -17,7 +15,7 @@ namespace velotra {
 /// Names: with three entries the list names home, offers and shopping; with
 /// two, offers and shopping; any other length (or none) leaves every tab its
 /// localized name. The rule reads the list's length, not the tabs present.
-class VELOTRAFEED_EXPORT VLTFeedTabBarItemFactory {
+class VLTFeedTabBarItemFactory {
 public:
     /// `+factoryWithTabNames:`
     static std::shared_ptr<VLTFeedTabBarItemFactory> factoryWithTabNames(

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
-
 #include "feed/UI/Header/VLTFeedHeaderView.h"
 
 #include <memory>
@@ -14,7 +12,7 @@ class MivoNativeBannerComponent;
 /// a title, a description and an icon, 16 points in from each side. 64
 /// points high; a reward update changes nothing. The screen adds the tap.
 /// Main thread only.
-class VELOTRAFEED_EXPORT VLTFeedATTHeaderView : public VLTFeedHeaderView {
+class VLTFeedATTHeaderView : public VLTFeedHeaderView {
 public:
     explicit VLTFeedATTHeaderView(platform::Rect frame = {});
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -11,7 +9,7 @@
 namespace velotra {
 
 /// Where the app info comes from.
-class VELOTRA_EXPORT MivoInsightAppInfoDataSource {
+class MivoInsightAppInfoDataSource {
 public:
     virtual ~MivoInsightAppInfoDataSource() = default;
     /// getAppInfoWithUnitId:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Data/MivoInsightAppInfoDataSource.h"
 
 #include <memory>
@@ -11,7 +9,7 @@ namespace velotra {
 class QuorelleServiceApi;
 
 /// The app info from the screen service's SDK-init reply.
-class VELOTRA_EXPORT MivoInsightAppInfoRemoteDataSource : public MivoInsightAppInfoDataSource {
+class MivoInsightAppInfoRemoteDataSource : public MivoInsightAppInfoDataSource {
 public:
     /// initWithServiceApi:
     explicit MivoInsightAppInfoRemoteDataSource(std::shared_ptr<QuorelleServiceApi> serviceApi);

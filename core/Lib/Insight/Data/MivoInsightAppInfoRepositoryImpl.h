@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h"
 
 #include <memory>
@@ -10,7 +8,7 @@ namespace velotra {
 
 class MivoInsightAppInfoDataSource;
 
-class VELOTRA_EXPORT MivoInsightAppInfoRepositoryImpl : public MivoInsightAppInfoRepository {
+class MivoInsightAppInfoRepositoryImpl : public MivoInsightAppInfoRepository {
 public:
     /// initWithDataSource:
     explicit MivoInsightAppInfoRepositoryImpl(std::shared_ptr<MivoInsightAppInfoDataSource> dataSource);

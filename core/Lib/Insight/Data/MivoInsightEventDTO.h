@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 
 #include <cstdint>
@@ -12,7 +10,7 @@ namespace velotra {
 
 /// An event as the data sources pass it around (a stored row, or one not yet
 /// stored with identifier 0).
-class VELOTRA_EXPORT MivoInsightEventDTO {
+class MivoInsightEventDTO {
 public:
     /// initWithIdentifier:unitId:type:name:attributes:createdAt:
     MivoInsightEventDTO(std::int64_t identifier, std::int64_t unitId, std::optional<std::string> type,

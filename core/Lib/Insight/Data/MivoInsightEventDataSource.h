@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -13,7 +11,7 @@ namespace velotra {
 
 /// A place events are loaded from, saved to and deleted from: the local store,
 /// or the upload service (which only saves).
-class VELOTRA_EXPORT MivoInsightEventDataSource {
+class MivoInsightEventDataSource {
 public:
     using DTOs = std::vector<MivoInsightEventDTO>;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
 
 #include <memory>
@@ -12,7 +10,7 @@ class MivoInsightEventDao;
 
 /// The local event store: the load window (the last day, at most 999 events,
 /// newest first) and the purge of events a day old or older after every save.
-class VELOTRA_EXPORT MivoInsightEventLocalDataSource : public MivoInsightEventDataSource {
+class MivoInsightEventLocalDataSource : public MivoInsightEventDataSource {
 public:
     /// The window and the expiry age, in seconds.
     static constexpr double kWindowSeconds = 86400.0;

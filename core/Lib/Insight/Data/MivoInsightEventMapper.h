@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
 #include "core/Lib/Insight/Database/MivoInsightEventEntity.h"
 #include "core/Lib/Insight/Domain/MivoInsightEvent.h"
@@ -12,7 +10,7 @@
 namespace velotra {
 
 /// Conversions between the event's three shapes.
-class VELOTRA_EXPORT MivoInsightEventMapper {
+class MivoInsightEventMapper {
 public:
     /// transformEntityToDto:
     static MivoInsightEventDTO transformEntityToDto(const MivoInsightEventEntity& entity);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
 
 #include <memory>
@@ -16,7 +14,7 @@ class MivoInsightServiceApi;
 
 /// The upload side of the events: sends a batch to the analytics event service
 /// and takes the new type filter from an accepted upload's reply.
-class VELOTRA_EXPORT MivoInsightEventRemoteDataSource : public MivoInsightEventDataSource {
+class MivoInsightEventRemoteDataSource : public MivoInsightEventDataSource {
 public:
     /// initWithServiceApi:appInfoHolder:config:
     MivoInsightEventRemoteDataSource(std::shared_ptr<MivoInsightServiceApi> serviceApi,

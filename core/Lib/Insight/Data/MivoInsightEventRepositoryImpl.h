@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
 #include "core/Lib/Insight/Domain/MivoInsightEventRepository.h"
 #include "platform/Foundation/Disposable.h"
@@ -42,7 +40,7 @@ class MivoInsightAppInfoHolder;
 /// - The pending delayed sync and the upload state are guarded by a lock.
 ///
 /// Create it with std::make_shared (uploads keep it alive until their reply).
-class VELOTRA_EXPORT MivoInsightEventRepositoryImpl
+class MivoInsightEventRepositoryImpl
     : public MivoInsightEventRepository,
       public std::enable_shared_from_this<MivoInsightEventRepositoryImpl> {
 public:

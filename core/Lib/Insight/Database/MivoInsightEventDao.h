@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Database/MivoInsightEventEntity.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -14,7 +12,7 @@ namespace velotra {
 /// The statements of the event store. Each operation runs at once, on the
 /// calling thread, and returns a settled signal: a value followed by completion,
 /// or a failure whose error domain is the database's message (code 0).
-class VELOTRA_EXPORT MivoInsightEventDao {
+class MivoInsightEventDao {
 public:
     using Entities = std::vector<MivoInsightEventEntity>;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Database/MivoInsightEventDao.h"
 
 #include <memory>
@@ -26,7 +24,7 @@ class MivoInsightRawDatabase;
 /// changed rows on the connection (seen by the connection's change counter),
 /// and after every window load, so rows another connection wrote are taken
 /// in at the next sync at the latest.
-class VELOTRA_EXPORT MivoInsightEventDaoImpl : public MivoInsightEventDao {
+class MivoInsightEventDaoImpl : public MivoInsightEventDao {
 public:
     /// initWithDatabase: keeps the database's connection (none after a failed
     /// open: every operation then fails with `openError`).

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <memory>
 #include <string>
 
@@ -11,7 +9,7 @@ class MivoInsightEventDao;
 class MivoInsightRawDatabase;
 
 /// The event database: its connection, its table and its data-access object.
-class VELOTRA_EXPORT MivoInsightEventDatabase {
+class MivoInsightEventDatabase {
 public:
     virtual ~MivoInsightEventDatabase() = default;
     /// The open connection; null after a failed open.

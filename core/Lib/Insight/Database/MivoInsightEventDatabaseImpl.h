@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Database/MivoInsightEventDatabase.h"
 
 #include <filesystem>
@@ -15,7 +13,7 @@ namespace velotra {
 /// its schema. The file keeps every saved event across a crash or a kill of the
 /// process: write-ahead log, synchronous=FULL, and a busy timeout so that a
 /// second connection waits for a lock instead of failing.
-class VELOTRA_EXPORT MivoInsightEventDatabaseImpl : public MivoInsightEventDatabase {
+class MivoInsightEventDatabaseImpl : public MivoInsightEventDatabase {
 public:
     /// initWithDatabaseName: the name is one file-name component inside
     /// platform::dataDirectory() (encoded with platform::encodeFileName). A failed

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +7,7 @@
 namespace velotra {
 
 /// One row of the "events" table.
-class VELOTRA_EXPORT MivoInsightEventEntity {
+class MivoInsightEventEntity {
 public:
     /// initWithIdentifier:unitId:type:name:attributes:createdAt:
     MivoInsightEventEntity(std::int64_t identifier, std::int64_t unitId, std::optional<std::string> type,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,7 +17,7 @@ namespace velotra {
 /// also holds `mutex()` from prepare to finalize, so that an operation's
 /// statements, its transaction and the error message it reads are its own even
 /// when several threads use the store.
-class VELOTRA_EXPORT MivoInsightRawDatabase {
+class MivoInsightRawDatabase {
 public:
     /// Takes ownership of an open handle.
     explicit MivoInsightRawDatabase(sqlite3* handle);

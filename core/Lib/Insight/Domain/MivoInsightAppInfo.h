@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 
 #include <memory>
@@ -19,7 +17,7 @@ namespace velotra {
 /// The type filter is the one part that changes: every successful upload
 /// replaces it. It is kept as an immutable list swapped under a lock, so the
 /// saving thread reads a whole list while the main thread replaces it.
-class VELOTRA_EXPORT MivoInsightAppInfo {
+class MivoInsightAppInfo {
 public:
     using TypeFilter = std::vector<std::string>;
 

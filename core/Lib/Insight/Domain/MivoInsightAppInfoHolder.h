@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
 
 #include <cstdint>
@@ -21,7 +19,7 @@ class MivoInsightGetAppInfoUseCase;
 /// doubling with each failure in a row), so an unreachable screen service is
 /// not asked again on every sync.
 /// Thread-safe: the app info is set on the main thread and read by saving threads.
-class VELOTRA_EXPORT MivoInsightAppInfoHolder {
+class MivoInsightAppInfoHolder {
 public:
     /// initWithGetAppInfoUseCase:unitId: starts the fetch (none for an empty unit id:
     /// that failure is logged).

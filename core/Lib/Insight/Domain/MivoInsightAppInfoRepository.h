@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -10,7 +8,7 @@
 
 namespace velotra {
 
-class VELOTRA_EXPORT MivoInsightAppInfoRepository {
+class MivoInsightAppInfoRepository {
 public:
     virtual ~MivoInsightAppInfoRepository() = default;
     /// fetchAppInfoWithUnitId:

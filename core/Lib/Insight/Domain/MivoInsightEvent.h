@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Utils/VLTJson.h"
 
 #include <cstdint>
@@ -11,7 +9,7 @@
 namespace velotra {
 
 /// One tracked event as the facade makes it.
-class VELOTRA_EXPORT MivoInsightEvent {
+class MivoInsightEvent {
 public:
     /// initWithUnitId:type:name:attributes:createdAt: (also eventWithUnitId:...).
     /// `attributes` is a dictionary; a JSON null counts as none.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightEvent.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -9,7 +7,7 @@
 
 namespace velotra {
 
-class VELOTRA_EXPORT MivoInsightEventRepository {
+class MivoInsightEventRepository {
 public:
     virtual ~MivoInsightEventRepository() = default;
     /// saveEvent: stores the event unless its type is filtered; "YES" once stored,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 
 class MivoInsightAppInfoRepository;
 
-class VELOTRA_EXPORT MivoInsightGetAppInfoUseCase {
+class MivoInsightGetAppInfoUseCase {
 public:
     /// initWithRepository:
     explicit MivoInsightGetAppInfoUseCase(std::shared_ptr<MivoInsightAppInfoRepository> repository);

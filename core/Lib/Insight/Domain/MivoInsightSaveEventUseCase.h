@@ -1,7 +1,5 @@
 #pragma once
 
-#include <VelotraExport.h>
-
 #include "core/Lib/Insight/Domain/MivoInsightEvent.h"
 #include "platform/Foundation/OneShotSignal.h"
 
@@ -12,7 +10,7 @@ namespace velotra {
 
 class MivoInsightEventRepository;
 
-class VELOTRA_EXPORT MivoInsightSaveEventUseCase {
+class MivoInsightSaveEventUseCase {
 public:
     /// initWithRepository:
     explicit MivoInsightSaveEventUseCase(std::shared_ptr<MivoInsightEventRepository> repository);
