@@ -8,7 +8,7 @@
 #include "feed/VLTFeedConfig.h"
 #include "feed/ViewModel/VLTFeedViewModelProtocol.h"
 #include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Disposable.h"
 #include "platform/UI/TableView.h"
 #include "platform/UI/ViewController.h"
 

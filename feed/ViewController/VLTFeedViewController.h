@@ -9,7 +9,7 @@
 #include "feed/ViewController/VLTFeedAppTrackingTransparency.h"
 #include "feed/ViewController/VLTFeedContainerViewController.h"
 #include "feed/ViewModel/VLTFeedViewModel.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/Disposable.h"
 #include "platform/UI/ViewController.h"
 
 #include <cstddef>

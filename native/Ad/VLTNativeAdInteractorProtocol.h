@@ -2,7 +2,7 @@
 
 #include "core/Ad/Reward/VLTRewardResult.h"
 #include "core/Network/VLTError.h"
-#include "platform/Foundation/Signal.h"
+#include "platform/Foundation/OneShotSignal.h"
 #include "platform/Foundation/URL.h"
 #include "platform/UI/View.h"
 
