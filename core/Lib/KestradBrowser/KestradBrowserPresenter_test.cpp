@@ -241,12 +241,15 @@ TEST_F(PresenterTest, TrustsTheServiceOriginsInUseAndTheInquiryPage) {
         {"http://127.0.0.1:8089/offer", true},
         {"https://127.0.0.1:8089/offer", false},
         {"http://127.0.0.1:8090/offer", false},
-        {"http://127.0.0.1:8089.attacker.example/", false},
+        {"http://127.0.0.1:8089@attacker.example/", false},
         {std::string(INQUIRY_URL) + "?is_first_page=1", true},
         {VLT_API_URL, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(KestradBrowserPresenter::isTrustedOrigin(*URL::parse(c.url)), c.trusted) << c.url;
+    for (const auto& c : cases) {
+        const auto url = URL::parse(c.url);
+        ASSERT_TRUE(url) << c.url;
+        EXPECT_EQ(KestradBrowserPresenter::isTrustedOrigin(*url), c.trusted) << c.url;
+    }
 }
 
 TEST_F(PresenterTest, RewardWidgetsFollowRewardStayAndOnboarding) {
