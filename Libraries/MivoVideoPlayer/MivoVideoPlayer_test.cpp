@@ -206,6 +206,42 @@ TEST_F(MivoVideoPlayerTest, SyncUIShowsTheControlsFinishedPanelAndRemainingTimeB
     }
 }
 
+// The player's controls take their images and titles from the kit's shipped
+// resources: a name missing there leaves a button blank or titled with its key.
+TEST_F(MivoVideoPlayerTest, EveryImageAndTitleOfItsControlsIsShipped) {
+    auto player = MivoVideoPlayer::create(platform::Rect::make(0, 0, 320, 180));
+    const auto& overlay = *player->overlay();
+    using platform::ControlState;
+    const struct {
+        std::shared_ptr<platform::Button> button;
+        ControlState state;
+        const char* image;  // nullptr: the control has no image
+        const char* title;  // nullptr: the control has no title
+    } cases[] = {
+        {overlay.playButton, ControlState::Normal, "play", nullptr},
+        {overlay.playButton, ControlState::Selected, "pause", nullptr},
+        {overlay.fullscreenButton, ControlState::Normal, "fullscreen", nullptr},
+        {overlay.muteButton, ControlState::Normal, "volume_on", nullptr},
+        {overlay.muteButton, ControlState::Selected, "volume_muted", nullptr},
+        {overlay.learnMoreButton, ControlState::Normal, nullptr, "More"},
+        {player->replayButton(), ControlState::Normal, "replay", "Watch again"},
+        {player->learnMoreButton(), ControlState::Normal, "learn_more", "Learn more"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.image ? c.image : c.title;
+        ASSERT_NE(c.button, nullptr) << name;
+        auto image = c.button->image(c.state);
+        if (c.image) {
+            ASSERT_NE(image, nullptr) << name;
+            EXPECT_EQ(image->name, c.image);
+            EXPECT_GT(image->size.width, 0) << name;
+        }
+        if (c.title) {
+            EXPECT_EQ(c.button->title(c.state), std::optional<std::string>(c.title)) << name;
+        }
+    }
+}
+
 TEST_F(MivoVideoPlayerTest, PlayOnAFinishedVideoRewindsFirstAndLaterStartsAreResumes) {
     auto rig = make(4);
     rig.player->play();

@@ -171,12 +171,18 @@ TEST_F(VLTFullscreenVideoScreenTest, ExpandingAndShrinkingBringsTheShrunkLookBac
     EXPECT_FALSE(media->transform().isIdentity());
     EXPECT_TRUE(screen->prefersStatusBarHidden());
     EXPECT_FALSE(media->videoPlayer()->overlay()->learnMoreButton->isHidden());
+    const auto closeImage = [&] {
+        auto image = screen->closeButton()->image(platform::ControlState::Normal);
+        return image ? image->name : std::string("(none)");
+    };
+    EXPECT_EQ(closeImage(), "left_arrow");
 
     tap(screen->closeButton());  // the back arrow shrinks while a page is shown
     advance(0.3);
     EXPECT_FALSE(screen->isVideoExpanded());
     EXPECT_EQ(media->frame(), screen->mediaViewFrame());
     EXPECT_EQ(media->layer()->cornerRadius, 6.0);
+    EXPECT_EQ(closeImage(), "close");
     EXPECT_TRUE(media->transform().isIdentity());
     EXPECT_EQ(root->presentedViewController(), screen);
 
