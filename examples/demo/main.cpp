@@ -24,6 +24,7 @@
 #include "InterstitialDemo.h"
 #include "NativeAdDemo.h"
 #include "ScreensDemo.h"
+#include "VideoDemo.h"
 #include "WebPageDemo.h"
 
 #include <cerrno>
@@ -339,10 +340,11 @@ int main(int argc, char** argv) {
     bool interstitialOk = velotra::demo::runInterstitialRoad();
     bool feedOk = velotra::demo::runFeedRoad();
     bool nativeAdOk = velotra::demo::runNativeAdRoad(loadAllAds("demo-unit"));
+    bool videoOk = velotra::demo::runVideoRoad(loadAllAds("demo-unit"));
 
     bool signOutOk = runSignOutRoad();
 
     velotra::platform::RunLoop::main().runUntilIdle();
     return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && interstitialOk && feedOk &&
-                   nativeAdOk && signOutOk ? 0 : 1;
+                   nativeAdOk && videoOk && signOutOk ? 0 : 1;
 }

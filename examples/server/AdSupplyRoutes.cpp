@@ -1,5 +1,6 @@
 // The stand-in server's ad and article routes.
 #include "AdSupplyRoutes.h"
+#include "MediaRoutes.h"
 #include "Reply.h"
 #include "RewardRoutes.h"
 
@@ -133,6 +134,7 @@ void registerAdSupplyRoutes(httplib::Server& server) {
             Json ad = ads[i];
             ad["creative"]["click_url"] = adClickUrl(req, ad);
             pointTrackersAt(ad, originOf(req));
+            pointVideoAt(ad, originOf(req));
             shortenStays(ad);
             list.push_back(std::move(ad));
         }

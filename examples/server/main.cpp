@@ -6,6 +6,7 @@
 
 #include "AdSupplyRoutes.h"
 #include "InsightRoutes.h"
+#include "MediaRoutes.h"
 #include "RewardRoutes.h"
 #include "SessionRoutes.h"
 #include "StoreRoutes.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     standin::registerRewardRoutes(server);
     standin::registerAdSupplyRoutes(server);
     standin::registerWebPageRoutes(server);
+    standin::registerMediaRoutes(server);
 
     int port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) {
