@@ -6,6 +6,7 @@
 #include "feed/UI/Header/VLTFeedHeaderView.h"
 #include "feed/UI/VLTViewClass.h"
 #include "native/UI/VLTAdViewHolder.h"
+#include "native/UI/VLTArticleViewHolder.h"
 #include "platform/Foundation/Color.h"
 #include "platform/UI/Font.h"
 #include "platform/UI/Image.h"
@@ -52,6 +53,14 @@ public:
     /// The product card class; nil: VLTFeedDefaultCpsAdViewHolder.
     const std::optional<VLTViewClass<VLTAdViewHolder>>& cpsAdViewHolderClass() const { return cpsAdViewHolderClass_; }
     void setCpsAdViewHolderClass(std::optional<VLTViewClass<VLTAdViewHolder>> v) { cpsAdViewHolderClass_ = std::move(v); }
+    /// The article card class; nil: VLTFeedDefaultArticleViewHolder. An
+    /// article row is as tall as the card's sizeThatFits at the row's width.
+    const std::optional<VLTViewClass<VLTArticleViewHolder>>& articleViewHolderClass() const {
+        return articleViewHolderClass_;
+    }
+    void setArticleViewHolderClass(std::optional<VLTViewClass<VLTArticleViewHolder>> v) {
+        articleViewHolderClass_ = std::move(v);
+    }
 
     bool articlesEnabled() const { return articlesEnabled_; }
     void setArticlesEnabled(bool v) { articlesEnabled_ = v; }
@@ -118,6 +127,7 @@ private:
     std::optional<VLTViewClass<VLTFeedErrorView>> errorViewHolderClass_;
     std::optional<VLTViewClass<VLTAdViewHolder>> adViewHolderClass_;
     std::optional<VLTViewClass<VLTAdViewHolder>> cpsAdViewHolderClass_;
+    std::optional<VLTViewClass<VLTArticleViewHolder>> articleViewHolderClass_;
     bool articlesEnabled_ = false;
     bool autoLoadingEnabled_ = false;
     bool tabUiEnabled_ = false;

@@ -2,13 +2,17 @@
 #include "DemoLoop.h"
 #include "FeedDemo.h"
 
+#include "core/Models/VLTAd.h"
+#include "core/Models/VLTArticle.h"
 #include "feed/VLTFeedHandler.h"
 #include "feed/ViewController/VLTFeedViewController.h"
 #include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
 #include "platform/UI/Label.h"
+#include "platform/UI/TableView.h"
 #include "platform/UI/ViewController.h"
 #include "platform/UI/Window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,20 +23,41 @@ namespace {
 using ::demo::runUntil;
 using ::demo::yesNo;
 
-std::string rowKinds(const VLTFeedViewTypes& rows) {
-    std::string text;
-    for (const auto& row : rows) {
-        const char* kind = "?";
-        if (std::dynamic_pointer_cast<const VLTFeedViewTypeAd>(row)) kind = "ad";
-        else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCpsAd>(row)) kind = "shopping";
-        else if (std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(row)) kind = "article";
-        else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(row)) kind = "carousel";
-        else if (std::dynamic_pointer_cast<const VLTFeedViewTypeCategory>(row)) kind = "categories";
-        else if (std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(row)) kind = "load-more";
-        else if (std::dynamic_pointer_cast<const VLTFeedViewTypeError>(row)) kind = "empty";
-        text += (text.empty() ? "" : " ") + std::string(kind);
+// One line: the row's kind and, for a single ad or an article, its title.
+std::string describeRow(const std::shared_ptr<const VLTFeedViewType>& row) {
+    auto titled = [](const char* kind, const std::optional<std::string>& title) {
+        return std::string(kind) + " \"" + title.value_or("") + "\"";
+    };
+    if (auto ad = std::dynamic_pointer_cast<const VLTFeedViewTypeAd>(row)) return titled("ad", ad->ad->creative()->title());
+    if (auto ad = std::dynamic_pointer_cast<const VLTFeedViewTypeCpsAd>(row))
+        return titled("shopping", ad->ad->creative()->title());
+    if (auto article = std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(row))
+        return titled("article", article->article->creative()->title());
+    if (auto carousel = std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(row))
+        return "carousel \"" + carousel->title + "\", " + std::to_string(carousel->ads.size()) + " cards";
+    if (std::dynamic_pointer_cast<const VLTFeedViewTypeCategory>(row)) return "categories";
+    if (std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(row)) return "load-more";
+    if (std::dynamic_pointer_cast<const VLTFeedViewTypeError>(row)) return "empty";
+    return "?";
+}
+
+// Every row with the height its cell takes. Rows are measured when they come
+// into view, so the list is skimmed once (no time passes: nothing is counted
+// as seen) and put back where it was.
+void printRows(platform::Window& window, VLTFeedContainerViewController& page) {
+    auto table = page.scrollView();
+    const auto offset = table->contentOffset();
+    for (double y = 0; y < table->contentSize().height; y += table->bounds().height()) {
+        table->setContentOffset({0, y});
+        window.layoutIfNeeded();
     }
-    return text;
+    table->setContentOffset(offset);
+    window.layoutIfNeeded();
+    const auto& rows = page.viewTypes();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double height = table->rectForRow(platform::IndexPath{0, static_cast<int>(i)}).height();
+        std::printf("    %2zu %4.0f pt  %s\n", i, std::round(height), describeRow(rows[i]).c_str());
+    }
 }
 
 }  // namespace
@@ -69,7 +94,8 @@ bool runFeedRoad() {
     auto page = screen->feedViews().empty() ? nullptr : screen->feedViews().front();
     if (!page) return false;
     std::size_t first = page->viewTypes().size();
-    std::printf("  rows: %s\n", rowKinds(page->viewTypes()).c_str());
+    std::printf("  rows:\n");
+    printRows(*window, *page);
 
     // The reader scrolls to the end: the load-more row comes into view, the
     // impression tracker reports it and the next page comes.
@@ -84,6 +110,7 @@ bool runFeedRoad() {
         },
         10.0);
     std::printf("  next page by the load-more row: %s (%zu rows)\n", yesNo(paged), page->viewTypes().size());
+    printRows(*window, *page);
     screen->dismiss(false);
     runUntil([&] { return root->presentedViewController() == nullptr; }, 5.0);
     return preloaded && paged;

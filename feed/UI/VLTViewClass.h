@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Foundation/Geometry.h"
+#include "platform/UI/LayoutConstraint.h"
+#include "platform/UI/View.h"
 
 #include <functional>
 #include <memory>
@@ -38,6 +40,16 @@ public:
 
     /// A new view of the class with `frame`.
     std::shared_ptr<Base> create(platform::Rect frame) const { return factory_(frame); }
+    /// A new view of the class with `container`'s bounds (the zero rectangle
+    /// without a container), added to it and pinned to its four edges.
+    std::shared_ptr<Base> createPinned(const std::shared_ptr<platform::View>& container) const {
+        auto view = create(container ? container->bounds() : platform::Rect{});
+        if (!view || !container) return view;
+        container->addSubview(view);
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        platform::LayoutConstraint::pinEdges(view, container);
+        return view;
+    }
     std::type_index identity() const { return identity_; }
     double desiredHeight() const { return desiredHeight_; }
 

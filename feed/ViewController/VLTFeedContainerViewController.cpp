@@ -2,9 +2,11 @@
 
 #include "core/Lib/Resource/MivoColor.h"
 #include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
+#include "feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
 #include "feed/UI/Cell/VLTFeedAdViewCell.h"
+#include "feed/UI/Cell/VLTFeedArticleViewCell.h"
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
 #include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
@@ -19,9 +21,6 @@ using platform::TableViewCell;
 
 namespace {
 constexpr double kDefaultSeparatorHeight = 4;
-
-// Card kinds whose cells are not part of the kit show an empty row.
-constexpr const char* kCardIdentifiers[] = {"article"};
 }  // namespace
 
 std::shared_ptr<VLTFeedContainerViewController> VLTFeedContainerViewController::create(
@@ -77,7 +76,7 @@ void VLTFeedContainerViewController::viewDidLoad() {
     tableView_->registerCell<VLTSpotlightedAdsViewCell>("carousel");
     tableView_->registerCell<VLTFeedAdViewCell>("ad");
     tableView_->registerCell<VLTFeedCpsAdViewCell>("cpsAd");
-    for (const char* identifier : kCardIdentifiers) tableView_->registerCell<TableViewCell>(identifier);
+    tableView_->registerCell<VLTFeedArticleViewCell>("article");
     auto self = std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
     tableView_->setDataSource(self);
     tableView_->setDelegate(self);
@@ -144,8 +143,12 @@ std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableV
             adCell->setAd(ad->ad);
         }
         card = true;
-    } else if (std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(viewType)) {
+    } else if (auto article = std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(viewType)) {
         cell = tableView.dequeueReusableCell("article", indexPath);
+        if (auto articleCell = std::dynamic_pointer_cast<VLTFeedArticleViewCell>(cell)) {
+            articleCell->setViewHolderClass(articleViewHolderClass());
+            articleCell->setArticle(article->article);
+        }
         card = true;
     }
     if (!cell) cell = platform::ReusableCell::make<TableViewCell>();
@@ -161,6 +164,11 @@ VLTViewClass<VLTAdViewHolder> VLTFeedContainerViewController::adViewHolderClass(
 VLTViewClass<VLTAdViewHolder> VLTFeedContainerViewController::cpsAdViewHolderClass() const {
     if (config_ && config_->cpsAdViewHolderClass()) return *config_->cpsAdViewHolderClass();
     return VLTViewClass<VLTAdViewHolder>::of<VLTFeedDefaultCpsAdViewHolder>();
+}
+
+VLTViewClass<VLTArticleViewHolder> VLTFeedContainerViewController::articleViewHolderClass() const {
+    if (config_ && config_->articleViewHolderClass()) return *config_->articleViewHolderClass();
+    return VLTViewClass<VLTArticleViewHolder>::of<VLTFeedDefaultArticleViewHolder>();
 }
 
 void VLTFeedContainerViewController::configureSeparator(TableViewCell& cell, bool due) const {

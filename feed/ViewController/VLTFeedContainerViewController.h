@@ -34,10 +34,9 @@ public:
 /// load-more requests down to its view model. The rows shown are always the
 /// last array the view model published. Main thread only.
 ///
-/// Carousel rows show a strip of cards (product cards for shopping rows). Ad
-/// and product rows show cards of the configured holder classes (the
-/// defaults when none is set). Rows of a card kind whose cell class is not
-/// part of the kit show as empty rows of no height.
+/// Carousel rows show a strip of cards (product cards for shopping rows). Ad,
+/// product and article rows show cards of the configured holder classes (the
+/// defaults when none is set), each row as tall as its card answers.
 class VELOTRAFEED_EXPORT VLTFeedContainerViewController : public platform::ViewController,
                                                           public platform::TableViewDataSource,
                                                           public platform::TableViewDelegate,
@@ -91,6 +90,7 @@ private:
     /// The configured card classes, else the defaults.
     VLTViewClass<VLTAdViewHolder> adViewHolderClass() const;
     VLTViewClass<VLTAdViewHolder> cpsAdViewHolderClass() const;
+    VLTViewClass<VLTArticleViewHolder> articleViewHolderClass() const;
 
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedViewModelProtocol> viewModel_;

@@ -3,9 +3,11 @@
 #include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
 #include "core/Lib/Resource/MivoResource.h"
 #include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
+#include "feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
 #include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
 #include "feed/UI/Cell/VLTFeedAdViewCell.h"
+#include "feed/UI/Cell/VLTFeedArticleViewCell.h"
 #include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
@@ -13,11 +15,15 @@
 #include "platform/UI/ActivityIndicatorView.h"
 #include "platform/UI/ImageView.h"
 #include "platform/UI/Label.h"
+#include "native/Article/VLTArticlePresenter.h"
+#include "testing/ArticleTestSupport.h"
 #include "testing/FeedViewModelTestSupport.h"
 #include "testing/ScreenHarness.h"
+#include "testing/TestAccess.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +75,27 @@ std::shared_ptr<const VLTFeedViewType> articleRow(int id) {
     r->article = velotra::testing::makeArticle(id);
     return r;
 }
+
+// An article row of a full article: title, channel, picture proportions, source.
+std::shared_ptr<VLTFeedViewTypeArticle> fullArticleRow(int id, std::optional<std::string> title, double width,
+                                                        double height) {
+    Json creative = {{"width", width}, {"height", height}};
+    if (title) creative["title"] = *title;
+    auto r = std::make_shared<VLTFeedViewTypeArticle>();
+    r->article = std::make_shared<VLTArticle>(Json{{"id", id},
+                                                   {"source_url", "https://news.example/a/" + std::to_string(id)},
+                                                   {"channel", {{"name", "Daily"}}},
+                                                   {"creative", creative}});
+    return r;
+}
+
+// A host's article card: its own padding and height.
+class HostArticleCard : public VLTFeedDefaultArticleViewHolder {
+public:
+    using VLTFeedDefaultArticleViewHolder::VLTFeedDefaultArticleViewHolder;
+    double detailViewPadding() const override { return 12; }
+    Size sizeThatFits(Size size) const override { return Size{size.width, 150}; }
+};
 
 // A host's error view that changes its title alone.
 class TitledErrorView : public VLTFeedDefaultErrorView {
@@ -356,6 +383,134 @@ TEST_F(FeedPageTest, ErrorRowsShowTheConfiguredViewFillingThePage) {
         page->view()->removeFromSuperview();
         page->removeFromParent();
     }
+}
+
+// Article rows are as tall as their card at the row's width: the picture 16 in
+// with the creative's proportions (set by layout, the cell being new when it
+// rendered), the title 20 in from each side, 16 under the title.
+TEST_F(FeedPageTest, ArticleRowsTakeTheHeightOfTheirCardAtTheRowsWidth) {
+    struct Case {
+        double width;
+        std::optional<std::string> title;
+        double creativeWidth, creativeHeight;
+        double picture;
+    };
+    const Case cases[] = {
+        {375, "Rain tomorrow", 640, 360, 192},  // 343 x 360 / 640, truncated
+        {320, "A long title that the card has to wrap over two lines at this width", 300, 300, 288},
+        {375, std::nullopt, 0, 0, std::trunc(343 * VLTMediaViewAspectRatio)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto model = std::make_shared<ScriptedViewModel>();
+        model->rows.sendNext({fullArticleRow(1, c.title, c.creativeWidth, c.creativeHeight), adRow(2)});
+        auto page = VLTFeedContainerViewController::create(config, model, screen);
+        root->view()->addSubview(page->view());
+        page->view()->setFrame(Rect::make(0, 0, c.width, 812));
+        settle();
+        auto table = page->scrollView();
+        auto cell = std::dynamic_pointer_cast<VLTFeedArticleViewCell>(table->cellForRow(IndexPath{0, 0}));
+        ASSERT_NE(cell, nullptr);
+        auto card = std::dynamic_pointer_cast<VLTFeedDefaultArticleViewHolder>(cell->viewHolder());
+        ASSERT_NE(card, nullptr);
+        const double height = table->rectForRow(IndexPath{0, 0}).height();
+        EXPECT_EQ(card->frame(), Rect::make(0, 0, c.width, height));
+        EXPECT_EQ(card->imageView->frame(), Rect::make(16, 16, c.width - 32, c.picture));
+        EXPECT_EQ(card->imageView->layer()->cornerRadius, 8);
+        auto title = card->titleLabel->frame();
+        EXPECT_EQ(title.minX(), 20);
+        EXPECT_EQ(title.width(), c.width - 40);
+        EXPECT_EQ(height, title.maxY() + 16);
+        EXPECT_EQ(table->rectForRow(IndexPath{0, 1}).minY(), height);
+        page->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(FeedPageTest, ArticleRowsShowTheConfiguredCardClass) {
+    struct Case {
+        const char* name;
+        std::optional<VLTViewClass<VLTArticleViewHolder>> cardClass;
+        const char* shown;
+        double padding;
+    };
+    const Case cases[] = {
+        {"default", std::nullopt, "VLTFeedDefaultArticleViewHolder", 20},
+        {"host", VLTViewClass<VLTArticleViewHolder>::of<HostArticleCard>(), "HostArticleCard", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->setArticleViewHolderClass(c.cardClass);
+        auto model = std::make_shared<ScriptedViewModel>();
+        auto article = fullArticleRow(1, "Rain tomorrow", 640, 360);
+        model->rows.sendNext({article});
+        auto page = show(model);
+        auto cell = std::dynamic_pointer_cast<VLTFeedArticleViewCell>(page->scrollView()->cellForRow(IndexPath{0, 0}));
+        ASSERT_NE(cell, nullptr);
+        auto card = std::dynamic_pointer_cast<VLTFeedDefaultArticleViewHolder>(cell->viewHolder());
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(std::dynamic_pointer_cast<HostArticleCard>(card) != nullptr, c.cardClass.has_value()) << c.shown;
+        EXPECT_EQ(card->article(), article->article);
+        EXPECT_EQ(card->detailViewPaddingLeft->constant(), c.padding);
+        if (c.cardClass) {
+            EXPECT_EQ(page->scrollView()->rectForRow(IndexPath{0, 0}).height(), 150);
+        }
+        page->view()->removeFromSuperview();
+        page->removeFromParent();
+    }
+}
+
+// The card's article view is seen by the impression tracker, and a tap on its
+// title or picture in the list is a click through the article presenter.
+TEST_F(FeedPageTest, ATapOnAnArticleRowIsAClick) {
+    std::vector<std::string> journal;
+    auto interactor = std::make_shared<velotra::testing::FakeArticleInteractor>(journal);
+    auto model = std::make_shared<ScriptedViewModel>();
+    const VLTFeedViewTypes rows = {fullArticleRow(7, "Rain tomorrow", 640, 360)};
+    model->rows.sendNext(rows);
+    auto page = show(model);
+    auto cell = page->scrollView()->cellForRow(IndexPath{0, 0});
+    auto card = std::dynamic_pointer_cast<VLTFeedDefaultArticleViewHolder>(
+        std::static_pointer_cast<VLTFeedArticleViewCell>(cell)->viewHolder());
+    ASSERT_NE(card, nullptr);
+    velotra::testing::VLTArticleViewTestAccess::setPresenterMaker(
+        *card->articleView, [&](const std::shared_ptr<VLTArticle>& article,
+                                const std::shared_ptr<VLTArticleViewProtocol>& view) {
+            return VLTArticlePresenter::create(article, view, interactor);
+        });
+    model->rows.sendNext(rows);  // shown again: the same cell renders it with the recording presenter
+    settle();
+    ASSERT_EQ(page->scrollView()->cellForRow(IndexPath{0, 0}), cell);
+
+    advance(1.5);
+    ASSERT_TRUE(tap(card->titleLabel));
+    ASSERT_TRUE(tap(card->imageView));
+    EXPECT_EQ(journal, (std::vector<std::string>{"recordImpression", "recordClick", "open https://news.example/a/7",
+                                                 "recordClick", "open https://news.example/a/7"}));
+}
+
+// A cell given back to the pool shows the next article in its first card,
+// sized for that article; a later card class changes nothing.
+TEST_F(FeedPageTest, AReusedArticleCellShowsTheNextArticle) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({fullArticleRow(1, "Rain tomorrow", 640, 360)});
+    auto page = show(model);
+    auto table = page->scrollView();
+    auto cell = std::dynamic_pointer_cast<VLTFeedArticleViewCell>(table->cellForRow(IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    auto card = std::static_pointer_cast<VLTFeedDefaultArticleViewHolder>(cell->viewHolder());
+    const double first = table->rectForRow(IndexPath{0, 0}).height();
+
+    auto next = fullArticleRow(2, "Sun on Sunday", 300, 300);
+    model->rows.sendNext({next});
+    settle();
+    ASSERT_EQ(table->cellForRow(IndexPath{0, 0}), cell);
+    cell->setViewHolderClass(VLTViewClass<VLTArticleViewHolder>::of<HostArticleCard>());
+    EXPECT_EQ(cell->viewHolder(), card);
+    EXPECT_EQ(card->article(), next->article);
+    EXPECT_EQ(card->articleView->article(), next->article);
+    EXPECT_EQ(card->titleLabel->attributedText()->string(), "Sun on Sunday");
+    EXPECT_EQ(card->imageView->frame().height(), 343);
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).height(), first + 343 - 192);
 }
 
 TEST(FeedErrorViewCellTest, TheFirstClassStaysAndAssignedContentsReplaceTheDefaults) {

@@ -119,13 +119,7 @@ namespace {
 
 // The built-in layout is registered on first use, unless the host
 // registered its own under the same name first.
-void registerBuiltInLayout() {
-    static const bool registered = [] {
-        if (!VLTNibRegistry::hasNib(kNibName)) VLTNibRegistry::registerNib(kNibName, buildDefaultHolderLayout);
-        return true;
-    }();
-    (void)registered;
-}
+void registerBuiltInLayout() { VLTNibRegistry::registerIfAbsent(kNibName, buildDefaultHolderLayout); }
 
 std::string currentLocale() {
     auto device = platform::Services::device();

@@ -8,6 +8,7 @@
 #include "native/Utils/VLTViewLayout.h"
 #include "platform/Foundation/AttributedString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -20,14 +21,19 @@ using platform::LayoutConstraint;
 constexpr const char* kArticleNibName = "VLTDefaultArticleViewHolder";
 constexpr double kMargin = 10.0;
 constexpr double kIconSize = 20.0;
+constexpr double kTitleGap = 6.0;
 constexpr double kTitleLineSpacing = 5.0;
 
 }  // namespace
 
-// The default article card: the picture on top, a line with the channel's
-// icon, name and the time, and the title under it. Outlets are connected when
-// the owner is a default article holder.
 std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(platform::View& owner) {
+    return buildArticleCardLayout(owner, VLTArticleCardInsets{});
+}
+
+// The article card: the picture on top, a line with the channel's icon, name
+// and the time, and the title under it. Outlets are connected when the owner
+// is a default article holder.
+std::vector<std::shared_ptr<platform::View>> buildArticleCardLayout(platform::View& owner, VLTArticleCardInsets insets) {
     auto articleView = VLTArticleView::create();
     auto image = std::make_shared<platform::ImageView>();
     auto icon = std::make_shared<platform::ImageView>();
@@ -49,9 +55,9 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(pla
     auto paddingLeft = icon->leadingAnchor().constraintEqualTo(articleView->leadingAnchor(), 0);
     auto paddingRight = articleView->trailingAnchor().constraintEqualTo(title->trailingAnchor(), 0);
     LayoutConstraint::activate({
-        image->topAnchor().constraintEqualTo(articleView->topAnchor()),
-        image->leadingAnchor().constraintEqualTo(articleView->leadingAnchor()),
-        image->widthAnchor().constraintEqualTo(articleView->widthAnchor()),
+        image->topAnchor().constraintEqualTo(articleView->topAnchor(), insets.top),
+        image->leadingAnchor().constraintEqualTo(articleView->leadingAnchor(), insets.sides),
+        image->trailingAnchor().constraintEqualTo(articleView->trailingAnchor(), -insets.sides),
         imageHeight,
         icon->topAnchor().constraintEqualTo(image->bottomAnchor(), kMargin),
         paddingLeft,
@@ -61,7 +67,7 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(pla
         channel->centerYAnchor().constraintEqualTo(icon->centerYAnchor()),
         time->leadingAnchor().constraintEqualTo(channel->trailingAnchor(), 6),
         time->centerYAnchor().constraintEqualTo(icon->centerYAnchor()),
-        title->topAnchor().constraintEqualTo(icon->bottomAnchor(), 6),
+        title->topAnchor().constraintEqualTo(icon->bottomAnchor(), kTitleGap),
         title->leadingAnchor().constraintEqualTo(icon->leadingAnchor()),
         paddingRight,
     });
@@ -75,6 +81,7 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(pla
         holder->detailViewPaddingLeft = paddingLeft;
         holder->detailViewPaddingRight = paddingRight;
         holder->imageViewHeightConstraint = imageHeight;
+        holder->cardInsets = insets;
     }
     return {articleView};
 }
@@ -87,12 +94,7 @@ void VLTDefaultArticleViewHolder::initialize() {
 void VLTDefaultArticleViewHolder::loadFromNib() {
     // The built-in layout is registered on first use, unless the host
     // registered its own under the same name first.
-    static const bool registered = [] {
-        if (!VLTNibRegistry::hasNib(kArticleNibName))
-            VLTNibRegistry::registerNib(kArticleNibName, buildDefaultArticleHolderLayout);
-        return true;
-    }();
-    (void)registered;
+    VLTNibRegistry::registerIfAbsent(kArticleNibName, buildDefaultArticleHolderLayout);
     auto views = VLTNibRegistry::load(nibName(), *this);
     if (views.empty() || !views.front()) return;
     addSubview(views.front());
@@ -142,6 +144,30 @@ void VLTDefaultArticleViewHolder::renderArticle(const std::shared_ptr<VLTArticle
     if (detailViewPaddingLeft) detailViewPaddingLeft->setConstant(detailViewPadding());
     if (detailViewPaddingRight) detailViewPaddingRight->setConstant(detailViewPadding());
     setNeedsLayout();
+}
+
+platform::Size VLTDefaultArticleViewHolder::sizeThatFits(platform::Size size) const {
+    if (!cardInsets || !titleLabel) return VLTArticleViewHolder::sizeThatFits(size);
+    const auto& insets = *cardInsets;
+    const double pictureWidth = std::max(0.0, size.width - 2 * insets.sides);
+    double picture = imageHeight(pictureWidth, 0, 0);
+    if (const auto& shown = article()) picture = imageHeight(pictureWidth, shown->creative()->width(), shown->creative()->height());
+    const double titleWidth = std::max(0.0, size.width - 2 * detailViewPadding());
+    const double title = titleLabel->sizeThatFits(platform::Size{titleWidth, 0}).height;
+    return platform::Size{size.width,
+                          insets.top + picture + kMargin + kIconSize + kTitleGap + title + insets.bottom};
+}
+
+void VLTDefaultArticleViewHolder::layoutSubviews() {
+    VLTArticleViewHolder::layoutSubviews();
+    const auto& shown = article();
+    if (!shown || !imageView || !imageViewHeightConstraint) return;
+    const auto& creative = shown->creative();
+    const double height = imageHeight(imageView->frame().size.width, creative->width(), creative->height());
+    if (height == imageViewHeightConstraint->constant()) return;
+    imageViewHeightConstraint->setConstant(height);
+    setNeedsLayout();
+    layoutIfNeeded();
 }
 
 }  // namespace velotra

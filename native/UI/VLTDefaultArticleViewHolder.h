@@ -9,13 +9,26 @@
 #include "platform/UI/LayoutConstraint.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velotra {
 
+/// Where the built-in article layouts put the picture inside the card, and
+/// the room they leave under the title.
+struct VLTArticleCardInsets {
+    double top = 0;      ///< the picture below the card's top
+    double sides = 0;    ///< the picture in from the card's left and right
+    double bottom = 10;  ///< the card's bottom below the title
+};
+
 /// The built-in "VLTDefaultArticleViewHolder" layout (registered with VLTNibRegistry).
 std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(platform::View& owner);
+/// The same layout with the picture placed by `insets` (the feed's card uses
+/// it); it connects a default holder's outlets and its cardInsets.
+VELOTRANATIVE_EXPORT std::vector<std::shared_ptr<platform::View>> buildArticleCardLayout(platform::View& owner,
+                                                                                      VLTArticleCardInsets insets);
 
 /// A ready-made article card: an article view with the article's picture,
 /// its channel's icon and name, how long ago it was published and its title.
@@ -23,7 +36,9 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultArticleHolderLayout(pla
 ///
 /// The layout is loaded by name from VLTNibRegistry
 /// ("VLTDefaultArticleViewHolder" unless a subclass names another) and
-/// connects the outlets below. A subclass may override nibName(),
+/// connects the outlets below. The picture's height follows the creative's
+/// proportions at the width the picture is laid out at, also when the holder
+/// was rendered before it had its width (a new table cell). A subclass may override nibName(),
 /// detailViewPadding(), mediaViewCornerRadius() and renderArticle(); the
 /// holder reads them through those virtuals. The holder is not its article
 /// view's delegate: a host that wants the article view's reports sets one.
@@ -56,7 +71,18 @@ public:
     /// the creative has no usable width or the result is not finite.
     static double imageHeight(double viewWidth, double creativeWidth, double creativeHeight);
 
+    /// The width given, and the height the card needs at that width for the
+    /// article it shows (a table row's height). Measured for the built-in
+    /// layouts; a holder with a layout of its own answers this itself (else
+    /// its current size).
+    platform::Size sizeThatFits(platform::Size size) const override;
+    /// Sets the picture's height for the width it was laid out at, and lays out again when it changed.
+    void layoutSubviews() override;
+
     std::string className() const override { return "VLTDefaultArticleViewHolder"; }
+
+    /// The insets of the built-in layout that was loaded; none for a layout of the host's.
+    std::optional<VLTArticleCardInsets> cardInsets;
 
     // Outlets, connected by the layout.
     std::shared_ptr<VLTArticleView> articleView;

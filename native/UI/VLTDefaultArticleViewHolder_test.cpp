@@ -106,3 +106,20 @@ TEST_F(ArticleHolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
     EXPECT_EQ(host->detailViewPaddingRight->constant(), 12);
     EXPECT_EQ(host->imageView->layer()->cornerRadius, 8);
 }
+
+// A holder rendered before it has a width (a new table cell) still gets the
+// creative's proportions once it is laid out, and measures the height its
+// layout takes at a width.
+TEST_F(ArticleHolderTest, ThePictureFollowsTheWidthGivenAfterRenderingAndTheHeightFitsTheLayout) {
+    auto late = VLTArticleViewHolder::create<VLTDefaultArticleViewHolder>();
+    late->renderArticle(makeArticle({{"title", "Rain tomorrow"}, {"width", 640}, {"height", 360}}));
+    EXPECT_EQ(late->imageViewHeightConstraint->constant(), 0);  // no width yet
+    const double fitted = late->sizeThatFits(Size{320, 0}).height;
+
+    holder->removeFromSuperview();
+    root->view()->addSubview(late);
+    late->setFrame(Rect::make(0, 0, 320, fitted));
+    settle();
+    EXPECT_EQ(late->imageView->frame(), Rect::make(0, 0, 320, 180));
+    EXPECT_EQ(fitted, late->titleLabel->frame().maxY() + 10);
+}

@@ -27,6 +27,13 @@ void VLTNibRegistry::registerNib(const std::string& name, Builder builder) {
         r.builders.erase(name);
 }
 
+void VLTNibRegistry::registerIfAbsent(const std::string& name, Builder builder) {
+    if (!builder) return;
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.builders.emplace(name, std::move(builder));
+}
+
 bool VLTNibRegistry::hasNib(const std::string& name) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);

@@ -29,6 +29,9 @@ public:
     /// Registers the builder of `name`, replacing an earlier one; an empty
     /// builder removes the name.
     static void registerNib(const std::string& name, Builder builder);
+    /// Registers the builder of `name` unless one has that name already: the
+    /// kit's own layouts, which a host's layout of the same name replaces.
+    static void registerIfAbsent(const std::string& name, Builder builder);
     /// Whether a builder has that name.
     static bool hasNib(const std::string& name);
     /// The top-level views of `name` built for `owner`; none (and one log

@@ -1,7 +1,5 @@
 #include "feed/UI/Cell/VLTFeedAdViewCell.h"
 
-#include "platform/UI/LayoutConstraint.h"
-
 namespace velotra {
 
 void VLTFeedAdViewCell::initialize() { setBackgroundColor(platform::Color::clear()); }
@@ -9,12 +7,7 @@ void VLTFeedAdViewCell::initialize() { setBackgroundColor(platform::Color::clear
 void VLTFeedAdViewCell::setViewHolderClass(const VLTViewClass<VLTAdViewHolder>& viewHolderClass) {
     if (viewHolderClass_) return;
     viewHolderClass_ = viewHolderClass;
-    const auto& content = contentView();
-    viewHolder_ = viewHolderClass.create(content ? content->bounds() : platform::Rect{});
-    if (!viewHolder_ || !content) return;
-    content->addSubview(viewHolder_);
-    viewHolder_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    platform::LayoutConstraint::pinEdges(viewHolder_, content);
+    viewHolder_ = viewHolderClass.createPinned(contentView());
 }
 
 void VLTFeedAdViewCell::setAd(const std::shared_ptr<VLTAd>& ad) {
