@@ -65,7 +65,8 @@ void printRows(platform::Window& window, VLTFeedContainerViewController& page) {
 bool runFeedRoad() {
     std::printf("Feed\n");
     auto config = std::make_shared<VLTFeedConfig>("demo-unit");
-    config->setArticlesEnabled(true);
+    config->setTabUiEnabled(true);
+    config->setHomeTabEnabled(true);  // home, offers and shopping; articles on the home tab
     config->setAutoLoadingEnabled(true);
     VLTFeedHandler feed(config);
 
@@ -88,17 +89,27 @@ bool runFeedRoad() {
 
     if (auto header = std::dynamic_pointer_cast<VLTFeedDefaultHeaderView>(screen->headerView()))
         std::printf("  header: %s\n", header->titleLabel()->text().value_or("").c_str());
-    std::string tabs;
-    for (const auto& item : screen->tabBar()->items()) tabs += (tabs.empty() ? "" : ", ") + item->title();
-    std::printf("  tabs: %s\n", tabs.c_str());
-    auto page = screen->feedViews().empty() ? nullptr : screen->feedViews().front();
-    if (!page) return false;
-    std::size_t first = page->viewTypes().size();
-    std::printf("  rows:\n");
-    printRows(*window, *page);
+    const auto& items = screen->tabBar()->items();
+    const auto& pages = screen->feedViews();
+    if (pages.empty() || pages.size() != items.size()) return false;
 
-    // The reader scrolls to the end: the load-more row comes into view, the
-    // impression tracker reports it and the next page comes.
+    // Each tab in turn, as a tap on the tab bar chooses it; its rows are
+    // printed once its list has settled (the shopping tab asks for its
+    // categories first).
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        screen->tabBar()->setSelectedTabIndex(i);
+        runUntil([] { return false; }, 0.5);
+        window->layoutIfNeeded();
+        std::printf("  tab %s:\n", items[i]->title().c_str());
+        printRows(*window, *pages[i]);
+    }
+
+    // Back on the home tab the reader scrolls to the end: the load-more row
+    // comes into view, the impression tracker reports it and the next page
+    // of articles comes.
+    screen->tabBar()->setSelectedTabIndex(0);
+    auto page = pages.front();
+    const std::size_t first = page->viewTypes().size();
     auto table = page->scrollView();
     bool paged = runUntil(
         [&] {
@@ -109,7 +120,8 @@ bool runFeedRoad() {
             return page->viewTypes().size() > first;
         },
         10.0);
-    std::printf("  next page by the load-more row: %s (%zu rows)\n", yesNo(paged), page->viewTypes().size());
+    std::printf("  next page by the load-more row: %s\n", yesNo(paged));
+    std::printf("  tab %s:\n", items.front()->title().c_str());
     printRows(*window, *page);
     screen->dismiss(false);
     runUntil([&] { return root->presentedViewController() == nullptr; }, 5.0);

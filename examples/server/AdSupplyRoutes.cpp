@@ -54,12 +54,34 @@ const std::vector<Json>& allAds() {
     return ads;
 }
 
+// A few articles of the stand-in's own after the recorded ones, so that the
+// feed has more than one page of them: title, channel, picture size.
+Json standInArticle(int id, const char* title, const char* channel, int width, int height) {
+    const std::string number = std::to_string(id);
+    return Json{{"id", id},
+                {"source_url", "https://news.example/stories/" + number},
+                {"created_at", 1767220000 - id},
+                {"creative",
+                 {{"type", "NATIVE"},
+                  {"title", title},
+                  {"image_url", "https://cdn.velotra.example/a/" + number + "/cover.jpg"},
+                  {"width", width},
+                  {"height", height},
+                  {"landing_type", 1}}},
+                {"channel", {{"id", 400 + id % 10}, {"name", channel}}},
+                {"category", {{"id", "lifestyle"}, {"name", "Lifestyle"}}}};
+}
+
 const std::vector<Json>& allArticles() {
     static const std::vector<Json> articles = [] {
         std::vector<Json> out;
         const Json page = fixture("articles");
         if (page.contains("result") && page["result"].contains("articles"))
             for (const Json& article : page["result"]["articles"]) out.push_back(article);
+        out.push_back(standInArticle(90101, "A weekend of free museum days", "City Life", 1200, 675));
+        out.push_back(standInArticle(90102, "How to keep basil alive on a windowsill", "Green Thumb", 800, 800));
+        out.push_back(standInArticle(90103, "The night trains are back", "Travel Desk", 1080, 720));
+        out.push_back(standInArticle(90104, "Three stretches for desk workers", "Body & Mind", 640, 360));
         return out;
     }();
     return articles;
@@ -112,6 +134,30 @@ std::string articleClickUrl(const httplib::Request& req, const Json& article) {
            "&unit_device_token=__unit_device_token__&slot=__slot__&ts=__device_timestamp__&check=__check__";
 }
 
+// Article pages are short, whatever size the kit asks for, so that a demo
+// run pages through them.
+constexpr std::size_t kArticlePage = 3;
+
+// Whether the request's "revenue_types" (a JSON array of names, "-name"
+// for all but that type) let the ad through; every ad passes without it.
+bool revenueTypeAsked(const httplib::Request& req, const Json& ad) {
+    if (!req.has_param("revenue_types")) return true;
+    const Json asked = Json::parse(req.get_param_value("revenue_types"), nullptr, false);
+    if (!asked.is_array()) return true;
+    const std::string type = text(ad.value("revenue_type", Json()));
+    bool anyNamed = false, named = false;
+    for (const Json& entry : asked) {
+        const std::string name = text(entry);
+        if (!name.empty() && name[0] == '-') {
+            if (name.substr(1) == type) return false;
+        } else {
+            anyNamed = true;
+            named = named || name == type;
+        }
+    }
+    return !anyNamed || named;
+}
+
 // Landing stays as short as a demo run wants: every minimum stay in a served
 // item becomes kDemoStaySeconds.
 constexpr int kDemoStaySeconds = 2;
@@ -127,7 +173,9 @@ void shortenStays(Json& item) {
 void registerAdSupplyRoutes(httplib::Server& server) {
     server.Get("/api/v3/ads", [](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value("unit_id").empty()) return reply(res, 400, Json{{"error", "unit_id is required"}});
-        const auto& ads = allAds();
+        std::vector<Json> ads;
+        for (const Json& ad : allAds())
+            if (revenueTypeAsked(req, ad)) ads.push_back(ad);
         const auto [begin, end] = window(req, "cursor", ads.size());
         Json list = Json::array();
         for (std::size_t i = begin; i < end; ++i) {
@@ -155,7 +203,8 @@ void registerAdSupplyRoutes(httplib::Server& server) {
             if (categories == ",," || categories.find("," + category + ",") != std::string::npos)
                 articles.push_back(article);
         }
-        const auto [begin, end] = window(req, "query_key", articles.size());
+        auto [begin, end] = window(req, "query_key", articles.size());
+        end = std::min(end, begin + kArticlePage);
         Json list = Json::array();
         for (std::size_t i = begin; i < end; ++i) {
             Json article = articles[i];

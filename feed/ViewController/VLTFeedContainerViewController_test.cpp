@@ -12,6 +12,7 @@
 #include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
 #include "feed/UI/Cell/VLTFeedErrorViewCell.h"
 #include "feed/ViewModel/VLTFeedViewModelFactory.h"
+#include "platform/RunLoop/RunLoop.h"
 #include "platform/UI/ActivityIndicatorView.h"
 #include "platform/UI/ImageView.h"
 #include "platform/UI/Label.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velotra;
@@ -336,6 +338,30 @@ TEST_F(FeedPageTest, ChoicesArrowsAndScrollingAreRelayed) {
     EXPECT_EQ(screen->heard, (std::vector<std::string>{"shopping", "offers", "scrolled 30"}));
     page->scrollToTop();
     EXPECT_EQ(page->scrollView()->contentOffset(), (Point{0, 0}));
+}
+
+// New rows reach the table on the next main-queue turn, also when the view
+// model publishes them on another thread.
+TEST_F(FeedPageTest, NewRowsReloadTheTableAfterOneMainQueueTurn) {
+    for (bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "published on another thread" : "published on the main thread");
+        auto model = std::make_shared<ScriptedViewModel>();
+        model->rows.sendNext({adRow(1)});
+        auto page = show(model, true);
+        auto table = page->scrollView();
+        ASSERT_EQ(table->numberOfRows(0), 1);
+        const VLTFeedViewTypes next = {adRow(1), articleRow(2)};
+        if (elsewhere)
+            std::thread([&] { model->rows.sendNext(next); }).join();
+        else
+            model->rows.sendNext(next);
+        EXPECT_EQ(table->numberOfRows(0), 1);
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(table->numberOfRows(0), 2);
+        EXPECT_NE(table->cellForRow(IndexPath{0, 1}), nullptr);
+        page->view()->removeFromSuperview();
+        page->removeFromParent();
+    }
 }
 
 TEST_F(FeedPageTest, ErrorRowsShowTheConfiguredViewFillingThePage) {

@@ -6,6 +6,9 @@
 #include "feed/UI/Header/VLTFeedATTHeaderView.h"
 #include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
 #include "feed/VLTFeedHandler.h"
+#include "feed/ViewModel/VLTFeedHomeViewModel.h"
+#include "feed/ViewModel/VLTFeedOffersViewModel.h"
+#include "feed/ViewModel/VLTFeedShoppingViewModel.h"
 #include "platform/RunLoop/RunLoop.h"
 #include "platform/Services/Services.h"
 #include "platform/Services/TrackingAuthorization.h"
@@ -93,6 +96,20 @@ protected:
     std::unique_ptr<VLTFeedHandler> handler_;
 };
 
+// The kinds of the pages' view models, in tab order.
+std::string pageKinds(const VLTFeedViewController& screen) {
+    std::string kinds;
+    for (const auto& page : screen.feedViews()) {
+        const auto& model = page->viewModel();
+        const char* kind = std::dynamic_pointer_cast<VLTFeedHomeViewModel>(model)       ? "home"
+                           : std::dynamic_pointer_cast<VLTFeedOffersViewModel>(model)   ? "offers"
+                           : std::dynamic_pointer_cast<VLTFeedShoppingViewModel>(model) ? "shopping"
+                                                                                         : "?";
+        kinds += (kinds.empty() ? "" : " ") + std::string(kind);
+    }
+    return kinds;
+}
+
 }  // namespace
 
 TEST_F(FeedScreenTest, StackOfBarHeaderTabsAndPages) {
@@ -102,11 +119,12 @@ TEST_F(FeedScreenTest, StackOfBarHeaderTabsAndPages) {
         bool tabUi, home, presented;
         double configuredTopBar, topBar, tabBar;
         std::size_t pages;
+        const char* kinds;
     };
     const Case cases[] = {
-        {"presented, three tabs", true, true, true, 0, status + 44, 50, 3},
-        {"presented, own bar height", true, false, true, 60, status + 60, 50, 2},
-        {"in the root's view, tab UI off", false, false, false, 0, 0, 0, 1},
+        {"presented, three tabs", true, true, true, 0, status + 44, 50, 3, "home offers shopping"},
+        {"presented, own bar height", true, false, true, 60, status + 60, 50, 2, "offers shopping"},
+        {"in the root's view, tab UI off", false, false, false, 0, 0, 0, 1, "offers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +142,7 @@ TEST_F(FeedScreenTest, StackOfBarHeaderTabsAndPages) {
         EXPECT_EQ(screen->tabBar()->frame(), Rect::make(0, c.topBar + 50, 375, c.tabBar));
         ASSERT_EQ(screen->feedViews().size(), c.pages);
         EXPECT_EQ(screen->tabBar()->items().size(), c.pages);
+        EXPECT_EQ(pageKinds(*screen), c.kinds);
         auto pager = screen->feedPageViewController()->view()->frame();
         EXPECT_EQ(pager, Rect::make(0, c.topBar + 50 + c.tabBar, 375, 812 - (c.topBar + 50 + c.tabBar)));
         EXPECT_EQ(screen->titleLabel()->text(), "Velotra");
@@ -235,3 +254,72 @@ TEST_F(FeedScreenTest, AGrantedBannerRebuildsTheHeaderAndFetchesTheFirstPageOnce
     advance(1);
     EXPECT_EQ(ads_->calls.size(), 2u);
 }
+
+// The banner stands in for the header only when it is asked for, the header
+// class is the default one and permission is still needed.
+TEST_F(FeedScreenTest, TheHeaderChoice) {
+    using Status = TrackingAuthorizationStatus;
+    struct Case {
+        bool banner;
+        bool hostClass;
+        Status status;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, false, Status::NotDetermined, "default"}, {true, false, Status::NotDetermined, "banner"},
+        {true, false, Status::Denied, "banner"},          {true, false, Status::Authorized, "default"},
+        {true, true, Status::NotDetermined, "host"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.banner ? ", banner asked" : ""));
+        config_->setShouldShowAppTrackingTransparencyGuideBanner(c.banner);
+        config_->setHeaderViewClass(c.hostClass ? std::optional(VLTViewClass<VLTFeedHeaderView>::of<HostHeader>())
+                                                : std::nullopt);
+        tracking_->setStatus(c.status);
+        auto screen = makeScreen(false, false);
+        screen->view();
+        const auto& header = screen->headerView();
+        const char* shown = std::dynamic_pointer_cast<VLTFeedATTHeaderView>(header)       ? "banner"
+                            : std::dynamic_pointer_cast<VLTFeedDefaultHeaderView>(header) ? "default"
+                            : std::dynamic_pointer_cast<HostHeader>(header)               ? "host"
+                                                                                          : "?";
+        EXPECT_STREQ(shown, c.shown);
+        ads_->calls.clear();
+        articles_->calls.clear();
+    }
+}
+
+// Nothing outlives a released screen: its pages, their view models and its
+// own view model go with it, with rows and load-more rows shown and the
+// tracker having seen them. (The screen is shown as a child: a presenter
+// keeps every controller it presented in its history.)
+TEST_F(FeedScreenTest, AReleasedScreenTakesItsPagesAndViewModelsWithIt) {
+    config_->setAutoLoadingEnabled(true);
+    std::weak_ptr<VLTFeedViewController> weakScreen;
+    std::vector<std::weak_ptr<const void>> parts;
+    {
+        auto screen = makeScreen(true, true);
+        root->addChild(screen);
+        root->view()->addSubview(screen->view());
+        screen->view()->setFrame(root->view()->bounds());
+        settle();
+        answerFirstPage(5);
+        advance(0.5);
+        weakScreen = screen;
+        parts.push_back(screen->feedViewModel());
+        for (const auto& page : screen->feedViews()) {
+            parts.push_back(page);
+            parts.push_back(page->viewModel());
+        }
+        ASSERT_FALSE(screen->feedViews()[0]->viewTypes().empty());
+        screen->view()->removeFromSuperview();
+        screen->removeFromParent();
+    }
+    advance(1);
+    handler_.reset();
+    settle();
+    EXPECT_TRUE(weakScreen.expired());
+    ASSERT_EQ(parts.size(), 7u);
+    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_TRUE(parts[i].expired()) << i;
+}
+
