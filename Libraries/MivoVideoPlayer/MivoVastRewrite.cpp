@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -48,6 +49,35 @@ private:
     std::pair<std::size_t, std::size_t> found_{npos, npos};
 };
 
+// Drops the ranges that a left-to-right scan of `buffer` finds, moving what
+// is kept down in place. Everything moved lands before the scan's position,
+// so what the scan reads ahead is still the text as it was; one buffer serves
+// every step, with no new allocation and no second copy of the document.
+class InPlaceCut {
+public:
+    explicit InPlaceCut(std::string& buffer) : buffer_(buffer) {}
+    // Drops [from, to); `from` is at or after the end of the last range dropped.
+    void cut(std::size_t from, std::size_t to) {
+        keep(from);
+        kept_ = to;
+    }
+    // Keeps the rest and shortens the buffer to what was kept.
+    void finish() {
+        keep(buffer_.size());
+        buffer_.resize(write_);
+    }
+
+private:
+    void keep(std::size_t upTo) {
+        const std::size_t length = upTo - kept_;
+        if (write_ != kept_ && length > 0) std::memmove(buffer_.data() + write_, buffer_.data() + kept_, length);
+        write_ += length;
+    }
+    std::string& buffer_;
+    std::size_t kept_ = 0;   // where the text not yet kept or dropped starts
+    std::size_t write_ = 0;  // where the next kept byte goes
+};
+
 auto nextChar(std::string_view text, char c) {
     return Forward([text, c](std::size_t from) {
         const std::size_t at = text.find(c, from);
@@ -65,32 +95,31 @@ auto nextClose(std::string_view text, Close closeAt) {
     });
 }
 
-// Removes every element whose opening tag `openAt` matches at a `<` and whose
-// closing tag is the first one after it with no line break in between.
+// Removes every element of `text` (the whole of `buffer`) whose opening tag
+// `openAt` matches at a `<` and whose closing tag is the first one after it
+// with no line break in between.
 template <class Open, class Close>
-std::string removeOneLineElements(std::string_view text, Open openAt, Close closeAt) {
+void removeOneLineElements(std::string& buffer, std::string_view text, Open openAt, Close closeAt) {
     auto newline = nextChar(text, '\n');
     auto close = nextClose(text, closeAt);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t copied = 0;
+    InPlaceCut out(buffer);
     for (std::size_t p = text.find('<'); p != npos; p = text.find('<', p)) {
         const std::size_t contentStart = openAt(p);
         if (contentStart != npos) {
             const auto [closeStart, closeEnd] = close.at(contentStart);
             if (closeStart != npos && newline.at(contentStart).first > closeStart) {
-                out.append(text, copied, p - copied);
-                copied = p = closeEnd;
+                out.cut(p, closeEnd);
+                p = closeEnd;
                 continue;
             }
         }
         ++p;
     }
-    out.append(text, copied, npos);
-    return out;
+    out.finish();
 }
 
-std::string removeClickThroughs(std::string_view text) {
+void removeClickThroughs(std::string& buffer) {
+    const std::string_view text = buffer;
     auto closingBracket = nextChar(text, '>');
     auto openAt = [&](std::size_t p) {  // <\s*ClickThrough[^>]*>
         std::size_t i = expect(text, skipSpace(text, p + 1), "ClickThrough");
@@ -102,7 +131,7 @@ std::string removeClickThroughs(std::string_view text) {
         i = expect(text, i == npos ? npos : skipSpace(text, i), "ClickThrough");
         return expect(text, i == npos ? npos : skipSpace(text, i), ">");
     };
-    return removeOneLineElements(text, openAt, closeAt);
+    removeOneLineElements(buffer, text, openAt, closeAt);
 }
 
 // An optional quote, `body`, then the same quote: the position after it, else npos.
@@ -115,7 +144,8 @@ std::size_t quoted(std::string_view text, std::size_t i, Body body) {
     return i < text.size() && text[i] == quote ? i + 1 : npos;
 }
 
-std::string removeSkipTrackers(std::string_view text) {
+void removeSkipTrackers(std::string& buffer) {
+    const std::string_view text = buffer;
     auto openAt = [text](std::size_t p) {  // <\s*Tracking\s*event\s*=\s*(["']?)skip\1\s*>
         std::size_t i = expect(text, skipSpace(text, p + 1), "Tracking");
         i = expect(text, i == npos ? npos : skipSpace(text, i), "event");
@@ -129,7 +159,7 @@ std::string removeSkipTrackers(std::string_view text) {
         i = expect(text, i == npos ? npos : skipSpace(text, i), "Tracking");
         return expect(text, i == npos ? npos : skipSpace(text, i), ">");
     };
-    return removeOneLineElements(text, openAt, closeAt);
+    removeOneLineElements(buffer, text, openAt, closeAt);
 }
 
 // HH:MM:SS with an optional fraction: the position after it, else npos.
@@ -145,10 +175,9 @@ std::size_t timeAt(std::string_view text, std::size_t i) {
     return i;
 }
 
-std::string removeSkipOffsets(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t copied = 0;
+void removeSkipOffsets(std::string& buffer) {
+    const std::string_view text = buffer;
+    InPlaceCut out(buffer);
     for (std::size_t p = text.find("skipoffset"); p != npos; p = text.find("skipoffset", p)) {
         std::size_t i = expect(text, skipSpace(text, p + 10), "=");
         if (i != npos) i = quoted(text, skipSpace(text, i), [text](std::size_t j) { return timeAt(text, j); });
@@ -156,17 +185,22 @@ std::string removeSkipOffsets(std::string_view text) {
             ++p;
             continue;
         }
-        out.append(text, copied, p - copied);
-        copied = p = i;
+        out.cut(p, i);
+        p = i;
     }
-    out.append(text, copied, npos);
-    return out;
+    out.finish();
 }
 
 }  // namespace
 
 std::string removeUiRelatedTags(std::string_view document) {
-    return removeSkipTrackers(removeSkipOffsets(removeClickThroughs(document)));
+    // Each step reads what the one before it left, as three rewrites in a row
+    // would, all in the one copy of the document that is returned.
+    std::string buffer(document);
+    removeClickThroughs(buffer);
+    removeSkipOffsets(buffer);
+    removeSkipTrackers(buffer);
+    return buffer;
 }
 
 }  // namespace velotra::mivo_vast

@@ -45,6 +45,10 @@ TEST(MivoVastRewriteTest, RemovesClickThroughSkipOffsetAndSkipTrackingOnly) {
         {"multi-line skip tracking stays", "<Tracking event=\"skip\">\ns\n</Tracking>", "<Tracking event=\"skip\">\ns\n</Tracking>"},
         {"other events stay", "<Tracking event=\"skipped\">s</Tracking><Tracking offset=\"1\" event=\"skip\">s</Tracking>",
          "<Tracking event=\"skipped\">s</Tracking><Tracking offset=\"1\" event=\"skip\">s</Tracking>"},
+        {"each step reads what the one before left",
+         "<Linear skip<ClickThrough>a</ClickThrough>offset=\"00:00:05\"><Tracking event=\"sk<ClickThrough>b</ClickThrough>"
+         "ip\">s</Tracking>" + media + "</Linear>",
+         "<Linear >" + media + "</Linear>"},
         {"nothing to remove", "<VAST version=\"3.0\"/>", "<VAST version=\"3.0\"/>"},
         {"empty", "", ""},
     };
