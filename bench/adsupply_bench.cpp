@@ -9,28 +9,28 @@
 // registering ids made to collide in the standard string hash. The
 // last lines give the median ratios, that stall and the click-URL encodes per
 // second.
-#include "core/Ad/VLTAdLoader.h"
-#include "core/Ad/VLTAdPool.h"
-#include "core/Ad/VLTAdRequest.h"
-#include "core/Ad/VLTClickUrlEncoder.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Network/VLTHttpClient.h"
-#include "core/Velotra.h"
-#include "core/Utils/VLTJson.h"
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "testing/FakeDevice.h"
-#include "testing/HashCollisions.h"
-#include "testing/Fixtures.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Ad/VLTAdRequest.h>
+#include <velotra/core/Ad/VLTClickUrlEncoder.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/HashCollisions.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <algorithm>
 #include <chrono>

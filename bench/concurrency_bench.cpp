@@ -6,16 +6,16 @@
 // second, the median ratio (goal: at least 0.95) and the connections the
 // server accepted during each side's runs (goal: no more than in flight).
 // Not a Google Benchmark program: it measures throughput over fixed windows.
-#include "core/Network/VLTHttpClient.h"
-#include "core/Network/VLTParamsBuilder.h"
-#include "core/Network/VLTRequest.h"
-#include "core/Network/VLTRequestHeaders.h"
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/Log.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Network/VLTParamsBuilder.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/core/Network/VLTRequestHeaders.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <curl/curl.h>
 

@@ -1,13 +1,13 @@
 // Recomputing the home and offers rows after a publication of the feed's
 // list: 10,000 items against 1,000, per item. The rows cost grows linearly
 // when the ratio line stays near 1 (goal: at most 1.5).
-#include "feed/Data/VLTFeedItemRepositoryImpl.h"
-#include "feed/ViewModel/VLTFeedHomeViewModel.h"
-#include "feed/ViewModel/VLTFeedOffersViewModel.h"
+#include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
+#include <velotra/feed/ViewModel/VLTFeedHomeViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedOffersViewModel.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <cstdio>
 #include <memory>

@@ -2,13 +2,13 @@
 // window, each against the bare visibility test of the same views (what a
 // tick cannot avoid). Goals: the tick costs at most 1.5x the bare tests, and
 // its cost per view at 1,000 views stays within 1.5x of that at 100.
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Window.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <memory>
 #include <vector>

@@ -13,20 +13,20 @@
 // The databases live on a memory-backed folder (/dev/shm) when there is one,
 // so that the disk's fsync does not hide the kit's own cost; the first line
 // says which folder was used. Goal for saves: at most 1.3.
-#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "core/Lib/Insight/MivoInsight.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "core/Lib/Insight/MivoInsightProvider.h"
-#include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
-#include "core/Lib/Insight/Network/QuorelleServiceApi.h"
-#include "platform/Foundation/Log.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
+#include <velotra/core/Lib/Insight/MivoInsight.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/core/Lib/Insight/MivoInsightProvider.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 #include <sqlite3.h>
 
 #include <algorithm>

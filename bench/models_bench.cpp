@@ -2,14 +2,14 @@
 // reply reader (depth check, parse, null removal) as a real reply goes,
 // against parsing the same text alone; the last line gives the median ratio
 // of the two (goal: at most 2).
-#include "core/Models/VLTAd.h"
-#include "core/Network/VLTHttpClient.h"
-#include "core/Utils/VLTJson.h"
-#include "testing/Fixtures.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/testing/Fixtures.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <cstdio>
 #include <unistd.h>

@@ -10,19 +10,19 @@
 // merges the caller's parameters into defaults encoded beforehand). Thread
 // hand-offs make the figures sensitive to machine load and to the processors
 // the threads land on: run on an otherwise idle machine.
-#include "core/Network/VLTParamsBuilder.h"
-#include "core/Network/VLTRequest.h"
-#include "core/Network/VLTRequestHeaders.h"
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/Log.h"
-#include "testing/Fixtures.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Network/VLTParamsBuilder.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/core/Network/VLTRequestHeaders.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 #include <curl/curl.h>
 
 #include <cstdio>

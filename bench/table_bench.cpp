@@ -6,11 +6,11 @@
 // The same with automatic row heights, where every row is measured when it is
 // first shown and the rows below it move: 100,000 rows against 1,000, per
 // scroll step (goal: at most 1.5).
-#include "platform/UI/TableView.h"
+#include <velotra/platform/UI/TableView.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <map>
 #include <memory>

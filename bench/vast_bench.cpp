@@ -2,13 +2,13 @@
 // server that minifies sends for a long pod of creatives) against reading
 // the same document with pugixml, as the ad player then does; the last line
 // gives the median ratio of the two (goal: at most 1).
-#include "Libraries/MivoVideoPlayer/MivoVastRewrite.h"
-#include "testing/Fixtures.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
+#include <velotra/testing/Fixtures.h>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 
 #include <string>
 

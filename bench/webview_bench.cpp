@@ -2,15 +2,15 @@
 // loopback server until it finished, against raw libcurl fetching the same
 // page on one reused easy handle into a buffer kept between transfers. The
 // last line gives the median ratio (goal: within 2x).
-#include "platform/Foundation/Log.h"
-#include "platform/Web/HTTPWebEngine.h"
-#include "platform/Web/WebView.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/Web/HTTPWebEngine.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <benchmark/benchmark.h>
 
-#include "bench/RatioReporter.h"
+#include <velotra/bench/RatioReporter.h>
 #include <curl/curl.h>
 
 #include <string>

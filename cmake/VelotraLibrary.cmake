@@ -7,16 +7,23 @@
 # test-support library, the benchmarks and the demo link, so that they reach
 # the kit's internals without the shipped library exporting them. A library
 # named in LINKS is taken as its static variant by the static variant.
-# Each library gets its own export macro header, <target>Export.h, generated
-# into the build tree: VELOTRA<NAME>_EXPORT, e.g. VELOTRA_EXPORT for Velotra
-# and VELOTRAPLATFORM_EXPORT for VelotraPlatform.
+# Each library gets its own export macro header, <velotra/<target>Export.h>,
+# generated into the build tree: VELOTRA<NAME>_EXPORT, e.g. VELOTRA_EXPORT for
+# Velotra and VELOTRAPLATFORM_EXPORT for VelotraPlatform.
+#
+# Every include of the kit's own headers names the kit, as a host's does:
+# <velotra/core/Velotra.h>, <velotra/VelotraExport.h>. The build tree's
+# <build>/include/velotra/ links to each top-level source folder and holds the
+# generated export headers; <build>/include is the only include folder of the
+# kit, so an include that does not name the kit fails to compile
+# (scripts/rewrite-includes.sh turns the old form into this one).
 #
 # The export rule: a shipped library exports its public API and nothing else.
 #   - A class or function gets the export macro only when its header is
 #     listed in cmake/public-headers/<target>.txt. The configure step refuses
 #     an export macro in any other header of the library.
-#   - A new class a host uses: list its header (and every header it includes
-#     with quotes that is not listed yet), then add the macro.
+#   - A new class a host uses: list its header (and every header of the kit
+#     it includes that is not listed yet), then add the macro.
 #   - A new internal class: no macro, no listing; its tests reach it through
 #     the static variant.
 #   - A class another library of the kit uses crosses the shared libraries'
@@ -28,6 +35,48 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set_property(GLOBAL PROPERTY VELOTRA_LIBRARIES "")
+
+# Makes <build>/include/velotra/: a link to each top-level folder of the
+# sources (build trees and hidden folders aside) and, beside them, the
+# generated export headers. A folder added later is linked when the build
+# configures again, which the glob's CONFIGURE_DEPENDS sees to.
+function(velotra_include_tree)
+  set(tree "${PROJECT_BINARY_DIR}/include/velotra")
+  file(MAKE_DIRECTORY "${tree}")
+  # Export headers that builds before the velotra/ folder generated.
+  file(GLOB stale "${PROJECT_BINARY_DIR}/include/*Export.h")
+  if(stale)
+    file(REMOVE ${stale})
+  endif()
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+    "${PROJECT_SOURCE_DIR}/*")
+  set(folders "")
+  foreach(child IN LISTS children)
+    set(path "${PROJECT_SOURCE_DIR}/${child}")
+    if(IS_DIRECTORY "${path}" AND NOT child MATCHES "^\\."
+       AND NOT path STREQUAL PROJECT_BINARY_DIR
+       AND NOT EXISTS "${path}/CMakeCache.txt" AND NOT EXISTS "${path}/CMakeFiles")
+      list(APPEND folders "${child}")
+    endif()
+  endforeach()
+  file(GLOB links LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
+  foreach(link IN LISTS links)
+    if(IS_SYMLINK "${tree}/${link}" AND NOT link IN_LIST folders)
+      file(REMOVE "${tree}/${link}")
+    endif()
+  endforeach()
+  foreach(folder IN LISTS folders)
+    set(link "${tree}/${folder}")
+    if(IS_SYMLINK "${link}")
+      file(READ_SYMLINK "${link}" points_to)
+      if(points_to STREQUAL "${PROJECT_SOURCE_DIR}/${folder}")
+        continue()
+      endif()
+    endif()
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${link}" SYMBOLIC)
+  endforeach()
+endfunction()
+velotra_include_tree()
 
 # velotra_precompile(<target> <headers...>): with VELOTRA_PCH, the target
 # compiles the given heavy headers (and the standard ones every file uses) once
@@ -98,12 +147,11 @@ function(velotra_library target)
   string(TOUPPER ${target} upper)
   generate_export_header(${target}
     BASE_NAME ${upper}
-    EXPORT_FILE_NAME "${CMAKE_CURRENT_BINARY_DIR}/include/${target}Export.h")
+    EXPORT_FILE_NAME "${PROJECT_BINARY_DIR}/include/velotra/${target}Export.h")
   foreach(variant IN ITEMS ${target}_objects ${target} ${target}_static)
     target_include_directories(${variant} PUBLIC
-      "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>"
-      "$<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}/include>"
-      "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/velotra>")
+      "$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>"
+      "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
   endforeach()
   set_property(GLOBAL APPEND PROPERTY VELOTRA_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY VELOTRA_TESTS_${target} "${tests}")
@@ -161,7 +209,7 @@ endfunction()
 
 # Installs every library, its public headers and export header, the resources
 # and the CMake package (find_package(Velotra); targets Velotra::<library>).
-# Refuses to configure when a public header includes (with quotes) a header
+# Refuses to configure when a public header includes a header of the kit
 # that no public list holds, so the installed tree always compiles.
 function(velotra_install)
   get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
@@ -173,7 +221,7 @@ function(velotra_install)
       install(FILES "${PROJECT_SOURCE_DIR}/${header}"
               DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra/${dir}" COMPONENT development)
     endforeach()
-    install(FILES "${CMAKE_CURRENT_BINARY_DIR}/include/${lib}Export.h"
+    install(FILES "${PROJECT_BINARY_DIR}/include/velotra/${lib}Export.h"
             DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra" COMPONENT development)
   endforeach()
   install(TARGETS ${libs} EXPORT VelotraTargets
@@ -234,29 +282,35 @@ function(velotra_add_test_program name lib)
   endif()
 endfunction()
 
-# Refuses to configure when one of the given files includes (with quotes) a
-# header that is not in a library's public list: a public header, or a host's
-# source that must build against the installed kit alone. With LOCAL, a
-# header beside the file (the host's own) is allowed too.
+# Refuses to configure when one of the given files includes a header of the
+# kit that is not in a library's public list (or an export header), or
+# includes a header with quotes: a public header, or a host's source that must
+# build against the installed kit alone. With LOCAL, a quoted include of a
+# header beside the file (the host's own) is allowed.
 function(velotra_check_public_includes)
   cmake_parse_arguments(arg "LOCAL" "" "" ${ARGN})
   get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
   set(all_public "")
   foreach(lib IN LISTS libs)
     get_property(headers GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${lib})
-    list(APPEND all_public ${headers})
+    list(APPEND all_public ${headers} "${lib}Export.h")
   endforeach()
   foreach(file IN LISTS arg_UNPARSED_ARGUMENTS)
     get_filename_component(dir "${file}" DIRECTORY)
-    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
-      if(included IN_LIST all_public OR (arg_LOCAL AND EXISTS "${dir}/${included}"))
-        continue()
+      if(line MATCHES "^[^\"<]*<velotra/([^>]+)>")
+        if(NOT CMAKE_MATCH_1 IN_LIST all_public)
+          message(FATAL_ERROR "${shown} includes <velotra/${CMAKE_MATCH_1}>, which is not public: "
+                              "add it to cmake/public-headers/<its library>.txt or include it only in sources")
+        endif()
+      elseif(line MATCHES "^[^\"<]*\"([^\"]+)\"")
+        if(NOT (arg_LOCAL AND EXISTS "${dir}/${CMAKE_MATCH_1}"))
+          message(FATAL_ERROR "${shown} includes \"${CMAKE_MATCH_1}\" with quotes: "
+                              "the kit's headers are included as <velotra/...>")
+        endif()
       endif()
-      file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
-      message(FATAL_ERROR "${shown} includes ${included}, which is not public: "
-                          "add it to cmake/public-headers/<its library>.txt or include it only in sources")
     endforeach()
   endforeach()
 endfunction()

@@ -1,4 +1,4 @@
-#include "core/VLTConfig.h"
+#include <velotra/core/VLTConfig.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
-#include "core/VLTConstants.h"
+#include <velotra/core/VLTConstants.h>
 
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
 #include <array>
 #include <cstddef>

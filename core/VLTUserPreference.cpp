@@ -1,4 +1,4 @@
-#include "core/VLTUserPreference.h"
+#include <velotra/core/VLTUserPreference.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
-#include "core/Velotra.h"
+#include <velotra/core/Velotra.h>
 
-#include "core/Launcher/VLTDefaultLauncher.h"
-#include "core/Network/VLTRequestHooks.h"
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Launcher/VLTDefaultLauncher.h>
+#include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <utility>
 

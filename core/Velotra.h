@@ -1,16 +1,16 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Launcher/VLTLauncher.h"
-#include "core/VLTConfig.h"
-#include "core/VLTUserPreference.h"
+#include <velotra/core/Launcher/VLTLauncher.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/VLTUserPreference.h>
 
 // Session and points
-#include "core/BridgePoint/VLTBridgePointConfig.h"
-#include "core/Lib/Point/VLTPointConfig.h"
-#include "core/Models/VLTUserProfile.h"
-#include "platform/Foundation/Error.h"
+#include <velotra/core/BridgePoint/VLTBridgePointConfig.h>
+#include <velotra/core/Lib/Point/VLTPointConfig.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/platform/Foundation/Error.h>
 
 #include <cstdint>
 #include <functional>

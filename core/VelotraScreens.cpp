@@ -1,8 +1,8 @@
 // The facade's screens: the points dialog and the inquiry page.
-#include "core/Velotra.h"
+#include <velotra/core/Velotra.h>
 
-#include "core/BridgePoint/VLTBridgePointViewController.h"
-#include "core/Inquiry/VLTInquiryHandler.h"
+#include <velotra/core/BridgePoint/VLTBridgePointViewController.h>
+#include <velotra/core/Inquiry/VLTInquiryHandler.h>
 
 namespace velotra {
 

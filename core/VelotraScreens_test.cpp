@@ -1,14 +1,14 @@
-#include "core/Velotra.h"
+#include <velotra/core/Velotra.h>
 
-#include "core/BridgePoint/VLTBridgePointViewController.h"
-#include "core/BridgePoint/VLTRewardCollectionView.h"
-#include "platform/UI/ActivityIndicatorView.h"
-#include "platform/UI/Label.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ScreenHarness.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/BridgePoint/VLTBridgePointViewController.h>
+#include <velotra/core/BridgePoint/VLTRewardCollectionView.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

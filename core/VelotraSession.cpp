@@ -1,13 +1,13 @@
 // The facade's user-profile road and point queries.
-#include "core/Velotra.h"
+#include <velotra/core/Velotra.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Foundation/Archive.h"
-#include "platform/Services/KeyValueStore.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/Services/TrackingAuthorization.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Foundation/Archive.h>
+#include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/Services/TrackingAuthorization.h>
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "core/Velotra.h"
+#include <velotra/core/Velotra.h>
 
-#include "core/DependencyInjection/VLTServiceUrlProvider.h"
-#include "core/Launcher/VLTDefaultLauncher.h"
-#include "core/Utils/VLTLog.h"
-#include "core/VLTConstants.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VLTServiceUrlProvider.h>
+#include <velotra/core/Launcher/VLTDefaultLauncher.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

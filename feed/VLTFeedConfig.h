@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Cell/VLTFeedErrorView.h"
-#include "feed/UI/Header/VLTFeedHeaderView.h"
-#include "feed/UI/VLTViewClass.h"
-#include "native/UI/VLTAdViewHolder.h"
-#include "native/UI/VLTArticleViewHolder.h"
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Font.h"
-#include "platform/UI/Image.h"
+#include <velotra/feed/UI/Cell/VLTFeedErrorView.h>
+#include <velotra/feed/UI/Header/VLTFeedHeaderView.h>
+#include <velotra/feed/UI/VLTViewClass.h>
+#include <velotra/native/UI/VLTAdViewHolder.h>
+#include <velotra/native/UI/VLTArticleViewHolder.h>
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Font.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 #include <optional>

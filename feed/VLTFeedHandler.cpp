@@ -1,8 +1,8 @@
-#include "feed/VLTFeedHandler.h"
+#include <velotra/feed/VLTFeedHandler.h>
 
-#include "feed/ViewController/VLTFeedViewController.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Window.h"
+#include <velotra/feed/ViewController/VLTFeedViewController.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Window.h>
 
 namespace velotra {
 

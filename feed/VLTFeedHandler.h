@@ -1,14 +1,14 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "core/Network/VLTError.h"
-#include "feed/DI/VLTFeedProvider.h"
-#include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
-#include "feed/Domain/VLTFeedGetAdsCountUseCase.h"
-#include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
-#include "feed/VLTFeedConfig.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/feed/DI/VLTFeedProvider.h>
+#include <velotra/feed/Domain/VLTFeedFetchItemUseCaseProtocol.h>
+#include <velotra/feed/Domain/VLTFeedGetAdsCountUseCase.h>
+#include <velotra/feed/Domain/VLTFeedGetAvailableRewardUseCase.h>
+#include <velotra/feed/VLTFeedConfig.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <cstdint>
 #include <functional>

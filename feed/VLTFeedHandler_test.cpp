@@ -1,16 +1,16 @@
 // The handler, its provider and the screen's view model over a real
 // repository with request objects that the tests answer.
-#include "feed/VLTFeedHandler.h"
-#include "feed/ViewController/VLTFeedViewController.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/feed/VLTFeedHandler.h>
+#include <velotra/feed/ViewController/VLTFeedViewController.h>
+#include <velotra/testing/ScreenHarness.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
-#include "testing/FeedTestSupport.h"
-#include "feed/ViewModel/VLTFeedViewModel.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "testing/FakeDevice.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/FeedTestSupport.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModel.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

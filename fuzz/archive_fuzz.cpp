@@ -1,7 +1,7 @@
 // Any bytes, read as a keyed archive, give a dictionary or a clean refusal
 // without a crash, a leak or undefined behaviour; a dictionary read back
 // encodes again to an archive that decodes to the same dictionary.
-#include "platform/Foundation/Archive.h"
+#include <velotra/platform/Foundation/Archive.h>
 
 #include <cstddef>
 #include <cstdint>

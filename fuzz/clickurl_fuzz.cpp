@@ -6,11 +6,11 @@
 //    "__check__" any more;
 //  - a value encoded for the query decodes back to itself;
 //  - the checksum of any text is 32 lower-case hex digits.
-#include "core/Ad/VLTClickUrlEncoder.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/Utils/VLTStringExtra.h"
-#include "platform/Foundation/URL.h"
+#include <velotra/core/Ad/VLTClickUrlEncoder.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/Utils/VLTStringExtra.h>
+#include <velotra/platform/Foundation/URL.h>
 
 #include <cstddef>
 #include <cstdint>

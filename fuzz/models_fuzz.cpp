@@ -1,10 +1,10 @@
 // Any bytes, read as an "ads" reply, a "content/articles" reply and a video
 // metadata reply, become models without a crash, a leak or undefined
 // behaviour; every derived value is computed once as well.
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Models/VLTVideoAdMetadata.h"
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Models/VLTVideoAdMetadata.h>
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 //    any of the names it looks for comes back unchanged;
 //  - a document the reader accepts has a media file with a URL and a
 //    duration of 0 or more.
-#include "Libraries/MivoVideoPlayer/MivoVastRewrite.h"
-#include "platform/Media/VastReader.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
+#include <velotra/platform/Media/VastReader.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "interstitial/VLTInterstitialAdHandler.h"
+#include <velotra/interstitial/VLTInterstitialAdHandler.h>
 
-#include "core/Ad/VLTAdLoader.h"
-#include "core/Utils/VLTLog.h"
-#include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 #include <string>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <VelotraInterstitialExport.h>
+#include <velotra/VelotraInterstitialExport.h>
 
-#include "core/Models/VLTAd.h"
-#include "core/Network/VLTError.h"
-#include "interstitial/VLTInterstitialConfig.h"
-#include "interstitial/ViewController/VLTInterstitialViewControllerDelegate.h"
-#include "platform/UI/PresentationController.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/interstitial/VLTInterstitialConfig.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialViewControllerDelegate.h>
+#include <velotra/platform/UI/PresentationController.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <cstdint>
 #include <functional>

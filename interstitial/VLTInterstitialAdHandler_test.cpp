@@ -1,11 +1,11 @@
-#include "interstitial/VLTInterstitialAdHandler.h"
+#include <velotra/interstitial/VLTInterstitialAdHandler.h>
 
-#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
-#include "native/Fullscreen/VLTFullscreenTransition.h"
-#include "testing/FeedTestSupport.h"
-#include "testing/InterstitialTestSupport.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestAccess.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialBottomSheetViewController.h>
+#include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
+#include <velotra/testing/FeedTestSupport.h>
+#include <velotra/testing/InterstitialTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "native/Config/VLTStateValue.h"
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Image.h"
+#include <velotra/native/Config/VLTStateValue.h>
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <cstdint>
 #include <memory>

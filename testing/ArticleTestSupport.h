@@ -1,8 +1,8 @@
 #pragma once
 // Test support of the article views (tests only).
 
-#include "core/Models/VLTArticle.h"
-#include "native/Article/VLTArticleInteractorProtocol.h"
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/native/Article/VLTArticleInteractorProtocol.h>
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 // Test support of the in-app browser (tests only).
 
-#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "testing/FakeDevice.h"
+#include <velotra/testing/FakeDevice.h>
 
-#include "platform/Services/Services.h"
+#include <velotra/platform/Services/Services.h>
 
 namespace velotra::testing {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Services/Bundles.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Reachability.h"
-#include "platform/Services/Telephony.h"
+#include <velotra/platform/Services/Bundles.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Reachability.h>
+#include <velotra/platform/Services/Telephony.h>
 
 #include <memory>
 

@@ -3,15 +3,15 @@
 // Test support of the feed library (tests only): request objects that record
 // their calls and keep the callbacks for the test to answer, and small models.
 
-#include "core/Ad/VLTAdRequestProtocol.h"
-#include "core/Article/VLTArticleRequestProtocol.h"
-#include "core/Lib/Unit/MivoUnitServiceApi.h"
-#include "core/Lib/Unit/MivoUnitUseCase.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Unit/VLTUnitManager.h"
-#include "feed/Data/VLTFeedItem.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/core/Ad/VLTAdRequestProtocol.h>
+#include <velotra/core/Article/VLTArticleRequestProtocol.h>
+#include <velotra/core/Lib/Unit/MivoUnitServiceApi.h>
+#include <velotra/core/Lib/Unit/MivoUnitUseCase.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Unit/VLTUnitManager.h>
+#include <velotra/feed/Data/VLTFeedItem.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <cstdint>
 #include <memory>

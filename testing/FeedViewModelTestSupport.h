@@ -3,13 +3,13 @@
 // Test support of the feed's view models (tests only): a repository and a
 // category source that the tests drive, and rows as text.
 
-#include "Lib/Ad/Domain/MivoCpsCategoryRepository.h"
-#include "feed/Domain/VLTFeedItemRepository.h"
-#include "testing/FeedTestSupport.h"
-#include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/Lib/Ad/Domain/MivoCpsCategoryRepository.h>
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
+#include <velotra/testing/FeedTestSupport.h>
+#include <velotra/feed/ViewModel/VLTFeedViewType.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <memory>
 #include <optional>

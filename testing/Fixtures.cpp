@@ -1,4 +1,4 @@
-#include "testing/Fixtures.h"
+#include <velotra/testing/Fixtures.h>
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <filesystem>
 #include <string>

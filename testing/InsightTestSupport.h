@@ -3,9 +3,9 @@
 // Test support of the analytics module: scriptable stand-ins for its two
 // services and a fast way to fill the event table. Included by tests only.
 
-#include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h"
-#include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDaoImpl.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

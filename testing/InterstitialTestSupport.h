@@ -3,10 +3,10 @@
 // Test support of the interstitial library (tests only): the handler's test
 // access and a screen factory that records what it makes.
 
-#include "core/Ad/VLTAdLoader.h"
-#include "interstitial/VLTInterstitialAdHandler.h"
-#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
-#include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/interstitial/VLTInterstitialAdHandler.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "testing/LoopbackServer.h"
+#include <velotra/testing/LoopbackServer.h>
 
-#include "platform/Foundation/AsciiCase.h"
+#include <velotra/platform/Foundation/AsciiCase.h>
 
 #include <httplib.h>
 

@@ -1,6 +1,6 @@
 // The test server the network tests run against: it must stop promptly with
 // connections open, and touch no descriptor it does not own while it stops.
-#include "testing/LoopbackServer.h"
+#include <velotra/testing/LoopbackServer.h>
 
 #include <httplib.h>
 

@@ -1,8 +1,8 @@
-#include "testing/MediaTestSupport.h"
+#include <velotra/testing/MediaTestSupport.h>
 
-#include "platform/Media/MediaPlayer.h"
-#include "platform/Media/VastAdsManager.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/Media/MediaPlayer.h>
+#include <velotra/platform/Media/VastAdsManager.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra::testing {
 

@@ -2,9 +2,9 @@
 
 // Scripted back ends of the media player and the VAST ads manager (tests only).
 
-#include "platform/Foundation/Error.h"
-#include "platform/Media/MediaEngine.h"
-#include "platform/Media/VastAdEngine.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Media/MediaEngine.h>
+#include <velotra/platform/Media/VastAdEngine.h>
 
 #include <map>
 #include <memory>

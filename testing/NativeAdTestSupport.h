@@ -1,9 +1,9 @@
 #pragma once
 // Test support of the native ad views (tests only).
 
-#include "core/Models/VLTAd.h"
-#include "native/Ad/VLTNativeAdInteractorProtocol.h"
-#include "platform/UI/View.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Ad/VLTNativeAdInteractorProtocol.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 
 // Test support of the points screens (tests only).
 
-#include "core/Lib/Point/MivoPointRepository.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Point/MivoPointRepository.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
-#include "testing/ScreenHarness.h"
+#include <velotra/testing/ScreenHarness.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/AlertController.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
-#include "platform/Web/WebEngine.h"
-#include "testing/TestAccess.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/AlertController.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebEngine.h>
+#include <velotra/testing/TestAccess.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

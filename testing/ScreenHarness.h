@@ -21,11 +21,11 @@
 // describe() prints the window's view tree when an assertion needs a look.
 // Everything the harness installs is undone by the process reset after the test.
 
-#include "platform/Foundation/Geometry.h"
-#include "platform/RunLoop/Clock.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/RunLoop/Clock.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <cstddef>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "testing/ScreenHarness.h"
+#include <velotra/testing/ScreenHarness.h>
 
-#include "platform/UI/Button.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "testing/ServiceEnvironment.h"
+#include <velotra/testing/ServiceEnvironment.h>
 
 #include <cstdlib>
 

@@ -1,19 +1,19 @@
-#include "testing/TestAccess.h"
+#include <velotra/testing/TestAccess.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Launcher/VLTDefaultLauncher.h"
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Network/VLTHttpClient.h"
-#include "core/Utils/VLTLog.h"
-#include "core/Velotra.h"
-#include "native/Ad/VLTNativeAdView.h"
-#include "native/Article/VLTArticleView.h"
-#include "platform/Net/HttpTransport.h"
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/KeyValueStore.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Launcher/VLTDefaultLauncher.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/native/Article/VLTArticleView.h>
+#include <velotra/platform/Net/HttpTransport.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 
 #include <utility>
 

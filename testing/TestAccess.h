@@ -6,7 +6,7 @@
 // friend; nothing of it is in the shipped headers or libraries. resetProcess()
 // (TestEnvironment.h) runs the resets in one explicit order.
 
-#include "platform/UI/Application.h"
+#include <velotra/platform/UI/Application.h>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RunLoop/Clock.h"
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <chrono>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Main of every test program: a private data directory per process and a
 // fresh process state around every test.
-#include "testing/TestEnvironment.h"
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

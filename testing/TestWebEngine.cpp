@@ -1,6 +1,6 @@
-#include "testing/TestWebEngine.h"
+#include <velotra/testing/TestWebEngine.h>
 
-#include "platform/Web/WebView.h"
+#include <velotra/platform/Web/WebView.h>
 
 namespace velotra::testing {
 

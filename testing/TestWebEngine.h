@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Web/WebEngine.h"
+#include <velotra/platform/Web/WebEngine.h>
 
 #include <memory>
 #include <optional>

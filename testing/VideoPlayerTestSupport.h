@@ -3,10 +3,10 @@
 // A scriptable playback engine and a recording delegate for video player
 // tests (tests only).
 
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/View.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/View.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "webbridge/VLTWebInterface.h"
+#include <velotra/webbridge/VLTWebInterface.h>
 
-#include "core/Utils/VLTDeviceInfo.h"
-#include "core/Utils/VLTLog.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/Log.h"
-#include "platform/UI/Application.h"
-#include "platform/Web/UserContentController.h"
-#include "platform/Web/WebViewConfiguration.h"
+#include <velotra/core/Utils/VLTDeviceInfo.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/Web/UserContentController.h>
+#include <velotra/platform/Web/WebViewConfiguration.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <VelotraWebInterfaceExport.h>
+#include <velotra/VelotraWebInterfaceExport.h>
 
-#include "core/Utils/VLTJson.h"
-#include "platform/Foundation/URL.h"
-#include "platform/Web/Navigation.h"
-#include "platform/Web/ScriptMessage.h"
-#include "platform/Web/WebView.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/Web/Navigation.h>
+#include <velotra/platform/Web/ScriptMessage.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
-#include "webbridge/VLTWebInterface.h"
+#include <velotra/webbridge/VLTWebInterface.h>
 
-#include "core/Utils/VLTDeviceInfo.h"
-#include "core/Velotra.h"
-#include "platform/Web/WebView.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/core/Utils/VLTDeviceInfo.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "widget/VLTWidget.h"
+#include <velotra/widget/VLTWidget.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Utils/VLTLog.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/Archive.h"
-#include "platform/Services/KeyValueStore.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Archive.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 
 #include <exception>
 

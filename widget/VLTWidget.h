@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraWidgetExport.h>
+#include <velotra/VelotraWidgetExport.h>
 
-#include "core/Models/VLTUserProfile.h"
+#include <velotra/core/Models/VLTUserProfile.h>
 
 #include <memory>
 #include <string>

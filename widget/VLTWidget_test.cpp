@@ -1,18 +1,18 @@
-#include "widget/VLTWidget.h"
+#include <velotra/widget/VLTWidget.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Auth/MivoAuthLocalDataSource.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/Archive.h"
-#include "platform/Foundation/Paths.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/KeyValueStore.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Archive.h>
+#include <velotra/platform/Foundation/Paths.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

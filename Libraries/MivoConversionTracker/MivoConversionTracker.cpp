@@ -1,6 +1,6 @@
-#include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
+#include <velotra/Libraries/MivoConversionTracker/MivoConversionTracker.h>
 
-#include "Libraries/MivoLandingObserver/MivoLandingObserver.h"
+#include <velotra/Libraries/MivoLandingObserver/MivoLandingObserver.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Lib/Event/MivoCheckStatusUseCase.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/UI/View.h"
+#include <velotra/core/Lib/Event/MivoCheckStatusUseCase.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 #include <optional>

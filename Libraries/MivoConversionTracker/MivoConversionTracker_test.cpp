@@ -1,12 +1,12 @@
-#include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
+#include <velotra/Libraries/MivoConversionTracker/MivoConversionTracker.h>
 
-#include "Libraries/MivoLandingObserver/MivoLandingObserver.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Window.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/Libraries/MivoLandingObserver/MivoLandingObserver.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
 
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 #include <cmath>

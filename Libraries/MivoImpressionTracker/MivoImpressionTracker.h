@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/View.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Libraries/MivoLandingObserver/MivoLandingObserver.h"
+#include <velotra/Libraries/MivoLandingObserver/MivoLandingObserver.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "platform/Services/Services.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/Services/Services.h>
 
 namespace velotra {
 

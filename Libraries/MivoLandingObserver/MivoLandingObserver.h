@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Foundation/Subject.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/Subject.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <memory>

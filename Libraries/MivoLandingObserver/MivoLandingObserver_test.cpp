@@ -1,11 +1,11 @@
-#include "Libraries/MivoLandingObserver/MivoLandingObserver.h"
+#include <velotra/Libraries/MivoLandingObserver/MivoLandingObserver.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Libraries/MivoLandingTransitionChecker/MivoLandingTransitionChecker.h"
+#include <velotra/Libraries/MivoLandingTransitionChecker/MivoLandingTransitionChecker.h>
 
-#include "Libraries/MivoLandingObserver/MivoLandingObserver.h"
+#include <velotra/Libraries/MivoLandingObserver/MivoLandingObserver.h>
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 

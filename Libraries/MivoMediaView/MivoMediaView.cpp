@@ -1,10 +1,10 @@
-#include "Libraries/MivoMediaView/MivoMediaView.h"
+#include <velotra/Libraries/MivoMediaView/MivoMediaView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "platform/Media/PlayerLayerView.h"
-#include "platform/UI/ImageLoader.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Window.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/Media/PlayerLayerView.h>
+#include <velotra/platform/UI/ImageLoader.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Window.h>
 
 namespace velotra {
 

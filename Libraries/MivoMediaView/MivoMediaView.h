@@ -1,12 +1,12 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h"
-#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
-#include "platform/Foundation/URL.h"
-#include "platform/UI/View.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <memory>

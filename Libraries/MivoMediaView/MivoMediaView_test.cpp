@@ -1,11 +1,11 @@
-#include "Libraries/MivoMediaView/VLTMediaView.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "platform/Media/PlayerLayerView.h"
-#include "platform/UI/ImageLoader.h"
-#include "platform/UI/ImageView.h"
-#include "testing/ScreenHarness.h"
-#include "testing/VideoPlayerTestSupport.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/Media/PlayerLayerView.h>
+#include <velotra/platform/UI/ImageLoader.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/VideoPlayerTestSupport.h>
 
 #include <gtest/gtest.h>
 

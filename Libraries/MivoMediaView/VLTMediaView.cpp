@@ -1,4 +1,4 @@
-#include "Libraries/MivoMediaView/VLTMediaView.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
 
 namespace velotra {
 

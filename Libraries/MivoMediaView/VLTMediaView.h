@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoMediaView/MivoMediaView.h"
+#include <velotra/Libraries/MivoMediaView/MivoMediaView.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "Libraries/MivoVideoPlayer/MivoAVPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoAVPlayer.h>
 
-#include "platform/Media/MediaPlayer.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/Media/MediaPlayer.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
-#include "platform/Foundation/URL.h"
-#include "platform/Media/PlayerLayerView.h"
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/Media/PlayerLayerView.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
 #include <memory>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "Libraries/MivoVideoPlayer/MivoAVPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoAVPlayer.h>
 
-#include "platform/Media/MediaPlayer.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "testing/MediaTestSupport.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Media/MediaPlayer.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/MediaTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoImaPlayer.h>
 
-#include "Libraries/MivoVideoPlayer/MivoVastRewrite.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
-#include "platform/Media/VastAdsLoader.h"
-#include "platform/Media/VastAdsManager.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
+#include <velotra/platform/Media/VastAdsLoader.h>
+#include <velotra/platform/Media/VastAdsManager.h>
 
 #include <memory>
 #include <optional>

@@ -1,14 +1,14 @@
-#include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoImaPlayer.h>
 
-#include "platform/Media/VastAdEngine.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
-#include "testing/Fixtures.h"
-#include "testing/MediaTestSupport.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Media/VastAdEngine.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/MediaTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/Foundation/Error.h"
-#include "platform/Media/MediaTime.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Media/MediaTime.h>
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Libraries/MivoVideoPlayer/MivoVastRewrite.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
 
 #include <cctype>
 #include <cstddef>

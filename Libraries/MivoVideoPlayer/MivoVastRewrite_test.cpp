@@ -1,7 +1,7 @@
-#include "Libraries/MivoVideoPlayer/MivoVastRewrite.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
 
-#include "platform/Media/VastReader.h"
-#include "testing/Fixtures.h"
+#include <velotra/platform/Media/VastReader.h>
+#include <velotra/testing/Fixtures.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
 
-#include "Libraries/MivoVideoPlayer/MivoAVPlayer.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h"
-#include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Window.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoAVPlayer.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoImaPlayer.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Window.h>
 
 namespace velotra {
 

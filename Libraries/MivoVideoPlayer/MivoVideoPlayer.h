@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerConfig.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
-#include "platform/Foundation/URL.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerConfig.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/UI/Image.h"
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 

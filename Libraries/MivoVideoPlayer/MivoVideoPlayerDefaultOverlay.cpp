@@ -1,6 +1,6 @@
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h>
 
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
 namespace velotra {
 

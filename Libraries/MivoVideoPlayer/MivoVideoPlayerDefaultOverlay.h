@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
-#include "platform/UI/Image.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h>
 
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
-#include "testing/ScreenHarness.h"
-#include "testing/VideoPlayerTestSupport.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/VideoPlayerTestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h>
 
 #include <climits>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/UI/Button.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 

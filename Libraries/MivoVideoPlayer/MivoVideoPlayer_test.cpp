@@ -1,12 +1,12 @@
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
 
-#include "Libraries/MivoVideoPlayer/MivoImaPlayer.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoImaPlayer.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Window.h"
-#include "testing/MediaTestSupport.h"
-#include "testing/TestEnvironment.h"
-#include "testing/VideoPlayerTestSupport.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/MediaTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/VideoPlayerTestSupport.h>
 
 #include <gtest/gtest.h>
 

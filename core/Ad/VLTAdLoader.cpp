@@ -1,9 +1,9 @@
-#include "core/Ad/VLTAdLoader.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/Ad/VLTClickUrlEncoder.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Ad/VLTClickUrlEncoder.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
 
 namespace velotra {
 

@@ -1,15 +1,15 @@
-#include "core/Ad/VLTAdLoader.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/Ad/VLTAdRequest.h"
-#include "core/Ad/VLTClickUrlEncoder.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
-#include "platform/Services/Services.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Ad/VLTAdRequest.h>
+#include <velotra/core/Ad/VLTClickUrlEncoder.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

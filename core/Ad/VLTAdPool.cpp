@@ -1,6 +1,6 @@
-#include "core/Ad/VLTAdPool.h"
+#include <velotra/core/Ad/VLTAdPool.h>
 
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Models/VLTAd.h"
-#include "core/Utils/VLTKeyedHash.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTKeyedHash.h>
 
 #include <memory>
 #include <cstdint>

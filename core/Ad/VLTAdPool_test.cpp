@@ -1,9 +1,9 @@
-#include "core/Ad/VLTAdPool.h"
+#include <velotra/core/Ad/VLTAdPool.h>
 
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
-#include "testing/HashCollisions.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/HashCollisions.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

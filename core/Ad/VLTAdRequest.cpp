@@ -1,11 +1,11 @@
-#include "core/Ad/VLTAdRequest.h"
+#include <velotra/core/Ad/VLTAdRequest.h>
 
-#include "core/Ad/VLTAdLoader.h"
-#include "core/Models/VLTRevenueTypeMap.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Models/VLTRevenueTypeMap.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Ad/VLTAdRequestProtocol.h"
-#include "core/Network/VLTRequest.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/core/Ad/VLTAdRequestProtocol.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <memory>
 #include <optional>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTAdLoaderParams.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/Network/VLTError.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTAdLoaderParams.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/Network/VLTError.h>
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTUserProfile.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTUserProfile.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "core/Ad/VLTClickUrlEncoder.h"
+#include <velotra/core/Ad/VLTClickUrlEncoder.h>
 
-#include "core/Ad/VLTRequestChecksum.h"
-#include "core/Utils/VLTStringExtra.h"
-#include "platform/Services/Services.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/VLTRequestChecksum.h>
+#include <velotra/core/Utils/VLTStringExtra.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Ad/VLTRequestChecksum.h"
+#include <velotra/core/Ad/VLTRequestChecksum.h>
 
-#include "core/Utils/VLTStringHash.h"
+#include <velotra/core/Utils/VLTStringHash.h>
 
 #ifndef VELOTRA_CHECKSUM_PREFIX
 #error "VELOTRA_CHECKSUM_PREFIX must be defined by the build (CMake cache variable of the same name)"

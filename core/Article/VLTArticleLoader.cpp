@@ -1,9 +1,9 @@
-#include "core/Article/VLTArticleLoader.h"
+#include <velotra/core/Article/VLTArticleLoader.h>
 
-#include "core/Ad/VLTClickUrlEncoder.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Ad/VLTClickUrlEncoder.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Article/VLTArticleRequestProtocol.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/Network/VLTError.h"
+#include <velotra/core/Article/VLTArticleRequestProtocol.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/Network/VLTError.h>
 
 #include <atomic>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "core/Article/VLTArticleLoader.h"
+#include <velotra/core/Article/VLTArticleLoader.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/Article/VLTArticleRequest.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Article/VLTArticleRequest.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/Article/VLTArticleRequest.h"
+#include <velotra/core/Article/VLTArticleRequest.h>
 
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Article/VLTArticleRequestProtocol.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Article/VLTArticleRequestProtocol.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "core/Auth/VLTAuthManager.h"
+#include <velotra/core/Auth/VLTAuthManager.h>
 
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
 #include <chrono>
 #include <condition_variable>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Auth/VLTAuthRequestProtocol.h"
-#include "core/Lib/Auth/MivoAuthUseCase.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/Network/VLTError.h"
+#include <velotra/core/Auth/VLTAuthRequestProtocol.h>
+#include <velotra/core/Lib/Auth/MivoAuthUseCase.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/Network/VLTError.h>
 
 #include <functional>
 #include <memory>

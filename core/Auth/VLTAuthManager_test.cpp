@@ -1,16 +1,16 @@
-#include "core/Auth/VLTAuthManager.h"
+#include <velotra/core/Auth/VLTAuthManager.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Auth/MivoAuthLocalDataSource.h"
-#include "core/Network/VLTHttpClient.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

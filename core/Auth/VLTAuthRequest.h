@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Auth/VLTAuthRequestProtocol.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Auth/VLTAuthRequestProtocol.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 

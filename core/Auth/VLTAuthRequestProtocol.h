@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTSession.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/Network/VLTError.h"
+#include <velotra/core/Models/VLTSession.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/Network/VLTError.h>
 
 #include <functional>
 #include <memory>

@@ -1,19 +1,19 @@
-#include "core/BridgePoint/VLTBridgePointViewController.h"
+#include <velotra/core/BridgePoint/VLTBridgePointViewController.h>
 
-#include "core/BridgePoint/VLTRewardCollectionView.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Point/MivoPointUseCase.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Lib/Resource/MivoResourceExtensions.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/UI/ActivityIndicatorView.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/BridgePoint/VLTRewardCollectionView.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/BridgePoint/VLTBridgePointConfig.h"
-#include "core/BridgePoint/VLTBridgePointViewModel.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/BridgePoint/VLTBridgePointConfig.h>
+#include <velotra/core/BridgePoint/VLTBridgePointViewModel.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 

@@ -1,13 +1,13 @@
-#include "core/BridgePoint/VLTBridgePointViewController.h"
+#include <velotra/core/BridgePoint/VLTBridgePointViewController.h>
 
-#include "core/BridgePoint/VLTRewardCollectionView.h"
-#include "core/Lib/Point/MivoPointUseCase.h"
-#include "platform/UI/ActivityIndicatorView.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "testing/PointTestSupport.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/BridgePoint/VLTRewardCollectionView.h>
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/testing/PointTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/BridgePoint/VLTBridgePointViewModel.h"
+#include <velotra/core/BridgePoint/VLTBridgePointViewModel.h>
 
-#include "core/Lib/Point/MivoPointUseCase.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Utils/VLTLog.h"
-#include "core/Utils/VLTTextFormat.h"
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Utils/VLTTextFormat.h>
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/BridgePoint/VLTBridgePointConfig.h"
-#include "core/BridgePoint/VLTBridgePointViewState.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/core/BridgePoint/VLTBridgePointConfig.h>
+#include <velotra/core/BridgePoint/VLTBridgePointViewState.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "core/BridgePoint/VLTBridgePointViewModel.h"
+#include <velotra/core/BridgePoint/VLTBridgePointViewModel.h>
 
-#include "core/Lib/Point/MivoPointUseCase.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "testing/PointTestSupport.h"
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/testing/PointTestSupport.h>
 
 #include <gtest/gtest.h>
 

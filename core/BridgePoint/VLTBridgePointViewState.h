@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UI/Image.h"
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "core/BridgePoint/VLTRewardCollectionView.h"
+#include <velotra/core/BridgePoint/VLTRewardCollectionView.h>
 
-#include "core/BridgePoint/VLTRewardCollectionViewCell.h"
-#include "platform/UI/FlowLayout.h"
-#include "platform/UI/ImageView.h"
+#include <velotra/core/BridgePoint/VLTRewardCollectionViewCell.h>
+#include <velotra/platform/UI/FlowLayout.h>
+#include <velotra/platform/UI/ImageView.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/UI/CollectionView.h"
-#include "platform/UI/Image.h"
+#include <velotra/platform/UI/CollectionView.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "core/BridgePoint/VLTRewardCollectionViewCell.h"
+#include <velotra/core/BridgePoint/VLTRewardCollectionViewCell.h>
 
-#include "platform/UI/ImageView.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UI/CollectionView.h"
+#include <velotra/platform/UI/CollectionView.h>
 
 #include <memory>
 

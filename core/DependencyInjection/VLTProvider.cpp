@@ -1,13 +1,13 @@
-#include "core/DependencyInjection/VLTProvider.h"
+#include <velotra/core/DependencyInjection/VLTProvider.h>
 
-#include "core/Ad/VLTAdRequest.h"
-#include "core/Article/VLTArticleRequest.h"
-#include "core/Ad/Reward/VLTRewardRequest.h"
-#include "core/Auth/VLTAuthRequest.h"
-#include "core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h"
-#include "core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h"
-#include "Lib/Ad/DI/KestradProvider.h"
-#include "Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h"
+#include <velotra/core/Ad/VLTAdRequest.h>
+#include <velotra/core/Article/VLTArticleRequest.h>
+#include <velotra/core/Ad/Reward/VLTRewardRequest.h>
+#include <velotra/core/Auth/VLTAuthRequest.h>
+#include <velotra/core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h>
+#include <velotra/Lib/Ad/DI/KestradProvider.h>
+#include <velotra/Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h>
 
 namespace velotra {
 

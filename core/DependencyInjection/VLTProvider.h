@@ -1,23 +1,23 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Ad/VLTAdRequestProtocol.h"
-#include "core/Article/VLTArticleRequestProtocol.h"
-#include "core/Auth/VLTAuthManager.h"
-#include "core/Auth/VLTAuthRequestProtocol.h"
-#include "core/DependencyInjection/VLTServerConfig.h"
-#include "core/DependencyInjection/VLTServiceUrlProvider.h"
-#include "core/Ad/Reward/VLTRewardRequestProtocol.h"
-#include "core/Lib/Auth/MivoAuthProvider.h"
-#include "core/Lib/Event/MivoCheckStatusUseCase.h"
-#include "core/Lib/Event/MivoEventProvider.h"
-#include "core/Lib/Point/MivoPointProvider.h"
-#include "core/Lib/StoreKit/MivoStoreKitUseCase.h"
-#include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
-#include "core/Lib/Unit/MivoUnitUseCase.h"
-#include "core/Network/VLTRequest.h"
-#include "platform/Services/KeyValueStore.h"
+#include <velotra/core/Ad/VLTAdRequestProtocol.h>
+#include <velotra/core/Article/VLTArticleRequestProtocol.h>
+#include <velotra/core/Auth/VLTAuthManager.h>
+#include <velotra/core/Auth/VLTAuthRequestProtocol.h>
+#include <velotra/core/DependencyInjection/VLTServerConfig.h>
+#include <velotra/core/DependencyInjection/VLTServiceUrlProvider.h>
+#include <velotra/core/Ad/Reward/VLTRewardRequestProtocol.h>
+#include <velotra/core/Lib/Auth/MivoAuthProvider.h>
+#include <velotra/core/Lib/Event/MivoCheckStatusUseCase.h>
+#include <velotra/core/Lib/Event/MivoEventProvider.h>
+#include <velotra/core/Lib/Point/MivoPointProvider.h>
+#include <velotra/core/Lib/StoreKit/MivoStoreKitUseCase.h>
+#include <velotra/Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h>
+#include <velotra/core/Lib/Unit/MivoUnitUseCase.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 
 #include <memory>
 #include <mutex>

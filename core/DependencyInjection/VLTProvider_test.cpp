@@ -1,13 +1,13 @@
-#include "core/DependencyInjection/VLTProvider.h"
+#include <velotra/core/DependencyInjection/VLTProvider.h>
 
-#include "core/Ad/Reward/VLTRewardRequest.h"
-#include "core/Auth/VLTAuthRequest.h"
+#include <velotra/core/Ad/Reward/VLTRewardRequest.h>
+#include <velotra/core/Auth/VLTAuthRequest.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Network/VLTAuthTokenSource.h"
-#include "core/Network/VLTRequestHeaders.h"
-#include "core/Velotra.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Network/VLTAuthTokenSource.h>
+#include <velotra/core/Network/VLTRequestHeaders.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/DependencyInjection/VLTServerConfig.h"
+#include <velotra/core/DependencyInjection/VLTServerConfig.h>
 
 namespace velotra {
 

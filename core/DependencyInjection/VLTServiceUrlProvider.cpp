@@ -1,7 +1,7 @@
-#include "core/DependencyInjection/VLTServiceUrlProvider.h"
+#include <velotra/core/DependencyInjection/VLTServiceUrlProvider.h>
 
-#include "core/Network/VLTHttpClient.h"
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <algorithm>
 #include <cstdlib>

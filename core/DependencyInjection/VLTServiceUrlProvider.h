@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/DependencyInjection/VLTServerConfig.h"
+#include <velotra/core/DependencyInjection/VLTServerConfig.h>
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/DependencyInjection/VLTServiceUrlProvider.h"
+#include <velotra/core/DependencyInjection/VLTServiceUrlProvider.h>
 
 #include <gtest/gtest.h>
 

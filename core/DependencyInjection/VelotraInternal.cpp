@@ -1,8 +1,8 @@
-#include "core/DependencyInjection/VelotraInternal.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 
-#include "core/Network/VLTAuthTokenSource.h"
-#include "core/Network/VLTRequestHooks.h"
-#include "core/Velotra.h"
+#include <velotra/core/Network/VLTAuthTokenSource.h>
+#include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Velotra.h>
 
 #include <algorithm>
 #include <atomic>

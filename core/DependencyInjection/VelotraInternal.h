@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Auth/VLTAuthManager.h"
-#include "core/DependencyInjection/VLTProvider.h"
+#include <velotra/core/Auth/VLTAuthManager.h>
+#include <velotra/core/DependencyInjection/VLTProvider.h>
 
 #include <memory>
 #include <mutex>

@@ -1,14 +1,14 @@
-#include "core/Inquiry/VLTInquiryHandler.h"
+#include <velotra/core/Inquiry/VLTInquiryHandler.h>
 
-#include "core/Inquiry/VLTInquiryViewController.h"
-#include "core/VLTConfig.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Foundation/Base64.h"
-#include "platform/Foundation/URL.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Inquiry/VLTInquiryViewController.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Foundation/Base64.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VLTConfig.h"
+#include <velotra/core/VLTConfig.h>
 
 #include <cstdint>
 #include <memory>

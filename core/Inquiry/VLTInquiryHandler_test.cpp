@@ -1,13 +1,13 @@
-#include "core/Inquiry/VLTInquiryHandler.h"
+#include <velotra/core/Inquiry/VLTInquiryHandler.h>
 
-#include "core/DependencyInjection/VLTServerConfig.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/Base64.h"
-#include "platform/Foundation/URL.h"
-#include "platform/UI/Application.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VLTServerConfig.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Base64.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

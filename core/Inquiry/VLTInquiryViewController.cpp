@@ -1,14 +1,14 @@
-#include "core/Inquiry/VLTInquiryViewController.h"
+#include <velotra/core/Inquiry/VLTInquiryViewController.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/UI/AlertController.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
-#include "platform/Web/WebView.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/UI/AlertController.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <algorithm>
 #include <cctype>

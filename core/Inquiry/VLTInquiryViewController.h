@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Foundation/URL.h"
-#include "platform/UI/ViewController.h"
-#include "platform/Web/NavigationDelegate.h"
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/Web/NavigationDelegate.h>
 
 #include <memory>
 #include <optional>

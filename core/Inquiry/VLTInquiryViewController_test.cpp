@@ -1,12 +1,12 @@
-#include "core/Inquiry/VLTInquiryViewController.h"
+#include <velotra/core/Inquiry/VLTInquiryViewController.h>
 
-#include "core/Inquiry/VLTInquiryHandler.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/AlertController.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/Web/WebView.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/Inquiry/VLTInquiryHandler.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/AlertController.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "core/Launcher/VLTDefaultLauncher.h"
+#include <velotra/core/Launcher/VLTDefaultLauncher.h>
 
-#include "core/Launcher/VLTLaunchInfo.h"
-#include "core/Launcher/VLTLauncherEventDelegate.h"
+#include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/core/Launcher/VLTLauncherEventDelegate.h>
 
-#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Models/VLTAd.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Foundation/URL.h"
-#include "platform/RunLoop/MainThread.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
+#include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/RunLoop/MainThread.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
 
 #include <exception>
 #include <optional>

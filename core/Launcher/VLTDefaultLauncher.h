@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Launcher/VLTLauncher.h"
-#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
+#include <velotra/core/Launcher/VLTLauncher.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
 
 #include <functional>
 #include <memory>

@@ -1,27 +1,27 @@
-#include "core/Launcher/VLTDefaultLauncher.h"
+#include <velotra/core/Launcher/VLTDefaultLauncher.h>
 
-#include "core/Launcher/VLTLaunchInfo.h"
-#include "core/Launcher/VLTLauncherEventDelegate.h"
+#include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/core/Launcher/VLTLauncherEventDelegate.h>
 
-#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/MainThread.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/StoreProductViewController.h"
-#include "platform/Services/Device.h"
-#include "platform/UI/Window.h"
-#include "platform/Web/WebView.h"
-#include "testing/BrowserTestSupport.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/MainThread.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/StoreProductViewController.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/BrowserTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <gtest/gtest.h>
 

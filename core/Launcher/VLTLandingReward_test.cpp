@@ -3,23 +3,23 @@
 // the browser hub, the browser screen and its presenter, on the manual clock,
 // with the event reward request against a loopback server.
 
-#include "core/Ad/Reward/VLTLandingRewardManager.h"
-#include "core/Launcher/VLTDefaultLauncher.h"
-#include "core/Launcher/VLTLaunchInfo.h"
-#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
-#include "core/Lib/Event/MivoEventProvider.h"
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Models/VLTAd.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/Window.h"
-#include "testing/TestWebEngine.h"
-#include "platform/Web/WebView.h"
-#include "testing/BrowserTestSupport.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
+#include <velotra/core/Launcher/VLTDefaultLauncher.h>
+#include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
+#include <velotra/core/Lib/Event/MivoEventProvider.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestWebEngine.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/BrowserTestSupport.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

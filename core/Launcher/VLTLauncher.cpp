@@ -1,4 +1,4 @@
-#include "core/Launcher/VLTLauncher.h"
+#include <velotra/core/Launcher/VLTLauncher.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
-#include "core/Models/VLTAd.h"
+#include <velotra/core/Models/VLTAd.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/Utils/VLTJson.h"
-#include "core/VLTConstants.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <chrono>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Event/MivoEvent.h"
-#include "core/Models/VLTCreative.h"
-#include "core/Models/VLTProduct.h"
-#include "core/Models/VLTRevenueTypeMap.h"
-#include "core/Models/VLTTrackable.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Models/VLTCreative.h>
+#include <velotra/core/Models/VLTProduct.h>
+#include <velotra/core/Models/VLTRevenueTypeMap.h>
+#include <velotra/core/Models/VLTTrackable.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <atomic>
 #include <cstdint>

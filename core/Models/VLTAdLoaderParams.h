@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTRevenueTypeMap.h"
+#include <velotra/core/Models/VLTRevenueTypeMap.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "core/Models/VLTAd.h"
+#include <velotra/core/Models/VLTAd.h>
 
-#include "platform/Services/Services.h"
-#include "testing/Fixtures.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

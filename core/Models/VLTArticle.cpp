@@ -1,6 +1,6 @@
-#include "core/Models/VLTArticle.h"
+#include <velotra/core/Models/VLTArticle.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <algorithm>
 #include <chrono>

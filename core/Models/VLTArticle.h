@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Event/MivoEvent.h"
-#include "core/Models/VLTCategory.h"
-#include "core/Models/VLTChannel.h"
-#include "core/Models/VLTCreative.h"
-#include "core/Models/VLTTrackable.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Models/VLTCategory.h>
+#include <velotra/core/Models/VLTChannel.h>
+#include <velotra/core/Models/VLTCreative.h>
+#include <velotra/core/Models/VLTTrackable.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <atomic>
 #include <memory>

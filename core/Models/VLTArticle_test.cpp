@@ -1,6 +1,6 @@
-#include "core/Models/VLTArticle.h"
+#include <velotra/core/Models/VLTArticle.h>
 
-#include "testing/Fixtures.h"
+#include <velotra/testing/Fixtures.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Models/VLTCategory.h"
+#include <velotra/core/Models/VLTCategory.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

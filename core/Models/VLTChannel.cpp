@@ -1,6 +1,6 @@
-#include "core/Models/VLTChannel.h"
+#include <velotra/core/Models/VLTChannel.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
-#include "core/Models/VLTCreative.h"
+#include <velotra/core/Models/VLTCreative.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

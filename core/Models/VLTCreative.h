@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTVideoAdMetadata.h"
+#include <velotra/core/Models/VLTVideoAdMetadata.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <cstdint>
 #include <memory>

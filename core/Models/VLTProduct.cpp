@@ -1,6 +1,6 @@
-#include "core/Models/VLTProduct.h"
+#include <velotra/core/Models/VLTProduct.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

@@ -1,4 +1,4 @@
-#include "core/Models/VLTRevenueTypeMap.h"
+#include <velotra/core/Models/VLTRevenueTypeMap.h>
 
 #include <gtest/gtest.h>
 

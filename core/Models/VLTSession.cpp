@@ -1,4 +1,4 @@
-#include "core/Models/VLTSession.h"
+#include <velotra/core/Models/VLTSession.h>
 
 namespace velotra {
 

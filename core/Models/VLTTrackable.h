@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTSession.h"
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Models/VLTSession.h>
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "core/Models/VLTUserProfile.h"
+#include <velotra/core/Models/VLTUserProfile.h>
 
-#include "platform/Services/AdvertisingIdentifiers.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/Services/AdvertisingIdentifiers.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <gtest/gtest.h>
 

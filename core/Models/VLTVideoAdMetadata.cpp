@@ -1,6 +1,6 @@
-#include "core/Models/VLTVideoAdMetadata.h"
+#include <velotra/core/Models/VLTVideoAdMetadata.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

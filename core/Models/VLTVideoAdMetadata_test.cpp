@@ -1,6 +1,6 @@
-#include "core/Models/VLTVideoAdMetadata.h"
+#include <velotra/core/Models/VLTVideoAdMetadata.h>
 
-#include "testing/Fixtures.h"
+#include <velotra/testing/Fixtures.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
+#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
 
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Network/VLTRequest.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
-#include "core/Network/VLTRequestHeaderDelegate.h"
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
+#include <velotra/core/Network/VLTRequestHeaderDelegate.h>
 
 #include <memory>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
+#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
 
-#include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
-#include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
-#include "core/Network/VLTRequest.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDTO.h>
+#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

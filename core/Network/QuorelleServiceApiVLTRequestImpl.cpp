@@ -1,6 +1,6 @@
-#include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
+#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
 
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Network/VLTRequest.h>
 
 namespace velotra {
 

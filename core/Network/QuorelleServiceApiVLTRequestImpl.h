@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Insight/Network/QuorelleServiceApi.h"
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/Network/VLTAuthTokenSource.h"
+#include <velotra/core/Network/VLTAuthTokenSource.h>
 
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/Foundation/Error.h"
+#include <velotra/platform/Foundation/Error.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/Network/VLTError.h"
+#include <velotra/core/Network/VLTError.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Utils/VLTJson.h"
-#include "platform/Foundation/Error.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/Foundation/Error.h>
 
 #include <cstddef>
 #include <cstdint>

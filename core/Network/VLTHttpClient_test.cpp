@@ -1,8 +1,8 @@
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

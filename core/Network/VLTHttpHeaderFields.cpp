@@ -1,6 +1,6 @@
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
-#include "platform/Net/HttpTransport.h"
+#include <velotra/platform/Net/HttpTransport.h>
 
 namespace velotra::http {
 

@@ -1,4 +1,4 @@
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
 #include <algorithm>
 #include <type_traits>

@@ -1,8 +1,8 @@
-#include "core/Network/VLTParamsBuilder.h"
+#include <velotra/core/Network/VLTParamsBuilder.h>
 
-#include "core/Network/VLTRequestHooks.h"
-#include "core/Utils/VLTDeviceInfo.h"
-#include "core/VLTConstants.h"
+#include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Utils/VLTDeviceInfo.h>
+#include <velotra/core/VLTConstants.h>
 
 namespace velotra {
 

@@ -1,12 +1,12 @@
-#include "core/Network/VLTParamsBuilder.h"
-#include "core/Network/VLTRequestHeaders.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Network/VLTParamsBuilder.h>
+#include <velotra/core/Network/VLTRequestHeaders.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Services.h>
 
-#include "core/Utils/VLTDeviceInfo.h"
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
-#include "testing/FakeDevice.h"
+#include <velotra/core/Utils/VLTDeviceInfo.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/FakeDevice.h>
 
 #include <gtest/gtest.h>
 

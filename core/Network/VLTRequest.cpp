@@ -1,14 +1,14 @@
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Network/VLTRequest.h>
 
-#include "core/Network/VLTParamsBuilder.h"
-#include "core/Network/VLTRequestHeaders.h"
-#include "core/Network/VLTRequestHooks.h"
-#include "core/Utils/VLTDeviceInfo.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Foundation/AsciiCase.h"
-#include "platform/Foundation/Log.h"
-#include "platform/Foundation/URL.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Network/VLTParamsBuilder.h>
+#include <velotra/core/Network/VLTRequestHeaders.h>
+#include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Utils/VLTDeviceInfo.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Foundation/AsciiCase.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <algorithm>
 #include <mutex>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Network/VLTError.h"
-#include "core/Network/VLTHttpClient.h"
-#include "core/Network/VLTRequestHeaderDelegate.h"
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Network/VLTRequestHeaderDelegate.h>
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
-#include "core/Network/VLTRequestHeaders.h"
+#include <velotra/core/Network/VLTRequestHeaders.h>
 
-#include "core/Network/VLTAuthTokenSource.h"
-#include "core/Network/VLTRequestHooks.h"
-#include "core/Utils/VLTDeviceInfo.h"
+#include <velotra/core/Network/VLTAuthTokenSource.h>
+#include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Utils/VLTDeviceInfo.h>
 
 namespace velotra {
 

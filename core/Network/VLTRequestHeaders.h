@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "core/Network/VLTRequestHooks.h"
+#include <velotra/core/Network/VLTRequestHooks.h>
 
-#include "core/Network/VLTHttpClient.h"
+#include <velotra/core/Network/VLTHttpClient.h>
 
 #include <memory>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "core/Network/VLTRequestHooks.h"
+#include <velotra/core/Network/VLTRequestHooks.h>
 
-#include "core/Network/VLTRequestHeaders.h"
-#include "core/Network/VLTParamsBuilder.h"
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
+#include <velotra/core/Network/VLTRequestHeaders.h>
+#include <velotra/core/Network/VLTParamsBuilder.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Network/VLTRequest.h>
 
-#include "core/Network/VLTAuthTokenSource.h"
-#include "core/Network/VLTParamsBuilder.h"
-#include "core/Network/VLTRequestHooks.h"
-#include "core/Utils/VLTDeviceInfo.h"
-#include "core/Utils/VLTLog.h"
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Network/VLTAuthTokenSource.h>
+#include <velotra/core/Network/VLTParamsBuilder.h>
+#include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Utils/VLTDeviceInfo.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Unit/VLTUnitManager.h"
+#include <velotra/core/Unit/VLTUnitManager.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 
 namespace velotra {
 

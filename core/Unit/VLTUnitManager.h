@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Unit/MivoUnitUseCase.h"
-#include "core/Unit/VLTUnitSetting.h"
+#include <velotra/core/Lib/Unit/MivoUnitUseCase.h>
+#include <velotra/core/Unit/VLTUnitSetting.h>
 
 #include <memory>
 #include <mutex>

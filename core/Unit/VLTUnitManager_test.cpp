@@ -1,12 +1,12 @@
-#include "core/Unit/VLTUnitManager.h"
+#include <velotra/core/Unit/VLTUnitManager.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h"
-#include "core/Velotra.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/Utils/VLTCoreBundle.h"
+#include <velotra/core/Utils/VLTCoreBundle.h>
 
-#include "core/VLTConstants.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/VLTConstants.h>
+#include <velotra/platform/Services/Services.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Services/Bundles.h"
+#include <velotra/platform/Services/Bundles.h>
 
 namespace velotra {
 

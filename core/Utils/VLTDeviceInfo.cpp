@@ -1,10 +1,10 @@
-#include "core/Utils/VLTDeviceInfo.h"
+#include <velotra/core/Utils/VLTDeviceInfo.h>
 
-#include "core/Utils/VLTCoreBundle.h"
-#include "core/Utils/VLTJson.h"
-#include "core/Utils/VLTReachability.h"
-#include "platform/Services/FactsGeneration.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Utils/VLTCoreBundle.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/Utils/VLTReachability.h>
+#include <velotra/platform/Services/FactsGeneration.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <chrono>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "core/Utils/VLTDeviceInfo.h"
+#include <velotra/core/Utils/VLTDeviceInfo.h>
 
-#include "core/Utils/VLTCoreBundle.h"
-#include "core/VLTConstants.h"
-#include "platform/Services/Services.h"
-#include "testing/FakeDevice.h"
+#include <velotra/core/Utils/VLTCoreBundle.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/FakeDevice.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Utils/VLTDictionaryJSON.h"
+#include <velotra/core/Utils/VLTDictionaryJSON.h>
 
 namespace velotra {
 

@@ -1,4 +1,4 @@
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <gtest/gtest.h>
 

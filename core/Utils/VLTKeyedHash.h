@@ -1,6 +1,6 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
 #include <array>
 #include <cstddef>

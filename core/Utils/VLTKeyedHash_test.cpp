@@ -1,4 +1,4 @@
-#include "core/Utils/VLTKeyedHash.h"
+#include <velotra/core/Utils/VLTKeyedHash.h>
 
 #include <gtest/gtest.h>
 

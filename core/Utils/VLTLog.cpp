@@ -1,6 +1,6 @@
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Utils/VLTLog.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <atomic>
 

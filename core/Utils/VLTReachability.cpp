@@ -1,9 +1,9 @@
-#include "core/Utils/VLTReachability.h"
+#include <velotra/core/Utils/VLTReachability.h>
 
-#include "core/Utils/VLTLog.h"
-#include "core/VLTConstants.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <cstdio>
 #include <netinet/in.h>

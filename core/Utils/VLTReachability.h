@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/Services/Reachability.h"
+#include <velotra/platform/Services/Reachability.h>
 
 #include <cstddef>
 #include <cstdint>

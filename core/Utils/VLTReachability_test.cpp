@@ -1,11 +1,11 @@
-#include "core/Utils/VLTReachability.h"
+#include <velotra/core/Utils/VLTReachability.h>
 
-#include "core/VLTConstants.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "testing/FakeDevice.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/VLTConstants.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Utils/VLTStringExtra.h"
+#include <velotra/core/Utils/VLTStringExtra.h>
 
-#include "platform/Foundation/URL.h"
+#include <velotra/platform/Foundation/URL.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <cstdint>
 #include <map>

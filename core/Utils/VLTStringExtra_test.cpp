@@ -1,6 +1,6 @@
-#include "core/Utils/VLTStringExtra.h"
+#include <velotra/core/Utils/VLTStringExtra.h>
 
-#include "core/Utils/VLTDictionaryJSON.h"
+#include <velotra/core/Utils/VLTDictionaryJSON.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Utils/VLTStringHash.h"
+#include <velotra/core/Utils/VLTStringHash.h>
 
-#include "platform/Foundation/Crypto.h"
+#include <velotra/platform/Foundation/Crypto.h>
 
 namespace velotra {
 

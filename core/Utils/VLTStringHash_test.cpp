@@ -1,4 +1,4 @@
-#include "core/Utils/VLTStringHash.h"
+#include <velotra/core/Utils/VLTStringHash.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Utils/VLTTextFormat.h"
+#include <velotra/core/Utils/VLTTextFormat.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
-#include "core/Utils/VLTURLExtra.h"
+#include <velotra/core/Utils/VLTURLExtra.h>
 
-#include "platform/Foundation/AsciiCase.h"
+#include <velotra/platform/Foundation/AsciiCase.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Foundation/URL.h"
+#include <velotra/platform/Foundation/URL.h>
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/Utils/VLTURLExtra.h"
+#include <velotra/core/Utils/VLTURLExtra.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Small helpers shared by the demo's files.
 #pragma once
 
-#include "platform/RunLoop/Clock.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/Clock.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <chrono>
 #include <functional>

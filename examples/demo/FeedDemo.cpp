@@ -2,15 +2,15 @@
 #include "DemoLoop.h"
 #include "FeedDemo.h"
 
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
-#include "feed/VLTFeedHandler.h"
-#include "feed/ViewController/VLTFeedViewController.h"
-#include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/TableView.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/feed/VLTFeedHandler.h>
+#include <velotra/feed/ViewController/VLTFeedViewController.h>
+#include <velotra/feed/UI/Header/VLTFeedDefaultHeaderView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/TableView.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <cmath>
 #include <cstdio>

@@ -6,9 +6,9 @@
 // the public ones alone.
 #pragma once
 
-#include "core/Lib/Insight/MivoInsightProvider.h"
-#include "core/Models/VLTAd.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Lib/Insight/MivoInsightProvider.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <cstddef>
 #include <memory>

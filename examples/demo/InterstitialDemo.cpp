@@ -3,11 +3,11 @@
 #include "InterstitialDemo.h"
 #include "Internals.h"
 
-#include "interstitial/VLTInterstitialAdHandler.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/interstitial/VLTInterstitialAdHandler.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <cstdio>
 #include <memory>

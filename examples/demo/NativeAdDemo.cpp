@@ -4,11 +4,11 @@
 
 #include "DemoLoop.h"
 
-#include "core/Models/VLTAd.h"
-#include "native/Ad/VLTNativeAdView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <cstdio>
 #include <optional>

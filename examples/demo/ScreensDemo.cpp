@@ -2,14 +2,14 @@
 #include "DemoLoop.h"
 #include "ScreensDemo.h"
 
-#include "core/Velotra.h"
-#include "platform/Foundation/Base64.h"
-#include "platform/Foundation/URL.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/Base64.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <chrono>
 #include <cstdio>

@@ -5,14 +5,14 @@
 
 #include "DemoLoop.h"
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h"
-#include "core/Models/VLTAd.h"
-#include "native/Ad/VLTNativeAdView.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <cstdio>
 #include <memory>

@@ -3,17 +3,17 @@
 #include "DemoLoop.h"
 #include "WebPageDemo.h"
 
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/URL.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Application.h"
-#include "platform/Web/HTTPWebEngine.h"
-#include "platform/Web/NavigationDelegate.h"
-#include "platform/Web/URLRequest.h"
-#include "platform/Web/WebView.h"
-#include "webbridge/VLTWebInterface.h"
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/Web/HTTPWebEngine.h>
+#include <velotra/platform/Web/NavigationDelegate.h>
+#include <velotra/platform/Web/URLRequest.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/webbridge/VLTWebInterface.h>
 
 #include <chrono>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // A host outside the source tree: includes only installed headers, links the
 // installed libraries, and drives the kit's main run loop from its own event
 // loop through the wake-up descriptor. Exits 0 when the kit answered as expected.
-#include "core/Ad/VLTAdLoader.h"
-#include "core/VLTConfig.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "interstitial/VLTInterstitialAdHandler.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/interstitial/VLTInterstitialAdHandler.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <poll.h>
 

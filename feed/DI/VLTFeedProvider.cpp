@@ -1,10 +1,10 @@
-#include "feed/DI/VLTFeedProvider.h"
+#include <velotra/feed/DI/VLTFeedProvider.h>
 
-#include "feed/Data/VLTFeedAdRemoteDataSource.h"
-#include "feed/Data/VLTFeedArticleRemoteDataSource.h"
-#include "feed/Data/VLTFeedItemRepositoryImpl.h"
-#include "feed/Domain/VLTFeedFetchItemUseCase.h"
-#include "feed/Domain/VLTFeedParallelFetchItemUseCase.h"
+#include <velotra/feed/Data/VLTFeedAdRemoteDataSource.h>
+#include <velotra/feed/Data/VLTFeedArticleRemoteDataSource.h>
+#include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
+#include <velotra/feed/Domain/VLTFeedFetchItemUseCase.h>
+#include <velotra/feed/Domain/VLTFeedParallelFetchItemUseCase.h>
 
 namespace velotra {
 

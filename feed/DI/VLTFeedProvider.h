@@ -1,16 +1,16 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "core/Ad/VLTAdRequestProtocol.h"
-#include "core/Article/VLTArticleRequestProtocol.h"
-#include "core/Unit/VLTUnitManager.h"
-#include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
-#include "feed/Domain/VLTFeedGetAdsCountUseCase.h"
-#include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
-#include "feed/Domain/VLTFeedItemRepository.h"
-#include "feed/VLTFeedConfig.h"
-#include "feed/ViewModel/VLTFeedViewModel.h"
+#include <velotra/core/Ad/VLTAdRequestProtocol.h>
+#include <velotra/core/Article/VLTArticleRequestProtocol.h>
+#include <velotra/core/Unit/VLTUnitManager.h>
+#include <velotra/feed/Domain/VLTFeedFetchItemUseCaseProtocol.h>
+#include <velotra/feed/Domain/VLTFeedGetAdsCountUseCase.h>
+#include <velotra/feed/Domain/VLTFeedGetAvailableRewardUseCase.h>
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
+#include <velotra/feed/VLTFeedConfig.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModel.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Models/VLTRevenueTypeMap.h"
-#include "feed/Data/VLTFeedAdResponse.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Models/VLTRevenueTypeMap.h>
+#include <velotra/feed/Data/VLTFeedAdResponse.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <optional>
 #include <string>

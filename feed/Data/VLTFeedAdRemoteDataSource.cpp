@@ -1,8 +1,8 @@
-#include "feed/Data/VLTFeedAdRemoteDataSource.h"
+#include <velotra/feed/Data/VLTFeedAdRemoteDataSource.h>
 
-#include "core/Ad/VLTAdLoader.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
 
 namespace velotra {
 

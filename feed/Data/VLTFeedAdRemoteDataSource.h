@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Ad/VLTAdRequestProtocol.h"
-#include "feed/Data/VLTFeedAdDataSource.h"
+#include <velotra/core/Ad/VLTAdRequestProtocol.h>
+#include <velotra/feed/Data/VLTFeedAdDataSource.h>
 
 #include <memory>
 #include <string>

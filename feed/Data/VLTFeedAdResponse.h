@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Models/VLTAd.h"
+#include <velotra/core/Models/VLTAd.h>
 
 #include <memory>
 #include <optional>

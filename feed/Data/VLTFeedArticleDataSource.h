@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feed/Data/VLTFeedArticleResponse.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/feed/Data/VLTFeedArticleResponse.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "feed/Data/VLTFeedArticleRemoteDataSource.h"
+#include <velotra/feed/Data/VLTFeedArticleRemoteDataSource.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Article/VLTArticleRequestProtocol.h"
-#include "feed/Data/VLTFeedArticleDataSource.h"
+#include <velotra/core/Article/VLTArticleRequestProtocol.h>
+#include <velotra/feed/Data/VLTFeedArticleDataSource.h>
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Models/VLTArticle.h"
+#include <velotra/core/Models/VLTArticle.h>
 
 #include <memory>
 #include <optional>

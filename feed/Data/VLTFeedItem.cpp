@@ -1,4 +1,4 @@
-#include "feed/Data/VLTFeedItem.h"
+#include <velotra/feed/Data/VLTFeedItem.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
 
 #include <memory>
 #include <vector>

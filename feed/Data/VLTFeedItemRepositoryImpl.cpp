@@ -1,7 +1,7 @@
-#include "feed/Data/VLTFeedItemRepositoryImpl.h"
+#include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
 
-#include "core/Network/VLTError.h"
-#include "platform/RunLoop/MainThread.h"
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/platform/RunLoop/MainThread.h>
 
 #include <algorithm>
 

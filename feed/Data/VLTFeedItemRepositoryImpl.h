@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/Unit/VLTUnitManager.h"
-#include "core/Utils/VLTKeyedHash.h"
-#include "feed/Data/VLTFeedAdDataSource.h"
-#include "feed/Data/VLTFeedArticleDataSource.h"
-#include "feed/Domain/VLTFeedItemRepository.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/core/Unit/VLTUnitManager.h>
+#include <velotra/core/Utils/VLTKeyedHash.h>
+#include <velotra/feed/Data/VLTFeedAdDataSource.h>
+#include <velotra/feed/Data/VLTFeedArticleDataSource.h>
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <cstdint>
 #include <deque>

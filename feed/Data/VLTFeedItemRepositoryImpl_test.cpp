@@ -1,13 +1,13 @@
-#include "feed/Data/VLTFeedItemRepositoryImpl.h"
+#include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
-#include "feed/Data/VLTFeedAdRemoteDataSource.h"
-#include "feed/Data/VLTFeedArticleRemoteDataSource.h"
-#include "platform/RunLoop/MainThread.h"
-#include "testing/FeedTestSupport.h"
-#include "testing/FakeDevice.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/feed/Data/VLTFeedAdRemoteDataSource.h>
+#include <velotra/feed/Data/VLTFeedArticleRemoteDataSource.h>
+#include <velotra/platform/RunLoop/MainThread.h>
+#include <velotra/testing/FeedTestSupport.h>
+#include <velotra/testing/FakeDevice.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "feed/DefaultViews/VLTFeedCardViewHolder.h"
+#include <velotra/feed/DefaultViews/VLTFeedCardViewHolder.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Models/VLTAd.h"
-#include "core/Utils/VLTJson.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/NumberFormatter.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/NumberFormatter.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "feed/UI/Component/VLTCallToActionView.h"
-#include "native/Ad/VLTNativeAdView.h"
-#include "native/UI/VLTAdViewHolder.h"
-#include "platform/UI/Label.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/feed/UI/Component/VLTCallToActionView.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/native/UI/VLTAdViewHolder.h>
+#include <velotra/platform/UI/Label.h>
 
 #include <memory>
 #include <string>

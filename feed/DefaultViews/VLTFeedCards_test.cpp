@@ -1,10 +1,10 @@
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTProduct.h"
-#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
-#include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
-#include "feed/UI/Cell/VLTFeedAdViewCell.h"
-#include "feed/UI/Component/VLTCallToActionView.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTProduct.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultAdViewHolder.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h>
+#include <velotra/feed/UI/Cell/VLTFeedAdViewCell.h>
+#include <velotra/feed/UI/Component/VLTCallToActionView.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
+#include <velotra/feed/DefaultViews/VLTFeedDefaultAdViewHolder.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Models/VLTAd.h"
-#include "native/Utils/VLTImageFetcher.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Utils/VLTImageFetcher.h>
 
 namespace velotra {
 

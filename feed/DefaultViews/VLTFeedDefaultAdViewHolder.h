@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/DefaultViews/VLTFeedCardViewHolder.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
+#include <velotra/feed/DefaultViews/VLTFeedCardViewHolder.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
 
 #include <memory>
 

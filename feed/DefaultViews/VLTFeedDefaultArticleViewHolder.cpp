@@ -1,6 +1,6 @@
-#include "feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h"
+#include <velotra/feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h>
 
-#include "native/UI/VLTNibRegistry.h"
+#include <velotra/native/UI/VLTNibRegistry.h>
 
 namespace velotra {
 

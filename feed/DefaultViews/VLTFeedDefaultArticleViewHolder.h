@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "native/UI/VLTDefaultArticleViewHolder.h"
+#include <velotra/native/UI/VLTDefaultArticleViewHolder.h>
 
 #include <string>
 

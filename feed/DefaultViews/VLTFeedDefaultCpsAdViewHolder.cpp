@@ -1,11 +1,11 @@
-#include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
+#include <velotra/feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h>
 
-#include "core/Lib/Component/MivoBoundedLabel.h"
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTProduct.h"
-#include "core/Utils/VLTJson.h"
-#include "platform/Foundation/AttributedString.h"
+#include <velotra/core/Lib/Component/MivoBoundedLabel.h>
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTProduct.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/Foundation/AttributedString.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/DefaultViews/VLTFeedCardViewHolder.h"
-#include "platform/UI/Label.h"
+#include <velotra/feed/DefaultViews/VLTFeedCardViewHolder.h>
+#include <velotra/platform/UI/Label.h>
 
 #include <memory>
 #include <optional>

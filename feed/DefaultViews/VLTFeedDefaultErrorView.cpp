@@ -1,9 +1,9 @@
-#include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
+#include <velotra/feed/DefaultViews/VLTFeedDefaultErrorView.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Cell/VLTFeedErrorView.h"
-#include "platform/UI/Image.h"
+#include <velotra/feed/UI/Cell/VLTFeedErrorView.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
-#include "feed/Domain/VLTFeedItemRepository.h"
+#include <velotra/feed/Domain/VLTFeedFetchItemUseCaseProtocol.h>
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 namespace velotra {
 

@@ -1,4 +1,4 @@
-#include "feed/Domain/VLTFeedGetAdsCountUseCase.h"
+#include <velotra/feed/Domain/VLTFeedGetAdsCountUseCase.h>
 
 namespace velotra {
 

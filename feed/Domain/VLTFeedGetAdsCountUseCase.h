@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/Domain/VLTFeedItemRepository.h"
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
 
 #include <cstdint>
 #include <memory>

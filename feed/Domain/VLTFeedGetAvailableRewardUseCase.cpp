@@ -1,4 +1,4 @@
-#include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
+#include <velotra/feed/Domain/VLTFeedGetAvailableRewardUseCase.h>
 
 namespace velotra {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "core/Models/VLTRevenueTypeMap.h"
-#include "feed/Data/VLTFeedItem.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Stream.h"
+#include <velotra/core/Models/VLTRevenueTypeMap.h>
+#include <velotra/feed/Data/VLTFeedItem.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Stream.h>
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "feed/Domain/VLTFeedParallelFetchItemUseCase.h"
+#include <velotra/feed/Domain/VLTFeedParallelFetchItemUseCase.h>
 
 #include <mutex>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Foundation/Geometry.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
 
 #include <functional>
 #include <memory>

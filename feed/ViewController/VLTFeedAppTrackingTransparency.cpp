@@ -1,15 +1,15 @@
-#include "feed/ViewController/VLTFeedAppTrackingTransparency.h"
+#include <velotra/feed/ViewController/VLTFeedAppTrackingTransparency.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "platform/Foundation/URL.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Bundles.h"
-#include "platform/Services/Services.h"
-#include "platform/Services/TrackingAuthorization.h"
-#include "platform/UI/Application.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Bundles.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/Services/TrackingAuthorization.h>
+#include <velotra/platform/UI/Application.h>
 
 namespace velotra {
 

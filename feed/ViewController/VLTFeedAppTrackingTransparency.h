@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
 #include <memory>
 #include <string>

@@ -1,19 +1,19 @@
-#include "feed/ViewController/VLTFeedAppTrackingTransparency.h"
+#include <velotra/feed/ViewController/VLTFeedAppTrackingTransparency.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Models/VLTUserProfile.h"
-#include "core/VLTConstants.h"
-#include "core/Velotra.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Bundles.h"
-#include "platform/Services/Services.h"
-#include "platform/Services/TrackingAuthorization.h"
-#include "platform/UI/Application.h"
-#include "testing/FakeDevice.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Models/VLTUserProfile.h>
+#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Bundles.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/Services/TrackingAuthorization.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
-#include "feed/ViewController/VLTFeedContainerViewController.h"
+#include <velotra/feed/ViewController/VLTFeedContainerViewController.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
-#include "feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h"
-#include "feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h"
-#include "feed/DefaultViews/VLTFeedDefaultErrorView.h"
-#include "feed/UI/Cell/VLTFeedAdViewCell.h"
-#include "feed/UI/Cell/VLTFeedArticleViewCell.h"
-#include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
-#include "feed/UI/Cell/VLTFeedErrorViewCell.h"
-#include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultAdViewHolder.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultCpsAdViewHolder.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultErrorView.h>
+#include <velotra/feed/UI/Cell/VLTFeedAdViewCell.h>
+#include <velotra/feed/UI/Cell/VLTFeedArticleViewCell.h>
+#include <velotra/feed/UI/Cell/VLTFeedCategoryPickerCell.h>
+#include <velotra/feed/UI/Cell/VLTFeedErrorViewCell.h>
+#include <velotra/feed/UI/Cell/VLTSpotlightedAdsViewCell.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

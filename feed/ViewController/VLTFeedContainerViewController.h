@@ -1,16 +1,16 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Cell/VLTFeedLoadMoreViewCell.h"
-#include "feed/UI/Cell/VLTSpotlightedAdsViewCell.h"
-#include "feed/UI/Component/VLTCategoryPicker.h"
-#include "feed/VLTFeedConfig.h"
-#include "feed/ViewModel/VLTFeedViewModelProtocol.h"
-#include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/UI/TableView.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/feed/UI/Cell/VLTFeedLoadMoreViewCell.h>
+#include <velotra/feed/UI/Cell/VLTSpotlightedAdsViewCell.h>
+#include <velotra/feed/UI/Component/VLTCategoryPicker.h>
+#include <velotra/feed/VLTFeedConfig.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModelProtocol.h>
+#include <velotra/feed/ViewModel/VLTFeedViewType.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/UI/TableView.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 

@@ -1,20 +1,20 @@
-#include "feed/ViewController/VLTFeedViewController.h"
+#include <velotra/feed/ViewController/VLTFeedViewController.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Velotra.h"
-#include "feed/UI/Component/VLTFeedTabBarItemFactory.h"
-#include "feed/UI/Header/VLTFeedATTHeaderView.h"
-#include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
-#include "feed/ViewModel/VLTFeedViewModelFactory.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/PageViewController.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/feed/UI/Component/VLTFeedTabBarItemFactory.h>
+#include <velotra/feed/UI/Header/VLTFeedATTHeaderView.h>
+#include <velotra/feed/UI/Header/VLTFeedDefaultHeaderView.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/PageViewController.h>
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/DI/VLTFeedProvider.h"
-#include "feed/UI/Component/VLTTabBar.h"
-#include "feed/UI/Header/VLTFeedHeaderView.h"
-#include "feed/VLTFeedConfig.h"
-#include "feed/ViewController/VLTFeedAppTrackingTransparency.h"
-#include "feed/ViewController/VLTFeedContainerViewController.h"
-#include "feed/ViewModel/VLTFeedViewModel.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/feed/DI/VLTFeedProvider.h>
+#include <velotra/feed/UI/Component/VLTTabBar.h>
+#include <velotra/feed/UI/Header/VLTFeedHeaderView.h>
+#include <velotra/feed/VLTFeedConfig.h>
+#include <velotra/feed/ViewController/VLTFeedAppTrackingTransparency.h>
+#include <velotra/feed/ViewController/VLTFeedContainerViewController.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModel.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "feed/ViewModel/VLTFeedHomeViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedHomeViewModel.h>
 
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
 #include <algorithm>
 #include <initializer_list>

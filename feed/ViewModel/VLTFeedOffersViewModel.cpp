@@ -1,6 +1,6 @@
-#include "feed/ViewModel/VLTFeedOffersViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedOffersViewModel.h>
 
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
 #include <algorithm>
 

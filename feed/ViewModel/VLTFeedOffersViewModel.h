@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/ViewModel/VLTFeedTabViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedTabViewModel.h>
 
 #include <optional>
 #include <string>

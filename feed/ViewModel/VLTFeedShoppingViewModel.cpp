@@ -1,7 +1,7 @@
-#include "feed/ViewModel/VLTFeedShoppingViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedShoppingViewModel.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
-#include "feed/ViewModel/VLTFeedTabViewModel.h"
+#include <velotra/Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h>
+#include <velotra/feed/ViewModel/VLTFeedTabViewModel.h>
 
 #include <memory>
 #include <optional>

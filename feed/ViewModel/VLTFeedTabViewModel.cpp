@@ -1,4 +1,4 @@
-#include "feed/ViewModel/VLTFeedTabViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedTabViewModel.h>
 
 namespace velotra {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "feed/ViewModel/VLTFeedViewModelProtocol.h"
-#include "platform/Foundation/Command.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/feed/ViewModel/VLTFeedViewModelProtocol.h>
+#include <velotra/platform/Foundation/Command.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <memory>
 

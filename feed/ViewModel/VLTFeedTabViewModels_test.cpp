@@ -1,10 +1,10 @@
 // The three tab view models: rows for a list, load more and category choice.
-#include "feed/ViewModel/VLTFeedHomeViewModel.h"
-#include "feed/ViewModel/VLTFeedOffersViewModel.h"
-#include "feed/ViewModel/VLTFeedShoppingViewModel.h"
-#include "feed/ViewModel/VLTFeedViewModelFactory.h"
-#include "testing/FeedViewModelTestSupport.h"
-#include "testing/FakeDevice.h"
+#include <velotra/feed/ViewModel/VLTFeedHomeViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedOffersViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedShoppingViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
+#include <velotra/testing/FeedViewModelTestSupport.h>
+#include <velotra/testing/FakeDevice.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "feed/ViewModel/VLTFeedViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedViewModel.h>
 
-#include "core/Network/VLTError.h"
-#include "platform/RunLoop/NotificationStream.h"
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/platform/RunLoop/NotificationStream.h>
 
 namespace velotra {
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/Domain/VLTFeedFetchItemUseCaseProtocol.h"
-#include "feed/Domain/VLTFeedGetAvailableRewardUseCase.h"
-#include "feed/Domain/VLTFeedItemRepository.h"
-#include "feed/VLTFeedConfig.h"
-#include "native/Ad/VLTAdParticipatedNotification.h"
-#include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/Command.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Property.h"
+#include <velotra/feed/Domain/VLTFeedFetchItemUseCaseProtocol.h>
+#include <velotra/feed/Domain/VLTFeedGetAvailableRewardUseCase.h>
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
+#include <velotra/feed/VLTFeedConfig.h>
+#include <velotra/native/Ad/VLTAdParticipatedNotification.h>
+#include <velotra/feed/ViewModel/VLTFeedViewType.h>
+#include <velotra/platform/Foundation/Command.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Property.h>
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "feed/ViewModel/VLTFeedViewModelFactory.h"
+#include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
 
-#include "feed/ViewModel/VLTFeedHomeViewModel.h"
-#include "feed/ViewModel/VLTFeedOffersViewModel.h"
-#include "feed/ViewModel/VLTFeedShoppingViewModel.h"
+#include <velotra/feed/ViewModel/VLTFeedHomeViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedOffersViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedShoppingViewModel.h>
 
 namespace velotra {
 

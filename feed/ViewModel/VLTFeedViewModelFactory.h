@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/ViewModel/VLTFeedViewModelProtocol.h"
+#include <velotra/feed/ViewModel/VLTFeedViewModelProtocol.h>
 
 #include <cstdint>
 #include <memory>

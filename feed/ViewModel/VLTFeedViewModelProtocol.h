@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/Domain/VLTFeedItemRepository.h"
-#include "feed/VLTFeedConfig.h"
-#include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/Foundation/Stream.h"
+#include <velotra/feed/Domain/VLTFeedItemRepository.h>
+#include <velotra/feed/VLTFeedConfig.h>
+#include <velotra/feed/ViewModel/VLTFeedViewType.h>
+#include <velotra/platform/Foundation/Stream.h>
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "interstitial/ViewController/VLTBottomSheetPaging.h"
+#include <velotra/interstitial/ViewController/VLTBottomSheetPaging.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <algorithm>
 

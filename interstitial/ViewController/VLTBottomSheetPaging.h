@@ -2,8 +2,8 @@
 
 // Not installed: the bottom sheet's carousel geometry, apart from its views.
 
-#include "interstitial/VLTInterstitialConstants.h"
-#include "platform/Foundation/Geometry.h"
+#include <velotra/interstitial/VLTInterstitialConstants.h>
+#include <velotra/platform/Foundation/Geometry.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "interstitial/ViewController/VLTBottomSheetPaging.h"
+#include <velotra/interstitial/ViewController/VLTBottomSheetPaging.h>
 
 #include <gtest/gtest.h>
 

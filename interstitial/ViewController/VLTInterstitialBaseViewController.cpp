@@ -1,4 +1,4 @@
-#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
 
 namespace velotra {
 

@@ -2,9 +2,9 @@
 
 // Not installed: what every interstitial screen shares.
 
-#include "interstitial/VLTInterstitialConfig.h"
-#include "interstitial/ViewController/VLTInterstitialViewControllerDelegate.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/interstitial/VLTInterstitialConfig.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialViewControllerDelegate.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 

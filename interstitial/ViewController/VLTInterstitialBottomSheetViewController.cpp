@@ -1,16 +1,16 @@
-#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialBottomSheetViewController.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Velotra.h"
-#include "interstitial/VLTInterstitialConstants.h"
-#include "interstitial/ViewController/VLTBottomSheetPaging.h"
-#include "native/UI/VLTAdViewHolder.h"
-#include "native/UI/VLTDefaultAdViewHolder.h"
-#include "native/Utils/VLTViewLayout.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/FlowLayout.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/interstitial/VLTInterstitialConstants.h>
+#include <velotra/interstitial/ViewController/VLTBottomSheetPaging.h>
+#include <velotra/native/UI/VLTAdViewHolder.h>
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/native/Utils/VLTViewLayout.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/FlowLayout.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <initializer_list>
 

@@ -2,16 +2,16 @@
 
 // Not installed: the bottom-sheet interstitial.
 
-#include "core/Models/VLTAd.h"
-#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/CollectionView.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/PageControl.h"
-#include "platform/UI/ScrollView.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/CollectionView.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/PageControl.h>
+#include <velotra/platform/UI/ScrollView.h>
 
 #include <memory>
 #include <vector>

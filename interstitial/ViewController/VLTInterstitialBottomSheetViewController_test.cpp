@@ -1,10 +1,10 @@
-#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialBottomSheetViewController.h>
 
-#include "interstitial/VLTInterstitialConstants.h"
-#include "native/UI/VLTDefaultAdViewHolder.h"
-#include "platform/UI/PresentationController.h"
-#include "testing/FakeDevice.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/interstitial/VLTInterstitialConstants.h>
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/platform/UI/PresentationController.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

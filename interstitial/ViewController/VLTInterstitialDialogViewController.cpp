@@ -1,10 +1,10 @@
-#include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialDialogViewController.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Velotra.h"
-#include "native/UI/VLTAdViewHolder.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/native/UI/VLTAdViewHolder.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <algorithm>
 #include <initializer_list>

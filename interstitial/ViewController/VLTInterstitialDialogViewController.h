@@ -2,14 +2,14 @@
 
 // Not installed: the portrait interstitial dialog.
 
-#include "core/Models/VLTAd.h"
-#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
-#include "native/UI/VLTDefaultAdViewHolder.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialDialogViewController.h>
 
-#include "core/VLTConfig.h"
-#include "core/Velotra.h"
-#include "platform/UI/Application.h"
-#include "testing/FakeDevice.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h>
 
-#include "interstitial/ViewController/VLTInterstitialLandscapeRules.h"
-#include "native/UI/VLTDefaultAdViewHolder.h"
-#include "native/Utils/VLTImageFetcher.h"
-#include "platform/Foundation/AttributedString.h"
-#include "platform/UI/Application.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeRules.h>
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/native/Utils/VLTImageFetcher.h>
+#include <velotra/platform/Foundation/AttributedString.h>
+#include <velotra/platform/UI/Application.h>
 
 #include <initializer_list>
 

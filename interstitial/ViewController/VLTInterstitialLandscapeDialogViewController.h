@@ -2,15 +2,15 @@
 
 // Not installed: the landscape interstitial dialog.
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "core/Models/VLTAd.h"
-#include "interstitial/ViewController/VLTInterstitialBaseViewController.h"
-#include "native/Ad/VLTNativeAdView.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h>
 
-#include "native/UI/VLTDefaultAdViewHolder.h"
-#include "platform/UI/Application.h"
-#include "testing/FakeDevice.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestAccess.h"
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

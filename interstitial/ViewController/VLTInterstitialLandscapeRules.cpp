@@ -1,7 +1,7 @@
-#include "interstitial/ViewController/VLTInterstitialLandscapeRules.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeRules.h>
 
-#include "core/Utils/VLTJson.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 #include <cstdint>

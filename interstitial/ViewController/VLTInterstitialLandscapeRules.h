@@ -2,12 +2,12 @@
 
 // Not installed: the landscape dialog's rules, apart from its views.
 
-#include "core/Models/VLTAd.h"
-#include "interstitial/VLTInterstitialConfig.h"
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Image.h"
-#include "platform/UI/Window.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/interstitial/VLTInterstitialConfig.h>
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <memory>
 #include <optional>

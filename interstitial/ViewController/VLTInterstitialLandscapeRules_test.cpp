@@ -1,6 +1,6 @@
-#include "interstitial/ViewController/VLTInterstitialLandscapeRules.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeRules.h>
 
-#include "platform/UI/Window.h"
+#include <velotra/platform/UI/Window.h>
 
 #include <gtest/gtest.h>
 

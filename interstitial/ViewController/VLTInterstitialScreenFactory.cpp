@@ -1,9 +1,9 @@
-#include "interstitial/ViewController/VLTInterstitialScreenFactory.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
 
-#include "interstitial/ViewController/VLTInterstitialBottomSheetViewController.h"
-#include "interstitial/ViewController/VLTInterstitialDialogViewController.h"
-#include "interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h"
-#include "native/Fullscreen/VLTFullscreenTransition.h"
+#include <velotra/interstitial/ViewController/VLTInterstitialBottomSheetViewController.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialDialogViewController.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h>
+#include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
 
 #include <mutex>
 

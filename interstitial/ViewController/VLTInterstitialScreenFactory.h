@@ -2,12 +2,12 @@
 
 // Not installed: how the interstitial handler makes its screens.
 
-#include "core/Models/VLTAd.h"
-#include "interstitial/VLTInterstitialConfig.h"
-#include "interstitial/ViewController/VLTInterstitialViewControllerDelegate.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/PresentationController.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/interstitial/VLTInterstitialConfig.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialViewControllerDelegate.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/PresentationController.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 #include <vector>

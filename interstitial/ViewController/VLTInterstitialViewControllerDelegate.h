@@ -1,6 +1,6 @@
 #pragma once
 
-#include <VelotraInterstitialExport.h>
+#include <velotra/VelotraInterstitialExport.h>
 
 #include <memory>
 

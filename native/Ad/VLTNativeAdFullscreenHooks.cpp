@@ -1,6 +1,6 @@
-#include "native/Ad/VLTNativeAdFullscreenHooks.h"
+#include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
 
-#include "native/Fullscreen/VLTFullscreenVideoHooks.h"
+#include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
-#include "platform/UI/PresentationController.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
+#include <velotra/platform/UI/PresentationController.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <functional>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "native/Ad/VLTNativeAdInteractor.h"
+#include <velotra/native/Ad/VLTNativeAdInteractor.h>
 
-#include "Libraries/MivoLandingTransitionChecker/MivoLandingTransitionChecker.h"
-#include "core/Ad/Reward/VLTRewardHandler.h"
-#include "core/Ad/Tracker/VLTTracker.h"
-#include "core/Ad/Video/VLTVideoAdMetadataLoader.h"
-#include "core/Launcher/VLTLauncher.h"
-#include "core/Lib/StoreKit/MivoStoreKit.h"
-#include "core/Models/VLTAd.h"
-#include "core/Velotra.h"
-#include "native/Utils/VLTApplicationLauncher.h"
+#include <velotra/Libraries/MivoLandingTransitionChecker/MivoLandingTransitionChecker.h>
+#include <velotra/core/Ad/Reward/VLTRewardHandler.h>
+#include <velotra/core/Ad/Tracker/VLTTracker.h>
+#include <velotra/core/Ad/Video/VLTVideoAdMetadataLoader.h>
+#include <velotra/core/Launcher/VLTLauncher.h>
+#include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/native/Utils/VLTApplicationLauncher.h>
 
 namespace velotra {
 

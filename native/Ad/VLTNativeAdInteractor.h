@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
-#include "core/Ad/Reward/VLTLandingRewardManager.h"
-#include "core/Launcher/VLTLaunchInfo.h"
-#include "core/Lib/Event/MivoCheckStatusUseCase.h"
-#include "core/Lib/StoreKit/MivoStoreKitUseCase.h"
-#include "native/Ad/VLTNativeAdInteractorProtocol.h"
+#include <velotra/Libraries/MivoConversionTracker/MivoConversionTracker.h>
+#include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
+#include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/core/Lib/Event/MivoCheckStatusUseCase.h>
+#include <velotra/core/Lib/StoreKit/MivoStoreKitUseCase.h>
+#include <velotra/native/Ad/VLTNativeAdInteractorProtocol.h>
 
 #include <memory>
 #include <string>

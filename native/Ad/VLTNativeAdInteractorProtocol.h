@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Ad/Reward/VLTRewardResult.h"
-#include "core/Network/VLTError.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/URL.h"
-#include "platform/UI/View.h"
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/View.h>
 
 #include <functional>
 #include <memory>

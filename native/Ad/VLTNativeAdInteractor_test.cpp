@@ -2,18 +2,18 @@
 // and the landing road end to end (provider, presenter, interactor, landing
 // reward manager, launcher, hub and browser) against a loopback server.
 
-#include "native/Ad/VLTNativeAdInteractor.h"
+#include <velotra/native/Ad/VLTNativeAdInteractor.h>
 
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Models/VLTAd.h"
-#include "native/DependencyInjection/VLTNativeProvider.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/StoreProductViewController.h"
-#include "platform/UI/Window.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/DependencyInjection/VLTNativeProvider.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/StoreProductViewController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "native/Ad/VLTNativeAdPresenter.h"
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
 
-#include "core/Models/VLTAd.h"
-#include "core/Utils/VLTLog.h"
-#include "core/Utils/VLTReachability.h"
-#include "core/Velotra.h"
-#include "native/Utils/VLTURLConverter.h"
-#include "platform/Foundation/Log.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Utils/VLTReachability.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/native/Utils/VLTURLConverter.h>
+#include <velotra/platform/Foundation/Log.h>
 
 namespace velotra {
 

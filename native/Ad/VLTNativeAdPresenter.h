@@ -1,10 +1,10 @@
 #pragma once
 
-#include "native/Ad/VLTAdParticipatedNotification.h"
-#include "native/Ad/VLTNativeAdInteractorProtocol.h"
-#include "native/Ad/VLTNativeAdPresenterProtocol.h"
-#include "native/Ad/VLTNativeAdViewProtocol.h"
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/native/Ad/VLTAdParticipatedNotification.h>
+#include <velotra/native/Ad/VLTNativeAdInteractorProtocol.h>
+#include <velotra/native/Ad/VLTNativeAdPresenterProtocol.h>
+#include <velotra/native/Ad/VLTNativeAdViewProtocol.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
 #include <memory>
 

@@ -2,16 +2,16 @@
 // shows every interactor and view call in order, and the fake keeps the
 // callbacks and signals so each test settles them.
 
-#include "native/Ad/VLTNativeAdPresenter.h"
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
 
-#include "core/Models/VLTAd.h"
-#include "core/VLTUserPreference.h"
-#include "core/Velotra.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/Services/Reachability.h"
-#include "platform/UI/View.h"
-#include "testing/FakeDevice.h"
-#include "testing/NativeAdTestSupport.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/VLTUserPreference.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/Services/Reachability.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/NativeAdTestSupport.h>
 
 #include <gtest/gtest.h>
 

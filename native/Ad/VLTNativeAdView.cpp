@@ -1,12 +1,12 @@
-#include "native/Ad/VLTNativeAdView.h"
+#include <velotra/native/Ad/VLTNativeAdView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "core/Models/VLTAd.h"
-#include "core/Utils/VLTLog.h"
-#include "native/Ad/VLTNativeAdFullscreenHooks.h"
-#include "native/Ad/VLTNativeAdPresenter.h"
-#include "native/DependencyInjection/VLTNativeProvider.h"
-#include "native/Utils/VLTURLConverter.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
+#include <velotra/native/DependencyInjection/VLTNativeProvider.h>
+#include <velotra/native/Utils/VLTURLConverter.h>
 
 #include <algorithm>
 

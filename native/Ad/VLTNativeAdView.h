@@ -1,16 +1,16 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h"
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
-#include "core/Ad/Reward/VLTRewardResult.h"
-#include "native/Ad/VLTNativeAdViewProtocol.h"
-#include "native/Utils/VLTClickableViews.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h>
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
+#include <velotra/native/Ad/VLTNativeAdViewProtocol.h>
+#include <velotra/native/Utils/VLTClickableViews.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "core/Ad/Reward/VLTRewardResult.h"
-#include "platform/Foundation/URL.h"
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
+#include <velotra/platform/Foundation/URL.h>
 
 #include <memory>
 #include <optional>

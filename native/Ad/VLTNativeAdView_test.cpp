@@ -2,18 +2,18 @@
 // host's gate, impression registration, late reports of an earlier ad's
 // presenter, the fullscreen guard and the media view's player delegate.
 
-#include "native/Ad/VLTNativeAdView.h"
+#include <velotra/native/Ad/VLTNativeAdView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "core/Models/VLTAd.h"
-#include "native/Ad/VLTNativeAdFullscreenHooks.h"
-#include "native/Ad/VLTNativeAdPresenter.h"
-#include "native/Fullscreen/VLTFullscreenVideoHooks.h"
-#include "native/Fullscreen/VLTFullscreenVideoViewController.h"
-#include "testing/VideoPlayerTestSupport.h"
-#include "testing/NativeAdTestSupport.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestAccess.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
+#include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
+#include <velotra/native/Fullscreen/VLTFullscreenVideoViewController.h>
+#include <velotra/testing/VideoPlayerTestSupport.h>
+#include <velotra/testing/NativeAdTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

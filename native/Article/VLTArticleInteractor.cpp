@@ -1,9 +1,9 @@
-#include "native/Article/VLTArticleInteractor.h"
+#include <velotra/native/Article/VLTArticleInteractor.h>
 
-#include "core/Ad/Tracker/VLTTracker.h"
-#include "core/Launcher/VLTLauncher.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Velotra.h"
+#include <velotra/core/Ad/Tracker/VLTTracker.h>
+#include <velotra/core/Launcher/VLTLauncher.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Velotra.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Ad/Reward/VLTLandingRewardManager.h"
-#include "core/Launcher/VLTLaunchInfo.h"
-#include "native/Article/VLTArticleInteractorProtocol.h"
+#include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
+#include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/native/Article/VLTArticleInteractorProtocol.h>
 
 #include <memory>
 #include <string>

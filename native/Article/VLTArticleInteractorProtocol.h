@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Ad/Reward/VLTRewardResult.h"
-#include "platform/Foundation/URL.h"
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
+#include <velotra/platform/Foundation/URL.h>
 
 #include <functional>
 #include <memory>

@@ -2,16 +2,16 @@
 // click through the native provider's presenter that lands in the kit's
 // browser with the landing reward manager watching.
 
-#include "native/Article/VLTArticleInteractor.h"
+#include <velotra/native/Article/VLTArticleInteractor.h>
 
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Models/VLTArticle.h"
-#include "native/DependencyInjection/VLTNativeProvider.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/native/DependencyInjection/VLTNativeProvider.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "native/Article/VLTArticlePresenter.h"
+#include <velotra/native/Article/VLTArticlePresenter.h>
 
-#include "core/Models/VLTArticle.h"
-#include "core/Utils/VLTLog.h"
-#include "native/Utils/VLTURLConverter.h"
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/native/Utils/VLTURLConverter.h>
 
 namespace velotra {
 

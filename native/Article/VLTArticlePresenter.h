@@ -1,8 +1,8 @@
 #pragma once
 
-#include "native/Article/VLTArticleInteractorProtocol.h"
-#include "native/Article/VLTArticlePresenterProtocol.h"
-#include "native/Article/VLTArticleViewProtocol.h"
+#include <velotra/native/Article/VLTArticleInteractorProtocol.h>
+#include <velotra/native/Article/VLTArticlePresenterProtocol.h>
+#include <velotra/native/Article/VLTArticleViewProtocol.h>
 
 #include <memory>
 

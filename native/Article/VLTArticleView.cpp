@@ -1,8 +1,8 @@
-#include "native/Article/VLTArticleView.h"
+#include <velotra/native/Article/VLTArticleView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "native/Article/VLTArticlePresenter.h"
-#include "native/DependencyInjection/VLTNativeProvider.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/native/Article/VLTArticlePresenter.h>
+#include <velotra/native/DependencyInjection/VLTNativeProvider.h>
 
 namespace velotra {
 

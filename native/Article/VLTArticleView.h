@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h"
-#include "native/Article/VLTArticleViewProtocol.h"
-#include "native/Utils/VLTClickableViews.h"
-#include "platform/UI/View.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h>
+#include <velotra/native/Article/VLTArticleViewProtocol.h>
+#include <velotra/native/Utils/VLTClickableViews.h>
+#include <velotra/platform/UI/View.h>
 
 #include <functional>
 #include <memory>

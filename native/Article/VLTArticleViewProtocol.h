@@ -1,6 +1,6 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
 #include <memory>
 

@@ -2,13 +2,13 @@
 // usable and unusable source URLs, impression registration and one
 // impression per article object.
 
-#include "native/Article/VLTArticleView.h"
+#include <velotra/native/Article/VLTArticleView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "native/Article/VLTArticlePresenter.h"
-#include "testing/ArticleTestSupport.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestAccess.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/native/Article/VLTArticlePresenter.h>
+#include <velotra/testing/ArticleTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Image.h"
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <memory>
 #include <optional>

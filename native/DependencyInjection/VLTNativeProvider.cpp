@@ -1,7 +1,7 @@
-#include "native/DependencyInjection/VLTNativeProvider.h"
+#include <velotra/native/DependencyInjection/VLTNativeProvider.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Lib/Event/MivoEventProvider.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Event/MivoEventProvider.h>
 
 namespace velotra {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Libraries/MivoConversionTracker/MivoConversionTracker.h"
-#include "core/Ad/Reward/VLTLandingRewardManager.h"
-#include "core/DependencyInjection/VLTProvider.h"
-#include "native/Ad/VLTNativeAdInteractor.h"
-#include "native/Ad/VLTNativeAdPresenter.h"
-#include "native/Article/VLTArticleInteractor.h"
-#include "native/Article/VLTArticlePresenter.h"
+#include <velotra/Libraries/MivoConversionTracker/MivoConversionTracker.h>
+#include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
+#include <velotra/core/DependencyInjection/VLTProvider.h>
+#include <velotra/native/Ad/VLTNativeAdInteractor.h>
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
+#include <velotra/native/Article/VLTArticleInteractor.h>
+#include <velotra/native/Article/VLTArticlePresenter.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "native/Fullscreen/VLTFullscreenPresentationController.h"
+#include <velotra/native/Fullscreen/VLTFullscreenPresentationController.h>
 
-#include "native/Utils/VLTViewLayout.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/VisualEffectView.h"
+#include <velotra/native/Utils/VLTViewLayout.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/VisualEffectView.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UI/PresentationController.h"
+#include <velotra/platform/UI/PresentationController.h>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "native/Fullscreen/VLTFullscreenTransition.h"
+#include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
 
-#include "native/Fullscreen/VLTFullscreenPresentationController.h"
+#include <velotra/native/Fullscreen/VLTFullscreenPresentationController.h>
 
 namespace velotra {
 

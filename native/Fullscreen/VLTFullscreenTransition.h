@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/UI/PresentationController.h"
+#include <velotra/platform/UI/PresentationController.h>
 
 #include <memory>
 

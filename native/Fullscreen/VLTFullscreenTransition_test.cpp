@@ -1,9 +1,9 @@
-#include "native/Fullscreen/VLTFullscreenTransition.h"
+#include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
 
-#include "native/Fullscreen/VLTFullscreenPresentationController.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/VisualEffectView.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/native/Fullscreen/VLTFullscreenPresentationController.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/VisualEffectView.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

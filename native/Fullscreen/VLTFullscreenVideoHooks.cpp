@@ -1,7 +1,7 @@
-#include "native/Fullscreen/VLTFullscreenVideoHooks.h"
+#include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
 
-#include "native/Fullscreen/VLTFullscreenTransition.h"
-#include "native/Fullscreen/VLTFullscreenVideoViewController.h"
+#include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
+#include <velotra/native/Fullscreen/VLTFullscreenVideoViewController.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "native/Ad/VLTNativeAdFullscreenHooks.h"
+#include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
 
 namespace velotra {
 

@@ -1,10 +1,10 @@
-#include "native/Fullscreen/VLTFullscreenVideoViewController.h"
+#include <velotra/native/Fullscreen/VLTFullscreenVideoViewController.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "native/Utils/VLTURLConverter.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Window.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/native/Utils/VLTURLConverter.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Libraries/MivoMediaView/MivoMediaView.h"
-#include "Libraries/MivoVideoPlayer/MivoPlayerProtocol.h"
-#include "Libraries/MivoVideoPlayer/MivoVideoPlayer.h"
-#include "core/Models/VLTAd.h"
-#include "platform/UI/ActivityIndicatorView.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ScrollView.h"
-#include "platform/UI/ViewController.h"
-#include "platform/Web/NavigationDelegate.h"
-#include "platform/Web/WebView.h"
+#include <velotra/Libraries/MivoMediaView/MivoMediaView.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ScrollView.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/Web/NavigationDelegate.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "native/Fullscreen/VLTFullscreenVideoViewController.h"
+#include <velotra/native/Fullscreen/VLTFullscreenVideoViewController.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "native/Fullscreen/VLTFullscreenTransition.h"
-#include "platform/UI/Application.h"
-#include "testing/ScreenHarness.h"
-#include "testing/VideoPlayerTestSupport.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/VideoPlayerTestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 

@@ -1,14 +1,14 @@
-#include "native/UI/VLTDefaultAdViewHolder.h"
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Models/VLTAd.h"
-#include "native/UI/VLTNibRegistry.h"
-#include "native/Utils/VLTImageFetcher.h"
-#include "native/Utils/VLTViewLayout.h"
-#include "platform/Foundation/AttributedString.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/NumberFormatter.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/UI/VLTNibRegistry.h>
+#include <velotra/native/Utils/VLTImageFetcher.h>
+#include <velotra/native/Utils/VLTViewLayout.h>
+#include <velotra/platform/Foundation/AttributedString.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/NumberFormatter.h>
 
 #include <cmath>
 #include <cstdint>

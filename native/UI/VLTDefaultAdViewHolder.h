@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "native/Ad/VLTNativeAdView.h"
-#include "native/UI/VLTAdViewHolder.h"
-#include "native/Config/VLTStateValue.h"
-#include "platform/UI/Image.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/native/UI/VLTAdViewHolder.h>
+#include <velotra/native/Config/VLTStateValue.h>
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <memory>
 #include <string>

@@ -2,15 +2,15 @@
 // the layout switches for body and icon, a subclass's overrides, and a late
 // report about an ad the holder no longer shows.
 
-#include "native/UI/VLTDefaultAdViewHolder.h"
+#include <velotra/native/UI/VLTDefaultAdViewHolder.h>
 
-#include "core/Models/VLTAd.h"
-#include "native/Ad/VLTNativeAdPresenter.h"
-#include "native/UI/VLTNibRegistry.h"
-#include "testing/FakeDevice.h"
-#include "testing/NativeAdTestSupport.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestAccess.h"
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
+#include <velotra/native/UI/VLTNibRegistry.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/NativeAdTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

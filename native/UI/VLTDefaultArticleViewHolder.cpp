@@ -1,12 +1,12 @@
-#include "native/UI/VLTDefaultArticleViewHolder.h"
+#include <velotra/native/UI/VLTDefaultArticleViewHolder.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "core/Models/VLTArticle.h"
-#include "native/UI/VLTNibRegistry.h"
-#include "native/Utils/VLTDateFormatting.h"
-#include "native/Utils/VLTImageFetcher.h"
-#include "native/Utils/VLTViewLayout.h"
-#include "platform/Foundation/AttributedString.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/native/UI/VLTNibRegistry.h>
+#include <velotra/native/Utils/VLTDateFormatting.h>
+#include <velotra/native/Utils/VLTImageFetcher.h>
+#include <velotra/native/Utils/VLTViewLayout.h>
+#include <velotra/platform/Foundation/AttributedString.h>
 
 #include <algorithm>
 #include <cmath>

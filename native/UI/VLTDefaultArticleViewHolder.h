@@ -1,12 +1,12 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "native/Article/VLTArticleView.h"
-#include "native/UI/VLTArticleViewHolder.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/native/Article/VLTArticleView.h>
+#include <velotra/native/UI/VLTArticleViewHolder.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <memory>
 #include <optional>

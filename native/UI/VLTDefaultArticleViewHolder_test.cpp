@@ -1,12 +1,12 @@
 // The default article holder: what it renders, the picture's height from the
 // creative's proportions, and a subclass's layout and overrides.
 
-#include "native/UI/VLTDefaultArticleViewHolder.h"
+#include <velotra/native/UI/VLTDefaultArticleViewHolder.h>
 
-#include "Libraries/MivoMediaView/VLTMediaView.h"
-#include "core/Models/VLTArticle.h"
-#include "native/UI/VLTNibRegistry.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/native/UI/VLTNibRegistry.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "native/UI/VLTNibRegistry.h"
+#include <velotra/native/UI/VLTNibRegistry.h>
 
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "native/Utils/VLTApplicationLauncher.h"
+#include <velotra/native/Utils/VLTApplicationLauncher.h>
 
-#include "platform/Services/Services.h"
+#include <velotra/platform/Services/Services.h>
 
 namespace velotra {
 

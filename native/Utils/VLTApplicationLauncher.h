@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/UI/Application.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "native/Utils/VLTApplicationLauncher.h"
+#include <velotra/native/Utils/VLTApplicationLauncher.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/TabBarController.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/TabBarController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "native/Utils/VLTClickableViews.h"
+#include <velotra/native/Utils/VLTClickableViews.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
 
 #include <functional>
 #include <memory>

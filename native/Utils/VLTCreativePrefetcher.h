@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Models/VLTCreative.h"
+#include <velotra/core/Models/VLTCreative.h>
 
 #include <memory>
 #include <vector>

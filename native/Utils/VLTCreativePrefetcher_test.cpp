@@ -1,7 +1,7 @@
-#include "native/Utils/VLTCreativePrefetcher.h"
+#include <velotra/native/Utils/VLTCreativePrefetcher.h>
 
-#include "native/Utils/VLTImageFetcher.h"
-#include "platform/UI/ImageLoader.h"
+#include <velotra/native/Utils/VLTImageFetcher.h>
+#include <velotra/platform/UI/ImageLoader.h>
 
 #include <gtest/gtest.h>
 

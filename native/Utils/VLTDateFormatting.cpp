@@ -1,8 +1,8 @@
-#include "native/Utils/VLTDateFormatting.h"
+#include <velotra/native/Utils/VLTDateFormatting.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Calendar.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Calendar.h>
 
 #include <exception>
 

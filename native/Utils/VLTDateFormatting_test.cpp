@@ -1,7 +1,7 @@
-#include "native/Utils/VLTDateFormatting.h"
+#include <velotra/native/Utils/VLTDateFormatting.h>
 
-#include "platform/Services/Services.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

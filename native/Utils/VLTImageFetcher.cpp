@@ -1,7 +1,7 @@
-#include "native/Utils/VLTImageFetcher.h"
+#include <velotra/native/Utils/VLTImageFetcher.h>
 
-#include "native/Utils/VLTURLConverter.h"
-#include "platform/UI/ImageLoader.h"
+#include <velotra/native/Utils/VLTURLConverter.h>
+#include <velotra/platform/UI/ImageLoader.h>
 
 namespace velotra {
 

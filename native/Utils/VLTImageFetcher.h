@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/UI/ImageView.h"
+#include <velotra/platform/UI/ImageView.h>
 
 #include <memory>
 #include <optional>

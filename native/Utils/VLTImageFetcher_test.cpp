@@ -1,9 +1,9 @@
-#include "native/Utils/VLTImageFetcher.h"
+#include <velotra/native/Utils/VLTImageFetcher.h>
 
-#include "platform/UI/ImageLoader.h"
-#include "platform/UI/ImageView.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/UI/ImageLoader.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

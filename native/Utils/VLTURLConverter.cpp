@@ -1,4 +1,4 @@
-#include "native/Utils/VLTURLConverter.h"
+#include <velotra/native/Utils/VLTURLConverter.h>
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraNativeExport.h>
+#include <velotra/VelotraNativeExport.h>
 
-#include "platform/Foundation/Geometry.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 #include <vector>

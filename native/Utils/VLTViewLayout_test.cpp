@@ -1,4 +1,4 @@
-#include "native/Utils/VLTViewLayout.h"
+#include <velotra/native/Utils/VLTViewLayout.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/Foundation/Archive.h"
+#include <velotra/platform/Foundation/Archive.h>
 
-#include "platform/Foundation/BinaryDocument.h"
+#include <velotra/platform/Foundation/BinaryDocument.h>
 
 namespace velotra::platform {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Data.h"
+#include <velotra/platform/Foundation/Data.h>
 
 #include <nlohmann/json.hpp>
 

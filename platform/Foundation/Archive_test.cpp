@@ -1,5 +1,5 @@
-#include "platform/Foundation/Archive.h"
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Archive.h>
+#include <velotra/platform/Foundation/Json.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Color.h"
+#include <velotra/platform/Foundation/Color.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/Foundation/AttributedString.h"
+#include <velotra/platform/Foundation/AttributedString.h>
 
 #include <gtest/gtest.h>
 

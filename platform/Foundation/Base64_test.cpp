@@ -1,4 +1,4 @@
-#include "platform/Foundation/Base64.h"
+#include <velotra/platform/Foundation/Base64.h>
 
 #include <gtest/gtest.h>
 

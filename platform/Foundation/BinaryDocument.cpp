@@ -1,5 +1,5 @@
-#include "platform/Foundation/BinaryDocument.h"
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/BinaryDocument.h>
+#include <velotra/platform/Foundation/Json.h>
 
 #include <vector>
 

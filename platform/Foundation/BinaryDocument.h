@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Foundation/Data.h"
+#include <velotra/platform/Foundation/Data.h>
 
 #include <nlohmann/json.hpp>
 

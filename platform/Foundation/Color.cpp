@@ -1,4 +1,4 @@
-#include "platform/Foundation/Color.h"
+#include <velotra/platform/Foundation/Color.h>
 
 #include <algorithm>
 #include <cstdio>

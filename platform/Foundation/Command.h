@@ -3,11 +3,11 @@
 // Command<In, Out>: a unit of work that runs one run at a time and publishes
 // whether it is running and how its runs failed.
 
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/SignalDelivery.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/SignalDelivery.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "platform/Foundation/Crypto.h"
+#include <velotra/platform/Foundation/Crypto.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Foundation/Crypto.h"
+#include <velotra/platform/Foundation/Crypto.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Foundation/Error.h"
+#include <velotra/platform/Foundation/Error.h>
 
 #include <utility>
 

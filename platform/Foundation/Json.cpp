@@ -1,4 +1,4 @@
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <utility>
 #include <vector>

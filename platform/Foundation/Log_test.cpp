@@ -1,4 +1,4 @@
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // or a failure), replayed to late subscribers; Completable, its valueless
 // form; zip of two signals. Delivery follows platform/Foundation/SignalDelivery.h.
 
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/SignalDelivery.h"
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/SignalDelivery.h>
 
 #include <atomic>
 #include <functional>

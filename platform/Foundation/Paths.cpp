@@ -1,4 +1,4 @@
-#include "platform/Foundation/Paths.h"
+#include <velotra/platform/Foundation/Paths.h>
 
 #include <cerrno>
 #include <cstdlib>

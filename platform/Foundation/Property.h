@@ -2,8 +2,8 @@
 
 // Property<T>: an observable value.
 
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <utility>
 

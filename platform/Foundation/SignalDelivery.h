@@ -12,8 +12,8 @@
 //   cancels no work: the producer goes on and other subscribers still hear it.
 //   Dropping the Disposable does not dispose (use ScopedDisposable for that).
 
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/Log.h>
 
 #include <exception>
 #include <string>

@@ -1,11 +1,11 @@
-#include "platform/Foundation/Command.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Property.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/platform/Foundation/Command.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Property.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/Foundation/Subject.h>
 
-#include "testing/TestEnvironment.h"
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // with its operators (map, startWith, catchTo, combineLatest, zip). Delivery
 // follows platform/Foundation/SignalDelivery.h.
 
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/SignalDelivery.h"
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/SignalDelivery.h>
 
 #include <atomic>
 #include <functional>

@@ -4,10 +4,10 @@
 // subscribers present, ended once; a behaviour subject also holds the current
 // value. Delivery follows platform/Foundation/SignalDelivery.h.
 
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/SignalDelivery.h"
-#include "platform/Foundation/Stream.h"
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/SignalDelivery.h>
+#include <velotra/platform/Foundation/Stream.h>
 
 #include <atomic>
 #include <functional>

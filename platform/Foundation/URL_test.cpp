@@ -1,4 +1,4 @@
-#include "platform/Foundation/URL.h"
+#include <velotra/platform/Foundation/URL.h>
 
 #include <gtest/gtest.h>
 

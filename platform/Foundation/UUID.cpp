@@ -1,4 +1,4 @@
-#include "platform/Foundation/UUID.h"
+#include <velotra/platform/Foundation/UUID.h>
 
 namespace velotra::platform {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/Media/HTTPMediaEngine.h"
+#include <velotra/platform/Media/HTTPMediaEngine.h>
 
-#include "platform/Media/MediaPlayer.h"
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/Media/MediaPlayer.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <curl/curl.h>
 

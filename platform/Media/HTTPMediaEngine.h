@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Media/MediaEngine.h"
+#include <velotra/platform/Media/MediaEngine.h>
 
 #include <chrono>
 #include <cstddef>

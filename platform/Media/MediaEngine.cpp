@@ -1,8 +1,8 @@
-#include "platform/Media/MediaEngine.h"
+#include <velotra/platform/Media/MediaEngine.h>
 
-#include "platform/Media/EngineFactory.h"
-#include "platform/Media/HTTPMediaEngine.h"
-#include "platform/Media/MediaPlayer.h"
+#include <velotra/platform/Media/EngineFactory.h>
+#include <velotra/platform/Media/HTTPMediaEngine.h>
+#include <velotra/platform/Media/MediaPlayer.h>
 
 #include <cmath>
 

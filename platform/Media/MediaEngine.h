@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Foundation/Error.h"
+#include <velotra/platform/Foundation/Error.h>
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "platform/Media/MediaPlayer.h"
+#include <velotra/platform/Media/MediaPlayer.h>
 
-#include "platform/Media/MediaEngine.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/Media/MediaEngine.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
 #include <cmath>

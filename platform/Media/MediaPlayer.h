@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/URL.h"
-#include "platform/Media/MediaTime.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/Media/MediaTime.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <memory>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "platform/Media/MediaPlayer.h"
+#include <velotra/platform/Media/MediaPlayer.h>
 
-#include "platform/Media/HTTPMediaEngine.h"
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "testing/LoopbackServer.h"
-#include "testing/MediaTestSupport.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Media/HTTPMediaEngine.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/MediaTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/Media/VastAdEngine.h"
+#include <velotra/platform/Media/VastAdEngine.h>
 
-#include "platform/Media/EngineFactory.h"
-#include "platform/Media/VastAdsManager.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/Media/EngineFactory.h>
+#include <velotra/platform/Media/VastAdsManager.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Media/VastReader.h"
-#include "platform/RunLoop/Clock.h"
+#include <velotra/platform/Media/VastReader.h>
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "platform/Media/VastAdsLoader.h"
+#include <velotra/platform/Media/VastAdsLoader.h>
 
-#include "platform/Media/VastAdEngine.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Media/VastAdEngine.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/View.h>
 
 namespace velotra::platform {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Media/VastAdsManager.h"
+#include <velotra/platform/Media/VastAdsManager.h>
 
 #include <memory>
 #include <string>

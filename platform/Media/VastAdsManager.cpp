@@ -1,9 +1,9 @@
-#include "platform/Media/VastAdsManager.h"
+#include <velotra/platform/Media/VastAdsManager.h>
 
-#include "platform/Media/VastAdEngine.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Media/VastAdEngine.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
 
 #include <algorithm>
 

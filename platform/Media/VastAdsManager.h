@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Media/VastReader.h"
+#include <velotra/platform/Media/VastReader.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,15 +1,15 @@
-#include "platform/Media/VastAdsManager.h"
+#include <velotra/platform/Media/VastAdsManager.h>
 
-#include "platform/Media/VastAdEngine.h"
-#include "platform/Media/VastAdsLoader.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
-#include "testing/Fixtures.h"
-#include "testing/MediaTestSupport.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Media/VastAdEngine.h>
+#include <velotra/platform/Media/VastAdsLoader.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/MediaTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Media/VastReader.h"
+#include <velotra/platform/Media/VastReader.h>
 
 #include <pugixml.hpp>
 

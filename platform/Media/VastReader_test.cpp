@@ -1,6 +1,6 @@
-#include "platform/Media/VastReader.h"
+#include <velotra/platform/Media/VastReader.h>
 
-#include "testing/Fixtures.h"
+#include <velotra/testing/Fixtures.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/Net/HttpTransport.h"
+#include <velotra/platform/Net/HttpTransport.h>
 
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <curl/curl.h>
 

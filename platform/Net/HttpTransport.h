@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Error.h"
+#include <velotra/platform/Foundation/Error.h>
 
 #include <atomic>
 #include <cstddef>

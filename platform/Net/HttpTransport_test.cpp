@@ -1,11 +1,11 @@
-#include "platform/Net/HttpTransport.h"
+#include <velotra/platform/Net/HttpTransport.h>
 
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/UI/ImageLoader.h"
-#include "platform/Web/HTTPWebEngine.h"
-#include "platform/Web/WebView.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/UI/ImageLoader.h>
+#include <velotra/platform/Web/HTTPWebEngine.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/RunLoop/BackgroundQueue.h"
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

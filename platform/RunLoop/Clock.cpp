@@ -1,4 +1,4 @@
-#include "platform/RunLoop/Clock.h"
+#include <velotra/platform/RunLoop/Clock.h>
 
 namespace velotra::platform {
 

@@ -1,7 +1,7 @@
-#include "platform/RunLoop/DispatchGroup.h"
+#include <velotra/platform/RunLoop/DispatchGroup.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra::platform {
 

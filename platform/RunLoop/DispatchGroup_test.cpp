@@ -1,6 +1,6 @@
-#include "platform/RunLoop/DispatchGroup.h"
+#include <velotra/platform/RunLoop/DispatchGroup.h>
 
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/RunLoop/MainThread.h"
+#include <velotra/platform/RunLoop/MainThread.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,9 +9,9 @@
 // operation, as a failed assertion would; in release builds the check is
 // compiled out and costs nothing.
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #ifndef VELOTRA_MAIN_THREAD_CHECKS
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -1,6 +1,6 @@
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
 #include <any>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
-#include "testing/TestEnvironment.h"
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/RunLoop/NotificationStream.h"
+#include <velotra/platform/RunLoop/NotificationStream.h>
 
 namespace velotra::platform {
 

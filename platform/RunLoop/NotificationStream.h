@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/Stream.h"
-#include "platform/RunLoop/NotificationCenter.h"
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/Stream.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
 
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/Services/Services.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/Services/AdvertisingIdentifiers.h"
+#include <velotra/platform/Services/AdvertisingIdentifiers.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/Foundation/Paths.h"
-#include "platform/Services/Services.h"
-#include "platform/Services/TrackingAuthorization.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/Foundation/Paths.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/Services/TrackingAuthorization.h>
 
 #include <cctype>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "platform/Services/AdvertisingIdentifiers.h"
+#include <velotra/platform/Services/AdvertisingIdentifiers.h>
 
-#include "platform/Foundation/Paths.h"
-#include "platform/Services/Services.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Foundation/Paths.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

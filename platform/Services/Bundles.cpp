@@ -1,5 +1,5 @@
-#include "platform/Services/Bundles.h"
-#include "platform/Services/FactsGeneration.h"
+#include <velotra/platform/Services/Bundles.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 
 #include <filesystem>
 

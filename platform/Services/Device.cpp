@@ -1,7 +1,7 @@
-#include "platform/Services/Device.h"
-#include "platform/Services/FactsGeneration.h"
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/Services/FactsGeneration.h"
+#include <velotra/platform/Services/FactsGeneration.h>
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-#include "platform/Services/KeyValueStore.h"
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/Foundation/Json.h>
 
-#include "platform/Foundation/BinaryDocument.h"
-#include "platform/Foundation/Log.h"
-#include "platform/Foundation/Paths.h"
+#include <velotra/platform/Foundation/BinaryDocument.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/Foundation/Paths.h>
 
 #include <cerrno>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "platform/Services/KeyValueStore.h"
+#include <velotra/platform/Services/KeyValueStore.h>
 
-#include "platform/Foundation/Paths.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
+#include <velotra/platform/Foundation/Paths.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

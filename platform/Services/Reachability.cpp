@@ -1,7 +1,7 @@
-#include "platform/Services/Reachability.h"
+#include <velotra/platform/Services/Reachability.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/FactsGeneration.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 
 #include <algorithm>
 #include <atomic>

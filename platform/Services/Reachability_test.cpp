@@ -1,8 +1,8 @@
-#include "platform/Services/Reachability.h"
+#include <velotra/platform/Services/Reachability.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/Services/Services.h"
-#include "platform/Services/FactsGeneration.h"
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 
-#include "platform/UI/Application.h"
+#include <velotra/platform/UI/Application.h>
 
 #include <mutex>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/RunLoop/Clock.h"
+#include <velotra/platform/RunLoop/Clock.h>
 
-#include "platform/Services/AdvertisingIdentifiers.h"
-#include "platform/Services/Bundles.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Reachability.h"
-#include "platform/Services/Telephony.h"
-#include "platform/Services/TrackingAuthorization.h"
+#include <velotra/platform/Services/AdvertisingIdentifiers.h>
+#include <velotra/platform/Services/Bundles.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Reachability.h>
+#include <velotra/platform/Services/Telephony.h>
+#include <velotra/platform/Services/TrackingAuthorization.h>
 
 #include <memory>
 

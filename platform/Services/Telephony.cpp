@@ -1,5 +1,5 @@
-#include "platform/Services/Telephony.h"
-#include "platform/Services/FactsGeneration.h"
+#include <velotra/platform/Services/Telephony.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 
 namespace velotra::platform {
 

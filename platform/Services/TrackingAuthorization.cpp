@@ -1,6 +1,6 @@
-#include "platform/Services/TrackingAuthorization.h"
+#include <velotra/platform/Services/TrackingAuthorization.h>
 
-#include "platform/RunLoop/BackgroundQueue.h"
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 
 namespace velotra::platform {
 

@@ -1,8 +1,8 @@
-#include "platform/Services/TrackingAuthorization.h"
+#include <velotra/platform/Services/TrackingAuthorization.h>
 
-#include "platform/RunLoop/BackgroundQueue.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/UI/ActivityIndicatorView.h"
+#include <velotra/platform/UI/ActivityIndicatorView.h>
 
 namespace velotra::platform {
 

@@ -1,10 +1,10 @@
-#include "platform/UI/Application.h"
+#include <velotra/platform/UI/Application.h>
 
-#include "platform/RunLoop/NotificationCenter.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 

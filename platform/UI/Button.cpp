@@ -1,4 +1,4 @@
-#include "platform/UI/Button.h"
+#include <velotra/platform/UI/Button.h>
 
 #include <algorithm>
 

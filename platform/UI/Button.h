@@ -1,12 +1,12 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/AttributedString.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/Image.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
+#include <velotra/platform/Foundation/AttributedString.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/RunLoop/Clock.h"
+#include <velotra/platform/RunLoop/Clock.h>
 
 #include <cstdint>
 #include <string>

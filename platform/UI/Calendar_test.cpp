@@ -1,4 +1,4 @@
-#include "platform/UI/Calendar.h"
+#include <velotra/platform/UI/Calendar.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/CollectionViewLayout.h"
-#include "platform/UI/IndexPath.h"
-#include "platform/UI/ReusableCell.h"
-#include "platform/UI/ScrollView.h"
+#include <velotra/platform/UI/CollectionViewLayout.h>
+#include <velotra/platform/UI/IndexPath.h>
+#include <velotra/platform/UI/ReusableCell.h>
+#include <velotra/platform/UI/ScrollView.h>
 
 #include <map>
 #include <memory>

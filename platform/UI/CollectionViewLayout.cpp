@@ -1,4 +1,4 @@
-#include "platform/UI/CollectionViewLayout.h"
+#include <velotra/platform/UI/CollectionViewLayout.h>
 
 namespace velotra::platform {
 

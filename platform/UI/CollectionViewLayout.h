@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Geometry.h"
-#include "platform/UI/IndexPath.h"
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/UI/IndexPath.h>
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "platform/UI/CollectionView.h"
+#include <velotra/platform/UI/CollectionView.h>
 
-#include "platform/UI/FlowLayout.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/UI/FlowLayout.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

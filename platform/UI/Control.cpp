@@ -1,4 +1,4 @@
-#include "platform/UI/Control.h"
+#include <velotra/platform/UI/Control.h>
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "platform/UI/Button.h"
+#include <velotra/platform/UI/Button.h>
 
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/PageControl.h"
-#include "platform/UI/TextMeasurer.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/PageControl.h>
+#include <velotra/platform/UI/TextMeasurer.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <gtest/gtest.h>
 

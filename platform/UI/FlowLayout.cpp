@@ -1,6 +1,6 @@
-#include "platform/UI/FlowLayout.h"
+#include <velotra/platform/UI/FlowLayout.h>
 
-#include "platform/UI/CollectionView.h"
+#include <velotra/platform/UI/CollectionView.h>
 
 #include <algorithm>
 

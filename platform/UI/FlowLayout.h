@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/CollectionViewLayout.h"
+#include <velotra/platform/UI/CollectionViewLayout.h>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "platform/UI/GestureRecognizer.h"
+#include <velotra/platform/UI/GestureRecognizer.h>
 
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 namespace velotra::platform {
 GestureRecognizer::GestureRecognizer(Action action) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Geometry.h"
+#include <velotra/platform/Foundation/Geometry.h>
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/UI/Image.h"
+#include <velotra/platform/UI/Image.h>
 
 #include <algorithm>
 #include <fstream>

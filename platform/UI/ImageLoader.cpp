@@ -1,8 +1,8 @@
-#include "platform/UI/ImageLoader.h"
+#include <velotra/platform/UI/ImageLoader.h>
 
-#include "platform/Net/HttpTransport.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/ImageView.h"
+#include <velotra/platform/Net/HttpTransport.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/ImageView.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/URL.h"
-#include "platform/UI/Image.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/Image.h>
 
 #include <chrono>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/UI/ImageView.h"
+#include <velotra/platform/UI/ImageView.h>
 
 namespace velotra::platform {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/Image.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "platform/UI/Label.h"
+#include <velotra/platform/UI/Label.h>
 
-#include "platform/UI/TextMeasurer.h"
+#include <velotra/platform/UI/TextMeasurer.h>
 
 #include <variant>
 

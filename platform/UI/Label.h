@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/AttributedString.h"
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Font.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/AttributedString.h>
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Font.h>
+#include <velotra/platform/UI/View.h>
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
-#include "platform/UI/Layer.h"
+#include <velotra/platform/UI/Layer.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/LayerAnimation.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/LayerAnimation.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Color.h"
-#include "platform/Foundation/Geometry.h"
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/Foundation/Geometry.h>
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "platform/UI/Layer.h"
+#include <velotra/platform/UI/Layer.h>
 
-#include "platform/UI/LayerAnimation.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/UI/LayerAnimation.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

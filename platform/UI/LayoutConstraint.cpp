@@ -1,6 +1,6 @@
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/UI/LayoutConstraint.h>
 
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
 namespace velotra::platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/UI/LayoutConstraint.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/UI/Image.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <gtest/gtest.h>
 

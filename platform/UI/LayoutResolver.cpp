@@ -1,10 +1,10 @@
-#include "platform/UI/LayoutResolver.h"
+#include <velotra/platform/UI/LayoutResolver.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 #include <array>

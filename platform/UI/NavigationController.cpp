@@ -1,6 +1,6 @@
-#include "platform/UI/NavigationController.h"
+#include <velotra/platform/UI/NavigationController.h>
 
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
 #include <algorithm>
 

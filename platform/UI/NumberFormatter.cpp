@@ -1,4 +1,4 @@
-#include "platform/UI/NumberFormatter.h"
+#include <velotra/platform/UI/NumberFormatter.h>
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/UI/PageControl.h"
+#include <velotra/platform/UI/PageControl.h>
 
 #include <algorithm>
 

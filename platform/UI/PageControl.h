@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/Control.h"
+#include <velotra/platform/UI/Control.h>
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "platform/UI/PageViewController.h"
+#include <velotra/platform/UI/PageViewController.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/View.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "platform/UI/PageViewController.h"
+#include <velotra/platform/UI/PageViewController.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/UI/PresentationController.h"
+#include <velotra/platform/UI/PresentationController.h>
 
-#include "platform/UI/View.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
 
 namespace velotra::platform {
 

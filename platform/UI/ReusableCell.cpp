@@ -1,4 +1,4 @@
-#include "platform/UI/ReusableCell.h"
+#include <velotra/platform/UI/ReusableCell.h>
 
 namespace velotra::platform {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
 #include <functional>
 #include <map>

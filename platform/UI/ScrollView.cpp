@@ -1,7 +1,7 @@
-#include "platform/UI/ScrollView.h"
+#include <velotra/platform/UI/ScrollView.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "platform/UI/ScrollView.h"
+#include <velotra/platform/UI/ScrollView.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Error.h"
-#include "platform/Foundation/UUID.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Foundation/UUID.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <functional>
 #include <map>

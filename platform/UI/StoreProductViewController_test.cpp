@@ -1,6 +1,6 @@
-#include "platform/UI/StoreProductViewController.h"
+#include <velotra/platform/UI/StoreProductViewController.h>
 
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/UI/TabBarController.h"
+#include <velotra/platform/UI/TabBarController.h>
 
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
 #include <algorithm>
 

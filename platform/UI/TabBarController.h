@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/UI/ViewController.h>
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "platform/UI/TableView.h"
+#include <velotra/platform/UI/TableView.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/IndexPath.h"
-#include "platform/UI/ReusableCell.h"
-#include "platform/UI/ScrollView.h"
-#include "platform/UI/TableViewCell.h"
+#include <velotra/platform/UI/IndexPath.h>
+#include <velotra/platform/UI/ReusableCell.h>
+#include <velotra/platform/UI/ScrollView.h>
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/UI/TableViewCell.h"
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/ReusableCell.h"
+#include <velotra/platform/UI/ReusableCell.h>
 
 namespace velotra::platform {
 

@@ -1,9 +1,9 @@
-#include "platform/UI/TableView.h"
+#include <velotra/platform/UI/TableView.h>
 
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

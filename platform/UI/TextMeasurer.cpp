@@ -1,4 +1,4 @@
-#include "platform/UI/TextMeasurer.h"
+#include <velotra/platform/UI/TextMeasurer.h>
 
 
 #include <algorithm>

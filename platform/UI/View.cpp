@@ -1,11 +1,11 @@
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/LayoutResolver.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/LayoutResolver.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Color.h"
-#include "platform/Foundation/Geometry.h"
-#include "platform/UI/Layer.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/UI/Layer.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,12 +1,12 @@
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/UI/ViewController.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/TabBarController.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/TabBarController.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
 

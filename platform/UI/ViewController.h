@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Geometry.h"
-#include "platform/UI/NavigationItem.h"
-#include "platform/UI/PresentationController.h"
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/UI/NavigationItem.h>
+#include <velotra/platform/UI/PresentationController.h>
 
 #include <cstdint>
 #include <functional>

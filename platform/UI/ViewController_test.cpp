@@ -1,13 +1,13 @@
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/UI/ViewController.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/TabBarController.h"
-#include "platform/UI/View.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/TabBarController.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/ViewController.h"
-#include "platform/UI/Window.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

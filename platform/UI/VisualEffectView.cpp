@@ -1,4 +1,4 @@
-#include "platform/UI/VisualEffectView.h"
+#include <velotra/platform/UI/VisualEffectView.h>
 
 namespace velotra::platform {
 

@@ -1,10 +1,10 @@
-#include "platform/UI/Window.h"
+#include <velotra/platform/UI/Window.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <utility>
 

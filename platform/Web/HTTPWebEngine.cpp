@@ -1,8 +1,8 @@
-#include "platform/Web/HTTPWebEngine.h"
+#include <velotra/platform/Web/HTTPWebEngine.h>
 
-#include "platform/Foundation/Log.h"
-#include "platform/Net/HttpTransport.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/Net/HttpTransport.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
 #include <cctype>

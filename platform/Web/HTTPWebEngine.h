@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/RunLoop/Clock.h"
-#include "platform/Web/WebEngine.h"
+#include <velotra/platform/RunLoop/Clock.h>
+#include <velotra/platform/Web/WebEngine.h>
 
 #include <atomic>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "platform/Web/HTTPWebEngine.h"
+#include <velotra/platform/Web/HTTPWebEngine.h>
 
-#include "platform/Web/WebView.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Web/NavigationDelegate.h"
+#include <velotra/platform/Web/NavigationDelegate.h>
 
 namespace velotra::platform {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/Error.h"
-#include "platform/Web/Navigation.h"
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Web/Navigation.h>
 
 #include <functional>
 

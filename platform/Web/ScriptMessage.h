@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Web/Navigation.h"
+#include <velotra/platform/Web/Navigation.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "platform/Web/UIDelegate.h"
+#include <velotra/platform/Web/UIDelegate.h>
 
 namespace velotra::platform {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Foundation/URL.h"
+#include <velotra/platform/Foundation/URL.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "platform/Web/UserContentController.h"
+#include <velotra/platform/Web/UserContentController.h>
 
-#include "platform/Foundation/Log.h"
+#include <velotra/platform/Foundation/Log.h>
 
 namespace velotra::platform {
 

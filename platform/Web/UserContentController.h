@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/Web/ScriptMessage.h"
+#include <velotra/platform/Web/ScriptMessage.h>
 
 #include <map>
 #include <memory>

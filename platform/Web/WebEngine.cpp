@@ -1,7 +1,7 @@
-#include "platform/Web/WebEngine.h"
+#include <velotra/platform/Web/WebEngine.h>
 
-#include "platform/Web/HTTPWebEngine.h"
-#include "platform/Web/WebView.h"
+#include <velotra/platform/Web/HTTPWebEngine.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <mutex>
 

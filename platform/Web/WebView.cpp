@@ -1,8 +1,8 @@
-#include "platform/Web/WebView.h"
+#include <velotra/platform/Web/WebView.h>
 
-#include "platform/Foundation/Json.h"
-#include "platform/Foundation/Log.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/platform/Foundation/Json.h>
+#include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <string>
 #include <utility>

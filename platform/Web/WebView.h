@@ -1,14 +1,14 @@
 #pragma once
 
-#include <VelotraPlatformExport.h>
+#include <velotra/VelotraPlatformExport.h>
 
-#include "platform/UI/View.h"
-#include "platform/Web/Navigation.h"
-#include "platform/Web/NavigationDelegate.h"
-#include "platform/Web/UIDelegate.h"
-#include "platform/Web/WebEngine.h"
-#include "platform/UI/ScrollView.h"
-#include "platform/Web/WebViewConfiguration.h"
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/Web/Navigation.h>
+#include <velotra/platform/Web/NavigationDelegate.h>
+#include <velotra/platform/Web/UIDelegate.h>
+#include <velotra/platform/Web/WebEngine.h>
+#include <velotra/platform/UI/ScrollView.h>
+#include <velotra/platform/Web/WebViewConfiguration.h>
 
 #include <nlohmann/json.hpp>
 

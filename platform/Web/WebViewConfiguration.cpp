@@ -1,4 +1,4 @@
-#include "platform/Web/WebViewConfiguration.h"
+#include <velotra/platform/Web/WebViewConfiguration.h>
 
 namespace velotra::platform {
 

@@ -1,7 +1,7 @@
-#include "platform/Web/WebView.h"
+#include <velotra/platform/Web/WebView.h>
 
-#include "testing/TestEnvironment.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Lib/Ad/DI/KestradProvider.h"
+#include <velotra/Lib/Ad/DI/KestradProvider.h>
 
-#include "Lib/Ad/Data/MivoCpsCategoryNetworkDataSource.h"
-#include "Lib/Ad/Data/MivoCpsCategoryRepositoryImpl.h"
+#include <velotra/Lib/Ad/Data/MivoCpsCategoryNetworkDataSource.h>
+#include <velotra/Lib/Ad/Data/MivoCpsCategoryRepositoryImpl.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
-#include "Lib/Ad/Network/KestradServiceApi.h"
+#include <velotra/Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h>
+#include <velotra/Lib/Ad/Network/KestradServiceApi.h>
 
 #include <memory>
 

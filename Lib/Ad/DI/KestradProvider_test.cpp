@@ -1,4 +1,4 @@
-#include "Lib/Ad/DI/KestradProvider.h"
+#include <velotra/Lib/Ad/DI/KestradProvider.h>
 
 #include <gtest/gtest.h>
 

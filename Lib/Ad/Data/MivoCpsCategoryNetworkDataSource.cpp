@@ -1,4 +1,4 @@
-#include "Lib/Ad/Data/MivoCpsCategoryNetworkDataSource.h"
+#include <velotra/Lib/Ad/Data/MivoCpsCategoryNetworkDataSource.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Lib/Ad/Data/MivoCpsCategoryDataSource.h"
-#include "Lib/Ad/Network/KestradServiceApi.h"
+#include <velotra/Lib/Ad/Data/MivoCpsCategoryDataSource.h>
+#include <velotra/Lib/Ad/Network/KestradServiceApi.h>
 
 #include <memory>
 

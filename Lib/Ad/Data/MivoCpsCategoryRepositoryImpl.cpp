@@ -1,4 +1,4 @@
-#include "Lib/Ad/Data/MivoCpsCategoryRepositoryImpl.h"
+#include <velotra/Lib/Ad/Data/MivoCpsCategoryRepositoryImpl.h>
 
 namespace velotra {
 

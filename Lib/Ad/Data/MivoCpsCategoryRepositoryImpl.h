@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Lib/Ad/Data/MivoCpsCategoryDataSource.h"
-#include "Lib/Ad/Domain/MivoCpsCategoryRepository.h"
+#include <velotra/Lib/Ad/Data/MivoCpsCategoryDataSource.h>
+#include <velotra/Lib/Ad/Domain/MivoCpsCategoryRepository.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h"
+#include <velotra/Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "Lib/Ad/Domain/MivoCpsCategoryRepository.h"
+#include <velotra/Lib/Ad/Domain/MivoCpsCategoryRepository.h>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Utils/VLTJson.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 namespace velotra {
 

@@ -1,4 +1,4 @@
-#include "Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h"
+#include <velotra/Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Lib/Ad/Network/KestradServiceApi.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/Lib/Ad/Network/KestradServiceApi.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h"
+#include <velotra/Lib/Ad/Network/KestradServiceApiVLTRequestImpl.h>
 
-#include "Lib/Ad/DI/KestradProvider.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/Lib/Ad/DI/KestradProvider.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

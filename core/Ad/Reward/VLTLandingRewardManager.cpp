@@ -1,8 +1,8 @@
-#include "core/Ad/Reward/VLTLandingRewardManager.h"
+#include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
 
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
-#include "core/Utils/VLTJson.h"
-#include "core/VLTConstants.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/VLTConstants.h>
 
 #include <limits>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Ad/Reward/VLTRewardResult.h"
-#include "core/Lib/Event/MivoEvent.h"
-#include "core/Lib/Event/MivoRequestEventRewardUseCase.h"
-#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
-#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Models/VLTCreative.h"
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
+#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Lib/Event/MivoRequestEventRewardUseCase.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
+#include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Models/VLTCreative.h>
 
 #include <cstdint>
 #include <functional>

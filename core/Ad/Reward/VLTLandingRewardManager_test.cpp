@@ -1,9 +1,9 @@
-#include "core/Ad/Reward/VLTLandingRewardManager.h"
+#include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
 
-#include "core/Lib/Event/MivoEventProvider.h"
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Event/MivoEventProvider.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

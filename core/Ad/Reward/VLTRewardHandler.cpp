@@ -1,8 +1,8 @@
-#include "core/Ad/Reward/VLTRewardHandler.h"
+#include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Velotra.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Velotra.h>
 
 namespace velotra {
 

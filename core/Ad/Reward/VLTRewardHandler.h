@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Ad/Reward/VLTRewardRequestProtocol.h"
-#include "core/Ad/Reward/VLTRewardResult.h"
-#include "core/Models/VLTAd.h"
+#include <velotra/core/Ad/Reward/VLTRewardRequestProtocol.h>
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
+#include <velotra/core/Models/VLTAd.h>
 
 #include <functional>
 #include <memory>

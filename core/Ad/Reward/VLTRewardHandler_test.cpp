@@ -1,10 +1,10 @@
-#include "core/Ad/Reward/VLTRewardHandler.h"
+#include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 
-#include "core/Ad/VLTAdPool.h"
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "testing/LoopbackServer.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

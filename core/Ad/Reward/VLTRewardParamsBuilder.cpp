@@ -1,7 +1,7 @@
-#include "core/Ad/Reward/VLTRewardParamsBuilder.h"
+#include <velotra/core/Ad/Reward/VLTRewardParamsBuilder.h>
 
-#include "core/Ad/VLTRequestChecksum.h"
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Ad/VLTRequestChecksum.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Foundation/URL.h"
+#include <velotra/platform/Foundation/URL.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "core/Ad/Reward/VLTRewardRequest.h"
+#include <velotra/core/Ad/Reward/VLTRewardRequest.h>
 
-#include "core/Ad/Reward/VLTRewardParamsBuilder.h"
-#include "core/Ad/Tracker/VLTTrackerRequest.h"
-#include "core/Utils/VLTJson.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Ad/Reward/VLTRewardParamsBuilder.h>
+#include <velotra/core/Ad/Tracker/VLTTrackerRequest.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <chrono>
 #include <cmath>

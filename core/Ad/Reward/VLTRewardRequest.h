@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Ad/Reward/VLTRewardRequestProtocol.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Ad/Reward/VLTRewardRequestProtocol.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <cstdint>
 #include <memory>

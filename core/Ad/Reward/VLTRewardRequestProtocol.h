@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Ad/Reward/VLTRewardResult.h"
+#include <velotra/core/Ad/Reward/VLTRewardResult.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <functional>
 #include <optional>

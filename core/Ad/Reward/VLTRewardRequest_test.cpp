@@ -1,9 +1,9 @@
-#include "core/Ad/Reward/VLTRewardRequest.h"
+#include <velotra/core/Ad/Reward/VLTRewardRequest.h>
 
-#include "core/Ad/Reward/VLTRewardParamsBuilder.h"
-#include "core/Ad/VLTRequestChecksum.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/Reward/VLTRewardParamsBuilder.h>
+#include <velotra/core/Ad/VLTRequestChecksum.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/Ad/Tracker/VLTTracker.h"
+#include <velotra/core/Ad/Tracker/VLTTracker.h>
 
-#include "core/Ad/Tracker/VLTTrackerRequest.h"
-#include "core/Models/VLTAd.h"
-#include "core/Utils/VLTJson.h"
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Ad/Tracker/VLTTrackerRequest.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTTrackable.h"
+#include <velotra/core/Models/VLTTrackable.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "core/Ad/Tracker/VLTTrackerRequest.h"
+#include <velotra/core/Ad/Tracker/VLTTrackerRequest.h>
 
-#include "core/Network/VLTRequest.h"
-#include "core/Utils/VLTJson.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <algorithm>
 #include <utility>

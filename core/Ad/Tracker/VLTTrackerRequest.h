@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ad/Tracker/VLTTrackerRequestProtocol.h"
+#include <velotra/core/Ad/Tracker/VLTTrackerRequestProtocol.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Network/VLTHttpClient.h"
-#include "platform/Foundation/Error.h"
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/platform/Foundation/Error.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <functional>
 #include <optional>

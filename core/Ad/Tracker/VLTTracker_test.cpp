@@ -1,11 +1,11 @@
-#include "core/Ad/Tracker/VLTTracker.h"
+#include <velotra/core/Ad/Tracker/VLTTracker.h>
 
-#include "core/Ad/Tracker/VLTTrackerRequest.h"
-#include "core/Models/VLTAd.h"
-#include "core/Models/VLTArticle.h"
-#include "core/Utils/VLTLog.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/Tracker/VLTTrackerRequest.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

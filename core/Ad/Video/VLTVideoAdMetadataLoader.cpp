@@ -1,6 +1,6 @@
-#include "core/Ad/Video/VLTVideoAdMetadataLoader.h"
+#include <velotra/core/Ad/Video/VLTVideoAdMetadataLoader.h>
 
-#include "core/Ad/Video/VLTVideoAdMetadataRequest.h"
+#include <velotra/core/Ad/Video/VLTVideoAdMetadataRequest.h>
 
 namespace velotra {
 

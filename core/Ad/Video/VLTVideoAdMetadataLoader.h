@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Models/VLTCreative.h"
-#include "core/Network/VLTError.h"
+#include <velotra/core/Models/VLTCreative.h>
+#include <velotra/core/Network/VLTError.h>
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "core/Ad/Video/VLTVideoAdMetadataLoader.h"
+#include <velotra/core/Ad/Video/VLTVideoAdMetadataLoader.h>
 
-#include "core/Ad/Video/VLTVideoAdMetadataRequest.h"
-#include "core/Utils/VLTLog.h"
-#include "testing/Fixtures.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Ad/Video/VLTVideoAdMetadataRequest.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

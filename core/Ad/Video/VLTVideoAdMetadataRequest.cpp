@@ -1,8 +1,8 @@
-#include "core/Ad/Video/VLTVideoAdMetadataRequest.h"
+#include <velotra/core/Ad/Video/VLTVideoAdMetadataRequest.h>
 
-#include "core/Network/VLTRequest.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Models/VLTCreative.h"
-#include "core/Models/VLTVideoAdMetadata.h"
-#include "core/Network/VLTError.h"
+#include <velotra/core/Models/VLTCreative.h>
+#include <velotra/core/Models/VLTVideoAdMetadata.h>
+#include <velotra/core/Network/VLTError.h>
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Auth/MivoAccount.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Auth/MivoAccount.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/Lib/Auth/MivoAuthLocalDataSource.h"
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Auth/MivoAuthDataSource.h"
-#include "platform/Services/KeyValueStore.h"
+#include <velotra/core/Lib/Auth/MivoAuthDataSource.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 
 #include <memory>
 

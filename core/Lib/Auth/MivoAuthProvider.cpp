@@ -1,8 +1,8 @@
-#include "core/Lib/Auth/MivoAuthProvider.h"
+#include <velotra/core/Lib/Auth/MivoAuthProvider.h>
 
-#include "core/Lib/Auth/MivoAuthLocalDataSource.h"
-#include "core/Lib/Auth/MivoAuthRemoteDataSource.h"
-#include "core/Lib/Auth/MivoAuthRepositoryImpl.h"
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
+#include <velotra/core/Lib/Auth/MivoAuthRemoteDataSource.h>
+#include <velotra/core/Lib/Auth/MivoAuthRepositoryImpl.h>
 
 namespace velotra {
 

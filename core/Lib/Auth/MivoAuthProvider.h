@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Auth/MivoAuthUseCase.h"
-#include "core/Network/VLTRequest.h"
-#include "platform/Services/KeyValueStore.h"
+#include <velotra/core/Lib/Auth/MivoAuthUseCase.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/Lib/Auth/MivoAuthRemoteDataSource.h"
+#include <velotra/core/Lib/Auth/MivoAuthRemoteDataSource.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Auth/MivoAuthDataSource.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Lib/Auth/MivoAuthDataSource.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Auth/MivoAccount.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Auth/MivoAccount.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "core/Lib/Auth/MivoAuthRepositoryImpl.h"
+#include <velotra/core/Lib/Auth/MivoAuthRepositoryImpl.h>
 
-#include "core/Lib/Auth/MivoAuthRemoteDataSource.h"
+#include <velotra/core/Lib/Auth/MivoAuthRemoteDataSource.h>
 
 namespace velotra {
 

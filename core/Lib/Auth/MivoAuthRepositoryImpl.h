@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Auth/MivoAuthDataSource.h"
-#include "core/Lib/Auth/MivoAuthRepository.h"
+#include <velotra/core/Lib/Auth/MivoAuthDataSource.h>
+#include <velotra/core/Lib/Auth/MivoAuthRepository.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/Lib/Auth/MivoAuthUseCase.h"
+#include <velotra/core/Lib/Auth/MivoAuthUseCase.h>
 
 namespace velotra {
 

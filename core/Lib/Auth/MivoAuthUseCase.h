@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Auth/MivoAuthRepository.h"
+#include <velotra/core/Lib/Auth/MivoAuthRepository.h>
 
 #include <memory>
 

@@ -1,12 +1,12 @@
-#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
+#include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Lib/Resource/MivoResourceExtensions.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
 
 namespace velotra {
 

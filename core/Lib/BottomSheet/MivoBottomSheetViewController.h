@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UI/ViewController.h"
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "core/Lib/BottomSheet/MivoBottomSheetViewController.h"
+#include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/View.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/View.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/Foundation/Geometry.h"
-#include "platform/UI/Label.h"
+#include <velotra/platform/Foundation/Geometry.h>
+#include <velotra/platform/UI/Label.h>
 
 namespace velotra {
 

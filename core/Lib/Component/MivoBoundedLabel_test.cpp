@@ -1,4 +1,4 @@
-#include "core/Lib/Component/MivoBoundedLabel.h"
+#include <velotra/core/Lib/Component/MivoBoundedLabel.h>
 
 #include <gtest/gtest.h>
 

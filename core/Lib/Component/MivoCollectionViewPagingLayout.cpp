@@ -1,6 +1,6 @@
-#include "core/Lib/Component/MivoCollectionViewPagingLayout.h"
+#include <velotra/core/Lib/Component/MivoCollectionViewPagingLayout.h>
 
-#include "platform/UI/CollectionView.h"
+#include <velotra/platform/UI/CollectionView.h>
 
 #include <cmath>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/UI/FlowLayout.h"
+#include <velotra/platform/UI/FlowLayout.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
-#include "core/Lib/Component/MivoCollectionViewPagingLayout.h"
+#include <velotra/core/Lib/Component/MivoCollectionViewPagingLayout.h>
 
-#include "platform/UI/CollectionView.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/UI/CollectionView.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

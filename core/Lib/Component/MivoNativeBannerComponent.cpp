@@ -1,8 +1,8 @@
-#include "core/Lib/Component/MivoNativeBannerComponent.h"
+#include <velotra/core/Lib/Component/MivoNativeBannerComponent.h>
 
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

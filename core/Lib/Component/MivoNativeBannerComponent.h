@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Image.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 #include <optional>

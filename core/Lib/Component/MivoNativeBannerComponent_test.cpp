@@ -1,8 +1,8 @@
-#include "core/Lib/Component/MivoNativeBannerComponent.h"
+#include <velotra/core/Lib/Component/MivoNativeBannerComponent.h>
 
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/Lib/Event/MivoCheckRewardStatusUseCase.h"
+#include <velotra/core/Lib/Event/MivoCheckRewardStatusUseCase.h>
 
-#include "core/Utils/VLTJson.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 

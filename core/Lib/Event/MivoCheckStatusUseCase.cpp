@@ -1,4 +1,4 @@
-#include "core/Lib/Event/MivoCheckStatusUseCase.h"
+#include <velotra/core/Lib/Event/MivoCheckStatusUseCase.h>
 
 namespace velotra {
 

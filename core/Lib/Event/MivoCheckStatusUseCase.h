@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Network/VLTRequest.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "core/Lib/Event/MivoCheckStatusUseCase.h"
+#include <velotra/core/Lib/Event/MivoCheckStatusUseCase.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Lib/Event/MivoEvent.h"
+#include <velotra/core/Lib/Event/MivoEvent.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

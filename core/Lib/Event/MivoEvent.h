@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Event/MivoReward.h"
+#include <velotra/core/Lib/Event/MivoReward.h>
 
-#include "platform/Foundation/Json.h"
+#include <velotra/platform/Foundation/Json.h>
 
 #include <cstdint>
 #include <map>

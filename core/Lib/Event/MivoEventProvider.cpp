@@ -1,4 +1,4 @@
-#include "core/Lib/Event/MivoEventProvider.h"
+#include <velotra/core/Lib/Event/MivoEventProvider.h>
 
 namespace velotra {
 

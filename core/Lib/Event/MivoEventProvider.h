@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Event/MivoCheckRewardStatusUseCase.h"
-#include "core/Lib/Event/MivoRequestEventRewardUseCase.h"
-#include "core/Lib/Event/MivoRequestEventTrackingUseCase.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Lib/Event/MivoCheckRewardStatusUseCase.h>
+#include <velotra/core/Lib/Event/MivoRequestEventRewardUseCase.h>
+#include <velotra/core/Lib/Event/MivoRequestEventTrackingUseCase.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/Lib/Event/MivoEvent.h"
+#include <velotra/core/Lib/Event/MivoEvent.h>
 
 #include <gtest/gtest.h>
 

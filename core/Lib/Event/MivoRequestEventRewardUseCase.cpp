@@ -1,4 +1,4 @@
-#include "core/Lib/Event/MivoRequestEventRewardUseCase.h"
+#include <velotra/core/Lib/Event/MivoRequestEventRewardUseCase.h>
 
 namespace velotra {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Event/MivoCheckRewardStatusUseCase.h"
-#include "core/Lib/Event/MivoEvent.h"
-#include "core/Lib/Event/MivoRequestEventTrackingUseCase.h"
+#include <velotra/core/Lib/Event/MivoCheckRewardStatusUseCase.h>
+#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Lib/Event/MivoRequestEventTrackingUseCase.h>
 
 #include <functional>
 #include <memory>

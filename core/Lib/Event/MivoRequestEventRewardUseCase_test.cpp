@@ -1,10 +1,10 @@
 // Event tracking, reward status check and their chain, on the loopback server.
-#include "core/Lib/Event/MivoRequestEventRewardUseCase.h"
+#include <velotra/core/Lib/Event/MivoRequestEventRewardUseCase.h>
 
-#include "core/Lib/Event/MivoEventProvider.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Event/MivoEventProvider.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

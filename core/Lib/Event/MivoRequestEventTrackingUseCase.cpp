@@ -1,8 +1,8 @@
-#include "core/Lib/Event/MivoRequestEventTrackingUseCase.h"
+#include <velotra/core/Lib/Event/MivoRequestEventTrackingUseCase.h>
 
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/DispatchGroup.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/DispatchGroup.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 

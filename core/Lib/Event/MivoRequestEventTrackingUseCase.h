@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Event/MivoEvent.h"
-#include "core/Network/VLTRequest.h"
-#include "platform/Foundation/Error.h"
+#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/Foundation/Error.h>
 
 #include <functional>
 #include <memory>

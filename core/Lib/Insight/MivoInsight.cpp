@@ -1,9 +1,9 @@
-#include "core/Lib/Insight/MivoInsight.h"
+#include <velotra/core/Lib/Insight/MivoInsight.h>
 
-#include "core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <chrono>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/MivoInsightConfig.h"
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
 
 namespace velotra {
 

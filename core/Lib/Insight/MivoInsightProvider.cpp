@@ -1,17 +1,17 @@
-#include "core/Lib/Insight/MivoInsightProvider.h"
+#include <velotra/core/Lib/Insight/MivoInsightProvider.h>
 
-#include "core/Lib/Insight/Data/MivoInsightAppInfoRemoteDataSource.h"
-#include "core/Lib/Insight/Data/MivoInsightAppInfoRepositoryImpl.h"
-#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
-#include "core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h"
-#include "core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h"
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
-#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
-#include "core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h"
-#include "core/Lib/Insight/MivoInsight.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightAppInfoRemoteDataSource.h>
+#include <velotra/core/Lib/Insight/Data/MivoInsightAppInfoRepositoryImpl.h>
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h>
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h>
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h>
+#include <velotra/core/Lib/Insight/MivoInsight.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 namespace velotra {
 

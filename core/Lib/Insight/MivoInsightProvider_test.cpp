@@ -1,16 +1,16 @@
-#include "core/Lib/Insight/MivoInsightProvider.h"
+#include <velotra/core/Lib/Insight/MivoInsightProvider.h>
 
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
-#include "core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h"
-#include "core/Lib/Insight/MivoInsight.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
-#include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
-#include "core/Network/VLTRequest.h"
-#include "platform/Services/Services.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfo.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h>
+#include <velotra/core/Lib/Insight/MivoInsight.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

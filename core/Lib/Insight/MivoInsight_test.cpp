@@ -1,20 +1,20 @@
 // Reliability: a process that saves events is killed at random moments; every
 // event whose save had returned survives, and uploads afterwards deliver each
 // stored event exactly once.
-#include "core/Lib/Insight/MivoInsight.h"
+#include <velotra/core/Lib/Insight/MivoInsight.h>
 
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "testing/InsightTestSupport.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "core/Lib/Insight/MivoInsightProvider.h"
-#include "core/Lib/Insight/Network/QuorelleServiceApi.h"
-#include "core/Network/MivoInsightServiceApiVLTRequestImpl.h"
-#include "core/Network/QuorelleServiceApiVLTRequestImpl.h"
-#include "core/Network/VLTRequest.h"
-#include "platform/Foundation/Paths.h"
-#include "platform/Services/Services.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
+#include <velotra/testing/InsightTestSupport.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/core/Lib/Insight/MivoInsightProvider.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
+#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/VLTRequest.h>
+#include <velotra/platform/Foundation/Paths.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

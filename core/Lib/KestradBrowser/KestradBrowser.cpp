@@ -1,12 +1,12 @@
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
 
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/MainThread.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/NavigationController.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/MainThread.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/NavigationController.h>
 
 #include <cstdlib>
 #include <cxxabi.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
-#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
+#include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/platform/UI/ViewController.h>
 
 
 #include <cstdint>

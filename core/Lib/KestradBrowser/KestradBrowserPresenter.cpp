@@ -1,18 +1,18 @@
-#include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
 
-#include "core/DependencyInjection/VelotraInternal.h"
-#include "core/Inquiry/VLTInquiryHandler.h"
-#include "core/Lib/KestradBrowser/MivoOfferwallHandler.h"
-#include "core/Lib/StoreKit/MivoStoreKit.h"
-#include "core/Network/VLTHttpClient.h"
-#include "core/Utils/VLTLog.h"
-#include "core/Utils/VLTURLExtra.h"
-#include "core/Velotra.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/KeyValueStore.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/Web/WebView.h"
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Inquiry/VLTInquiryHandler.h>
+#include <velotra/core/Lib/KestradBrowser/MivoOfferwallHandler.h>
+#include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
+#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Utils/VLTURLExtra.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <chrono>
 

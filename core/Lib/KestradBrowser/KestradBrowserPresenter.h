@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
-#include "core/Lib/KestradBrowser/KestradBrowserViewProtocol.h"
-#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
-#include "platform/Foundation/URL.h"
-#include "platform/Web/NavigationDelegate.h"
-#include "platform/Web/UIDelegate.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewProtocol.h>
+#include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/Web/NavigationDelegate.h>
+#include <velotra/platform/Web/UIDelegate.h>
 
 #include <cstdint>
 #include <memory>

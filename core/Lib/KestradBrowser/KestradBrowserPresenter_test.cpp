@@ -1,16 +1,16 @@
-#include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
 
-#include "core/VLTConstants.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/KeyValueStore.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/Web/WebView.h"
-#include "testing/BrowserTestSupport.h"
-#include "testing/ServiceEnvironment.h"
-#include "testing/TestEnvironment.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/VLTConstants.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/BrowserTestSupport.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Lib/RewardView/MivoRewardViews.h"
-#include "core/Lib/StoreKit/MivoStoreKit.h"
-#include "core/Utils/VLTJson.h"
-#include "core/Utils/VLTTextFormat.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/TabBarController.h"
-#include "platform/UI/Window.h"
-#include "platform/Web/WebView.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Lib/RewardView/MivoRewardViews.h>
+#include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/Utils/VLTTextFormat.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/TabBarController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebView.h>
 
 namespace velotra {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/Lib/KestradBrowser/KestradBrowserEventDelegate.h"
-#include "core/Lib/KestradBrowser/KestradBrowserPresenter.h"
-#include "core/Lib/KestradBrowser/KestradBrowserViewProtocol.h"
-#include "core/Lib/KestradBrowser/MivoLandingInfo.h"
-#include "core/Lib/RewardView/MivoRewardAlertDialogViewController.h"
-#include "platform/UI/ScrollView.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewProtocol.h>
+#include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/core/Lib/RewardView/MivoRewardAlertDialogViewController.h>
+#include <velotra/platform/UI/ScrollView.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 

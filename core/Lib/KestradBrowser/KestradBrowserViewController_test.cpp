@@ -1,18 +1,18 @@
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
 
-#include "core/Lib/RewardView/MivoRewardViews.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/StoreProductViewController.h"
-#include "platform/UI/Window.h"
-#include "platform/Web/WebView.h"
-#include "testing/BrowserTestSupport.h"
-#include "testing/ScreenHarness.h"
-#include "testing/TestWebEngine.h"
+#include <velotra/core/Lib/RewardView/MivoRewardViews.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/StoreProductViewController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/BrowserTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestWebEngine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "core/Lib/KestradBrowser/KestradBrowser.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
 
-#include "core/Lib/KestradBrowser/KestradBrowserViewController.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/MainThread.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/UI/NavigationController.h"
-#include "platform/UI/Window.h"
-#include "platform/Web/WebView.h"
-#include "testing/BrowserTestSupport.h"
-#include "testing/TestEnvironment.h"
-#include "testing/TestAccess.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/MainThread.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebView.h>
+#include <velotra/testing/BrowserTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

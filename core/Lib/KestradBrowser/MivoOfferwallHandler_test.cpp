@@ -1,8 +1,8 @@
-#include "core/Lib/KestradBrowser/MivoOfferwallHandler.h"
+#include <velotra/core/Lib/KestradBrowser/MivoOfferwallHandler.h>
 
-#include "platform/Services/Services.h"
-#include "platform/UI/Application.h"
-#include "platform/Web/WebView.h"
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Lib/Point/MivoPointAppConfig.h"
+#include <velotra/core/Lib/Point/MivoPointAppConfig.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
-#include "core/Lib/Point/MivoPointProvider.h"
+#include <velotra/core/Lib/Point/MivoPointProvider.h>
 
-#include "core/Lib/Point/MivoPointRepositoryImpl.h"
-#include "core/Lib/Point/MivoPointServiceApiVLTRequestImpl.h"
+#include <velotra/core/Lib/Point/MivoPointRepositoryImpl.h>
+#include <velotra/core/Lib/Point/MivoPointServiceApiVLTRequestImpl.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Point/MivoPointUseCase.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Point/MivoPointAppConfig.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Point/MivoPointAppConfig.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "core/Lib/Point/MivoPointRepositoryImpl.h"
+#include <velotra/core/Lib/Point/MivoPointRepositoryImpl.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Point/MivoPointRepository.h"
-#include "core/Lib/Point/MivoPointServiceApi.h"
+#include <velotra/core/Lib/Point/MivoPointRepository.h>
+#include <velotra/core/Lib/Point/MivoPointServiceApi.h>
 
 #include <memory>
 

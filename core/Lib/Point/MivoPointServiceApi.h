@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Point/MivoPointAppConfig.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Point/MivoPointAppConfig.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <cstdint>
 

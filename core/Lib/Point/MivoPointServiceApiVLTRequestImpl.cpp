@@ -1,4 +1,4 @@
-#include "core/Lib/Point/MivoPointServiceApiVLTRequestImpl.h"
+#include <velotra/core/Lib/Point/MivoPointServiceApiVLTRequestImpl.h>
 
 namespace velotra {
 

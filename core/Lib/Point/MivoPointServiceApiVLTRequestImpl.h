@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Point/MivoPointServiceApi.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Lib/Point/MivoPointServiceApi.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 

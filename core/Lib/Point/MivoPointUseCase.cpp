@@ -1,4 +1,4 @@
-#include "core/Lib/Point/MivoPointUseCase.h"
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Point/MivoPointRepository.h"
+#include <velotra/core/Lib/Point/MivoPointRepository.h>
 
 #include <memory>
 

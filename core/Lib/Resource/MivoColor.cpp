@@ -1,4 +1,4 @@
-#include "core/Lib/Resource/MivoColor.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/Foundation/Color.h"
+#include <velotra/platform/Foundation/Color.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
-#include "core/Utils/VLTJson.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <dlfcn.h>
 

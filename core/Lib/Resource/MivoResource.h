@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "platform/UI/Image.h"
+#include <velotra/platform/UI/Image.h>
 
 #include <filesystem>
 #include <memory>

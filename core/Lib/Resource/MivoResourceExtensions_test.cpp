@@ -1,4 +1,4 @@
-#include "core/Lib/Resource/MivoResourceExtensions.h"
+#include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/Resource/MivoResourceExtensions.h"
-#include "platform/Services/Services.h"
-#include "testing/Fixtures.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

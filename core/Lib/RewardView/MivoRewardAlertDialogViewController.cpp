@@ -1,12 +1,12 @@
-#include "core/Lib/RewardView/MivoRewardAlertDialogViewController.h"
+#include <velotra/core/Lib/RewardView/MivoRewardAlertDialogViewController.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/RewardView/MivoRewardViews.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/View.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/RewardView/MivoRewardViews.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/View.h>
 
 namespace velotra {
 

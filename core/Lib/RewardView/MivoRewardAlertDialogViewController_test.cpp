@@ -1,11 +1,11 @@
-#include "core/Lib/RewardView/MivoRewardAlertDialogViewController.h"
+#include <velotra/core/Lib/RewardView/MivoRewardAlertDialogViewController.h>
 
-#include "core/Lib/RewardView/MivoRewardViews.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/Layer.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/Lib/RewardView/MivoRewardViews.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/Layer.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "core/Lib/RewardView/MivoRewardViews.h"
+#include <velotra/core/Lib/RewardView/MivoRewardViews.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/Layer.h"
-#include "platform/UI/LayerAnimation.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/Layer.h>
+#include <velotra/platform/UI/LayerAnimation.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Foundation/Color.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "core/Lib/RewardView/MivoRewardViews.h"
+#include <velotra/core/Lib/RewardView/MivoRewardViews.h>
 
-#include "platform/UI/Button.h"
-#include "platform/UI/Control.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/Layer.h"
-#include "platform/UI/LayerAnimation.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/Control.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/Layer.h>
+#include <velotra/platform/UI/LayerAnimation.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

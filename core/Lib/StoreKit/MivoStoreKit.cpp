@@ -1,6 +1,6 @@
-#include "core/Lib/StoreKit/MivoStoreKit.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
 
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Utils/VLTLog.h>
 
 namespace velotra {
 

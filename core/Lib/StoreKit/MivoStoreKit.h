@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/StoreKit/MivoStoreKitProduct.h"
-#include "platform/UI/StoreProductViewController.h"
-#include "platform/Foundation/URL.h"
-#include "platform/UI/ViewController.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitProduct.h>
+#include <velotra/platform/UI/StoreProductViewController.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
 #include <string_view>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Utils/VLTJson.h"
-#include "platform/UI/StoreProductViewController.h"
-#include "platform/Foundation/URL.h"
-#include "platform/Foundation/UUID.h"
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/UI/StoreProductViewController.h>
+#include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/Foundation/UUID.h>
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/Lib/StoreKit/MivoStoreKitProduct.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitProduct.h>
 
 #include <gtest/gtest.h>
 

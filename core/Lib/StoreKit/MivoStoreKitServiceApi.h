@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/StoreKit/MivoStoreKitProduct.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitProduct.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <memory>
 #include <string>

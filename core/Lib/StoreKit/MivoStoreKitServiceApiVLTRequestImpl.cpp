@@ -1,4 +1,4 @@
-#include "core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/StoreKit/MivoStoreKitServiceApi.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitServiceApi.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/Lib/StoreKit/MivoStoreKitUseCase.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitUseCase.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/StoreKit/MivoStoreKitServiceApi.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitServiceApi.h>
 
 #include <memory>
 #include <string>

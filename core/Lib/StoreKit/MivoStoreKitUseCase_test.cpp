@@ -1,9 +1,9 @@
-#include "core/Lib/StoreKit/MivoStoreKitUseCase.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitUseCase.h>
 
-#include "core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h"
-#include "core/Network/VLTError.h"
-#include "testing/LoopbackServer.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKitServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/Lib/StoreKit/MivoStoreKit.h"
+#include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
 
-#include "platform/RunLoop/RunLoop.h"
-#include "platform/Services/Services.h"
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <gtest/gtest.h>
 

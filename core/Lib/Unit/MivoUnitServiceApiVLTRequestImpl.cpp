@@ -1,6 +1,6 @@
-#include "core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h"
+#include <velotra/core/Lib/Unit/MivoUnitServiceApiVLTRequestImpl.h>
 
-#include "platform/Foundation/URL.h"
+#include <velotra/platform/Foundation/URL.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Unit/MivoUnitServiceApi.h"
-#include "core/Network/VLTRequest.h"
+#include <velotra/core/Lib/Unit/MivoUnitServiceApi.h>
+#include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/Lib/Unit/MivoUnitSetting.h"
+#include <velotra/core/Lib/Unit/MivoUnitSetting.h>
 
 namespace velotra {
 

@@ -1,4 +1,4 @@
-#include "core/Lib/Unit/MivoUnitUseCase.h"
+#include <velotra/core/Lib/Unit/MivoUnitUseCase.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Unit/MivoUnitServiceApi.h"
+#include <velotra/core/Lib/Unit/MivoUnitServiceApi.h>
 
 #include <memory>
 #include <string>

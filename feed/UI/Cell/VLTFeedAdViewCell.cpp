@@ -1,4 +1,4 @@
-#include "feed/UI/Cell/VLTFeedAdViewCell.h"
+#include <velotra/feed/UI/Cell/VLTFeedAdViewCell.h>
 
 namespace velotra {
 

@@ -1,4 +1,4 @@
-#include "feed/UI/Cell/VLTFeedArticleViewCell.h"
+#include <velotra/feed/UI/Cell/VLTFeedArticleViewCell.h>
 
 namespace velotra {
 

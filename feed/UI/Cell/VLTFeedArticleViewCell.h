@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/VLTViewClass.h"
-#include "native/UI/VLTArticleViewHolder.h"
-#include "platform/UI/TableViewCell.h"
+#include <velotra/feed/UI/VLTViewClass.h>
+#include <velotra/native/UI/VLTArticleViewHolder.h>
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
+#include <velotra/feed/UI/Cell/VLTFeedCategoryPickerCell.h>
 
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feed/UI/Component/VLTCategoryPicker.h"
-#include "platform/UI/TableViewCell.h"
+#include <velotra/feed/UI/Component/VLTCategoryPicker.h>
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/View.h>
 
 #include <string>
 

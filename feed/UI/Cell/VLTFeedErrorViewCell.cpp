@@ -1,4 +1,4 @@
-#include "feed/UI/Cell/VLTFeedErrorViewCell.h"
+#include <velotra/feed/UI/Cell/VLTFeedErrorViewCell.h>
 
 namespace velotra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "feed/UI/Cell/VLTFeedErrorView.h"
-#include "feed/UI/VLTViewClass.h"
-#include "platform/UI/TableViewCell.h"
+#include <velotra/feed/UI/Cell/VLTFeedErrorView.h>
+#include <velotra/feed/UI/VLTViewClass.h>
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "feed/UI/Cell/VLTFeedLoadMoreViewCell.h"
+#include <velotra/feed/UI/Cell/VLTFeedLoadMoreViewCell.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Cell/VLTLoadMoreView.h"
-#include "platform/UI/TableViewCell.h"
+#include <velotra/feed/UI/Cell/VLTLoadMoreView.h>
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "feed/UI/Cell/VLTLoadMoreView.h"
+#include <velotra/feed/UI/Cell/VLTLoadMoreView.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTracker.h"
-#include "platform/UI/ActivityIndicatorView.h"
-#include "platform/UI/Window.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
+#include <velotra/platform/UI/Window.h>
 
 namespace velotra {
 

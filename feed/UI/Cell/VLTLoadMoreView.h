@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h"
-#include "platform/UI/View.h"
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTrackableView.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Component/VLTSpotlightedAdsView.h"
-#include "feed/ViewModel/VLTFeedViewType.h"
-#include "platform/UI/TableViewCell.h"
+#include <velotra/feed/UI/Component/VLTSpotlightedAdsView.h>
+#include <velotra/feed/ViewModel/VLTFeedViewType.h>
+#include <velotra/platform/UI/TableViewCell.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "feed/UI/Component/VLTCallToActionView.h"
+#include <velotra/feed/UI/Component/VLTCallToActionView.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "feed/UI/Component/VLTCategoryPicker.h"
+#include <velotra/feed/UI/Component/VLTCategoryPicker.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/Resource/MivoResource.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
 
 namespace velotra {
 

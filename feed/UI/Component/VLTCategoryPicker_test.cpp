@@ -1,12 +1,12 @@
-#include "feed/UI/Component/VLTCategoryPicker.h"
+#include <velotra/feed/UI/Component/VLTCategoryPicker.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "feed/UI/Cell/VLTFeedCategoryPickerCell.h"
-#include "feed/UI/Component/VLTCollectionViewLeftAlignedFlowLayout.h"
-#include "feed/UI/Component/VLTGridItem.h"
-#include "platform/UI/CollectionView.h"
-#include "platform/UI/Label.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/feed/UI/Cell/VLTFeedCategoryPickerCell.h>
+#include <velotra/feed/UI/Component/VLTCollectionViewLeftAlignedFlowLayout.h>
+#include <velotra/feed/UI/Component/VLTGridItem.h>
+#include <velotra/platform/UI/CollectionView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "feed/UI/Component/VLTChip.h"
+#include <velotra/feed/UI/Component/VLTChip.h>
 
-#include "core/Lib/Resource/MivoResourceExtensions.h"
+#include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "platform/Foundation/Color.h"
-#include "platform/UI/Button.h"
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/Button.h>
 
 #include <memory>
 #include <optional>

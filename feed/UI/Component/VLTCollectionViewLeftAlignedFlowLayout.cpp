@@ -1,6 +1,6 @@
-#include "feed/UI/Component/VLTCollectionViewLeftAlignedFlowLayout.h"
+#include <velotra/feed/UI/Component/VLTCollectionViewLeftAlignedFlowLayout.h>
 
-#include "platform/UI/CollectionView.h"
+#include <velotra/platform/UI/CollectionView.h>
 
 #include <limits>
 

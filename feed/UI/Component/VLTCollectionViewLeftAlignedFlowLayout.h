@@ -1,8 +1,8 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "platform/UI/FlowLayout.h"
+#include <velotra/platform/UI/FlowLayout.h>
 
 #include <optional>
 #include <vector>

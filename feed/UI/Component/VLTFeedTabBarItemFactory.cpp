@@ -1,7 +1,7 @@
-#include "feed/UI/Component/VLTFeedTabBarItemFactory.h"
+#include <velotra/feed/UI/Component/VLTFeedTabBarItemFactory.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "feed/ViewModel/VLTFeedViewType.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/feed/ViewModel/VLTFeedViewType.h>
 
 namespace velotra {
 

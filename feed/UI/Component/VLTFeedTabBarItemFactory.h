@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/UI/Component/VLTTabBarItem.h"
+#include <velotra/feed/UI/Component/VLTTabBarItem.h>
 
 #include <cstdint>
 #include <memory>

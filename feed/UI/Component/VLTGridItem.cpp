@@ -1,9 +1,9 @@
-#include "feed/UI/Component/VLTGridItem.h"
+#include <velotra/feed/UI/Component/VLTGridItem.h>
 
-#include "platform/UI/GestureRecognizer.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "platform/UI/Image.h"
-#include "platform/UI/View.h"
+#include <velotra/platform/UI/Image.h>
+#include <velotra/platform/UI/View.h>
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "feed/UI/Component/VLTSpotlightedAdsView.h"
+#include <velotra/feed/UI/Component/VLTSpotlightedAdsView.h>
 
-#include "core/Lib/Component/MivoBoundedLabel.h"
-#include "core/Lib/Component/MivoCollectionViewPagingLayout.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/core/Lib/Component/MivoBoundedLabel.h>
+#include <velotra/core/Lib/Component/MivoCollectionViewPagingLayout.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/VLTViewClass.h"
-#include "native/UI/VLTAdViewHolder.h"
-#include "platform/UI/Button.h"
-#include "platform/UI/CollectionView.h"
-#include "platform/UI/Label.h"
+#include <velotra/feed/UI/VLTViewClass.h>
+#include <velotra/native/UI/VLTAdViewHolder.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/CollectionView.h>
+#include <velotra/platform/UI/Label.h>
 
 #include <memory>
 #include <optional>

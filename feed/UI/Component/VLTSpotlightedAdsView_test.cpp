@@ -1,9 +1,9 @@
-#include "feed/UI/Component/VLTSpotlightedAdsView.h"
+#include <velotra/feed/UI/Component/VLTSpotlightedAdsView.h>
 
-#include "core/Lib/Component/MivoCollectionViewPagingLayout.h"
-#include "feed/DefaultViews/VLTFeedDefaultAdViewHolder.h"
-#include "testing/FeedTestSupport.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/Lib/Component/MivoCollectionViewPagingLayout.h>
+#include <velotra/feed/DefaultViews/VLTFeedDefaultAdViewHolder.h>
+#include <velotra/testing/FeedTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

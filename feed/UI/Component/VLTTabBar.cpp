@@ -1,6 +1,6 @@
-#include "feed/UI/Component/VLTTabBar.h"
+#include <velotra/feed/UI/Component/VLTTabBar.h>
 
-#include "core/Lib/Resource/MivoColor.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
 
 namespace velotra {
 

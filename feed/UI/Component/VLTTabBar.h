@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Component/VLTTabBarItem.h"
-#include "platform/Foundation/Color.h"
-#include "platform/UI/View.h"
+#include <velotra/feed/UI/Component/VLTTabBarItem.h>
+#include <velotra/platform/Foundation/Color.h>
+#include <velotra/platform/UI/View.h>
 
 #include <cstddef>
 #include <memory>

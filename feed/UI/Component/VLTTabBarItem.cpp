@@ -1,8 +1,8 @@
-#include "feed/UI/Component/VLTTabBarItem.h"
+#include <velotra/feed/UI/Component/VLTTabBarItem.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
 
 namespace velotra {
 

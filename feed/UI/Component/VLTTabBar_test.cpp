@@ -1,10 +1,10 @@
-#include "feed/UI/Component/VLTTabBar.h"
+#include <velotra/feed/UI/Component/VLTTabBar.h>
 
-#include "core/Lib/Resource/MivoResource.h"
-#include "feed/UI/Component/VLTFeedTabBarItemFactory.h"
-#include "platform/UI/ImageView.h"
-#include "platform/UI/Label.h"
-#include "testing/ScreenHarness.h"
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/feed/UI/Component/VLTFeedTabBarItemFactory.h>
+#include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "feed/UI/Header/VLTFeedATTHeaderView.h"
+#include <velotra/feed/UI/Header/VLTFeedATTHeaderView.h>
 
-#include "core/Lib/Component/MivoNativeBannerComponent.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "platform/UI/LayoutConstraint.h"
+#include <velotra/core/Lib/Component/MivoNativeBannerComponent.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feed/UI/Header/VLTFeedHeaderView.h"
+#include <velotra/feed/UI/Header/VLTFeedHeaderView.h>
 
 #include <memory>
 

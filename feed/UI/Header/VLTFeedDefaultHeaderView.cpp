@@ -1,13 +1,13 @@
-#include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
+#include <velotra/feed/UI/Header/VLTFeedDefaultHeaderView.h>
 
-#include "core/Lib/Resource/MivoColor.h"
-#include "core/Lib/Resource/MivoResource.h"
-#include "core/Lib/Resource/MivoResourceExtensions.h"
-#include "platform/Services/Device.h"
-#include "platform/Services/Services.h"
-#include "platform/UI/Label.h"
-#include "platform/UI/LayoutConstraint.h"
-#include "platform/UI/NumberFormatter.h"
+#include <velotra/core/Lib/Resource/MivoColor.h>
+#include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
+#include <velotra/platform/Services/Device.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/NumberFormatter.h>
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <VelotraFeedExport.h>
+#include <velotra/VelotraFeedExport.h>
 
-#include "feed/UI/Header/VLTFeedHeaderView.h"
-#include "platform/Foundation/AttributedString.h"
+#include <velotra/feed/UI/Header/VLTFeedHeaderView.h>
+#include <velotra/platform/Foundation/AttributedString.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "feed/UI/Header/VLTFeedDefaultHeaderView.h"
+#include <velotra/feed/UI/Header/VLTFeedDefaultHeaderView.h>
 
-#include "core/Lib/Component/MivoNativeBannerComponent.h"
-#include "feed/UI/Header/VLTFeedATTHeaderView.h"
-#include "feed/UI/VLTViewClass.h"
-#include "platform/UI/Label.h"
-#include "testing/TestAccess.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Component/MivoNativeBannerComponent.h>
+#include <velotra/feed/UI/Header/VLTFeedATTHeaderView.h>
+#include <velotra/feed/UI/VLTViewClass.h>
+#include <velotra/platform/UI/Label.h>
+#include <velotra/testing/TestAccess.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/Lib/Insight/Data/MivoInsightAppInfoRemoteDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightAppInfoRemoteDataSource.h>
 
-#include "core/Lib/Insight/Network/QuorelleServiceApi.h"
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Lib/Insight/Data/MivoInsightAppInfoDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightAppInfoDataSource.h>
 
 #include <memory>
 

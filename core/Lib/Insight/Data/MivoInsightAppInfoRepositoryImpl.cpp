@@ -1,6 +1,6 @@
-#include "core/Lib/Insight/Data/MivoInsightAppInfoRepositoryImpl.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightAppInfoRepositoryImpl.h>
 
-#include "core/Lib/Insight/Data/MivoInsightAppInfoDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightAppInfoDataSource.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h>
 
 #include <memory>
 

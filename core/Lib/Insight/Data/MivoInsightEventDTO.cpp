@@ -1,6 +1,6 @@
-#include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDTO.h>
 
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTJson.h>
 
 namespace velotra {
 

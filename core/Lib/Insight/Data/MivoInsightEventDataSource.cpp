@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDataSource.h>
 
 #include <algorithm>
 

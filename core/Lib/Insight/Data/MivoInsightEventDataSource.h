@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDTO.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <cstdint>
 #include <string>

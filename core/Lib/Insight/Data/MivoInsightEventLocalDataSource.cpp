@@ -1,9 +1,9 @@
-#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h>
 
-#include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
-#include "core/Lib/Insight/Database/MivoInsightEventDao.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventMapper.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDao.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDataSource.h>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h>
 
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "testing/InsightTestSupport.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
+#include <velotra/testing/InsightTestSupport.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

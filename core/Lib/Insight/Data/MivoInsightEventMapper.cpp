@@ -1,7 +1,7 @@
-#include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventMapper.h>
 
-#include "core/Utils/VLTDictionaryJSON.h"
-#include "core/Utils/VLTJson.h"
+#include <velotra/core/Utils/VLTDictionaryJSON.h>
+#include <velotra/core/Utils/VLTJson.h>
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Lib/Insight/Data/MivoInsightEventDTO.h"
-#include "core/Lib/Insight/Database/MivoInsightEventEntity.h"
-#include "core/Lib/Insight/Domain/MivoInsightEvent.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDTO.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventEntity.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightEvent.h>
 
 #include <cstdint>
 #include <string_view>

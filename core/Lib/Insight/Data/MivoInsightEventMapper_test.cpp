@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventMapper.h>
 
 #include <gtest/gtest.h>
 

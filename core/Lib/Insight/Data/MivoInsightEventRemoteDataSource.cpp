@@ -1,11 +1,11 @@
-#include "core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h>
 
-#include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "core/Lib/Insight/Network/MivoInsightServiceApi.h"
-#include "core/Utils/VLTJson.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventMapper.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
+#include <velotra/core/Utils/VLTJson.h>
+#include <velotra/platform/Services/Services.h>
 
 #include <cmath>
 #include <limits>

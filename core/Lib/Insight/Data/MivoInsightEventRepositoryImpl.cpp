@@ -1,10 +1,10 @@
-#include "core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h>
 
-#include "core/Lib/Insight/Data/MivoInsightEventMapper.h"
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
-#include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/RunLoop/RunLoop.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventMapper.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightRetryDelay.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <cmath>
 #include <limits>

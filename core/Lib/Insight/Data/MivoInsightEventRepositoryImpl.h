@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Lib/Insight/Data/MivoInsightEventDataSource.h"
-#include "core/Lib/Insight/Domain/MivoInsightEventRepository.h"
-#include "platform/Foundation/Disposable.h"
-#include "platform/Foundation/OneShotSignal.h"
-#include "platform/Foundation/Subject.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventDataSource.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightEventRepository.h>
+#include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
+#include <velotra/platform/Foundation/Subject.h>
 
 #include <cstdint>
 #include <memory>

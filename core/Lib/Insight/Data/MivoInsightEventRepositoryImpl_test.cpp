@@ -1,16 +1,16 @@
-#include "core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventRepositoryImpl.h>
 
-#include "core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h"
-#include "core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h"
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
-#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
-#include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
-#include "testing/InsightTestSupport.h"
-#include "core/Lib/Insight/MivoInsightConfig.h"
-#include "platform/RunLoop/RunLoop.h"
-#include "testing/TestEnvironment.h"
-#include "core/Utils/VLTLog.h"
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventLocalDataSource.h>
+#include <velotra/core/Lib/Insight/Data/MivoInsightEventRemoteDataSource.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightRetryDelay.h>
+#include <velotra/testing/InsightTestSupport.h>
+#include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDaoImpl.h>
 
-#include "core/Lib/Insight/Database/MivoInsightEventDatabase.h"
-#include "core/Lib/Insight/Database/MivoInsightRawDatabase.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabase.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightRawDatabase.h>
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Lib/Insight/Database/MivoInsightEventDao.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDao.h>
 
 #include <memory>
 #include <string>

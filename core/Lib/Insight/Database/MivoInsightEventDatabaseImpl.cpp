@@ -1,9 +1,9 @@
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
 
-#include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
-#include "core/Lib/Insight/Database/MivoInsightRawDatabase.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Foundation/Paths.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDaoImpl.h>
+#include <velotra/core/Lib/Insight/Database/MivoInsightRawDatabase.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Foundation/Paths.h>
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Lib/Insight/Database/MivoInsightEventDatabase.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabase.h>
 
 #include <filesystem>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
 
-#include "core/Lib/Insight/Database/MivoInsightEventDaoImpl.h"
-#include "platform/Foundation/Paths.h"
-#include "testing/TestEnvironment.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventDaoImpl.h>
+#include <velotra/platform/Foundation/Paths.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

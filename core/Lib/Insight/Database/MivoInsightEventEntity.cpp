@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Database/MivoInsightEventEntity.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightEventEntity.h>
 
 namespace velotra {
 

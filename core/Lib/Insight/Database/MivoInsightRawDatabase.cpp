@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Database/MivoInsightRawDatabase.h"
+#include <velotra/core/Lib/Insight/Database/MivoInsightRawDatabase.h>
 
 #include <sqlite3.h>
 

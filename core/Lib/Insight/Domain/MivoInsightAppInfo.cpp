@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfo.h>
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h>
 
-#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
-#include "core/Lib/Insight/Domain/MivoInsightRetryDelay.h"
-#include "core/Utils/VLTLog.h"
-#include "platform/Services/Services.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h>
+#include <velotra/core/Lib/Insight/Domain/MivoInsightRetryDelay.h>
+#include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Services/Services.h>
 
 namespace velotra {
 

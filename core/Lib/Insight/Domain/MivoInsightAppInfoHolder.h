@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfo.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Domain/MivoInsightEvent.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightEvent.h>
 
 namespace velotra {
 

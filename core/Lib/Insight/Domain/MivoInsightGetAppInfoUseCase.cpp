@@ -1,6 +1,6 @@
-#include "core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightGetAppInfoUseCase.h>
 
-#include "core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h>
 
 namespace velotra {
 

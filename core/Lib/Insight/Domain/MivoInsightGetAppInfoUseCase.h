@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Insight/Domain/MivoInsightAppInfo.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfo.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <memory>
 #include <string>

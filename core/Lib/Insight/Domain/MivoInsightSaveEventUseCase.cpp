@@ -1,6 +1,6 @@
-#include "core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h>
 
-#include "core/Lib/Insight/Domain/MivoInsightEventRepository.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightEventRepository.h>
 
 namespace velotra {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Lib/Insight/Domain/MivoInsightEvent.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Insight/Domain/MivoInsightEvent.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <memory>
 #include <string>

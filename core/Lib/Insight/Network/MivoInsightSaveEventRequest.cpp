@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Network/MivoInsightSaveEventRequest.h"
+#include <velotra/core/Lib/Insight/Network/MivoInsightSaveEventRequest.h>
 
 namespace velotra {
 

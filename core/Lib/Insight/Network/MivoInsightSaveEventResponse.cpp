@@ -1,4 +1,4 @@
-#include "core/Lib/Insight/Network/MivoInsightSaveEventResponse.h"
+#include <velotra/core/Lib/Insight/Network/MivoInsightSaveEventResponse.h>
 
 namespace velotra {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <VelotraExport.h>
+#include <velotra/VelotraExport.h>
 
-#include "core/Lib/Insight/Network/MivoInsightSaveEventRequest.h"
-#include "core/Lib/Insight/Network/MivoInsightSaveEventResponse.h"
-#include "platform/Foundation/OneShotSignal.h"
+#include <velotra/core/Lib/Insight/Network/MivoInsightSaveEventRequest.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightSaveEventResponse.h>
+#include <velotra/platform/Foundation/OneShotSignal.h>
 
 #include <optional>
 #include <string>
