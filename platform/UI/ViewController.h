@@ -71,8 +71,10 @@ enum class StatusBarStyle { Default = 0, LightContent = 1, DarkContent = 3 };
 class VELOTRAPLATFORM_EXPORT ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     /// One presentation made by this controller.
+    /// One entry of presentationHistory(). The controller is held weakly: the
+    /// history keeps no dismissed screen (and what it owns) alive.
     struct Presentation {
-        std::shared_ptr<ViewController> viewController;
+        std::weak_ptr<ViewController> viewController;
         bool animated = false;
     };
     enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
@@ -146,7 +148,8 @@ public:
     std::shared_ptr<ViewController> presentedViewController() const;
     /// The controller that presents this one or its nearest presented ancestor.
     std::shared_ptr<ViewController> presentingViewController() const;
-    /// Every presentation this controller made, oldest first (dismissed ones included).
+    /// Every presentation this controller made, oldest first (dismissed ones
+    /// included, their controllers weakly).
     const std::vector<Presentation>& presentationHistory() const { return history_; }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }

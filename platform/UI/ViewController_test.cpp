@@ -38,10 +38,19 @@ TEST(ViewControllerTest, PresentsOneAtATimeAndRecordsHistory) {
 
     root->present(second, false);
     ASSERT_EQ(root->presentationHistory().size(), 2u);
-    EXPECT_EQ(root->presentationHistory()[0].viewController, first);
+    EXPECT_EQ(root->presentationHistory()[0].viewController.lock(), first);
     EXPECT_TRUE(root->presentationHistory()[0].animated);
-    EXPECT_EQ(root->presentationHistory()[1].viewController, second);
+    EXPECT_EQ(root->presentationHistory()[1].viewController.lock(), second);
     EXPECT_FALSE(root->presentationHistory()[1].animated);
+
+    // The history keeps no dismissed screen alive.
+    std::weak_ptr<ViewController> dismissed = second;
+    second.reset();
+    first.reset();
+    root->dismiss(false);
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(dismissed.expired());
+    EXPECT_TRUE(root->presentationHistory()[0].viewController.expired());
 }
 
 namespace {
