@@ -93,8 +93,10 @@ void BM_ScrollAutomaticRows(benchmark::State& state) {
         table->reloadData();  // every row is measured again
         table->layoutIfNeeded();
         steps = 0;
-        for (double y = 0; y < table->contentSize().height - table->bounds().height(); y += 300, ++steps)
-            table->scrollTo({0, y});
+        for (double y = 0; y < table->contentSize().height - table->bounds().height(); y += 300, ++steps) {
+            table->setContentOffset({0, y});
+            table->layoutIfNeeded();
+        }
         benchmark::DoNotOptimize(table->visibleCells().size());
     }
     automaticSteps()[count] = steps;
