@@ -330,6 +330,6 @@ int main(int argc, char** argv) {
     }
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
-    // The kit's HTTP client stops its worker at exit.
+    // The kit's HTTP transport releases its handles at exit.
     return 0;
 }

@@ -1,15 +1,14 @@
 // Sequential GETs with JSON replies to a loopback server: through VLTRequest
-// (default parameters and headers, worker thread, reply posted to the main
-// queue, JSON parsed and nulls removed) against raw libcurl reusing one easy
-// handle for the same requests and parsing the same replies; the two are
-// registered side by side, so their passes alternate. BM_HttpClientGet
-// is the kit's HTTP client alone on the same prepared request (the cost of its
-// worker thread and of posting to the main queue). The last lines give the
-// median ratio (goal: within 1.2x) and the cost of building the default parameters
-// as an object, with the headers, as a call with a JSON body does (a GET
-// merges the caller's parameters into defaults encoded beforehand). Thread
-// hand-offs make the figures sensitive to machine load and to the processors
-// the threads land on: run on an otherwise idle machine.
+// (default parameters and headers, the transfer on the main run loop, JSON
+// parsed and nulls removed, the reply posted to the main queue) against raw
+// libcurl reusing one easy handle for the same requests and parsing the same
+// replies; the two are registered side by side, so their passes alternate.
+// BM_HttpClientGet is the kit's HTTP client alone on the same prepared
+// request. The last lines give the median ratio (goal: within 1.2x) and the
+// cost of building the default parameters as an object, with the headers, as
+// a call with a JSON body does (a GET merges the caller's parameters into
+// defaults encoded beforehand). The loopback server's threads make the
+// figures sensitive to machine load: run on an otherwise idle machine.
 #include <velotra/core/Network/VLTParamsBuilder.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/core/Network/VLTRequestHeaders.h>

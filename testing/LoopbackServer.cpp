@@ -1,6 +1,7 @@
 #include <velotra/testing/LoopbackServer.h>
 
 #include <velotra/platform/Foundation/AsciiCase.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <httplib.h>
 
@@ -426,6 +427,10 @@ std::size_t LoopbackServer::connectionCount() const {
 }
 
 bool LoopbackServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    // On the main thread the transfers that bring the requests run on the
+    // main run loop: it runs meanwhile.
+    if (platform::RunLoop::isMainThread())
+        return platform::RunLoop::main().runUntil([&] { return requestCount() >= count; }, timeout);
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }

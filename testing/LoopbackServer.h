@@ -114,7 +114,8 @@ public:
     std::size_t requestCount() const;
     /// Number of distinct connections the recorded requests came on.
     std::size_t connectionCount() const;
-    /// Blocks (real time) until at least `count` requests arrived; false on time-out.
+    /// Waits (real time) until at least `count` requests arrived; false on
+    /// time-out. On the main thread it runs the main run loop meanwhile.
     bool waitForRequests(std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 

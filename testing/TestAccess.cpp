@@ -28,6 +28,10 @@ void RunLoopTestAccess::reset(platform::RunLoop& loop) {
         droppedTimers.swap(loop.timers_);
         loop.tracking_ = false;
         loop.stopRequested_ = false;
+        // Descriptors stay watched by their owners (the transport drops its own when reset).
+        loop.ready_.clear();
+        loop.realTimeDeadline_.reset();
+        loop.realTimeTask_ = nullptr;
         loop.rearmWakeUpLocked(platform::Clock::MonoTime());
     }
     for (auto& t : droppedTimers) t->invalidate();

@@ -105,16 +105,7 @@ void advanceClock(platform::Clock::Duration d) {
 }
 
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {
-    auto& loop = platform::RunLoop::main();
-    auto deadline = std::chrono::steady_clock::now() + realTimeout;
-    for (;;) {
-        loop.runUntilIdle();
-        if (done()) return true;
-        auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        loop.waitForWork(std::min(left, std::chrono::milliseconds(20)));
-    }
+    return platform::RunLoop::main().runUntil(done, realTimeout);
 }
 
 void pumpFor(std::chrono::milliseconds realTime) {

@@ -4,6 +4,7 @@
 #include <velotra/core/Velotra.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -137,12 +138,25 @@ std::optional<std::string> VLTAuthManager::getAuthToken() const {
     auto subscription = signal.subscribe([finish](const std::string& token) { finish(token); },
                                          [finish](const platform::Error&) { finish(std::nullopt); },
                                          [finish] { finish(std::nullopt); });
-    std::unique_lock lock(outcome->mutex);
-    if (!outcome->cv.wait_for(lock, std::chrono::seconds(1), [&] { return outcome->done; })) {
-        lock.unlock();
+    const auto isDone = [&] {
+        std::lock_guard lock(outcome->mutex);
+        return outcome->done;
+    };
+    // On the main thread the loop runs meanwhile: whatever the source waits
+    // for arrives through it.
+    const bool done = isDone() ? true
+                      : platform::RunLoop::isMainThread()
+                          ? platform::RunLoop::main().runUntil(isDone, std::chrono::seconds(1))
+                          : [&] {
+                                std::unique_lock lock(outcome->mutex);
+                                return outcome->cv.wait_for(lock, std::chrono::seconds(1),
+                                                            [&] { return outcome->done; });
+                            }();
+    if (!done) {
         subscription.dispose();
         return std::nullopt;
     }
+    std::lock_guard lock(outcome->mutex);
     return outcome->token;
 }
 

@@ -139,7 +139,7 @@ void sendHop(std::shared_ptr<Call> call) {
     hop.maxBodyBytes = VLTHttpClient::kMaxResponseBytes;
     std::shared_ptr<Parsed> parsed;
     if (rq.replyFormat != VLTHttpRequest::ReplyFormat::Text) {
-        // Parsed on the transport's thread, so that the main thread gets the reply ready.
+        // Parsed before the completion runs (a large reply off the main thread).
         parsed = std::make_shared<Parsed>();
         const bool bare = rq.replyFormat == VLTHttpRequest::ReplyFormat::JsonOrBareValue;
         hop.prepare = [parsed, bare](HttpTransport::Response& reply) {

@@ -42,8 +42,8 @@ struct VELOTRA_EXPORT VLTHttpRequest {
     /// Whole-transfer limit in seconds (real time); not positive or not finite
     /// means 60 s.
     double timeoutSeconds = kDefaultTimeoutSeconds;
-    /// How a successful reply's body is read, on the transport's thread so
-    /// that the main thread gets it ready: kept as text only, or also parsed
+    /// How a successful reply's body is read before the completion runs (a
+    /// large one on a background thread): kept as text only, or also parsed
     /// as JSON into VLTHttpResponse::json (http::parseJsonReply: nulls
     /// removed; a bare value accepted only with JsonOrBareValue). A reply that
     /// does not parse fails the call with the parse error.
@@ -73,8 +73,8 @@ struct VELOTRA_EXPORT VLTHttpResponse {
 /// The kit's HTTP client: the kit's policy (which headers go where, redirects,
 /// error codes) over the platform's HTTP transport (platform/Net).
 ///
-/// Transfers run on the transport's thread; every completion is posted to
-/// platform::RunLoop::main(), never run inside send(). Exactly one outcome per
+/// Transfers run on the main run loop (see platform::HttpTransport); every
+/// completion is posted to platform::RunLoop::main(), never run inside send(). Exactly one outcome per
 /// call. Each call is a fresh session (no cookie engine, no stored
 /// credentials, no state carried over), but connections to the same origin are
 /// kept and reused. Calls run concurrently: two calls started one after the

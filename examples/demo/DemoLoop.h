@@ -1,7 +1,6 @@
 // Small helpers shared by the demo's files.
 #pragma once
 
-#include <velotra/platform/RunLoop/Clock.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <chrono>
@@ -15,13 +14,8 @@ inline const char* yesNo(bool value) {
 
 // Drives the main run loop until `done` or `seconds` pass.
 inline bool runUntil(const std::function<bool()>& done, double seconds) {
-    auto& loop = velotra::platform::RunLoop::main();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.runFor(velotra::platform::seconds(0.05));
-    }
-    return true;
+    return velotra::platform::RunLoop::main().runUntil(
+        done, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
 }
 
 }  // namespace demo

@@ -4,15 +4,15 @@
 
 #include <curl/curl.h>
 
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velotra::platform {
@@ -235,29 +235,24 @@ std::optional<std::string> HttpTransport::originOf(std::string_view url) {
 }
 
 struct HttpTransport::Impl {
-    std::mutex mutex;
-    std::condition_variable resetDone;
-    std::deque<std::unique_ptr<Transfer>> pending;
-    bool stopping = false;
-    bool shutDown = false;
-    std::uint64_t resetsRequested = 0;
-    std::uint64_t resetsDone = 0;
+    // Main thread only, like every member below. Tasks posted from other
+    // threads reach the transport through `self`, which dies with it.
+    std::shared_ptr<Impl*> self = std::make_shared<Impl*>(this);
     std::shared_ptr<Generation> generation = std::make_shared<Generation>();
-    CURLM* multi = nullptr;  // replaced only under `mutex`, by the worker
+    bool shutDown = false;
+    CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
     // Finished handles, reset to their defaults, for the next transfers (saves
     // setting up a handle per transfer; they hold no connection or session state).
     std::vector<CURL*> idle;
     static constexpr std::size_t kIdleHandles = 16;
-    std::thread worker;
-
-    // Work waiting for the worker: a transfer submitted, a reset or the stop
-    // requested. Set under `mutex` with the work; the worker clears it under
-    // `mutex` when it takes the work.
-    std::atomic<bool> attention{false};
-    // The worker is in, or about to enter, curl_multi_poll: only then does a
-    // submission write to the multi's wake-up socket.
-    std::atomic<bool> sleeping{false};
+    // The sockets libcurl asked the run loop to watch.
+    std::unordered_set<curl_socket_t> watched;
+    // libcurl's own timer, and the next look for cancelled transfers (at most
+    // a second apart while one that can be cancelled is in flight).
+    std::optional<std::chrono::steady_clock::time_point> curlDue;
+    std::optional<std::chrono::steady_clock::time_point> cancelCheckDue;
+    static constexpr auto kCancelCheckInterval = std::chrono::seconds(1);
 
     // The connection cache holds at least this many connections, and grows
     // with the transfers in flight (see sizeCache), so that a burst finds its
@@ -269,41 +264,153 @@ struct HttpTransport::Impl {
     Impl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = newMulti();
-        worker = std::thread([this] { run(); });
     }
 
     ~Impl() { shutdown(); }
 
-    // Stops and joins the worker and releases every handle; transfers in
-    // flight get no completion and later ones are dropped. Idempotent.
+    // Releases every handle; transfers in flight get no completion and later
+    // ones are dropped. Idempotent.
     void shutdown() {
-        {
-            std::lock_guard lock(mutex);
-            if (shutDown) return;
-            shutDown = true;
-            stopping = true;
-            attention.store(true, std::memory_order_seq_cst);
-            if (multi) curl_multi_wakeup(multi);
-        }
-        resetDone.notify_all();
-        if (worker.joinable()) worker.join();
-        dropAll();
-        releaseIdle();
-        std::lock_guard lock(mutex);
-        if (multi) curl_multi_cleanup(multi);
-        multi = nullptr;
+        if (shutDown) return;
+        shutDown = true;
+        generation->value.fetch_add(1);
+        closeMulti();
         curl_global_cleanup();
     }
 
     CURLM* newMulti() {
         CURLM* m = curl_multi_init();
         cachedConnections = kMinCachedConnections;
-        if (m) curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, cachedConnections);
+        if (!m) return m;
+        curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, cachedConnections);
+        curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, onSocket);
+        curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, onTimer);
+        curl_multi_setopt(m, CURLMOPT_TIMERDATA, this);
         return m;
     }
 
-    // Worker thread: sizes the connection cache for the transfers in flight
-    // (the most seen so far; it never shrinks below that).
+    // Drops every transfer and kept connection and the run loop's watches.
+    void closeMulti() {
+        for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
+        active.clear();
+        releaseIdle();
+        if (multi) curl_multi_cleanup(multi);  // closes every kept connection
+        multi = nullptr;
+        auto& loop = RunLoop::main();
+        for (curl_socket_t fd : watched) loop.unwatchDescriptor(fd);
+        watched.clear();
+        curlDue.reset();
+        cancelCheckDue.reset();
+        loop.setRealTimeDeadline(std::nullopt, nullptr);
+    }
+
+    void reset() {
+        generation->value.fetch_add(1);
+        if (shutDown) return;
+        closeMulti();
+        multi = newMulti();
+    }
+
+    // libcurl asks for a socket to be watched, changed or forgotten.
+    static int onSocket(CURL*, curl_socket_t fd, int what, void* user, void*) {
+        auto* self = static_cast<Impl*>(user);
+        auto& loop = RunLoop::main();
+        if (what == CURL_POLL_REMOVE) {
+            loop.unwatchDescriptor(fd);
+            self->watched.erase(fd);
+            return 0;
+        }
+        std::uint32_t interest = 0;
+        if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) interest |= RunLoop::kReadable;
+        if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) interest |= RunLoop::kWritable;
+        if (!loop.watchDescriptor(fd, interest, [self, fd](std::uint32_t ready) { self->onReady(fd, ready); }))
+            return -1;
+        self->watched.insert(fd);
+        return 0;
+    }
+
+    // libcurl's timer: -1 stops it, else it is due in `ms` (0: at the loop's
+    // next turn, never inside the call that set it).
+    static int onTimer(CURLM*, long ms, void* user) {
+        auto* self = static_cast<Impl*>(user);
+        if (ms < 0)
+            self->curlDue.reset();
+        else
+            self->curlDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        self->armDeadline();
+        return 0;
+    }
+
+    void armDeadline() {
+        auto due = curlDue;
+        if (cancelCheckDue && (!due || *cancelCheckDue < *due)) due = cancelCheckDue;
+        RunLoop::main().setRealTimeDeadline(due, [this] { onDeadline(); });
+    }
+
+    void onReady(curl_socket_t fd, std::uint32_t ready) {
+        int mask = 0;
+        if (ready & RunLoop::kReadable) mask |= CURL_CSELECT_IN;
+        if (ready & RunLoop::kWritable) mask |= CURL_CSELECT_OUT;
+        if (ready & RunLoop::kFailed) mask |= CURL_CSELECT_ERR;
+        int running = 0;
+        curl_multi_socket_action(multi, fd, mask, &running);
+        collect();
+    }
+
+    void onDeadline() {
+        const auto now = std::chrono::steady_clock::now();
+        if (curlDue && *curlDue <= now) {
+            curlDue.reset();
+            int running = 0;
+            curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        }
+        if (cancelCheckDue && *cancelCheckDue <= now) {
+            cancelCheckDue.reset();
+            dropCancelled();
+        }
+        collect();
+    }
+
+    // A cancelled transfer stops here, within a second, even when its peer
+    // is silent (libcurl would not look at it before its time-out).
+    void dropCancelled() {
+        bool cancellable = false;
+        for (auto it = active.begin(); it != active.end();) {
+            if (it->second->cancelled()) {
+                curl_multi_remove_handle(multi, it->first);
+                auto transfer = std::move(it->second);
+                it = active.erase(it);
+                recycle(*transfer);
+                continue;
+            }
+            cancellable = cancellable || it->second->request.cancelled;
+            ++it;
+        }
+        if (cancellable) cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
+    }
+
+    // Finished transfers leave the multi handle and are delivered; then the
+    // deadline follows libcurl's timer and the cancel checks.
+    void collect() {
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode result = msg->data.result;
+            auto it = active.find(easy);
+            if (it == active.end()) continue;
+            curl_multi_remove_handle(multi, easy);
+            auto transfer = std::move(it->second);
+            active.erase(it);
+            finish(std::move(transfer), result);
+        }
+        if (active.empty()) cancelCheckDue.reset();
+        armDeadline();
+    }
+
+    // Sizes the connection cache for the transfers in flight (the most seen
+    // so far; it never shrinks below that).
     void sizeCache() {
         const auto inFlight = std::min(static_cast<long>(active.size()), kMaxCachedConnections);
         if (inFlight <= cachedConnections) return;
@@ -311,30 +418,6 @@ struct HttpTransport::Impl {
         curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, cachedConnections);
     }
 
-    void submit(std::unique_ptr<Transfer> transfer) {
-        std::lock_guard lock(mutex);
-        if (stopping) return;
-        transfer->generation = generation->value.load();
-        pending.push_back(std::move(transfer));
-        // Paired with the worker's store to `sleeping` and load of `attention`
-        // before it polls (both sequentially consistent): either this sees the
-        // worker going to sleep and wakes it, or the worker sees the transfer
-        // and does not sleep. An awake worker needs no system call.
-        attention.store(true, std::memory_order_seq_cst);
-        if (multi && sleeping.load(std::memory_order_seq_cst)) curl_multi_wakeup(multi);
-    }
-
-    void requestReset() {
-        std::unique_lock lock(mutex);
-        generation->value.fetch_add(1);
-        if (stopping) return;
-        std::uint64_t ticket = ++resetsRequested;
-        attention.store(true, std::memory_order_seq_cst);
-        if (multi) curl_multi_wakeup(multi);
-        resetDone.wait(lock, [&] { return resetsDone >= ticket || stopping; });
-    }
-
-    // Worker thread only (or after it ended).
     void releaseIdle() {
         for (CURL* easy : idle) curl_easy_cleanup(easy);
         idle.clear();
@@ -343,7 +426,8 @@ struct HttpTransport::Impl {
     void recycle(Transfer& t) {
         CURL* easy = std::exchange(t.easy, nullptr);
         if (!easy) return;
-        if (idle.size() < std::max<std::size_t>(kIdleHandles, static_cast<std::size_t>(cachedConnections))) {
+        if (!shutDown &&
+            idle.size() < std::max<std::size_t>(kIdleHandles, static_cast<std::size_t>(cachedConnections))) {
             curl_easy_reset(easy);
             idle.push_back(easy);
         } else {
@@ -351,60 +435,9 @@ struct HttpTransport::Impl {
         }
     }
 
-    void dropAll() {
-        for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
-        active.clear();
-        std::lock_guard lock(mutex);
-        pending.clear();
-    }
-
-    void run() {
-        for (;;) {
-            std::deque<std::unique_ptr<Transfer>> fresh;
-            {
-                std::unique_lock lock(mutex);
-                attention.store(false, std::memory_order_relaxed);
-                if (stopping) return;
-                if (resetsDone < resetsRequested) {
-                    lock.unlock();
-                    for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
-                    active.clear();
-                    lock.lock();
-                    pending.clear();
-                    releaseIdle();
-                    curl_multi_cleanup(multi);  // closes every kept connection
-                    multi = newMulti();
-                    resetsDone = resetsRequested;
-                    resetDone.notify_all();
-                    continue;
-                }
-                fresh.swap(pending);
-            }
-            for (auto& transfer : fresh) start(std::move(transfer));
-            if (!fresh.empty()) sizeCache();
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                CURL* easy = msg->easy_handle;
-                const CURLcode result = msg->data.result;
-                auto it = active.find(easy);
-                if (it == active.end()) continue;
-                curl_multi_remove_handle(multi, easy);
-                auto transfer = std::move(it->second);
-                active.erase(it);
-                finish(*transfer, result);
-                recycle(*transfer);
-            }
-            sleeping.store(true, std::memory_order_seq_cst);
-            if (!attention.load(std::memory_order_seq_cst)) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            sleeping.store(false, std::memory_order_relaxed);
-        }
-    }
-
     // The one place where a transfer's libcurl options are set.
     void start(std::unique_ptr<Transfer> t) {
+        if (shutDown || !multi || t->generation != generation->value.load()) return;
         if (!idle.empty()) {
             t->easy = idle.back();
             idle.pop_back();
@@ -465,7 +498,13 @@ struct HttpTransport::Impl {
             fail(*t, urlError(url_error::kUnknown, "cannot start the transfer"));
             return;
         }
+        const bool cancellable = static_cast<bool>(rq.cancelled);
         active.emplace(e, std::move(t));
+        sizeCache();
+        if (cancellable && !cancelCheckDue) {
+            cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
+            armDeadline();
+        }
     }
 
     static void setHeaders(Transfer& t) {
@@ -492,42 +531,56 @@ struct HttpTransport::Impl {
         t.response.error = std::move(error);
         deliver(generation, t.generation, std::move(t.request.cancelled), std::move(t.completion),
                 std::move(t.response));
+        recycle(t);
     }
 
-    // Also for a cancelled transfer: its completion is dropped on the main
-    // thread, where what it holds is released.
-    void finish(Transfer& t, CURLcode result) {
-        auto& response = t.response;
+    // A reply whose preparation (parsing) is asked for and that is larger
+    // than this is prepared on the background queue, so that the main
+    // thread goes on meanwhile; a smaller one is prepared here, where the two
+    // hand-offs would cost more than the work.
+    static constexpr std::size_t kPrepareOffLoopBytes = 64 * 1024;
+
+    void finish(std::unique_ptr<Transfer> t, CURLcode result) {
+        auto& response = t->response;
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         response.statusCode = status;
         char* effective = nullptr;
-        curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
-        response.url = effective ? effective : t.request.url;
+        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+        response.url = effective ? effective : t->request.url;
         curl_off_t length = -1;
-        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) response.contentLength = length;
-        if (t.request.maxRedirects == 0) {
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            response.contentLength = length;
+        if (t->request.maxRedirects == 0) {
             char* location = nullptr;
-            if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+            if (curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
                 response.redirectURL = location;
         }
 
         std::optional<Error> error;
-        if (t.oversize || result == CURLE_FILESIZE_EXCEEDED) {
+        if (t->oversize || result == CURLE_FILESIZE_EXCEEDED) {
             error = urlError(url_error::kDataLengthExceedsMaximum, "reply larger than the size bound");
             response.body.clear();
         } else if (result == CURLE_WRITE_ERROR && response.truncated) {
             // Cut at the bound as asked: a complete transfer.
         } else if (result != CURLE_OK) {
-            error = urlError(urlErrorCode(result), t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+            error = urlError(urlErrorCode(result), t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result));
         }
+        recycle(*t);
         if (error) {
             error->userInfo[error_key::kFailingURL] = response.url;
             response.error = std::move(error);
-        } else if (t.request.prepare) {
-            t.request.prepare(response);
+        } else if (t->request.prepare && response.body.size() > kPrepareOffLoopBytes) {
+            BackgroundQueue::shared().post([generation = generation, t = std::shared_ptr<Transfer>(std::move(t))] {
+                t->request.prepare(t->response);
+                deliver(generation, t->generation, std::move(t->request.cancelled), std::move(t->completion),
+                        std::move(t->response));
+            });
+            return;
+        } else if (t->request.prepare) {
+            t->request.prepare(response);
         }
-        deliver(generation, t.generation, std::move(t.request.cancelled), std::move(t.completion),
+        deliver(generation, t->generation, std::move(t->request.cancelled), std::move(t->completion),
                 std::move(response));
     }
 };
@@ -540,7 +593,7 @@ std::atomic<HttpTransport*>& sharedMade() {
 }  // namespace
 
 HttpTransport& HttpTransport::shared() {
-    // Lives for the process. At exit the worker is stopped and joined (before
+    // Lives for the process. At exit its handles are released (before
     // libcurl's TLS library tears itself down: its exit handler was registered
     // earlier, by curl_global_init); transfers started after that are dropped.
     static HttpTransport* transport = [] {
@@ -579,7 +632,24 @@ void HttpTransport::send(Request request, Completion completion) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
-    impl_->submit(std::move(transfer));
+    transfer->generation = impl_->generation->value.load();
+    if (RunLoop::isMainThread()) {
+        // Added to the multi handle only: libcurl's timer starts the transfer
+        // at the loop's next turn.
+        impl_->start(std::move(transfer));
+        return;
+    }
+    std::shared_ptr<Transfer> pending(std::move(transfer));
+    RunLoop::main().post([self = std::weak_ptr<Impl*>(impl_->self), t = std::move(pending)] {
+        auto impl = self.lock();
+        if (!impl) return;
+        // The task owns the transfer until it starts; it moves into a handle of its own.
+        auto owned = std::make_unique<Transfer>();
+        std::swap(owned->request, t->request);
+        std::swap(owned->completion, t->completion);
+        owned->generation = t->generation;
+        (*impl)->start(std::move(owned));
+    });
 }
 
 HttpTransport* HttpTransport::sharedIfMade() {
@@ -587,7 +657,7 @@ HttpTransport* HttpTransport::sharedIfMade() {
 }
 
 void HttpTransport::abandonTransfers() {
-    impl_->requestReset();
+    impl_->reset();
 }
 
 }  // namespace velotra::platform

@@ -35,15 +35,23 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// Each transfer is a fresh session: no cookie engine, no netrc, no HSTS or
 /// alt-svc files, no stored credentials.
 ///
-/// Threads: send() may be called from any thread and returns at once; the
-/// transfers run on the transport's own thread, never on the shared background
-/// queue. Every completion runs on the main queue (platform::RunLoop::main()),
-/// never inside send(); exactly one per transfer unless it was cancelled or
-/// the transport was reset.
+/// Threads: send() may be called from any thread and returns at once. The
+/// transfers run on the main run loop (platform::RunLoop::main()): libcurl's
+/// sockets are watched in the loop's own wait and its timers are the loop's,
+/// so a reply costs the main thread no hand-off. Every completion runs on the
+/// main queue, never inside send(); exactly one per transfer unless it was
+/// cancelled or the transport was reset. Transfers move only while the main
+/// loop runs (run(), runFor(), runUntilIdle() from a host's loop watching
+/// wakeUpFileDescriptor()); a host that never runs it could get no completion
+/// anyway, as completions are posted to it. Code on the main thread that
+/// must wait for a transfer runs the loop (RunLoop::runUntil) instead of
+/// blocking. A reply larger than 64 KiB whose caller asks for it to be
+/// prepared (parsed) is prepared on the background queue before its
+/// completion is posted; a smaller one on the main thread.
 ///
-/// Lifetime: the shared transport lives for the process; an exit handler stops
-/// its thread, after which transfers in flight get no completion and later
-/// ones are dropped.
+/// Lifetime: the shared transport lives for the process; an exit handler
+/// releases its handles, after which transfers in flight get no completion
+/// and later ones are dropped.
 class VELOTRAPLATFORM_EXPORT HttpTransport {
 public:
     struct Response;
@@ -68,10 +76,10 @@ public:
         /// Response::redirectURL), so the caller decides on each hop. Else up
         /// to this many http(s) hops are followed here.
         int maxRedirects = 0;
-        /// Runs on the transport's thread once the reply is complete, before
-        /// the completion is posted (for work, such as parsing, that should not
-        /// hold up the main thread). It may change the response and nothing
-        /// else.
+        /// Runs once the reply is complete, before the completion is posted
+        /// (for work such as parsing): on the background queue for a body over
+        /// 64 KiB, so that it does not hold up the main thread, else on the
+        /// main thread. It may change the response and nothing else.
         std::function<void(Response&)> prepare;
         /// Set by the caller to abandon the transfer: it stops within a second
         /// and its completion does not run.

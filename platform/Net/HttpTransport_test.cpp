@@ -1,6 +1,7 @@
 #include <velotra/platform/Net/HttpTransport.h>
 
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/ImageLoader.h>
 #include <velotra/platform/Web/HTTPWebEngine.h>
 #include <velotra/platform/Web/WebView.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace velotra::platform;
 using velotra::testing::LoopbackServer;
@@ -89,4 +91,46 @@ TEST(HttpTransportTest, PagesImagesAndRequestsShareTheConnections) {
     ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
     EXPECT_EQ(server.requestCount(), 3u);
     EXPECT_EQ(server.connectionCount(), 1u);
+}
+
+TEST(HttpTransportTest, RepliesCompleteThroughTheMainLoopAndOnlyLargeOnesArePreparedOffIt) {
+    LoopbackServer server;
+    server.on("GET", "/small").respond(200, std::string(1000, 'a'), "text/plain");
+    server.on("GET", "/large").respond(200, std::string(200 * 1024, 'b'), "text/plain");
+    struct Case {
+        const char* path;
+        bool sentFromAnotherThread;
+        bool preparedOnTheMainThread;
+        const char* preparedBody;
+    };
+    const Case cases[] = {
+        {"/small", false, true, "1000"},
+        {"/small", true, true, "1000"},
+        {"/large", false, false, "204800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.sentFromAnotherThread ? " from another thread" : ""));
+        auto request = get(server.url(c.path));
+        std::atomic<bool> preparedOnMain{false};
+        request.prepare = [&](HttpTransport::Response& r) {
+            preparedOnMain = RunLoop::isMainThread();
+            r.body = std::to_string(r.body.size());
+        };
+        bool sent = false;
+        std::optional<HttpTransport::Response> outcome;
+        auto completion = [&](HttpTransport::Response r) {
+            EXPECT_TRUE(sent);  // never inside send()
+            EXPECT_TRUE(RunLoop::isMainThread());
+            outcome = std::move(r);
+        };
+        if (c.sentFromAnotherThread)
+            std::thread([&] { HttpTransport::shared().send(std::move(request), completion); }).join();
+        else
+            HttpTransport::shared().send(std::move(request), completion);
+        sent = true;
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return outcome.has_value(); }));
+        EXPECT_FALSE(outcome->error);
+        EXPECT_EQ(outcome->body, c.preparedBody);
+        EXPECT_EQ(preparedOnMain.load(), c.preparedOnTheMainThread);
+    }
 }

@@ -20,6 +20,17 @@ std::atomic<bool> gHasDriver{false};
 std::thread::id gDriver;
 std::mutex gDriverMutex;
 
+// Puts the set of watched descriptors into the host's wake-up set, so that
+// a ready descriptor wakes the host too.
+void nestWatched(int wakeUpEpoll, int watchedEpoll) {
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.fd = watchedEpoll;
+    if (::epoll_ctl(wakeUpEpoll, EPOLL_CTL_ADD, watchedEpoll, &watch) != 0)
+        log::write(std::string("Run loop: watched descriptors left out of the wake-up descriptor: ") +
+                   std::strerror(errno));
+}
+
 bool isInitialThread() {
     return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
 }
@@ -55,6 +66,7 @@ void RunLoop::post(Task task) {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(task));
         if (wakeUpEnabled_.load(std::memory_order_relaxed)) signalWakeUpLocked();
+        wakeSleeperLocked();
     }
     cv_.notify_all();
 }
@@ -79,6 +91,7 @@ int RunLoop::wakeUpFileDescriptor() {
             if (fd >= 0) ::close(fd);
         return -1;
     }
+    if (ioEpoll_ >= 0) nestWatched(epoll, ioEpoll_);
     wakeUpEpoll_ = epoll;
     wakeUpEvent_ = event;
     wakeUpTimer_ = timer;
@@ -123,6 +136,16 @@ void RunLoop::rearmWakeUpLocked(Clock::MonoTime now) {
         spec.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
         spec.it_value.tv_nsec = static_cast<long>(at % 1000000000);
     }
+    if (realTimeDeadline_) {
+        // The steady clock is the system's monotonic clock.
+        auto at = std::max<std::int64_t>(
+            1, std::chrono::duration_cast<std::chrono::nanoseconds>(realTimeDeadline_->time_since_epoch()).count());
+        const auto armed = static_cast<std::int64_t>(spec.it_value.tv_sec) * 1000000000 + spec.it_value.tv_nsec;
+        if (armed == 0 || at < armed) {
+            spec.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
+            spec.it_value.tv_nsec = static_cast<long>(at % 1000000000);
+        }
+    }
     if (::timerfd_settime(wakeUpTimer_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
         log::write(std::string("Run loop: wake-up timer not set: ") + std::strerror(errno));
 }
@@ -143,6 +166,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool rep
         timer->sequence_ = nextSequence_++;
         timers_.push_back(timer);
         rearmWakeUpLocked(timer->due_ - interval);
+        wakeSleeperLocked();
     }
     cv_.notify_all();
     return timer;
@@ -153,6 +177,7 @@ void RunLoop::setTracking(bool tracking) {
         std::lock_guard lock(mutex_);
         tracking_ = tracking;
         rearmWakeUpLocked(Services::clock()->monotonicNow());
+        wakeSleeperLocked();
     }
     cv_.notify_all();
 }
@@ -250,7 +275,11 @@ std::size_t RunLoop::runUntilIdle() {
             ++ran;
             continue;
         }
-        if (!timer) break;
+        if (!timer) {
+            if (!runIoWork()) break;
+            ++ran;
+            continue;
+        }
         if (!timer->repeats()) timer->valid_.store(false);
         runTask(timer->fn_);
         ++ran;
@@ -264,9 +293,12 @@ bool RunLoop::waitForWork(std::chrono::milliseconds realTimeout) {
     auto deadline = std::chrono::steady_clock::now() + realTimeout;
     for (;;) {
         auto now = clock->monotonicNow();
-        if (hasReadyWorkLocked(now)) return true;
-        auto wait = deadline - std::chrono::steady_clock::now();
+        if (hasReadyWorkLocked(now) || !ready_.empty()) return true;
+        const auto steadyNow = std::chrono::steady_clock::now();
+        if (realTimeDeadline_ && *realTimeDeadline_ <= steadyNow) return true;
+        auto wait = deadline - steadyNow;
         if (wait <= std::chrono::steady_clock::duration::zero()) return false;
+        if (realTimeDeadline_ && *realTimeDeadline_ - steadyNow < wait) wait = *realTimeDeadline_ - steadyNow;
         if (!clock->isManual()) {
             for (const auto& t : timers_) {
                 if (!t->isValid() || (tracking_ && t->mode() == TimerMode::Default)) continue;
@@ -275,8 +307,151 @@ bool RunLoop::waitForWork(std::chrono::milliseconds realTimeout) {
             }
         }
         if (wait < std::chrono::steady_clock::duration::zero()) wait = std::chrono::steady_clock::duration::zero();
-        cv_.wait_for(lock, wait + std::chrono::microseconds(100));
+        if (ioEpoll_ < 0) {
+            cv_.wait_for(lock, wait + std::chrono::microseconds(100));
+            continue;
+        }
+        // With watched descriptors the loop sleeps in their epoll set; post()
+        // and the timer calls wake it through the event counter.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        sleeping_ = true;
+        lock.unlock();
+        epoll_event events[kEventsPerWait];
+        const int n =
+            ::epoll_wait(ioEpoll_, events, kEventsPerWait, static_cast<int>(std::min<long long>(ms, 1 << 30)));
+        lock.lock();
+        sleeping_ = false;
+        takeEventsLocked(events, n);
     }
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + realTimeout;
+    for (;;) {
+        runUntilIdle();
+        if (done()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        // Also polls: `done` may turn true on another thread without posting.
+        waitForWork(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                                 std::chrono::milliseconds(1),
+                             std::chrono::milliseconds(10)));
+    }
+}
+
+void RunLoop::wakeSleeperLocked() {
+    if (!sleeping_) return;
+    sleeping_ = false;  // one write wakes it
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(ioEvent_, &one, sizeof one);
+}
+
+bool RunLoop::ensureIoLocked() {
+    if (ioEpoll_ >= 0) return true;
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    int event = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.fd = event;
+    if (epoll < 0 || event < 0 || ::epoll_ctl(epoll, EPOLL_CTL_ADD, event, &watch) != 0) {
+        log::write(std::string("Run loop: cannot watch descriptors: ") + std::strerror(errno));
+        for (int fd : {epoll, event})
+            if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (wakeUpEnabled_.load()) nestWatched(wakeUpEpoll_, epoll);
+    ioEpoll_ = epoll;
+    ioEvent_ = event;
+    return true;
+}
+
+void RunLoop::takeEventsLocked(const ::epoll_event* events, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == ioEvent_) {
+            std::uint64_t drained = 0;
+            [[maybe_unused]] auto n = ::read(ioEvent_, &drained, sizeof drained);
+            continue;
+        }
+        const std::uint32_t e = events[i].events;
+        std::uint32_t ready = 0;
+        if (e & (EPOLLIN | EPOLLHUP | EPOLLRDHUP)) ready |= kReadable;
+        if (e & EPOLLOUT) ready |= kWritable;
+        if (e & EPOLLERR) ready |= kFailed;
+        ready_.push_back({fd, ready});
+    }
+}
+
+bool RunLoop::watchDescriptor(int fd, std::uint32_t interest, DescriptorHandler handler) {
+    std::lock_guard lock(mutex_);
+    if (fd < 0 || !ensureIoLocked()) return false;
+    epoll_event watch{};
+    watch.events = ((interest & kReadable) ? EPOLLIN : 0u) | ((interest & kWritable) ? EPOLLOUT : 0u);
+    watch.data.fd = fd;
+    const bool known = watched_.count(fd) != 0;
+    int result = ::epoll_ctl(ioEpoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &watch);
+    if (result != 0 && (errno == EEXIST || errno == ENOENT))
+        result = ::epoll_ctl(ioEpoll_, errno == EEXIST ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &watch);
+    if (result != 0) {
+        log::write(std::string("Run loop: cannot watch a descriptor: ") + std::strerror(errno));
+        return false;
+    }
+    watched_[fd] = std::make_shared<DescriptorHandler>(std::move(handler));
+    return true;
+}
+
+void RunLoop::unwatchDescriptor(int fd) {
+    std::lock_guard lock(mutex_);
+    if (watched_.erase(fd) == 0) return;
+    ::epoll_ctl(ioEpoll_, EPOLL_CTL_DEL, fd, nullptr);
+    ready_.erase(std::remove_if(ready_.begin(), ready_.end(), [fd](const Ready& r) { return r.fd == fd; }),
+                 ready_.end());
+}
+
+void RunLoop::setRealTimeDeadline(std::optional<std::chrono::steady_clock::time_point> at, Task task) {
+    std::lock_guard lock(mutex_);
+    realTimeDeadline_ = at;
+    realTimeTask_ = at ? std::move(task) : Task();
+    if (wakeUpEnabled_.load(std::memory_order_relaxed)) rearmWakeUpLocked(Services::clock()->monotonicNow());
+    wakeSleeperLocked();
+}
+
+// At an idle point of runUntilIdle(): runs the handlers of the descriptors
+// that are ready (asking the system without waiting when none is known yet)
+// and the real-time deadline when it passed. True when something ran.
+bool RunLoop::runIoWork() {
+    std::vector<Ready> batch;
+    Task due;
+    {
+        std::lock_guard lock(mutex_);
+        if (ready_.empty() && !watched_.empty()) {
+            epoll_event events[kEventsPerWait];
+            takeEventsLocked(events, ::epoll_wait(ioEpoll_, events, kEventsPerWait, 0));
+        }
+        batch.swap(ready_);
+        if (realTimeDeadline_ && *realTimeDeadline_ <= std::chrono::steady_clock::now()) {
+            realTimeDeadline_.reset();
+            due = std::move(realTimeTask_);
+            realTimeTask_ = nullptr;
+        }
+    }
+    bool ran = false;
+    for (const auto& r : batch) {
+        std::shared_ptr<DescriptorHandler> handler;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = watched_.find(r.fd);
+            if (it == watched_.end()) continue;  // unwatched by an earlier handler
+            handler = it->second;
+        }
+        runTask([&] { (*handler)(r.events); });
+        ran = true;
+    }
+    if (due) {
+        runTask(due);
+        ran = true;
+    }
+    return ran;
 }
 
 void RunLoop::run() {
@@ -302,6 +477,7 @@ void RunLoop::stop() {
     {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
+        wakeSleeperLocked();
     }
     cv_.notify_all();
 }

@@ -14,7 +14,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+
+struct epoll_event;
 
 namespace velotra::testing {
 class RunLoopTestAccess;
@@ -117,6 +120,35 @@ public:
     /// once the clock has been moved past it and the loop has run.
     int wakeUpFileDescriptor();
 
+    /// Runs the loop (tasks, timers, watched descriptors) until `done()` is
+    /// true or `realTimeout` of wall time passes; true when done. For code on
+    /// the main thread that must wait for work other threads or the network
+    /// hand back (replies arrive through this loop, so blocking the main
+    /// thread instead would hold them up). Runs nested when called from a task.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds realTimeout);
+
+    /// Descriptor readiness, as watched and reported by watchDescriptor.
+    static constexpr std::uint32_t kReadable = 1;
+    static constexpr std::uint32_t kWritable = 2;
+    static constexpr std::uint32_t kFailed = 4;
+    using DescriptorHandler = std::function<void(std::uint32_t ready)>;
+
+    /// Watches `fd` in the loop's own wait (and so in wakeUpFileDescriptor()):
+    /// `handler` runs on the main thread, from runUntilIdle(), with what is
+    /// ready (kReadable, kWritable, kFailed) while `fd` is ready for
+    /// `interest` (kReadable and/or kWritable; level-triggered). Watching a
+    /// watched descriptor replaces its interest and handler. Main thread only;
+    /// false (with a log line) when the system refuses.
+    bool watchDescriptor(int fd, std::uint32_t interest, DescriptorHandler handler);
+    /// Stops watching `fd` (call it before closing `fd`). Main thread only.
+    void unwatchDescriptor(int fd);
+
+    /// One deadline in real time (the steady clock, whatever Clock is
+    /// installed) for the loop's descriptor client: `task` runs once from
+    /// runUntilIdle() when `at` has passed, and the loop's wait ends for it.
+    /// Nil clears it. A later call replaces the earlier one. Main thread only.
+    void setRealTimeDeadline(std::optional<std::chrono::steady_clock::time_point> at, Task task);
+
 private:
     friend class testing::RunLoopTestAccess;
     RunLoop() = default;
@@ -126,6 +158,10 @@ private:
     void runTask(const Task& task) noexcept;
     void signalWakeUpLocked();
     void rearmWakeUpLocked(Clock::MonoTime now);
+    bool ensureIoLocked();
+    void wakeSleeperLocked();
+    void takeEventsLocked(const ::epoll_event* events, int count);
+    bool runIoWork();
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -142,6 +178,22 @@ private:
     int wakeUpEpoll_ = -1;
     int wakeUpEvent_ = -1;
     int wakeUpTimer_ = -1;
+
+    // Watched descriptors: an epoll set of its own (inside the wake-up set
+    // when there is one), with an event counter that wakes the loop while it
+    // sleeps in that set (`sleeping_`: only then does post() write to it).
+    struct Ready {
+        int fd;
+        std::uint32_t events;
+    };
+    static constexpr int kEventsPerWait = 64;
+    int ioEpoll_ = -1;
+    int ioEvent_ = -1;
+    bool sleeping_ = false;
+    std::unordered_map<int, std::shared_ptr<DescriptorHandler>> watched_;
+    std::vector<Ready> ready_;
+    std::optional<std::chrono::steady_clock::time_point> realTimeDeadline_;
+    Task realTimeTask_;
 };
 
 }  // namespace velotra::platform

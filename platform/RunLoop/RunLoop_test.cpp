@@ -10,8 +10,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 using namespace velotra::platform;
 using velotra::testing::advanceSeconds;
@@ -131,4 +134,64 @@ TEST(RunLoopTest, WakeUpDescriptorSignalsPostsAndDueTimersOnceAndStaysQuietWhenI
     EXPECT_EQ(fired.load(), 1);
     EXPECT_FALSE(readable(fd));
     later->invalidate();
+}
+
+TEST(RunLoopTest, WatchedDescriptorsAreServedFromTheLoopAndEndItsWait) {
+    auto& loop = RunLoop::main();
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+    std::vector<std::uint32_t> seen;
+    ASSERT_TRUE(loop.watchDescriptor(pipeFds[0], RunLoop::kReadable, [&](std::uint32_t ready) {
+        seen.push_back(ready);
+        char c;
+        while (::read(pipeFds[0], &c, 1) == 1) {
+        }
+    }));
+    const int host = loop.wakeUpFileDescriptor();
+    loop.runUntilIdle();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(readable(host));
+
+    // Data from another thread ends the loop's wait and wakes a host's loop;
+    // the handler runs from the loop, not inside the wait.
+    std::thread([&] { EXPECT_EQ(::write(pipeFds[1], "x", 1), 1); }).join();
+    EXPECT_TRUE(readable(host));
+    EXPECT_TRUE(loop.waitForWork(std::chrono::seconds(10)));
+    EXPECT_TRUE(seen.empty());
+    loop.runUntilIdle();
+    EXPECT_EQ(seen, std::vector<std::uint32_t>{RunLoop::kReadable});
+    EXPECT_FALSE(readable(host));
+
+    // A post from another thread also ends a wait on descriptors.
+    std::thread poster([&] { loop.post([] {}); });
+    EXPECT_TRUE(loop.waitForWork(std::chrono::seconds(10)));
+    poster.join();
+    loop.runUntilIdle();
+
+    // Unwatched, the descriptor is left alone.
+    loop.unwatchDescriptor(pipeFds[0]);
+    EXPECT_EQ(::write(pipeFds[1], "y", 1), 1);
+    loop.runUntilIdle();
+    EXPECT_EQ(seen.size(), 1u);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST(RunLoopTest, TheRealTimeDeadlineFollowsWallTimeWhateverTheClock) {
+    velotra::testing::installManualClock();
+    auto& loop = RunLoop::main();
+    int ran = 0;
+    loop.setRealTimeDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(20), [&] { ++ran; });
+    loop.runUntilIdle();
+    EXPECT_EQ(ran, 0);
+    // The manual clock stands still; the deadline comes all the same, once.
+    EXPECT_TRUE(loop.runUntil([&] { return ran == 1; }, std::chrono::seconds(10)));
+    loop.runUntilIdle();
+    EXPECT_EQ(ran, 1);
+
+    // Cleared before it is due, it never runs.
+    loop.setRealTimeDeadline(std::chrono::steady_clock::now(), [&] { ++ran; });
+    loop.setRealTimeDeadline(std::nullopt, nullptr);
+    loop.runUntilIdle();
+    EXPECT_EQ(ran, 1);
 }
