@@ -133,10 +133,10 @@ public:
     void post(const std::string& name, Notification::UserInfo userInfo = {});
     void post(const Notification& notification);
 
-    /// Number of live registrations for `name` (tests and diagnostics).
+    /// Number of live registrations for `name` (for diagnostics).
     std::size_t observerCount(const std::string& name) const;
 
-    /// Drops every registration (tests).
+    /// Drops every registration, as the destructor does.
     void removeAll();
 
     struct Impl;
