@@ -6,9 +6,6 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
-# ccache caches compiles that load a precompiled header only with this setting
-# (the build precompiles the JSON and GoogleTest headers, VELOTRA_PCH).
-export CCACHE_SLOPPINESS ?= pch_defines,time_macros
 
 .PHONY: all setup build test test-normal test-install test-asan test-tsan demo bench fuzz clean
 
@@ -30,8 +27,10 @@ test-normal: build
 test-install: build
 	bash scripts/install-host.sh $(BUILD)
 
+# Each source compiles on its own here (no unity batches), so that a source
+# that misses an include fails in CI.
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF -DVELOTRA_TEST_PER_PROGRAM=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF -DVELOTRA_TEST_PER_PROGRAM=ON -DVELOTRA_UNITY=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)

@@ -89,6 +89,26 @@ function(velotra_precompile target)
   endif()
 endfunction()
 
+# velotra_unity(<targets...>): with VELOTRA_UNITY, each target compiles its
+# sources in batches of VELOTRA_UNITY_BATCH (CMake's unity build). A batch is
+# one translation unit, so names in anonymous namespaces and static functions
+# must differ between the sources of a target: give a file-local helper a name
+# of its own (or, when a source cannot share a batch at all, set its
+# SKIP_UNITY_BUILD_INCLUSION property). Sources with compile definitions of
+# their own (the files that read the source tree's path) compile on their own.
+function(velotra_unity)
+  if(VELOTRA_UNITY)
+    set_target_properties(${ARGN} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOTRA_UNITY_BATCH})
+    # GCC takes the sources a batch includes for headers and warns of a
+    # class that holds a type of the source's anonymous namespace; the
+    # build of each source on its own keeps the warning.
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endforeach()
+  endif()
+endfunction()
+
 function(velotra_library target)
   cmake_parse_arguments(ARG "" "" "DIRS;LINKS" ${ARGN})
   set(sources "")
@@ -123,6 +143,7 @@ function(velotra_library target)
   endforeach()
 
   add_library(${target}_objects OBJECT ${sources})
+  velotra_unity(${target}_objects)
   velotra_precompile(${target}_objects <nlohmann/json.hpp>)
   # The objects are compiled for the shared library (its export symbol set).
   target_compile_definitions(${target}_objects PRIVATE ${target}_EXPORTS)

@@ -8,6 +8,7 @@ packages=(
   libpugixml-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
+  lld
 )
 
 missing=()

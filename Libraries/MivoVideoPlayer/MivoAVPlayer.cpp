@@ -9,13 +9,13 @@
 namespace velotra {
 
 namespace {
-constexpr std::int32_t kSeekTimescale = 10000;
+constexpr std::int32_t kPlayerSeekTimescale = 10000;
 constexpr double kFinishedMargin = 0.1;
 }  // namespace
 
 std::shared_ptr<MivoAVPlayer> MivoAVPlayer::playerWithURL(const platform::URL& url) {
     auto player = platform::MediaPlayer::create(url);
-    const auto zero = platform::MediaTime::fromSeconds(0, kSeekTimescale);
+    const auto zero = platform::MediaTime::fromSeconds(0, kPlayerSeekTimescale);
     player->seek(zero, zero, zero);
     return create(std::move(player));
 }

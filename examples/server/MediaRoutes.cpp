@@ -77,7 +77,7 @@ std::string vastDocument(const std::string& origin, const std::string& id, const
            origin + kClipPath + "</MediaFile></MediaFiles></Linear></Creative></Creatives></InLine></Ad></VAST>";
 }
 
-std::string text(const nlohmann::json& value) {
+std::string jsonText(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
     return value.is_null() ? "" : value.dump();
 }
@@ -98,7 +98,7 @@ void pointVideoAt(nlohmann::json& ad, const std::string& origin) {
     if (type == "VIDEO") {
         creative["streaming_video_url"] = origin + kClipPath;
     } else if (type == "VAST") {
-        creative["vast_tag"] = vastDocument(origin, text(ad.value("id", nlohmann::json())), creative.value("title", ""));
+        creative["vast_tag"] = vastDocument(origin, jsonText(ad.value("id", nlohmann::json())), creative.value("title", ""));
     }
 }
 

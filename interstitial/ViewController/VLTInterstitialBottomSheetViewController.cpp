@@ -21,16 +21,16 @@ namespace {
 using platform::Color;
 using platform::LayoutConstraint;
 
-constexpr double kInnerMargin = 16.0;
-constexpr double kHeaderIconSize = 24.0;
-constexpr double kHeaderGap = 12.0;
+constexpr double kSheetInnerMargin = 16.0;
+constexpr double kSheetHeaderIconSize = 24.0;
+constexpr double kSheetHeaderGap = 12.0;
 constexpr double kCarouselHeight = 260.0;
 constexpr double kPageControlHeight = 20.0;
-constexpr double kButtonHeight = 36.0;
+constexpr double kSheetButtonHeight = 36.0;
 constexpr double kGap = 8.0;
 // The sheet's content above its bottom padding.
 constexpr double kContentHeight =
-    kInnerMargin + kHeaderIconSize + kHeaderGap + kCarouselHeight + kGap + kPageControlHeight + kGap + kButtonHeight;
+    kSheetInnerMargin + kSheetHeaderIconSize + kSheetHeaderGap + kCarouselHeight + kGap + kPageControlHeight + kGap + kSheetButtonHeight;
 constexpr double kCardCornerRadius = 8.0;
 constexpr double kCardDetailPadding = 4.0;
 
@@ -246,19 +246,19 @@ void VLTInterstitialBottomSheetViewController::buildLayout() {
         container->heightAnchor().constraintEqualToConstant(kContentHeight),
         bottomPadding,
 
-        topIconImageView->topAnchor().constraintEqualTo(container->topAnchor(), kInnerMargin),
-        topIconImageView->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kInnerMargin),
-        topIconImageView->widthAnchor().constraintEqualToConstant(kHeaderIconSize),
-        topIconImageView->heightAnchor().constraintEqualToConstant(kHeaderIconSize),
+        topIconImageView->topAnchor().constraintEqualTo(container->topAnchor(), kSheetInnerMargin),
+        topIconImageView->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kSheetInnerMargin),
+        topIconImageView->widthAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
+        topIconImageView->heightAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
         topTitleLabel->leadingAnchor().constraintEqualTo(topIconImageView->trailingAnchor(), kGap),
         topTitleLabel->centerYAnchor().constraintEqualTo(topIconImageView->centerYAnchor()),
         closeButton->centerYAnchor().constraintEqualTo(topIconImageView->centerYAnchor()),
-        container->trailingAnchor().constraintEqualTo(closeButton->trailingAnchor(), kInnerMargin),
-        closeButton->widthAnchor().constraintEqualToConstant(kHeaderIconSize),
-        closeButton->heightAnchor().constraintEqualToConstant(kHeaderIconSize),
+        container->trailingAnchor().constraintEqualTo(closeButton->trailingAnchor(), kSheetInnerMargin),
+        closeButton->widthAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
+        closeButton->heightAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
         closeButton->leadingAnchor().constraintEqualTo(topTitleLabel->trailingAnchor(), kGap),
 
-        collectionView->topAnchor().constraintEqualTo(topIconImageView->bottomAnchor(), kHeaderGap),
+        collectionView->topAnchor().constraintEqualTo(topIconImageView->bottomAnchor(), kSheetHeaderGap),
         collectionView->leadingAnchor().constraintEqualTo(container->leadingAnchor()),
         collectionView->trailingAnchor().constraintEqualTo(container->trailingAnchor()),
         collectionView->heightAnchor().constraintEqualToConstant(kCarouselHeight),
@@ -266,8 +266,8 @@ void VLTInterstitialBottomSheetViewController::buildLayout() {
         pageControl->centerXAnchor().constraintEqualTo(container->centerXAnchor()),
         pageControl->heightAnchor().constraintEqualToConstant(kPageControlHeight),
         inquiryButton->topAnchor().constraintEqualTo(pageControl->bottomAnchor(), kGap),
-        inquiryButton->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kInnerMargin),
-        inquiryButton->heightAnchor().constraintEqualToConstant(kButtonHeight),
+        inquiryButton->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kSheetInnerMargin),
+        inquiryButton->heightAnchor().constraintEqualToConstant(kSheetButtonHeight),
     });
 }
 

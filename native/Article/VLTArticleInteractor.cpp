@@ -9,7 +9,7 @@ namespace velotra {
 
 namespace {
 // The landing type whose page opens in the kit's own browser.
-constexpr std::int32_t kInAppLandingType = 3;
+constexpr std::int32_t kArticleInAppLandingType = 3;
 }  // namespace
 
 VLTArticleInteractor::VLTArticleInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager)
@@ -36,7 +36,7 @@ void VLTArticleInteractor::openUrl(const platform::URL& url, const std::shared_p
 
 std::shared_ptr<VLTLaunchInfo> VLTArticleInteractor::createLaunchInfo(const std::string& url,
                                                                       const std::shared_ptr<VLTArticle>& article) {
-    const bool external = !article || article->creative()->landingType() != kInAppLandingType;
+    const bool external = !article || article->creative()->landingType() != kArticleInAppLandingType;
     return std::make_shared<VLTLaunchInfo>(url, nullptr, article, external);
 }
 

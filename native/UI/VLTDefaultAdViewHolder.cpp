@@ -20,8 +20,8 @@ namespace {
 using platform::LayoutConstraint;
 
 constexpr const char* kNibName = "VLTDefaultAdViewHolder";
-constexpr double kMargin = 10.0;
-constexpr double kIconSize = 30.0;
+constexpr double kAdMargin = 10.0;
+constexpr double kAdIconSize = 30.0;
 constexpr double kRewardIconSize = 16.0;
 constexpr double kRewardIconLeading = 8.0;
 constexpr double kCtaHeight = 40.0;
@@ -62,7 +62,7 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
     auto mediaHeight = mediaView->heightAnchor().constraintEqualToConstant(0);
     auto paddingLeft = icon->leadingAnchor().constraintEqualTo(adView->leadingAnchor(), 0);
     auto paddingRight = adView->trailingAnchor().constraintEqualTo(title->trailingAnchor(), 0);
-    auto iconHeight = icon->heightAnchor().constraintEqualToConstant(kIconSize);
+    auto iconHeight = icon->heightAnchor().constraintEqualToConstant(kAdIconSize);
     auto ctaTop = cta->topAnchor().constraintEqualTo(description->bottomAnchor(), kCtaMarginWithBody);
     auto rewardWidth = rewardIcon->widthAnchor().constraintEqualToConstant(kRewardIconSize);
     auto rewardHeight = rewardIcon->heightAnchor().constraintEqualToConstant(kRewardIconSize);
@@ -72,12 +72,12 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
         mediaView->leadingAnchor().constraintEqualTo(adView->leadingAnchor()),
         mediaView->widthAnchor().constraintEqualTo(adView->widthAnchor()),
         mediaHeight,
-        icon->topAnchor().constraintEqualTo(mediaView->bottomAnchor(), kMargin),
+        icon->topAnchor().constraintEqualTo(mediaView->bottomAnchor(), kAdMargin),
         paddingLeft,
         iconHeight,
-        icon->widthAnchor().constraintEqualToConstant(kIconSize),
+        icon->widthAnchor().constraintEqualToConstant(kAdIconSize),
         title->topAnchor().constraintEqualTo(icon->topAnchor()),
-        title->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), kMargin),
+        title->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), kAdMargin),
         paddingRight,
         description->topAnchor().constraintEqualTo(title->bottomAnchor(), 4),
         description->leadingAnchor().constraintEqualTo(icon->leadingAnchor()),
@@ -188,7 +188,7 @@ void VLTDefaultAdViewHolder::renderAd(const std::shared_ptr<VLTAd>& ad) {
     }
     if (creative->iconUrl()) {
         VLTImageFetcher::renderImage(creative->iconUrl(), iconImageView);
-        if (iconImageViewHeight) iconImageViewHeight->setConstant(kIconSize);
+        if (iconImageViewHeight) iconImageViewHeight->setConstant(kAdIconSize);
     } else {
         VLTImageFetcher::renderImage(std::nullopt, iconImageView);
         if (iconImageViewHeight) iconImageViewHeight->setConstant(0);

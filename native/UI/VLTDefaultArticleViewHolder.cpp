@@ -19,8 +19,8 @@ namespace {
 using platform::LayoutConstraint;
 
 constexpr const char* kArticleNibName = "VLTDefaultArticleViewHolder";
-constexpr double kMargin = 10.0;
-constexpr double kIconSize = 20.0;
+constexpr double kArticleMargin = 10.0;
+constexpr double kArticleIconSize = 20.0;
 constexpr double kTitleGap = 6.0;
 constexpr double kTitleLineSpacing = 5.0;
 
@@ -59,10 +59,10 @@ std::vector<std::shared_ptr<platform::View>> buildArticleCardLayout(platform::Vi
         image->leadingAnchor().constraintEqualTo(articleView->leadingAnchor(), insets.sides),
         image->trailingAnchor().constraintEqualTo(articleView->trailingAnchor(), -insets.sides),
         imageHeight,
-        icon->topAnchor().constraintEqualTo(image->bottomAnchor(), kMargin),
+        icon->topAnchor().constraintEqualTo(image->bottomAnchor(), kArticleMargin),
         paddingLeft,
-        icon->widthAnchor().constraintEqualToConstant(kIconSize),
-        icon->heightAnchor().constraintEqualToConstant(kIconSize),
+        icon->widthAnchor().constraintEqualToConstant(kArticleIconSize),
+        icon->heightAnchor().constraintEqualToConstant(kArticleIconSize),
         channel->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 6),
         channel->centerYAnchor().constraintEqualTo(icon->centerYAnchor()),
         time->leadingAnchor().constraintEqualTo(channel->trailingAnchor(), 6),
@@ -155,7 +155,7 @@ platform::Size VLTDefaultArticleViewHolder::sizeThatFits(platform::Size size) co
     const double titleWidth = std::max(0.0, size.width - 2 * detailViewPadding());
     const double title = titleLabel->sizeThatFits(platform::Size{titleWidth, 0}).height;
     return platform::Size{size.width,
-                          insets.top + picture + kMargin + kIconSize + kTitleGap + title + insets.bottom};
+                          insets.top + picture + kArticleMargin + kArticleIconSize + kTitleGap + title + insets.bottom};
 }
 
 void VLTDefaultArticleViewHolder::layoutSubviews() {

@@ -96,11 +96,15 @@ public:
     // --- producer side ----------------------------------------------------
 
     /// Sends the value and completes. False when already settled (or cold).
-    bool sendValue(T value) const { return settle(Status::Value, std::move(value), std::nullopt); }
+    bool sendValue(T value) const {
+        return settle(Status::Value, [&](State& s) { s.value = std::move(value); });
+    }
     /// Completes without a value. False when already settled (or cold).
-    bool complete() const { return settle(Status::Empty, std::nullopt, std::nullopt); }
+    bool complete() const { return settle(Status::Empty, [](State&) {}); }
     /// Fails. False when already settled (or cold).
-    bool fail(Error error) const { return settle(Status::Failed, std::nullopt, std::move(error)); }
+    bool fail(Error error) const {
+        return settle(Status::Failed, [&](State& s) { s.error = std::move(error); });
+    }
 
     // --- consumer side ----------------------------------------------------
 
@@ -307,15 +311,18 @@ private:
         }
     }
 
-    bool settle(Status status, std::optional<T> value, std::optional<Error> error) const {
+    // `store` puts the outcome in the state (a pending state holds neither a
+    // value nor an error). No empty optional<T> passes by value: GCC 12 then
+    // warns of an uninitialised JSON value in its destructor.
+    template <class Store>
+    bool settle(Status status, Store&& store) const {
         if (isCold()) return false;
         std::vector<std::shared_ptr<Entry>> entries;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->status != Status::Pending) return false;
             state_->status = status;
-            state_->value = std::move(value);
-            state_->error = std::move(error);
+            store(*state_);
             entries.swap(state_->entries);
         }
         auto keep = state_;  // a callback may drop the last other handle

@@ -10,7 +10,7 @@
 namespace velotra::platform {
 namespace {
 
-Clock::MonoTime monotonicNow() { return Services::clock()->monotonicNow(); }
+Clock::MonoTime engineNow() { return Services::clock()->monotonicNow(); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void ClockVastAdEngine::tick() {
 void ClockVastAdEngine::begin(double duration) {
     duration_ = std::max(0.0, duration);
     anchor_ = 0;
-    anchorTime_ = monotonicNow();
+    anchorTime_ = engineNow();
     running_ = true;
     schedule();
 }
@@ -78,7 +78,7 @@ void ClockVastAdEngine::halt() {
 
 void ClockVastAdEngine::proceed() {
     if (running_) return;
-    anchorTime_ = monotonicNow();
+    anchorTime_ = engineNow();
     running_ = true;
     schedule();
 }
@@ -90,7 +90,7 @@ void ClockVastAdEngine::stop() {
 
 double ClockVastAdEngine::position() const {
     if (!running_) return anchor_;
-    return std::min(duration_, anchor_ + std::max(0.0, std::chrono::duration<double>(monotonicNow() - anchorTime_).count()));
+    return std::min(duration_, anchor_ + std::max(0.0, std::chrono::duration<double>(engineNow() - anchorTime_).count()));
 }
 
 }  // namespace velotra::platform
