@@ -289,6 +289,7 @@ endfunction()
 # test-support library.
 function(velotra_add_test_program name lib)
   add_executable(${name} ${ARGN})
+  velotra_unity(${name})
   target_link_libraries(${name} PRIVATE ${lib}_static VelotraTesting)
   velotra_precompile(${name} <gtest/gtest.h> <nlohmann/json.hpp>)
   if(VELOTRA_TEST_PER_PROGRAM)

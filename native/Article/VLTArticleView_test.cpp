@@ -23,9 +23,9 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-class HostRecorder : public VLTArticleViewDelegate {
+class ArticleHostRecorder : public VLTArticleViewDelegate {
 public:
-    explicit HostRecorder(Journal& journal) : journal_(journal) {}
+    explicit ArticleHostRecorder(Journal& journal) : journal_(journal) {}
     void VLTArticleViewDidImpressArticle(VLTArticleView&, const std::shared_ptr<VLTArticle>& a) override {
         journal_.push_back("host.impress " + a->Id().value_or("-"));
     }
@@ -58,7 +58,7 @@ struct ArticleViewTest : ::testing::Test, vt::ScreenHarness {
 
     Journal journal;
     std::shared_ptr<vt::FakeArticleInteractor> interactor = std::make_shared<vt::FakeArticleInteractor>(journal);
-    std::shared_ptr<HostRecorder> host = std::make_shared<HostRecorder>(journal);
+    std::shared_ptr<ArticleHostRecorder> host = std::make_shared<ArticleHostRecorder>(journal);
     std::shared_ptr<VLTArticleView> articleView = VLTArticleView::create(Rect::make(0, 100, 300, 120));
     std::shared_ptr<VLTArticleView> otherView = VLTArticleView::create(Rect::make(0, 300, 300, 120));
     std::shared_ptr<View> button = std::make_shared<View>(Rect::make(10, 10, 100, 40));

@@ -20,9 +20,9 @@ namespace vt = velotra::testing;
 
 namespace {
 
-const Json kLandedEvent = Json::array({{{"event_type", "landed"}, {"reward", {{"amount", 5}, {"status", "receivable"}}}}});
+const Json kHolderLandedEvent = Json::array({{{"event_type", "landed"}, {"reward", {{"amount", 5}, {"status", "receivable"}}}}});
 
-std::shared_ptr<VLTAd> makeAd(Json fields) {
+std::shared_ptr<VLTAd> makeHolderAd(Json fields) {
     Json d = {{"id", 1}, {"creative", {{"type", "NATIVE"}, {"call_to_action", "Install"}}}};
     d.update(fields);
     return std::make_shared<VLTAd>(d, "unit", Clock::WallTime{});
@@ -78,7 +78,7 @@ TEST_F(HolderTest, TheCallToActionFollowsTheRewardStateAndTheHostsStyle) {
         } else if (c.style == NoDisabled) {
             styled->ctaViewBackgroundColor = std::make_shared<VLTColorStateValue>(kRed, std::nullopt);
         }
-        auto ad = makeAd(c.fields);
+        auto ad = makeHolderAd(c.fields);
         if (c.clicked) ad->setAsClicked();
         if (c.rewarded) ad->setAsRewarded();
         styled->renderAd(ad);
@@ -107,7 +107,7 @@ TEST_F(HolderTest, BodyAndIconOpenOrCollapseTheirSpace) {
     for (const auto& c : cases) {
         Json creative = {{"type", "NATIVE"}, {"title", "Title"}};
         creative.update(c.creative);
-        holder->renderAd(makeAd({{"creative", creative}}));
+        holder->renderAd(makeHolderAd({{"creative", creative}}));
         EXPECT_EQ(holder->ctaButtonTopMargin->constant(), c.ctaTop);
         EXPECT_EQ(holder->iconImageViewHeight->constant(), c.iconHeight);
         EXPECT_EQ(holder->titleLabel->text(), "Title");
@@ -146,7 +146,7 @@ TEST_F(HolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
     VLTNibRegistry::registerNib("HostHolder", nullptr);
     EXPECT_EQ(built, std::vector<std::string>{"VLTDefaultAdViewHolder"});
     ASSERT_TRUE(host->adView);
-    host->renderAd(makeAd(Json::object()));
+    host->renderAd(makeHolderAd(Json::object()));
     EXPECT_EQ(host->detailViewPaddingLeft->constant(), 12);
     EXPECT_EQ(host->detailViewPaddingRight->constant(), 12);
     EXPECT_EQ(host->mediaView->layer()->cornerRadius, 8);
@@ -163,14 +163,14 @@ TEST_F(HolderTest, ALateRewardDoesNotRedrawTheNewAd) {
         });
     root->view()->addSubview(holder);
     settle();
-    auto old = makeAd({{"events", kLandedEvent}});
+    auto old = makeHolderAd({{"events", kHolderLandedEvent}});
     old->creative()->setEncodedClickUrl("https://shop.example/c");
     holder->renderAd(old);
     EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+5 Install");
     tap(holder->ctaButtonView);
     ASSERT_TRUE(interactor->landingDone);
 
-    auto fresh = makeAd({{"id", 2}, {"landing_reward", 7}});
+    auto fresh = makeHolderAd({{"id", 2}, {"landing_reward", 7}});
     holder->renderAd(fresh);
     EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+7 Install");
     fresh->setAsRewarded();  // a redraw would now show it as participated

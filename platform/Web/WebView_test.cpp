@@ -17,13 +17,13 @@ using velotra::testing::LogCapture;
 
 namespace {
 
-std::string urlText(const std::optional<URL>& url) {
+std::string webUrlText(const std::optional<URL>& url) {
     return url ? url->absoluteString() : std::string("nil");
 }
 
 // Writes every delegate call as one line; cancels the actions whose URL
 // starts with one of `cancelPrefixes` and the responses with `cancelStatus`.
-class RecordingDelegate : public NavigationDelegate, public UIDelegate {
+class WebRecordingDelegate : public NavigationDelegate, public UIDelegate {
 public:
     std::vector<std::string> events;
     std::vector<std::string> cancelPrefixes;
@@ -34,7 +34,7 @@ public:
 
     void decidePolicyForNavigationAction(WebView&, const NavigationAction& action,
                                          std::function<void(NavigationActionPolicy)> handler) override {
-        const std::string url = urlText(action.request.url);
+        const std::string url = webUrlText(action.request.url);
         const char* frame = !action.targetFrame ? "new" : action.targetFrame->isMainFrame ? "main" : "sub";
         events.push_back(std::string("policy ") + frame + " " + url);
         if (deferDecisions) {
@@ -55,10 +55,10 @@ public:
     }
     void didStartProvisionalNavigation(WebView&, const Navigation&) override { events.push_back("start"); }
     void didReceiveServerRedirectForProvisionalNavigation(WebView&, const Navigation& n) override {
-        events.push_back("redirect " + urlText(n.request.url));
+        events.push_back("redirect " + webUrlText(n.request.url));
     }
     void didCommitNavigation(WebView& view, const Navigation&) override {
-        events.push_back("commit " + urlText(view.url()));
+        events.push_back("commit " + webUrlText(view.url()));
     }
     void didFinishNavigation(WebView&, const Navigation&) override { events.push_back("finish"); }
     void didFailNavigation(WebView&, const Navigation&, const Error& e) override {
@@ -69,7 +69,7 @@ public:
     }
     std::shared_ptr<WebView> createWebView(WebView&, const std::shared_ptr<WebViewConfiguration>&,
                                            const NavigationAction& action, const WindowFeatures&) override {
-        events.push_back("create " + urlText(action.request.url));
+        events.push_back("create " + webUrlText(action.request.url));
         return makeWindow ? makeWindow() : nullptr;
     }
 };
@@ -78,7 +78,7 @@ class WebViewTest : public ::testing::Test {
 public:
     void SetUp() override {
         WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<WebRecordingDelegate>();
         webView = WebView::create(Rect::make(0, 0, 320, 480));
         engine = TestWebEngine::of(webView);
         webView->setNavigationDelegate(delegate);
@@ -89,7 +89,7 @@ public:
         return webView->load(URLRequest(URL::parse(url)));
     }
 
-    std::shared_ptr<RecordingDelegate> delegate;
+    std::shared_ptr<WebRecordingDelegate> delegate;
     std::shared_ptr<WebView> webView;
     std::shared_ptr<TestWebEngine> engine;
 };
@@ -144,7 +144,7 @@ TEST_F(WebViewTest, EngineSemantics) {
              t.delegate->makeWindow = [window] { return window; };
              t.engine->clickLink("https://other.example/", TestWebEngine::Target::NewWindow);
              ASSERT_EQ(TestWebEngine::of(window)->loadedRequests().size(), 1u);
-             EXPECT_EQ(urlText(TestWebEngine::of(window)->loadedRequests()[0].url), "https://other.example/");
+             EXPECT_EQ(webUrlText(TestWebEngine::of(window)->loadedRequests()[0].url), "https://other.example/");
          },
          {"policy new https://other.example/", "create https://other.example/"},
          "nil"},
@@ -222,7 +222,7 @@ TEST_F(WebViewTest, EngineSemantics) {
         if (!c.withUIDelegate) webView->setUIDelegate(nullptr);
         c.steps(*this);
         EXPECT_EQ(delegate->events, c.events);
-        EXPECT_EQ(urlText(webView->url()), c.url);
+        EXPECT_EQ(webUrlText(webView->url()), c.url);
         EXPECT_FALSE(webView->isLoading());
     }
 }
@@ -237,7 +237,7 @@ TEST_F(WebViewTest, LoadStateTitleProgressAndContentSize) {
     EXPECT_DOUBLE_EQ(webView->estimatedProgress(), 0.1);
     EXPECT_FALSE(webView->url());
     engine->commit();
-    EXPECT_EQ(urlText(webView->url()), "https://ads.example.com/");
+    EXPECT_EQ(webUrlText(webView->url()), "https://ads.example.com/");
     EXPECT_DOUBLE_EQ(webView->estimatedProgress(), 0.5);
     engine->finish("Hello", 100);
     EXPECT_FALSE(webView->isLoading());
@@ -294,7 +294,7 @@ public:
 };
 
 TEST_F(WebViewTest, DelegatesAreWeakButHeldDuringTheirCallback) {
-    auto weakDelegate = std::weak_ptr<RecordingDelegate>(delegate);
+    auto weakDelegate = std::weak_ptr<WebRecordingDelegate>(delegate);
     delegate.reset();
     EXPECT_TRUE(weakDelegate.expired());
     load("https://ads.example.com/");
