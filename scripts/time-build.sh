@@ -2,15 +2,17 @@
 # Times what a newcomer and CI wait for, from fresh clones of the current
 # commit, with the compiler cache off and the build pinned to the given cores:
 #   demo  `make demo` in a fresh clone, to the demo's last line
-#   edit  one edit of a screen source, then `make build` (in the demo's clone,
-#         after a full `make build` that is not timed)
 #   ci    `bash .ci/run` in a second fresh clone (both builds, every test,
 #         the install host)
+#   edit  one edit of a screen source, then `make build`, in the tree that
+#         CI built (without ci: in the demo's clone after a full `make build`,
+#         which is timed too)
 # make's JOBS defaults to the cores the process may use (nproc), so the
-# pinned builds run one job per core. Each figure is printed with the machine's load average at its start and end:
-# on a busy machine the figures mean little.
+# pinned builds run one job per core. Each figure is printed with the
+# machine's load average at its start and end: on a busy machine the figures
+# mean little.
 #
-#   scripts/time-build.sh [demo] [edit] [ci]     (none given: all three)
+#   scripts/time-build.sh [demo] [ci] [edit]     (none given: all three)
 # Environment: VELOTRA_TIME_CPUS (default 0,1), VELOTRA_TIME_DIR (default a
 # temporary folder, removed at the end unless VELOTRA_TIME_KEEP=1).
 set -euo pipefail
@@ -20,7 +22,7 @@ cpus="${VELOTRA_TIME_CPUS:-0,1}"
 edited="feed/ViewController/VLTFeedViewController.cpp"
 
 want=("$@")
-[ ${#want[@]} -eq 0 ] && want=(demo edit ci)
+[ ${#want[@]} -eq 0 ] && want=(demo ci edit)
 wants() { local w; for w in "${want[@]}"; do [ "$w" = "$1" ] && return 0; done; return 1; }
 
 work="${VELOTRA_TIME_DIR:-$(mktemp -d /tmp/velotra-time.XXXXXX)}"
@@ -58,22 +60,29 @@ clone() {
 }
 
 echo "commit $commit, cores $cpus, $(nproc) cores in the machine, work in $work"
-if wants demo || wants edit; then
+if wants demo; then
   clone "$work/newcomer"
   cd "$work/newcomer"
   timed "make demo (fresh clone)" "$work/demo.log" make demo
-  if wants edit; then
-    timed "make build (rest of the tree)" "$work/build.log" make build
-    echo "// edited" >>"$edited"
-    timed "edit $(basename "$edited"), make build" "$work/edit.log" make build
-  fi
 fi
 if wants ci; then
   clone "$work/ci"
   cd "$work/ci"
   timed "bash .ci/run (fresh clone)" "$work/ci.log" bash .ci/run
 fi
-
+if wants edit; then
+  # In the tree CI built (build/ holds every target), else in a full build.
+  tree="$work/ci"
+  if ! wants ci; then
+    tree="$work/newcomer"
+    [ -d "$tree" ] || clone "$tree"
+    cd "$tree"
+    timed "make build (the whole tree)" "$work/build.log" make build
+  fi
+  echo "// edited" >>"$tree/$edited"
+  cd "$tree"
+  timed "edit $(basename "$edited"), make build" "$work/edit.log" make build
+fi
 echo
 echo "commit $commit, cores $cpus, compiler cache off"
 printf '%s\n' "${results[@]}"

@@ -16,7 +16,7 @@
 namespace velotra {
 namespace {
 
-bool exec(sqlite3* db, const std::string& sql) {
+bool execSql(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -163,7 +163,7 @@ MivoInsightEventDatabaseImpl::MivoInsightEventDatabaseImpl(const std::string& da
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // Write-ahead log with a sync of the log at every commit: a save that
         // returned is on disk, whatever happens to the process afterwards.
-        if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL"))
+        if (!execSql(db, "PRAGMA journal_mode=WAL") || !execSql(db, "PRAGMA synchronous=FULL"))
             VLTLogAlways(std::string("Fail to set the journal mode: ") + sqlite3_errmsg(db));
         raw_ = std::make_shared<MivoInsightRawDatabase>(db);
         createTable();
@@ -185,9 +185,9 @@ void MivoInsightEventDatabaseImpl::createTable() {
         "                      name TEXT,"
         "                      attributes,"
         "                      created_at INTEGER NOT NULL)";
-    VLTLogAlways(exec(db, createTable) ? "Succeed to create table" : "Fail to create table");
+    VLTLogAlways(execSql(db, createTable) ? "Succeed to create table" : "Fail to create table");
     const std::string createIndex = "CREATE INDEX IF NOT EXISTS created_at_index ON " + table + " (created_at)";
-    VLTLogAlways(exec(db, createIndex) ? "Succeed to create index" : "Fail to create index");
+    VLTLogAlways(execSql(db, createIndex) ? "Succeed to create index" : "Fail to create index");
 }
 
 }  // namespace velotra
