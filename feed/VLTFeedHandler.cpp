@@ -19,8 +19,11 @@ void VLTFeedHandler::preload(SuccessHandler onSuccess, FailureHandler onFailure)
     auto fail = [onFailure](VLTError error) {
         if (onFailure) platform::RunLoop::main().post([onFailure, error] { onFailure(error); });
     };
+    // A page appended under the reader's eyes would move the list; a screen
+    // that shows nothing (its first load failed) takes the page instead.
     auto screen = feedViewController_.lock();
-    if (screen && screen->isViewLoaded() && screen->viewIfLoaded()->window()) {
+    auto items = provider_->itemRepository()->currentItems();
+    if (screen && screen->isViewLoaded() && screen->viewIfLoaded()->window() && items && !items->empty()) {
         fail(VLTError(VLTErrorCodeInvalidRequest));
         return;
     }

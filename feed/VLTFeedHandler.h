@@ -34,8 +34,13 @@ public:
     VLTFeedHandler& operator=(const VLTFeedHandler&) = delete;
 
     /// `preloadWithOnSuccess:onFailure:` - appends the next page ahead of the
-    /// screen. While the handler's screen is on screen (its view loaded and in a window): onFailure with code 2,
-    /// nothing fetched. A stored page: onSuccess(1). A failure: onFailure
+    /// screen. While the handler's screen is on screen (its view loaded and
+    /// in a window) and its list holds items: onFailure with code 2, nothing
+    /// fetched (VLTFeedViewController::refresh reloads a shown feed); a shown
+    /// list that is empty (its first load failed) is loaded, and the screen
+    /// shows the page. A stored page: onSuccess(1). In tab mode a side whose
+    /// request failed is a failure even when the other side stored its page.
+    /// A failure: onFailure
     /// with the request's VLTError (code 0 when it carries none). A fetch
     /// that stores nothing without failing: onFailure with code 4. Each
     /// callback is optional and runs on the main queue, never inside the call.

@@ -101,36 +101,47 @@ TEST_F(FeedHandlerTest, PreloadOutcomes) {
     harness.settle();
     ASSERT_EQ(ads_->calls.size(), 1u);
     ads_->fail(0, 1);
+    // Shown with nothing in it (its first page failed): the preload loads it.
+    auto loaded = preload(*handler);
+    ASSERT_EQ(ads_->calls.size(), 2u);
+    ads_->succeed(1, {makeAd(AdSpec{1, "cpc", 1})}, "c1");
+    settle(loaded);
+    EXPECT_EQ(*loaded.text, "1");
+    harness.settle();
+    EXPECT_EQ(screen->feedViews().at(0)->scrollView()->numberOfRows(0), 1);
+    // Shown with a list: code 2, nothing fetched.
     auto refused = preload(*handler);
     settle(refused);
     EXPECT_EQ(*refused.text, "e2");
-    EXPECT_EQ(ads_->calls.size(), 1u);
+    EXPECT_EQ(ads_->calls.size(), 2u);
 
-    // Off screen: the request's code; an empty page: 4.
+    // Off screen: the request's code; an empty last page: 4.
     screen->view()->removeFromSuperview();
     auto failed = preload(*handler);
-    ads_->fail(1, 1);
+    ads_->fail(2, 1);
     settle(failed);
     EXPECT_EQ(*failed.text, "e1");
     auto empty = preload(*handler);
-    ads_->succeed(2, {}, std::nullopt);
+    ads_->succeed(3, {}, std::nullopt);
     settle(empty);
     EXPECT_EQ(*empty.text, "e4");
     auto ended = preload(*handler);  // the last reply had no cursor: paging ended, nothing sent
     settle(ended);
     EXPECT_EQ(*ended.text, "e4");
-    EXPECT_EQ(ads_->calls.size(), 3u);
+    EXPECT_EQ(ads_->calls.size(), 4u);
 
     // No callbacks: the fetch still runs (on a fresh feed, whose cursor is live).
     auto quiet = makeHandler(config(false, false, false));
     quiet->preload({}, {});
-    ASSERT_EQ(ads_->calls.size(), 4u);
-    EXPECT_EQ(ads_->calls[3].cursor, std::nullopt);
-    ads_->succeed(3, {makeAd(AdSpec{4, "cpc", 1})}, "c4");
+    ASSERT_EQ(ads_->calls.size(), 5u);
+    EXPECT_EQ(ads_->calls[4].cursor, std::nullopt);
+    ads_->succeed(4, {makeAd(AdSpec{4, "cpc", 1})}, "c4");
     EXPECT_EQ(describe(*quiet->provider()->itemRepository()->currentItems()), "A4");
 }
 
-TEST_F(FeedHandlerTest, TabModePreloadFailsOnlyWhenBothSidesFailed) {
+// A side whose request failed is a failure of the preload, also when the
+// other side stored its page (which stays in the list).
+TEST_F(FeedHandlerTest, TabModePreloadFailsWhenEitherSideFailed) {
     // Tab UI and home tab on: articles are requested although the host left them off.
     auto handler = makeHandler(config(true, true, false));
     EXPECT_TRUE(handler->provider()->config()->articlesEnabled());
@@ -142,16 +153,25 @@ TEST_F(FeedHandlerTest, TabModePreloadFailsOnlyWhenBothSidesFailed) {
     EXPECT_EQ(ads_->calls[0].revenueTypes, (std::vector<VLTRevenueType>{-12}));
     EXPECT_EQ(ads_->calls[1].revenueTypes, (std::vector<VLTRevenueType>{12}));
     ads_->fail(0, 3);
+    articles_->fail(0, 3);
     ads_->fail(1, 1);
     settle(both);
     EXPECT_EQ(*both.text, "e3");  // the mixed side's error
 
     auto one = preload(*handler);
     ads_->fail(2, 1);
+    articles_->succeed(1, {}, "q1");
     ads_->succeed(3, {makeAd(AdSpec{7, "cps", 0, 9})}, "s1");
     settle(one);
-    EXPECT_EQ(*one.text, "1");
+    EXPECT_EQ(*one.text, "e1");
     EXPECT_EQ(describe(*handler->provider()->itemRepository()->currentItems()), "A7");
+
+    auto whole = preload(*handler);
+    ads_->succeed(4, {makeAd(AdSpec{8, "cpc", 0})}, "c1");
+    articles_->succeed(2, {}, "q2");
+    ads_->succeed(5, {makeAd(AdSpec{9, "cps", 0, 9})}, "s2");
+    settle(whole);
+    EXPECT_EQ(*whole.text, "1");
 }
 
 TEST_F(FeedHandlerTest, ScreenModelTitleTabsAndSeam) {

@@ -131,12 +131,7 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
     }
     auto finish = [self, flight] { std::erase(self->flights_, flight); };
     Signal<int> result = flight->result;
-    Signal<int> run;
-    try {
-        run = work(generation).materialize();
-    } catch (...) {
-        run = Signal<int>::failure(resetError());
-    }
+    Signal<int> run = pagesUntilStored(keys, work, generation, 1);
     run.subscribeOutcome(
         [finish, result](const int& v) {
             finish();
@@ -151,6 +146,43 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
             result.complete();
         });
     return result;
+}
+
+Signal<int> VLTFeedItemRepositoryImpl::pagesUntilStored(const std::vector<std::string>& keys, const Work& work,
+                                                         std::uint64_t generation, int page) {
+    Signal<int> run;
+    try {
+        run = work(generation).materialize();
+    } catch (...) {
+        return Signal<int>::failure(resetError());
+    }
+    auto self = shared_from_this();
+    Signal<int> out;
+    auto forward = [out](const Signal<int>& next) {
+        next.subscribeOutcome([out](const int& v) { out.sendValue(v); }, [out](const platform::Error& e) { out.fail(e); },
+                              [out] { out.complete(); });
+    };
+    run.subscribeOutcome(
+        [out](const int& v) { out.sendValue(v); },
+        [self, keys, work, generation, page, out, forward](const platform::Error& e) {
+            // A page that added nothing although the server has more: the next
+            // one, up to kMaxEmptyPagesInRow such pages in a row.
+            auto error = VLTError::fromStreamError(e);
+            const bool empty = error && error->code() == VLTErrorCodeEmptyResponse;
+            if (empty && page < kMaxEmptyPagesInRow && self->generationIs(generation) && self->anyCursorGoesOn(keys)) {
+                forward(self->pagesUntilStored(keys, work, generation, page + 1));
+                return;
+            }
+            out.fail(e);
+        },
+        [out] { out.complete(); });
+    return out;
+}
+
+bool VLTFeedItemRepositoryImpl::anyCursorGoesOn(const std::vector<std::string>& keys) const {
+    for (const auto& key : keys)
+        if (cursor(key).state == Cursor::State::Value) return true;
+    return false;
 }
 
 bool VLTFeedItemRepositoryImpl::generationIs(std::uint64_t generation) const {
@@ -220,10 +252,31 @@ Signal<int> VLTFeedItemRepositoryImpl::articlePage(std::uint64_t generation) {
         });
 }
 
+namespace {
+
+// One side of a mixed page once it has settled: its page, its failure, or
+// neither (it completed without a value).
+template <class Page>
+struct Side {
+    std::optional<Page> page;
+    std::optional<platform::Error> error;
+};
+
+template <class Page>
+Signal<Side<Page>> settled(const Signal<Page>& request) {
+    Signal<Side<Page>> out;
+    request.materialize().subscribeOutcome([out](const Page& page) { out.sendValue(Side<Page>{page, std::nullopt}); },
+                                           [out](const platform::Error& e) { out.sendValue(Side<Page>{std::nullopt, e}); },
+                                           [out] { out.sendValue(Side<Page>{}); });
+    return out;
+}
+
+}  // namespace
+
 Signal<int> VLTFeedItemRepositoryImpl::mixedPage(const std::vector<VLTRevenueType>& revenueTypes,
                                                  std::uint64_t generation) {
-    using AdSide = std::optional<VLTFeedAdResponse>;
-    using ArticleSide = std::optional<VLTFeedArticleResponse>;
+    using AdSide = Side<VLTFeedAdResponse>;
+    using ArticleSide = Side<VLTFeedArticleResponse>;
     const std::string adKey = adCursorKey(revenueTypes);
     const Cursor adCursor = cursor(adKey);
     const Cursor articleCursor = cursor(kCursorKeyForArticle);
@@ -232,28 +285,30 @@ Signal<int> VLTFeedItemRepositoryImpl::mixedPage(const std::vector<VLTRevenueTyp
     if (adsEnded && articlesEnded) return emptyResponse();
 
     // An ended side is an empty page at once, without a request.
-    Signal<AdSide> ads = Signal<AdSide>::just(std::nullopt);
+    Signal<AdSide> ads = Signal<AdSide>::just(AdSide{});
     if (!adsEnded) {
         std::optional<std::string> sent;
         if (adCursor.state == Cursor::State::Value) sent = adCursor.value;
-        ads = adDataSource_->loadAds(revenueTypes, std::nullopt, sent).materialize().map([](const VLTFeedAdResponse& r) {
-            return AdSide(r);
-        });
+        ads = settled(adDataSource_->loadAds(revenueTypes, std::nullopt, sent));
     }
-    Signal<ArticleSide> articles = Signal<ArticleSide>::just(std::nullopt);
-    if (!articlesEnded)
-        articles = articleDataSource_->loadArticles(articleCursor.value).materialize().map(
-            [](const VLTFeedArticleResponse& r) { return ArticleSide(r); });
+    Signal<ArticleSide> articles = Signal<ArticleSide>::just(ArticleSide{});
+    if (!articlesEnded) articles = settled(articleDataSource_->loadArticles(articleCursor.value));
 
+    // The side that arrived is kept (its cursor moves on, its items are
+    // stored) when the other one failed; the fetch then fails with that error.
     auto self = shared_from_this();
-    return platform::zip(ads, articles).flatMap([self, adKey, generation](const std::pair<AdSide, ArticleSide>& pages) {
+    return platform::zip(ads, articles).flatMap([self, adKey, generation](const std::pair<AdSide, ArticleSide>& sides) {
+        const auto& [adSide, articleSide] = sides;
         std::vector<std::pair<std::string, std::optional<std::string>>> next;
-        if (pages.first) next.emplace_back(adKey, pages.first->cursor());
-        if (pages.second) next.emplace_back(kCursorKeyForArticle, pages.second->cursor());
+        if (adSide.page) next.emplace_back(adKey, adSide.page->cursor());
+        if (articleSide.page) next.emplace_back(kCursorKeyForArticle, articleSide.page->cursor());
         if (!self->saveCursors(generation, next)) return Signal<int>::failure(resetError());
-        return self->storeAndPublish(
-            self->mixAds(pages.first ? pages.first->ads() : VLTFeedAdResponse::AdList(),
-                         pages.second ? pages.second->articles() : VLTFeedArticleResponse::ArticleList()));
+        auto mixed = self->mixAds(adSide.page ? adSide.page->ads() : VLTFeedAdResponse::AdList(),
+                                  articleSide.page ? articleSide.page->articles() : VLTFeedArticleResponse::ArticleList());
+        const std::optional<platform::Error> failure = adSide.error ? adSide.error : articleSide.error;
+        if (!failure) return self->storeAndPublish(std::move(mixed));
+        if (!mixed.empty()) self->storeAndPublish(std::move(mixed)).subscribe({});
+        return Signal<int>::failure(*failure);
     });
 }
 

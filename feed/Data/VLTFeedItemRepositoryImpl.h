@@ -34,10 +34,17 @@ namespace velotra {
 /// stored, so a page that proves empty still moves it on; a failed request
 /// leaves it as it was.
 ///
-/// Mixed fetches request an ad page and an article page at once and save both
-/// cursors only when both arrived. An exhausted (or absent) article side is an
-/// empty page at once, so the ads are stored alone; both sides exhausted fail
-/// with code 4 without a request.
+/// Mixed fetches request an ad page and an article page at once. When one
+/// side fails, the page of the other is still kept (its cursor saved, its
+/// items stored) and the fetch fails with the failed side's error; the failed
+/// side's cursor stays, so the next fetch asks for that page again. An
+/// exhausted (or absent) article side is an empty page at once, so the ads
+/// are stored alone; both sides exhausted fail with code 4 without a request.
+///
+/// A page that adds nothing (empty, or only items the list holds) while the
+/// server gave a next cursor is not the end: the fetch asks for the next page
+/// at once, up to kMaxEmptyPagesInRow such pages in a row, and only then
+/// fails with code 4.
 ///
 /// At most one request per cursor key: a fetch whose cursors are exactly those
 /// of a fetch in flight shares that fetch's outcome instead of requesting the
@@ -63,6 +70,9 @@ public:
     static constexpr const char* kCursorKeyForArticle = "cursor_key_for_article";
     /// The most articles placed after one ad.
     static constexpr std::uint64_t kMaxArticleRatio = 100;
+    /// The most pages one fetch asks for in a row that add nothing to the
+    /// list while the server still gives a next cursor.
+    static constexpr int kMaxEmptyPagesInRow = 3;
 
     /// `initWithAdDataSource:articleDataSource:unitManager:` - the article
     /// source is null when articles are off; a null unit manager mixes 1:1.
@@ -123,6 +133,11 @@ private:
     platform::Signal<int> singleFlight(std::vector<std::string> keys, Work work);
     /// Joins, waits for or starts a flight on `keys` (sorted).
     platform::Signal<int> joinOrRun(const std::vector<std::string>& keys, const Work& work);
+    /// Runs `work`; a page that adds nothing while one of `keys` has a next
+    /// cursor runs it again, `page` counting the pages so far.
+    platform::Signal<int> pagesUntilStored(const std::vector<std::string>& keys, const Work& work,
+                                           std::uint64_t generation, int page);
+    bool anyCursorGoesOn(const std::vector<std::string>& keys) const;
     platform::Signal<int> adPage(const std::string& key, const std::vector<VLTRevenueType>& revenueTypes,
                                  const std::optional<std::string>& category, std::uint64_t generation);
     platform::Signal<int> mixedPage(const std::vector<VLTRevenueType>& revenueTypes, std::uint64_t generation);

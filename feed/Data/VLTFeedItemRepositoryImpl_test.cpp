@@ -108,8 +108,8 @@ TEST_F(FeedRepositoryTest, MixingTable) {
     EXPECT_EQ(*first.text, "1");
     EXPECT_EQ(list(), "A1 B1 B2 A2 B3 B4 A3 B5");
     auto empty = listen(repo_->fetchItems());
-    ads_->succeed(1, {}, "c2");
-    articles_->succeed(1, {}, "q2");
+    ads_->succeed(1, {}, std::nullopt);
+    articles_->succeed(1, {}, std::nullopt);
     EXPECT_EQ(*empty.text, "e4");
 
     // A negative ratio from the server mixes 1:1, not all ads first.
@@ -140,8 +140,14 @@ TEST_F(FeedRepositoryTest, CursorScript) {
     const Step steps[] = {
         {"page 1 gives c1", nonCps, true, std::nullopt, page(1, 2, "c1"), "1", "A1 A2"},
         {"page 2 sends c1 and fails", nonCps, true, "c1", [&](std::size_t i) { ads_->fail(i, 1); }, "e1", "A1 A2"},
-        {"the failure kept c1", nonCps, true, "c1", page(3, 0, "c2"), "e4", "A1 A2"},
-        {"an empty page moved the cursor on", nonCps, true, "c2", page(3, 1, std::nullopt), "1", "A1 A2 A3"},
+        {"the failure kept c1; an empty page with a next cursor asks for that page at once", nonCps, true, "c1",
+         [&](std::size_t i) {
+             ads_->succeed(i, {}, "c2");
+             ASSERT_EQ(ads_->calls.size(), i + 2);
+             EXPECT_EQ(ads_->calls[i + 1].cursor, "c2");
+             ads_->succeed(i + 1, makeAds(3, 1), std::nullopt);
+         },
+         "1", "A1 A2 A3"},
         {"an exhausted key sends nothing", nonCps, false, std::nullopt, nullptr, "e4", "A1 A2 A3"},
         {"another filter has its own cursor", [&] { return repo_->fetchAdItems({4, 5}); }, true, std::nullopt,
          page(4, 1, "d1"), "1", "A1 A2 A3 A4"},
@@ -213,27 +219,76 @@ TEST_F(FeedRepositoryTest, MixedFetchesAfterOneSideEnded) {
     EXPECT_EQ(*listen(repo_->fetchArticleItems()).text, "e4");
 }
 
-TEST_F(FeedRepositoryTest, AFailingSideLeavesBothCursors) {
+// One side of a mixed page fails: the other side's page is kept (stored, its
+// cursor moved on), the fetch fails with the error, and the next fetch asks
+// the failed side for the same page again.
+TEST_F(FeedRepositoryTest, AFailingSideKeepsThePageOfTheOther) {
     make(true);
     auto first = listen(repo_->fetchItems());
     ads_->succeed(0, makeAds(1, 1), "c1");
     articles_->succeed(0, makeArticles(1, 1), "q1");
     ASSERT_EQ(*first.text, "1");
 
-    // The ad page arrives, the article page fails: nothing stored or saved.
-    auto failed = listen(repo_->fetchItems());
-    ads_->succeed(1, makeAds(2, 1), "c2");
-    articles_->fail(1, 3);
-    EXPECT_EQ(*failed.text, "e3");
-    EXPECT_EQ(list(), "A1 B1");
+    auto adsFailed = listen(repo_->fetchItems());
+    ads_->fail(1, 3);
+    articles_->succeed(1, makeArticles(2, 1), "q2");
+    EXPECT_EQ(*adsFailed.text, "e3");
+    EXPECT_EQ(list(), "A1 B1 B2");
 
-    auto retry = listen(repo_->fetchItems());
+    auto articlesFailed = listen(repo_->fetchItems());
     EXPECT_EQ(ads_->calls[2].cursor, "c1");
-    EXPECT_EQ(articles_->calls[2].queryKey, "q1");
+    EXPECT_EQ(articles_->calls[2].queryKey, "q2");
     ads_->succeed(2, makeAds(2, 1), "c2");
-    articles_->succeed(2, makeArticles(2, 1), "q2");
-    EXPECT_EQ(*retry.text, "1");
-    EXPECT_EQ(list(), "A1 B1 A2 B2");
+    articles_->fail(2, 1);
+    EXPECT_EQ(*articlesFailed.text, "e1");
+    EXPECT_EQ(list(), "A1 B1 B2 A2");
+
+    auto both = listen(repo_->fetchItems());
+    EXPECT_EQ(ads_->calls[3].cursor, "c2");
+    EXPECT_EQ(articles_->calls[3].queryKey, "q2");
+    ads_->succeed(3, makeAds(3, 1), "c3");
+    articles_->succeed(3, makeArticles(3, 1), "q3");
+    EXPECT_EQ(*both.text, "1");
+    EXPECT_EQ(list(), "A1 B1 B2 A2 A3 B3");
+}
+
+// A page that adds nothing while the server gives a next cursor is followed
+// by the next page at once, up to three such pages in a row.
+TEST_F(FeedRepositoryTest, PagesThatAddNothingAreFollowedWhileTheServerHasMore) {
+    struct Page {
+        std::vector<int> ids;
+        std::optional<std::string> next;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Page> pages;
+        const char* outcome;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"empty, copies, then new ads", {{{}, "c1"}, {{1}, "c2"}, {{5}, "c3"}}, "1", "A1 A5"},
+        {"three pages of nothing", {{{}, "c1"}, {{1}, "c2"}, {{}, "c3"}}, "e4", "A1"},
+        {"an empty last page", {{{}, std::nullopt}}, "e4", "A1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads_->calls.clear();
+        make(false);
+        repo_->setItems(std::make_shared<const VLTFeedItemList>(VLTFeedItemList{VLTFeedItem::withAd(makeAd(1))}));
+        auto outcome = listen(repo_->fetchAdItems({}));
+        std::optional<std::string> sent;
+        for (std::size_t i = 0; i < c.pages.size(); ++i) {
+            ASSERT_EQ(ads_->calls.size(), i + 1);
+            EXPECT_EQ(ads_->calls[i].cursor, sent);
+            std::vector<std::shared_ptr<VLTAd>> ads;
+            for (int id : c.pages[i].ids) ads.push_back(makeAd(id));
+            ads_->succeed(i, ads, c.pages[i].next);
+            sent = c.pages[i].next;
+        }
+        EXPECT_EQ(ads_->calls.size(), c.pages.size());
+        EXPECT_EQ(*outcome.text, c.outcome);
+        EXPECT_EQ(list(), c.list);
+    }
 }
 
 TEST_F(FeedRepositoryTest, OneRequestPerCursorKeyAndResetDropsWhatIsInFlight) {
@@ -301,10 +356,10 @@ TEST_F(FeedRepositoryTest, AFetchSharingOnlySomeCursorsWaitsThenRunsItsOwnPages)
     articles_->succeed(2, makeArticles(3, 1), "q3");
     EXPECT_EQ(*mixedAgain.text, "e1");
     ASSERT_EQ(articles_->calls.size(), 4u);
-    EXPECT_EQ(articles_->calls[3].queryKey, "q2");  // the failed mixed page saved no cursor
-    articles_->succeed(3, makeArticles(3, 1), "q3");
+    EXPECT_EQ(articles_->calls[3].queryKey, "q3");  // the failed mixed page kept its article half
+    articles_->succeed(3, makeArticles(4, 1), "q4");
     EXPECT_EQ(*articlesAgain.text, "1");
-    EXPECT_EQ(list(), "B1 A1 B2 B3");
+    EXPECT_EQ(list(), "B1 A1 B2 B3 B4");
 
     // A reset fails the waiting fetch with the one in flight; nothing more is sent.
     auto inFlight = listen(repo_->fetchArticleItems());
@@ -330,9 +385,9 @@ TEST_F(FeedRepositoryTest, AnItemAlreadyInTheListIsNotStoredAgain) {
     EXPECT_EQ(*filtered.text, "1");
     EXPECT_EQ(list(), "A1 B1 A2 B2 A3 A4");
 
-    // A page of copies alone adds nothing: it ends paging as an empty page does.
+    // A last page of copies alone adds nothing: it ends paging as an empty page does.
     auto copies = listen(repo_->fetchAdItems({4, 5}));
-    ads_->succeed(2, {makeAd(3), makeAd(4)}, "d2");
+    ads_->succeed(2, {makeAd(3), makeAd(4)}, std::nullopt);
     EXPECT_EQ(*copies.text, "e4");
     EXPECT_EQ(list(), "A1 B1 A2 B2 A3 A4");
 

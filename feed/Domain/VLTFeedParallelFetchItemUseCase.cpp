@@ -1,9 +1,21 @@
 #include <velotra/feed/Domain/VLTFeedParallelFetchItemUseCase.h>
 
+#include <velotra/core/Network/VLTError.h>
+
 #include <mutex>
 #include <optional>
 
 namespace velotra {
+
+namespace {
+
+// The empty-page error (code 4): that side has nothing (more), which is no failure.
+bool isEmptyPage(const platform::Error& error) {
+    auto code = VLTError::fromStreamError(error);
+    return code && code->code() == VLTErrorCodeEmptyResponse;
+}
+
+}  // namespace
 
 platform::Signal<int> VLTFeedParallelFetchItemUseCase::execute() {
     using platform::Signal;
@@ -19,6 +31,7 @@ platform::Signal<int> VLTFeedParallelFetchItemUseCase::execute() {
         Signal<int> out;
         auto settle = [join, out](int side, std::optional<platform::Error> error, bool stored) {
             std::optional<platform::Error> failure;
+            std::optional<platform::Error> requestFailure;
             bool anyStored;
             {
                 std::lock_guard lock(join->mutex);
@@ -27,8 +40,14 @@ platform::Signal<int> VLTFeedParallelFetchItemUseCase::execute() {
                 if (++join->settled < 2) return;
                 anyStored = join->stored;
                 failure = join->errors[0] ? join->errors[0] : join->errors[1];
+                for (const auto& e : join->errors)
+                    if (e && !requestFailure && !isEmptyPage(*e)) requestFailure = e;
             }
-            if (anyStored)
+            // A side whose request failed is a failure, even when the other
+            // side stored its page: that page stays in the list.
+            if (requestFailure)
+                out.fail(*requestFailure);
+            else if (anyStored)
                 out.sendValue(1);
             else if (failure)
                 out.fail(*failure);

@@ -10,9 +10,11 @@ namespace velotra {
 /// The tab fetch: the mixed page of every type but shopping and the first
 /// shopping page, requested at once.
 ///
-/// Sends 1 when at least one side stored a page. When neither did, it fails
-/// with the mixed side's error, else the shopping side's; when neither side
-/// failed nor stored, it completes without a value.
+/// Fails with the error of a side whose request failed (the mixed side's
+/// first), also when the other side stored its page, which stays in the
+/// list. Otherwise sends 1 when at least one side stored a page; when neither
+/// did, fails with the empty-page error (code 4), or completes without a
+/// value when neither side had one.
 class VLTFeedParallelFetchItemUseCase : public VLTFeedFetchItemUseCaseProtocol {
 public:
     /// `initWithRepository:` (also `useCaseWithRepository:`)

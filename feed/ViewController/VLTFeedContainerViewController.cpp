@@ -52,7 +52,29 @@ void VLTFeedContainerViewController::setViewModel(std::shared_ptr<VLTFeedViewMod
     });
 }
 
+VLTFeedContainerViewController::RowKey VLTFeedContainerViewController::keyOf(const VLTFeedViewType& row) {
+    const void* item = nullptr;
+    if (auto ad = dynamic_cast<const VLTFeedViewTypeAd*>(&row))
+        item = ad->ad.get();
+    else if (auto cps = dynamic_cast<const VLTFeedViewTypeCpsAd*>(&row))
+        item = cps->ad.get();
+    else if (auto article = dynamic_cast<const VLTFeedViewTypeArticle*>(&row))
+        item = article->article.get();
+    return {std::type_index(typeid(row)), item};
+}
+
 void VLTFeedContainerViewController::show(VLTFeedViewTypes viewTypes) {
+    // A reload puts automatic rows back to their estimates: remember the
+    // heights the rows had, so that the rows that stay keep their places and
+    // the reader is not left past the end of shorter content.
+    previousHeights_.clear();
+    if (tableView_ && static_cast<std::size_t>(tableView_->numberOfRows(0)) == tableRows_.size()) {
+        for (std::size_t i = 0; i < tableRows_.size(); ++i)
+            if (tableRows_[i])
+                previousHeights_.emplace(keyOf(*tableRows_[i]),
+                                         tableView_->rectForRow(IndexPath{0, static_cast<int>(i)}).height());
+        previousRows_ = tableRows_;
+    }
     viewTypes_ = std::move(viewTypes);
     if (tableView_) tableView_->reloadData();
 }
@@ -85,13 +107,24 @@ void VLTFeedContainerViewController::viewDidLoad() {
     platform::LayoutConstraint::pinEdges(tableView_, root);
 }
 
-int VLTFeedContainerViewController::numberOfRows(TableView&, int) { return static_cast<int>(viewTypes_.size()); }
+int VLTFeedContainerViewController::numberOfRows(TableView&, int) {
+    tableRows_ = viewTypes_;
+    return static_cast<int>(viewTypes_.size());
+}
 
 std::optional<double> VLTFeedContainerViewController::heightForRow(TableView& tableView, IndexPath indexPath) {
     auto row = static_cast<std::size_t>(indexPath.row);
     if (row < viewTypes_.size() && std::dynamic_pointer_cast<const VLTFeedViewTypeError>(viewTypes_[row]))
         return tableView.bounds().height();
     return std::nullopt;
+}
+
+std::optional<double> VLTFeedContainerViewController::estimatedHeightForRow(TableView&, IndexPath indexPath) {
+    auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= viewTypes_.size() || !viewTypes_[row]) return std::nullopt;
+    auto it = previousHeights_.find(keyOf(*viewTypes_[row]));
+    if (it == previousHeights_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableView& tableView, IndexPath indexPath) {

@@ -12,7 +12,10 @@
 #include <velotra/platform/UI/TableView.h>
 #include <velotra/platform/UI/ViewController.h>
 
+#include <map>
 #include <memory>
+#include <typeindex>
+#include <utility>
 
 namespace velotra {
 
@@ -77,6 +80,10 @@ public:
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& tableView,
                                                         platform::IndexPath indexPath) override;
     std::optional<double> heightForRow(platform::TableView& tableView, platform::IndexPath indexPath) override;
+    /// The height the row's item (else its kind) had in the table before the
+    /// last reload, so the rows already seen keep their places.
+    std::optional<double> estimatedHeightForRow(platform::TableView& tableView,
+                                                platform::IndexPath indexPath) override;
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;
 
     void categoryPickerdidSelectAll(VLTCategoryPicker& picker) override;
@@ -84,6 +91,10 @@ public:
     void loadMore() override;
 
 private:
+    /// A row's identity across publications: its type and the ad or article it shows.
+    using RowKey = std::pair<std::type_index, const void*>;
+    static RowKey keyOf(const VLTFeedViewType& row);
+
     void show(VLTFeedViewTypes viewTypes);
     /// A separator under card rows that are not last; a last row loses its own.
     void configureSeparator(platform::TableViewCell& cell, bool due) const;
@@ -96,6 +107,12 @@ private:
     std::shared_ptr<VLTFeedViewModelProtocol> viewModel_;
     std::weak_ptr<VLTFeedContainerViewDelegate> delegate_;
     VLTFeedViewTypes viewTypes_;
+    // The rows the table last counted (its geometry is theirs), and the
+    // heights they had when new rows came, by identity. The array keeps its
+    // items alive, so no address in a key is reused while the keys are read.
+    VLTFeedViewTypes tableRows_;
+    VLTFeedViewTypes previousRows_;
+    std::map<RowKey, double> previousHeights_;
     std::shared_ptr<platform::TableView> tableView_;
     platform::ScopedDisposable binding_;
 };

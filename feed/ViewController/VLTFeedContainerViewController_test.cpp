@@ -12,6 +12,9 @@
 #include <velotra/feed/UI/Cell/VLTFeedCategoryPickerCell.h>
 #include <velotra/feed/UI/Cell/VLTFeedErrorViewCell.h>
 #include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/ActivityIndicatorView.h>
 #include <velotra/platform/UI/ImageView.h>
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +138,22 @@ struct FeedPageTest : ::testing::Test, velotra::testing::ScreenHarness {
         return page;
     }
 
+    // The reader drags the list to `y` through the window and lets go.
+    void scrollTo(const VLTFeedContainerViewController& page, double y) {
+        ASSERT_TRUE(dragContent(page.scrollView(), {Point{0, y}}));
+        endDrag();
+        settle();
+    }
+
+    // Drags on down until the list ends (rows measured on the way lengthen it).
+    void scrollToEnd(const VLTFeedContainerViewController& page) {
+        for (int i = 0; i < 50; ++i) {
+            const double before = page.scrollView()->contentOffset().y;
+            scrollTo(page, 1e6);
+            if (page.scrollView()->contentOffset().y == before) return;
+        }
+    }
+
     std::shared_ptr<VLTFeedLoadMoreViewCell> loadMoreCell(const VLTFeedContainerViewController& page) {
         for (const auto& cell : page.scrollView()->visibleCells())
             if (auto loadMore = std::dynamic_pointer_cast<VLTFeedLoadMoreViewCell>(cell)) return loadMore;
@@ -177,7 +197,7 @@ TEST_F(FeedPageTest, ALoadMoreRowAsksOncePerVisibleStretch) {
     EXPECT_EQ(model->loadMores, 3);
 }
 
-TEST_F(FeedPageTest, AFailedPageRemovesTheLoadMoreRowAndAsksNoMore) {
+TEST_F(FeedPageTest, TheEndOfPagingRemovesTheLoadMoreRowAndAsksNoMore) {
     config->setAutoLoadingEnabled(true);
     auto repository = std::make_shared<FakeRepository>();
     repository->setItems(velotra::testing::adItems({velotra::testing::makeAd(1)}));
@@ -189,12 +209,156 @@ TEST_F(FeedPageTest, AFailedPageRemovesTheLoadMoreRowAndAsksNoMore) {
 
     advance(0.5);
     ASSERT_EQ(repository->calls, std::vector<std::string>{"items"});
-    repository->pending[0].fail(Error("D", 4));
+    repository->pending[0].fail(VLTError::streamErrorForEmptyRespose());
     settle();
     EXPECT_EQ(velotra::testing::describe(page->viewTypes()), "Ad1");
     EXPECT_EQ(loadMoreCell(*page), nullptr);
     advance(2.0);
     EXPECT_EQ(repository->calls, std::vector<std::string>{"items"});
+}
+
+// A load-more whose request fails (a time-out) keeps its row: seen again, it
+// asks again, not before the back-off has passed.
+TEST_F(FeedPageTest, AFailedLoadMoreKeepsItsRowAndAsksAgainWhenSeenAgain) {
+    config->setAutoLoadingEnabled(true);
+    auto repository = std::make_shared<FakeRepository>();
+    repository->setItems(velotra::testing::adItems(velotra::testing::makeAds(1, 20)));
+    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeSingleList);
+    model->setConfig(config);
+    model->setRepository(repository);
+    auto page = show(model, true);
+    auto table = page->scrollView();
+
+    scrollToEnd(*page);
+    advance(0.5);
+    ASSERT_EQ(repository->calls, std::vector<std::string>{"items"});
+    repository->pending[0].fail(VLTError(VLTErrorCodeTimeout).streamError());
+    settle();
+    EXPECT_NE(loadMoreCell(*page), nullptr);
+    advance(5.0);  // still in view: one stretch, one request
+    EXPECT_EQ(repository->calls.size(), 1u);
+
+    // Out of view and straight back: it asks, and the request goes out once
+    // the back-off (1 s after the first failure) has passed.
+    scrollTo(*page, 0);
+    scrollToEnd(*page);
+    ASSERT_NE(loadMoreCell(*page), nullptr);
+    advance(0.5);
+    ASSERT_EQ(repository->calls.size(), 2u);
+    repository->pending[1].fail(VLTError(VLTErrorCodeTimeout).streamError());
+    settle();
+    scrollTo(*page, 0);
+    scrollToEnd(*page);
+    advance(1.5);
+    EXPECT_EQ(repository->calls.size(), 2u);  // the second back-off is 2 s
+    advance(0.6);
+    ASSERT_EQ(repository->calls.size(), 3u);
+    repository->setItems(velotra::testing::adItems(velotra::testing::makeAds(1, 21)));
+    repository->pending[2].sendValue(1);
+    settle();
+    EXPECT_EQ(velotra::testing::describe(page->viewTypes()).substr(0, 4), "Ad1 ");
+    EXPECT_EQ(table->numberOfRows(0), 22);
+}
+
+// At the end of a long list, a page arrives: the rows that were on screen stay
+// where they were, and the new load-more row, once scrolled to, asks again.
+TEST_F(FeedPageTest, APageArrivingAtTheEndKeepsTheRowsInViewAndPagingGoesOn) {
+    config->setAutoLoadingEnabled(true);
+    auto repository = std::make_shared<FakeRepository>();
+    auto items = velotra::testing::adItems(velotra::testing::makeAds(1, 30));
+    repository->setItems(items);
+    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeSingleList);
+    model->setConfig(config);
+    model->setRepository(repository);
+    auto page = show(model, true);
+    auto table = page->scrollView();
+    scrollToEnd(*page);
+    const double end = table->contentOffset().y;
+    ASSERT_EQ(end, table->contentSize().height - 812);
+    advance(0.5);
+    ASSERT_EQ(repository->calls, std::vector<std::string>{"items"});
+    std::map<int, double> tops;  // the ad rows on screen, by row
+    for (const auto& path : table->indexPathsForVisibleRows())
+        if (path.row < 30) tops[path.row] = table->rectForRow(path).minY();
+    ASSERT_GE(tops.size(), 7u);
+
+    for (const auto& item : velotra::testing::adItems(velotra::testing::makeAds(31, 10))) items.push_back(item);
+    repository->setItems(items);  // the list goes on: the same items, then the page
+    repository->pending[0].sendValue(1);
+    settle();
+    EXPECT_EQ(table->contentOffset().y, end);
+    for (const auto& [row, top] : tops) {
+        auto cell = table->cellForRow(IndexPath{0, row});
+        ASSERT_NE(cell, nullptr) << "row " << row << " left the screen";
+        EXPECT_EQ(cell->frame().minY(), top);
+    }
+
+    scrollToEnd(*page);
+    ASSERT_NE(loadMoreCell(*page), nullptr);
+    advance(0.5);
+    EXPECT_EQ(repository->calls, (std::vector<std::string>{"items", "items"}));
+}
+
+// Fewer rows than the offset reaches (another category chosen at the end of
+// a long list): the list ends at its last row, which is in view.
+TEST_F(FeedPageTest, ShorterRowsBringTheOffsetBackToTheirEnd) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    VLTFeedViewTypes rows;
+    for (int i = 1; i <= 30; ++i) rows.push_back(adRow(i));
+    model->rows.sendNext(rows);
+    auto page = show(model, true);
+    auto table = page->scrollView();
+    scrollToEnd(*page);
+    ASSERT_EQ(table->contentOffset().y, table->contentSize().height - 812);
+
+    VLTFeedViewTypes fewer;
+    for (int i = 31; i <= 55; ++i) fewer.push_back(adRow(i));
+    model->rows.sendNext(fewer);
+    settle();
+    EXPECT_LE(table->contentOffset().y, table->contentSize().height - 812);
+    EXPECT_GE(table->visibleCells().size(), 8u);
+}
+
+// Two categories chosen in a row: the second is asked for once the first
+// load has ended, and its ads are shown.
+TEST_F(FeedPageTest, ACategoryChosenWhileAnotherLoadsIsLoadedNext) {
+    config->setAutoLoadingEnabled(true);
+    config->setFilterUiEnabled(true);
+    config->setTabUiEnabled(true);
+    config->setHomeTabEnabled(true);
+    auto repository = std::make_shared<FakeRepository>();
+    repository->setItems(velotra::testing::adItems({velotra::testing::makeAd(1, "cpc")}));
+    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeOffersWithHome);
+    model->setConfig(config);
+    model->setRepository(repository);
+    auto page = show(model);
+    const auto participation = MivoResource::localizedString("mv_feed_category_participation");
+    const auto mission = MivoResource::localizedString("mv_feed_category_mission");
+    auto chip = [&](const std::string& title) -> std::shared_ptr<View> {
+        auto picker =
+            std::dynamic_pointer_cast<VLTFeedCategoryPickerCell>(page->scrollView()->cellForRow(IndexPath{0, 0}));
+        if (!picker) return nullptr;
+        for (const auto& c : picker->picker()->itemViews())
+            if (c->title(ControlState::Normal) == title) return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(tap(chip(participation)));
+    settle();
+    ASSERT_TRUE(tap(chip(mission)));
+    settle();
+    ASSERT_EQ(repository->calls, std::vector<std::string>{"ads 4,5"});
+
+    auto items = velotra::testing::adItems({velotra::testing::makeAd(1, "cpc"), velotra::testing::makeAd(2, "cpi")});
+    repository->setItems(items);
+    repository->pending[0].sendValue(1);
+    settle();
+    ASSERT_EQ(repository->calls, (std::vector<std::string>{"ads 4,5", "ads 6"}));
+    items.push_back(VLTFeedItem::withAd(velotra::testing::makeAd(3, "cpa")));
+    repository->setItems(items);
+    repository->pending[1].sendValue(1);
+    settle();
+    EXPECT_EQ(velotra::testing::describe(page->viewTypes()).substr(velotra::testing::describe(page->viewTypes()).find(']') + 1),
+              " Ad3 LoadMore");
 }
 
 TEST_F(FeedPageTest, AClosedPageLeavesNothingAliveInTheTracker) {
@@ -537,6 +701,41 @@ TEST_F(FeedPageTest, AReusedArticleCellShowsTheNextArticle) {
     EXPECT_EQ(card->titleLabel->attributedText()->string(), "Sun on Sunday");
     EXPECT_EQ(card->imageView->frame().height(), 343);
     EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).height(), first + 343 - 192);
+}
+
+// Cards of rewarded ads, in rows and in a carousel, lay out without a view
+// whose constraints disagree (each axis of each view stated once).
+TEST_F(FeedPageTest, RewardedCardsLayOutWithoutDisagreeingConstraints) {
+    std::vector<std::string> conflicts;
+    auto previous = log::setSink([&](const std::string& line) {
+        if (line.find("disagree") != std::string::npos) conflicts.push_back(line);
+    });
+    auto rewarded = [](int id, double reward, const char* revenueType, double price) {
+        return std::make_shared<VLTAd>(Json{{"id", id},
+                                            {"revenue_type", revenueType},
+                                            {"landing_reward", reward},
+                                            {"creative", {{"title", "Title"}, {"call_to_action", "Install"},
+                                                          {"click_url", "https://ads.example/c"}}},
+                                            {"product", {{"price", price}, {"is_spotlighted", true}}}},
+                                       "unit-1", Clock::WallTime());
+    };
+    auto carousel = std::make_shared<VLTFeedViewTypeCarousel>();
+    carousel->title = "Top offers";
+    carousel->ads = {rewarded(1, 500, "cpc", 0), rewarded(2, 5, "cpc", 0)};
+    auto ad = std::make_shared<VLTFeedViewTypeAd>();
+    ad->ad = rewarded(3, 500, "cpc", 0);
+    auto product = std::make_shared<VLTFeedViewTypeCpsAd>();
+    product->ad = rewarded(4, 5, "cps", 20000);
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({carousel, ad, product});
+    auto page = show(model);
+    advance(1.0);
+    model->rows.sendNext({carousel, ad, product});
+    settle();
+    scrollToEnd(*page);
+    scrollTo(*page, 0);
+    log::setSink(previous);
+    EXPECT_TRUE(conflicts.empty()) << conflicts.front();
 }
 
 TEST(FeedErrorViewCellTest, TheFirstClassStaysAndAssignedContentsReplaceTheDefaults) {

@@ -91,6 +91,13 @@ void VLTFeedViewController::viewDidLoad() {
     setupTabBar(*root);
     setupPages(*root);
 
+    // Back in the foreground, the page shown loads again if its load failed.
+    foregroundObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::application_notification::kWillEnterForeground, [weak](const platform::Notification&) {
+            auto self = weak.lock();
+            if (self && self->isViewLoaded() && self->view()->window()) self->retrySelectedPage();
+        });
+
     if (config_->shouldShowAppTrackingTransparencyDialog())
         ATTdelegate_->requestAppTrackingTransparencyPermissionIfNeeded();
 }
@@ -246,14 +253,18 @@ void VLTFeedViewController::viewWillLayoutSubviews() {
         modalTopBarHeightConstraint_->setConstant(0);
         if (!navigation->isNavigationBarHidden()) {
             setTitle(feedViewModel_->title());
-            std::weak_ptr<VLTFeedViewController> weak = weakOf(*this);
-            auto item = std::make_shared<platform::BarButtonItem>();
-            item->image = inquiryIcon();
-            item->style = platform::BarButtonItem::Style::Done;
-            item->action = [weak] {
-                if (auto self = weak.lock()) self->showInquiryPage();
-            };
-            navigationItem().rightBarButtonItems = {item};
+            // Made once: a layout pass runs often, and the bar keeps its button.
+            if (!inquiryBarButton_) {
+                std::weak_ptr<VLTFeedViewController> weak = weakOf(*this);
+                inquiryBarButton_ = std::make_shared<platform::BarButtonItem>();
+                inquiryBarButton_->image = inquiryIcon();
+                inquiryBarButton_->style = platform::BarButtonItem::Style::Done;
+                inquiryBarButton_->action = [weak] {
+                    if (auto self = weak.lock()) self->showInquiryPage();
+                };
+            }
+            auto& items = navigationItem().rightBarButtonItems;
+            if (items.size() != 1 || items.front() != inquiryBarButton_) items = {inquiryBarButton_};
         }
     } else if (presentingViewController()) {
         modalTopBarHeightConstraint_->setConstant(platform::Application::shared()->statusBarHeight() + topBarHeight_);
@@ -287,6 +298,19 @@ void VLTFeedViewController::tabBar(VLTTabBar& bar, const std::shared_ptr<VLTTabB
     feedPageViewController_->setViewControllers({page}, direction, true);
     if (auto scrollView = page->scrollView()) updateHeaderHeight(*scrollView);
     previousTabIndex_ = index;
+    retrySelectedPage();
+}
+
+void VLTFeedViewController::retrySelectedPage() {
+    // The screen's own first load (or a refresh) still running will fill the pages.
+    if (!feedViewModel_ || feedViewModel_->fetchItemsCommand().isExecuting() || !tabBar_) return;
+    std::size_t index = tabBar_->selectedTabIndex();
+    if (index < feedViews_.size())
+        if (const auto& model = feedViews_[index]->viewModel()) model->retry();
+}
+
+void VLTFeedViewController::refresh() {
+    if (feedViewModel_) feedViewModel_->refresh();
 }
 
 void VLTFeedViewController::showOfferTab() {

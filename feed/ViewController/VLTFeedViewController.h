@@ -10,6 +10,7 @@
 #include <velotra/feed/ViewController/VLTFeedContainerViewController.h>
 #include <velotra/feed/ViewModel/VLTFeedViewModel.h>
 #include <velotra/platform/Foundation/Disposable.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/UI/ViewController.h>
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 namespace velotra {
 
 namespace platform {
+struct BarButtonItem;
 class Button;
 class Label;
 class LayoutConstraint;
@@ -58,6 +60,10 @@ public:
 
     /// `scrollToTop` - the selected tab's list back to its top.
     void scrollToTop();
+    /// Empties the list (every tab's) and loads its first page again, as a
+    /// granted tracking permission does. For a host that knows the network is
+    /// back, or wants the newest list; a failure leaves the error rows.
+    void refresh();
 
     // Parts of the screen, once the view has loaded.
     const std::shared_ptr<platform::View>& modalTopBar() const { return modalTopBar_; }
@@ -84,7 +90,10 @@ public:
 
     /// The header rebuilt and the list fetched again from its first page.
     void didReceivePermission() override;
-    /// Shows the page of the bar's selection; an index past the last page is ignored.
+    /// Shows the page of the bar's selection (an index past the last page is
+    /// ignored); a page whose load failed, or that shows nothing but its error
+    /// row, loads again (VLTFeedViewModelProtocol::retry). The same happens to
+    /// the page shown when the app comes back to the foreground.
     void tabBar(VLTTabBar& tabBar, const std::shared_ptr<VLTTabBarItem>& item) override;
     void showOfferTab() override;
     void showShoppingTab() override;
@@ -100,6 +109,9 @@ private:
     void updateHeaderHeight(const platform::ScrollView& scrollView);
     void showInquiryPage();
     void close();
+    /// The selected page loads again when its load failed (not while the
+    /// screen's own first load runs).
+    void retrySelectedPage();
     std::shared_ptr<platform::Image> inquiryIcon() const;
 
     std::shared_ptr<VLTFeedConfig> config_;
@@ -125,6 +137,9 @@ private:
     std::shared_ptr<platform::PageViewController> feedPageViewController_;
     std::vector<std::shared_ptr<VLTFeedContainerViewController>> feedViews_;
     platform::ScopedDisposable rewardObservation_;
+    platform::ObserverToken foregroundObserver_;
+    // The navigation bar's inquiry button, made once.
+    std::shared_ptr<platform::BarButtonItem> inquiryBarButton_;
 };
 
 }  // namespace velotra

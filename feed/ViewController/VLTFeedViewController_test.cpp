@@ -18,6 +18,7 @@
 #include <velotra/platform/UI/PageViewController.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/FeedTestSupport.h>
+#include <velotra/testing/FeedViewModelTestSupport.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/ServiceEnvironment.h>
@@ -169,7 +170,65 @@ TEST_F(FeedScreenTest, InsideANavigationBarTheInquiryButtonMovesThere) {
     EXPECT_EQ(screen->modalTopBar()->frame().height(), 0);
     EXPECT_EQ(screen->title(), "Velotra");
     ASSERT_EQ(screen->navigationItem().rightBarButtonItems.size(), 1u);
-    EXPECT_EQ(screen->navigationItem().rightBarButtonItems[0]->image->name, "mv_ic_circle_question");
+    auto button = screen->navigationItem().rightBarButtonItems[0];
+    EXPECT_EQ(button->image->name, "mv_ic_circle_question");
+    // Later layout passes keep the one button.
+    for (int pass = 0; pass < 3; ++pass) {
+        screen->view()->setNeedsLayout();
+        settle();
+    }
+    ASSERT_EQ(screen->navigationItem().rightBarButtonItems.size(), 1u);
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems[0], button);
+}
+
+// After a failed first load every tab shows its error row. Selecting a tab
+// asks for its page again (not sooner than the back-off after a failure),
+// and so does coming back to the foreground; refresh() starts over.
+TEST_F(FeedScreenTest, AFailedLoadIsAskedAgainWhenItsTabIsSelectedOrTheAppComesBack) {
+    auto screen = makeScreen(true, true);
+    present(screen);
+    ASSERT_EQ(ads_->calls.size(), 2u);
+    ads_->fail(0, 3);
+    articles_->fail(0, 3);
+    ads_->fail(1, 3);
+    settle();
+    for (const auto& page : screen->feedViews()) EXPECT_EQ(velotra::testing::describe(page->viewTypes()), "Error");
+    advance(5.0);
+    EXPECT_EQ(ads_->calls.size(), 2u);  // time alone asks nothing
+
+    ASSERT_TRUE(tap(screen->tabBar()->items()[1]));  // offers
+    ASSERT_EQ(ads_->calls.size(), 3u);
+    EXPECT_EQ(ads_->calls[2].revenueTypes, (std::vector<VLTRevenueType>{-12}));
+    ads_->fail(2, 3);
+    settle();
+    ASSERT_TRUE(tap(screen->tabBar()->items()[1]));  // again, inside the back-off: once it has passed
+    EXPECT_EQ(ads_->calls.size(), 3u);
+    advance(1.0);
+    ASSERT_EQ(ads_->calls.size(), 4u);
+    ads_->succeed(3, {makeAd(AdSpec{1, "cpc", 5})}, "c1");
+    settle();
+    EXPECT_EQ(velotra::testing::describe(screen->feedViews()[1]->viewTypes()), "Ad1");
+    ASSERT_TRUE(tap(screen->tabBar()->items()[1]));  // a tab with rows: nothing to ask
+    EXPECT_EQ(ads_->calls.size(), 4u);
+
+    ASSERT_TRUE(tap(screen->tabBar()->items()[2]));  // shopping
+    ASSERT_EQ(ads_->calls.size(), 5u);
+    EXPECT_EQ(ads_->calls[4].revenueTypes, (std::vector<VLTRevenueType>{12}));
+    ads_->fail(4, 3);
+    enterBackground();
+    advance(2.0);
+    enterForeground();
+    ASSERT_EQ(ads_->calls.size(), 6u);
+    EXPECT_EQ(ads_->calls[5].revenueTypes, (std::vector<VLTRevenueType>{12}));
+    ads_->succeed(5, {makeAd(AdSpec{2, "cps", 0, 9})}, "s1");
+    settle();
+    EXPECT_EQ(velotra::testing::describe(screen->feedViews()[2]->viewTypes()), "Cps2");
+
+    // The host's refresh: the list emptied and its first page asked for again.
+    screen->refresh();
+    settle();
+    EXPECT_EQ(ads_->calls.size(), 8u);
+    EXPECT_EQ(ads_->calls[6].cursor, std::nullopt);
 }
 
 TEST_F(FeedScreenTest, AHostHeaderFollowsTheRewardAndCollapsesWithTheList) {

@@ -80,4 +80,10 @@ void VLTFeedHomeViewModel::publishViewTypesFromItems(const VLTFeedItems& items) 
 
 platform::Signal<int> VLTFeedHomeViewModel::loadMoreSignal() { return repository()->fetchArticleItems(); }
 
+platform::Signal<int> VLTFeedHomeViewModel::retrySignal() {
+    // Nothing to show: its carousels need ads as much as articles.
+    if (currentItems()->empty()) return repository()->fetchItems({kVLTFeedRevenueTypeNonCps});
+    return loadMoreSignal();
+}
+
 }  // namespace velotra

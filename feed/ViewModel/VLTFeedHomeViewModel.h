@@ -8,7 +8,8 @@
 namespace velotra {
 
 /// The home tab: a carousel of top offers, a carousel of hot shopping deals,
-/// then the articles. Its load more fetches articles.
+/// then the articles. Its load more fetches articles; a retry of an empty
+/// home fetches the page the first load asks for its ads and articles.
 class VLTFeedHomeViewModel : public VLTFeedTabViewModel {
 public:
     /// The most ads in each home carousel.
@@ -23,6 +24,7 @@ public:
 protected:
     void publishViewTypesFromItems(const VLTFeedItems& items) override;
     platform::Signal<int> loadMoreSignal() override;
+    platform::Signal<int> retrySignal() override;
 };
 
 }  // namespace velotra

@@ -33,6 +33,7 @@ public:
 protected:
     void publishViewTypesFromItems(const VLTFeedItems& items) override;
     platform::Signal<int> loadMoreSignal() override;
+    std::optional<std::string> loadSelection() const override { return selectedCategory_; }
 
 private:
     /// The revenue types of the selected category; null when none is selected.

@@ -39,6 +39,7 @@ public:
 protected:
     void publishViewTypesFromItems(const VLTFeedItems& items) override;
     platform::Signal<int> loadMoreSignal() override;
+    std::optional<std::string> loadSelection() const override { return selectedCategory_; }
 
 private:
     void requestCategories();

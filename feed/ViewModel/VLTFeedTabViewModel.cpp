@@ -1,5 +1,9 @@
 #include <velotra/feed/ViewModel/VLTFeedTabViewModel.h>
 
+#include <velotra/core/Network/VLTError.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+
 namespace velotra {
 
 namespace {
@@ -8,10 +12,7 @@ VLTFeedViewTypes errorRowOnly() { return {std::make_shared<const VLTFeedViewType
 
 }  // namespace
 
-VLTFeedTabViewModel::VLTFeedTabViewModel()
-    : viewTypesSubject_(errorRowOnly()),
-      // Only this view model executes its command, so `this` is alive in the work.
-      loadMore_([this](const platform::Nothing&) { return loadMoreSignal(); }) {}
+VLTFeedTabViewModel::VLTFeedTabViewModel() : viewTypesSubject_(errorRowOnly()) {}
 
 void VLTFeedTabViewModel::setRepository(std::shared_ptr<VLTFeedItemRepository> repository) {
     listSubscription_.dispose();
@@ -37,14 +38,94 @@ void VLTFeedTabViewModel::appendTail(VLTFeedViewTypes& rows, std::size_t shownRo
 }
 
 void VLTFeedTabViewModel::loadMoreItems() {
-    if (!autoLoading() || !repository_ || loadMore_.isExecuting()) return;
+    if (!autoLoading() || !repository_) return;
+    request(Load::More);
+}
+
+void VLTFeedTabViewModel::retry() {
+    if (!repository_ || (!lastLoadFailed_ && !showsErrorRowOnly())) return;
+    request(Load::Retry);
+}
+
+bool VLTFeedTabViewModel::showsErrorRowOnly() const {
+    const auto rows = viewTypesSubject_.value();
+    for (const auto& row : rows)
+        if (!std::dynamic_pointer_cast<const VLTFeedViewTypeError>(row) &&
+            !std::dynamic_pointer_cast<const VLTFeedViewTypeCategory>(row))
+            return false;
+    return true;
+}
+
+void VLTFeedTabViewModel::request(Load load) {
+    const auto selection = loadSelection();
+    if (loading_) {
+        // The running load is this one already; one of another selection
+        // (a category chosen meanwhile) runs when it has ended.
+        if (selection != runningSelection_ && (!queued_ || load == Load::Retry)) queued_ = load;
+        return;
+    }
+    const auto now = platform::Services::clock()->monotonicNow();
+    const auto wait = selection == backOffSelection_ ? backOff_.remaining(now) : platform::Clock::Duration::zero();
+    if (wait > platform::Clock::Duration::zero()) {
+        // Asked again too soon after a load without a page: once, when the back-off ends.
+        if (!deferred_) {
+            std::weak_ptr<VLTFeedTabViewModel> weak = weak_from_this();
+            deferred_ = platform::RunLoop::main().postAfter(wait, [weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                self->deferred_.reset();
+                auto load = self->deferredLoad_.value_or(Load::More);
+                self->deferredLoad_.reset();
+                self->request(load);
+            });
+        }
+        if (!deferredLoad_ || load == Load::Retry) deferredLoad_ = load;
+        return;
+    }
+    run(load);
+}
+
+void VLTFeedTabViewModel::run(Load load) {
+    loading_ = true;
+    runningSelection_ = loadSelection();
     std::weak_ptr<VLTFeedTabViewModel> weak = weak_from_this();
-    auto drop = [weak] {
-        if (auto self = weak.lock()) self->dropLoadMoreRows();
+    auto end = [weak](Outcome outcome) {
+        if (auto self = weak.lock()) self->ended(outcome);
     };
-    // A stored page needs nothing here: it republishes the list.
-    loadMore_.execute(platform::Nothing())
-        .subscribeOutcome({}, [drop](const platform::Error&) { drop(); }, drop);
+    platform::Signal<int> signal;
+    try {
+        signal = load == Load::Retry ? retrySignal() : loadMoreSignal();
+    } catch (...) {
+        signal = platform::Signal<int>::failure(VLTError(VLTErrorCodeUnknown).streamError());
+    }
+    // A stored page needs nothing more here: it republishes the list.
+    signal.subscribeOutcome(
+        [end](const int&) { end(Outcome::Stored); },
+        [end](const platform::Error& error) {
+            auto code = VLTError::fromStreamError(error);
+            end(code && code->code() == VLTErrorCodeEmptyResponse ? Outcome::Ended : Outcome::Failed);
+        },
+        [end] { end(Outcome::Ended); });
+}
+
+void VLTFeedTabViewModel::ended(Outcome outcome) {
+    loading_ = false;
+    if (outcome == Outcome::Stored) {
+        lastLoadFailed_ = false;
+        if (runningSelection_ == backOffSelection_) backOff_.succeeded();
+    } else {
+        if (runningSelection_ != backOffSelection_) backOff_.succeeded();
+        backOffSelection_ = runningSelection_;
+        backOff_.failed(platform::Services::clock()->monotonicNow());
+        // Paging ended: no load-more row until the next publication. A failed
+        // load keeps its row, which asks again when it is seen again.
+        lastLoadFailed_ = outcome == Outcome::Failed;
+        if (outcome == Outcome::Ended) dropLoadMoreRows();
+    }
+    if (auto next = queued_) {
+        queued_.reset();
+        request(*next);
+    }
 }
 
 void VLTFeedTabViewModel::dropLoadMoreRows() {

@@ -1,25 +1,44 @@
 #pragma once
 
+#include <velotra/feed/ViewModel/VLTFeedRetryBackOff.h>
 #include <velotra/feed/ViewModel/VLTFeedViewModelProtocol.h>
-#include <velotra/platform/Foundation/Command.h>
 #include <velotra/platform/Foundation/Disposable.h>
 #include <velotra/platform/Foundation/OneShotSignal.h>
 #include <velotra/platform/Foundation/Stream.h>
 #include <velotra/platform/Foundation/Subject.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace velotra {
 
+namespace platform {
+class Timer;
+}  // namespace platform
+
 /// What the three tab view models share: the published rows (one error row
 /// until a repository is set), the subscription to the repository's list and
-/// the load-more run.
+/// the tab's loads.
 ///
-/// loadMoreItems does nothing while auto loading is off or while this view
-/// model's own load-more fetch runs. A load more that fails, or ends without
-/// storing a page, republishes the current rows without their load-more rows.
-/// Made and used on the main thread; the subscriptions hold the view model
-/// weakly, so nothing but its owner keeps it alive.
+/// One load runs at a time. loadMoreItems does nothing while auto loading is
+/// off; asked while a load for the same selection runs, it does nothing
+/// either; asked while a load for another selection runs (a category was
+/// chosen meanwhile), it runs as soon as that load has ended.
+///
+/// A load that ends paging (the empty-page error, code 4, or no value)
+/// republishes the current rows without their load-more rows. A load that
+/// fails otherwise (a time-out, a server error) keeps them: the row asks
+/// again when it is seen again. After a load that stored no page, the next
+/// load of the same selection waits out a back-off (VLTFeedRetryBackOff); one
+/// asked meanwhile runs when the back-off ends.
+///
+/// retry() (the tab selected again, the app back in the foreground) runs the
+/// tab's load again when the tab shows nothing but its error row or its last
+/// load failed, also with auto loading off, at most once per back-off.
+///
+/// Made and used on the main thread; the subscriptions and timers hold the
+/// view model weakly, so nothing but its owner keeps it alive.
 class VLTFeedTabViewModel : public VLTFeedViewModelProtocol,
                                                public std::enable_shared_from_this<VLTFeedTabViewModel> {
 public:
@@ -28,6 +47,7 @@ public:
     VLTFeedTabViewModel& operator=(const VLTFeedTabViewModel&) = delete;
 
     void loadMoreItems() override;
+    void retry() override;
     platform::Stream<VLTFeedViewTypes> viewTypes() const override { return viewTypesSubject_.asStream(); }
     /// The rows published last.
     VLTFeedViewTypes currentViewTypes() const { return viewTypesSubject_.value(); }
@@ -42,6 +62,10 @@ protected:
     virtual void publishViewTypesFromItems(const VLTFeedItems& items) = 0;
     /// The fetch of this tab's next page.
     virtual platform::Signal<int> loadMoreSignal() = 0;
+    /// The fetch a retry runs (the next page, unless a tab says otherwise).
+    virtual platform::Signal<int> retrySignal() { return loadMoreSignal(); }
+    /// The selection the tab's loads are for now (none: all).
+    virtual std::optional<std::string> loadSelection() const { return std::nullopt; }
 
     void publish(VLTFeedViewTypes rows) { viewTypesSubject_.sendNext(std::move(rows)); }
     /// The repository's current list (empty without a repository).
@@ -53,13 +77,31 @@ protected:
     void appendTail(VLTFeedViewTypes& rows, std::size_t shownRows) const;
 
 private:
+    enum class Load { More, Retry };
+    enum class Outcome { Stored, Ended, Failed };
+
+    /// Runs, defers or queues a load of the current selection.
+    void request(Load load);
+    void run(Load load);
+    void ended(Outcome outcome);
     void dropLoadMoreRows();
+    bool showsErrorRowOnly() const;
 
     platform::BehaviourSubject<VLTFeedViewTypes> viewTypesSubject_;
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedItemRepository> repository_;
     platform::ScopedDisposable listSubscription_;
-    platform::Command<platform::Nothing, int> loadMore_;
+
+    bool loading_ = false;
+    std::optional<std::string> runningSelection_;
+    // A load for another selection, asked while one ran: it runs next.
+    std::optional<Load> queued_;
+    bool lastLoadFailed_ = false;
+    // The back-off after loads that stored nothing, for their selection.
+    VLTFeedRetryBackOff backOff_;
+    std::optional<std::string> backOffSelection_;
+    std::shared_ptr<platform::Timer> deferred_;
+    std::optional<Load> deferredLoad_;
 };
 
 }  // namespace velotra

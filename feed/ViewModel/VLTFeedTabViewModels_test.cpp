@@ -4,7 +4,9 @@
 #include <velotra/feed/ViewModel/VLTFeedShoppingViewModel.h>
 #include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
 #include <velotra/testing/FeedViewModelTestSupport.h>
+#include <velotra/core/Network/VLTError.h>
 #include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,10 @@ TEST(FeedHomeViewModelTest, RowsOfAList) {
     }
 }
 
-TEST(FeedHomeViewModelTest, LoadMoreFetchesArticlesOnceAtATimeAndDropsItsRowWhenNothingCame) {
+// One load at a time; a failed request keeps the load-more row and the next
+// load waits out the back-off; a load that brings nothing ends paging.
+TEST(FeedHomeViewModelTest, LoadMoreFetchesArticlesOnceAtATimeAndEndsWhenNothingCame) {
+    ScreenHarness harness;  // the manual clock and the main queue
     auto repo = std::make_shared<FakeRepository>();
     repo->setItems({VLTFeedItem::withArticle(makeArticle(1))});
     auto model = attach(std::make_shared<VLTFeedHomeViewModel>(), makeConfig(true, true, false, true), repo);
@@ -67,12 +72,14 @@ TEST(FeedHomeViewModelTest, LoadMoreFetchesArticlesOnceAtATimeAndDropsItsRowWhen
     model->loadMoreItems();
     model->loadMoreItems();  // its own fetch still runs
     EXPECT_EQ(repo->calls, (std::vector<std::string>{"articles"}));
-    repo->pending[0].complete();  // ended without a value: like a failure
-    EXPECT_EQ(describe(model->currentViewTypes()), "Article1");
+    repo->pending[0].fail(VLTError(VLTErrorCodeTimeout).streamError());
+    EXPECT_EQ(describe(model->currentViewTypes()), "Article1 LoadMore");
 
-    model->loadMoreItems();
+    model->loadMoreItems();  // too soon: it goes out when the back-off ends
+    EXPECT_EQ(repo->calls.size(), 1u);
+    harness.advance(1.0);
     ASSERT_EQ(repo->calls.size(), 2u);
-    repo->pending[1].fail(platform::Error("D", 1));
+    repo->pending[1].complete();  // ended without a value: paging ended
     EXPECT_EQ(describe(model->currentViewTypes()), "Article1");
 
     // The next publication puts the row back; auto loading off never loads.
@@ -80,6 +87,7 @@ TEST(FeedHomeViewModelTest, LoadMoreFetchesArticlesOnceAtATimeAndDropsItsRowWhen
     EXPECT_EQ(describe(model->currentViewTypes()), "Article1 Article2 LoadMore");
     model->setConfig(makeConfig(true, true, false, false));
     model->loadMoreItems();
+    harness.advance(5.0);
     EXPECT_EQ(repo->calls.size(), 2u);
 }
 

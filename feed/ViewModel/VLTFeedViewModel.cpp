@@ -45,9 +45,14 @@ VLTFeedViewModel::VLTFeedViewModel(std::shared_ptr<VLTFeedConfig> config,
 void VLTFeedViewModel::start() {
     auto reward = reward_;
     auto items = itemRepository_->currentItems();
+    // A failed fetch may still have stored half of its page (the other tab's
+    // side): the reward is that of the list as it is, 0 when it is empty.
+    std::weak_ptr<VLTFeedItemRepository> repository = itemRepository_;
     if (!items || items->empty())
-        fetchItemsCommand_.execute(platform::Nothing()).subscribe({}, [reward](const platform::Error&) {
-            reward.set(0);
+        fetchItemsCommand_.execute(platform::Nothing()).subscribe({}, [reward, repository](const platform::Error&) {
+            auto repo = repository.lock();
+            auto list = repo ? repo->currentItems() : nullptr;
+            reward.set(list ? VLTFeedGetAvailableRewardUseCase::execute(*list) : 0.0);
         });
 
     // The subscription holds the property and the list stream, not this view

@@ -20,6 +20,10 @@ public:
 
     /// `loadMoreItems`: the page's load-more row came into view.
     virtual void loadMoreItems() = 0;
+    /// The tab was selected again or the app came back to the foreground: a
+    /// tab whose load failed, or that shows nothing but its error row, loads
+    /// again (at most once per back-off period). Nothing by default.
+    virtual void retry() {}
     /// `viewTypes`: the current rows at once, then every new array.
     virtual platform::Stream<VLTFeedViewTypes> viewTypes() const = 0;
 

@@ -54,7 +54,12 @@ double TableView::heightOfRow(TableViewDelegate* delegate, IndexPath indexPath, 
     if (delegate)
         if (auto answered = delegate->heightForRow(const_cast<TableView&>(*this), indexPath)) height = *answered;
     automatic = height == kAutomaticDimension;
-    if (automatic) return estimatedRowHeight_ > 0 ? estimatedRowHeight_ : 44;
+    if (automatic) {
+        if (delegate)
+            if (auto estimate = delegate->estimatedHeightForRow(const_cast<TableView&>(*this), indexPath))
+                if (*estimate > 0) return *estimate;
+        return estimatedRowHeight_ > 0 ? estimatedRowHeight_ : 44;
+    }
     return std::max(0.0, height);
 }
 
@@ -91,6 +96,10 @@ void TableView::reloadRows() {
         if (parent <= count) heightSums_[parent] += heightSums_[i];
     }
     setContentSize(Size{bounds().width(), topOf(count)});
+    // Shorter content leaves no offset past its end: nothing would be in view.
+    const Point offset = contentOffset();
+    const double last = maximumContentOffset().y;
+    if (offset.y > last) setContentOffset(Point{offset.x, last});
 }
 
 double TableView::topOf(std::size_t flat) const {

@@ -35,6 +35,11 @@ public:
     /// tableView:heightForRowAtIndexPath: — nil: the table's rowHeight;
     /// TableView::kAutomaticDimension: the cell's fitting height.
     virtual std::optional<double> heightForRow(TableView&, IndexPath) { return std::nullopt; }
+    /// tableView:estimatedHeightForRowAtIndexPath: — the height an automatic
+    /// row has until its cell is measured; nil (or not above 0): the table's
+    /// estimatedRowHeight. A delegate that remembers the heights its rows were
+    /// measured at keeps the rows in place across a reload.
+    virtual std::optional<double> estimatedHeightForRow(TableView&, IndexPath) { return std::nullopt; }
     /// tableView:didSelectRowAtIndexPath:
     virtual void didSelectRow(TableView&, IndexPath) {}
 };
@@ -88,7 +93,9 @@ public:
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
 
     /// Asks the data source again on the next layout pass; every cell shown
-    /// goes back to the pool and the rows in view are asked for anew.
+    /// goes back to the pool and the rows in view are asked for anew. Automatic
+    /// rows start at their estimates again; an offset left past the new content
+    /// is brought back to the content's end, so the last rows stay in view.
     void reloadData();
 
     int numberOfSections() const { return static_cast<int>(sectionStarts_.size()); }
