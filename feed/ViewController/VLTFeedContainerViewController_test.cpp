@@ -730,12 +730,23 @@ TEST_F(FeedPageTest, RewardedCardsLayOutWithoutDisagreeingConstraints) {
     model->rows.sendNext({carousel, ad, product});
     auto page = show(model);
     advance(1.0);
-    model->rows.sendNext({carousel, ad, product});
+    // The same cells show other ads: their call-to-action takes the new texts' width.
+    auto other = std::make_shared<VLTFeedViewTypeAd>();
+    other->ad = rewarded(5, 5, "cpc", 0);
+    auto otherProduct = std::make_shared<VLTFeedViewTypeCpsAd>();
+    otherProduct->ad = rewarded(6, 500, "cps", 30000);
+    model->rows.sendNext({carousel, other, otherProduct});
     settle();
     scrollToEnd(*page);
     scrollTo(*page, 0);
     log::setSink(previous);
     EXPECT_TRUE(conflicts.empty()) << conflicts.front();
+    auto cell = std::dynamic_pointer_cast<VLTFeedAdViewCell>(page->scrollView()->cellForRow(IndexPath{0, 1}));
+    ASSERT_NE(cell, nullptr);
+    auto card = std::dynamic_pointer_cast<VLTFeedDefaultAdViewHolder>(cell->viewHolder());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->nativeAdView()->ad(), other->ad);
+    EXPECT_EQ(card->cta()->frame().width(), card->cta()->intrinsicContentSize().width);
 }
 
 TEST(FeedErrorViewCellTest, TheFirstClassStaysAndAssignedContentsReplaceTheDefaults) {

@@ -93,6 +93,13 @@ void VLTCallToActionView::updateConstraints() {
         chosen = &constraintsForIconWithReward_;
     updateConstraints(*chosen, true);
     setNeedsLayout();
+    // Its width is its content's (the cards fix only its trailing edge):
+    // the constraint-placed views above it and the first view that places
+    // them by frame lay out again, so it is placed at its new width.
+    for (auto view = superview(); view; view = view->superview()) {
+        view->setNeedsLayout();
+        if (view->translatesAutoresizingMaskIntoConstraints()) break;
+    }
 }
 
 void VLTCallToActionView::layoutSubviews() {

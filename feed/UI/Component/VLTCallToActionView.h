@@ -42,7 +42,10 @@ public:
     /// activates the one for what is set: no icon and no reward text: text
     /// only; a reward text without icon: all; an icon without reward text:
     /// icon with text; icon and reward text without call-to-action: icon
-    /// with reward; all three: all.
+    /// with reward; all three: all. The view's intrinsic size follows, so
+    /// the views that place it lay out again, from the nearest one placed by
+    /// its frame: a pass of this view alone would keep its old width, and
+    /// its labels' edges would disagree with their new widths.
     virtual void updateConstraints();
     /// The backdrop is dark only while both labels have text.
     void layoutSubviews() override;
