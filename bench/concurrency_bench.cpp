@@ -1,10 +1,18 @@
-// Many requests in flight: VLTRequest GETs kept at 50 and 200 in flight
-// against a lean loopback HTTP server in its own process that answers every
-// request after 50 ms, beside raw libcurl's multi handle doing the same
-// requests (same URL and headers) at the same number in flight. Runs
-// alternate (kit, raw, kit, raw, ...); the lines give each side's requests per
-// second, the median ratio (goal: at least 0.95) and the connections the
-// server accepted during each side's runs (goal: no more than in flight).
+// The two roads a host drives the kit's main loop by, against raw libcurl,
+// with a lean loopback HTTP server in its own process:
+// - the runUntil road: the host runs RunLoop::runUntil (as run() does);
+// - the wake-up road: a host with its own event loop polls
+//   RunLoop::wakeUpFileDescriptor() and calls runUntilIdle() when it is
+//   readable, as a GLib or Qt host does.
+// Sequential VLTRequest GETs answered at once, against raw libcurl's
+// curl_easy_perform on one reused handle (goal: at most 1.2 times its time per
+// request); and VLTRequest GETs kept at 50 and 200 in flight, answered after
+// 50 ms, against raw libcurl's multi handle at the same number in flight
+// (goal: at least 0.95 of its requests per second, and no more connections
+// than in flight). Same URL and headers on both sides; both parse the JSON
+// reply. Runs alternate (runUntil, wake-up, raw, ...); each line gives the
+// median ratio and, beside it, the main thread's CPU time per request (the
+// kit's whole cost to a host's main thread) for the kit and for raw libcurl.
 // Not a Google Benchmark program: it measures throughput over fixed windows.
 #include <velotra/core/Network/VLTHttpClient.h>
 #include <velotra/core/Network/VLTParamsBuilder.h>
@@ -22,10 +30,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <queue>
 #include <string>
@@ -46,6 +57,7 @@ namespace {
 
 constexpr auto kServerDelay = std::chrono::milliseconds(50);
 constexpr auto kWindow = std::chrono::milliseconds(1500);
+constexpr auto kSequentialWindow = std::chrono::milliseconds(1000);
 
 // MARK: The lean server (child process)
 
@@ -72,8 +84,8 @@ void flush(int fd, Connection& c) {
 }
 
 // Serves until killed: every request is answered kServerDelay after it
-// arrived, keep-alive; "GET /stats" answers at once with the number of
-// connections accepted so far (as the body).
+// arrived, keep-alive, but "GET /fast/..." at once; "GET /stats" answers at
+// once with the number of connections accepted so far (as the body).
 [[noreturn]] void serve(int listener) {
     int ep = epoll_create1(0);
     epoll_event ev{};
@@ -121,10 +133,14 @@ void flush(int fd, Connection& c) {
             c.in.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end; (end = c.in.find("\r\n\r\n")) != std::string::npos;) {
                 const bool stats = c.in.rfind("GET /stats", 0) == 0;
+                const bool fast = c.in.rfind("GET /fast/", 0) == 0;
                 c.in.erase(0, end + 4);
                 if (stats) {
                     const std::string body = std::to_string(accepted);
                     c.out += "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+                    flush(fd, c);
+                } else if (fast) {
+                    c.out += replyText();
                     flush(fd, c);
                 } else {
                     due.emplace(Steady::now() + kServerDelay, fd);
@@ -200,16 +216,41 @@ struct Outcome {
     double perSecond = 0;
     long connections = 0;
     long failures = 0;
+    double cpuPerRequest = 0;  // seconds of the main thread's CPU
 };
 
-// VLTRequest GETs, `inFlight` at a time, for one window.
-Outcome runKit(int inFlight) {
-    auto request = velotra::VLTRequest::requestWithBaseUrl(baseUrl + "/api/v3");
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+enum class Road { RunUntil, WakeUp };
+
+// Runs the main loop the road's way until `finished`.
+void drive(Road road, const std::function<bool()>& finished) {
+    auto& loop = velotra::platform::RunLoop::main();
+    if (road == Road::RunUntil) {
+        while (!loop.runUntil(finished, std::chrono::seconds(60))) {
+        }
+        return;
+    }
+    // A host's own loop: it waits for the descriptor and lets the kit run.
+    const int fd = loop.wakeUpFileDescriptor();
+    while (!finished()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) loop.runUntilIdle();
+    }
+}
+
+// VLTRequest GETs of `path`, `inFlight` at a time, for one window.
+Outcome runKit(int inFlight, Road road, const std::string& path, std::chrono::milliseconds window) {
+    auto request = velotra::VLTRequest::requestWithBaseUrl(baseUrl + path);
     const long before = acceptedConnections();
     long completed = 0;
     long failures = 0;
     int running = 0;
-    const auto end = Steady::now() + kWindow;
+    const auto end = Steady::now() + window;
     std::function<void()> start = [&] {
         ++running;
         request->get(
@@ -226,25 +267,62 @@ Outcome runKit(int inFlight) {
             });
     };
     const auto began = Steady::now();
+    const double cpu = threadCpuSeconds();
     for (int i = 0; i < inFlight; ++i) start();
-    auto& loop = velotra::platform::RunLoop::main();
-    while (running > 0) {
-        loop.waitForWork(std::chrono::milliseconds(100));
-        loop.runUntilIdle();
-    }
+    drive(road, [&] { return running == 0; });
+    const double cpuUsed = threadCpuSeconds() - cpu;
     const double seconds = std::chrono::duration<double>(Steady::now() - began).count();
-    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures};
+    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures,
+            completed > 0 ? cpuUsed / static_cast<double>(completed) : 0};
+}
+
+struct RawRequest {
+    std::string url;
+    curl_slist* headers = nullptr;
+    explicit RawRequest(const std::string& path) {
+        auto params = velotra::VLTParamsBuilder::defaultParams();
+        params->merge(kParams);
+        url = baseUrl + path + "/ads?" + velotra::VLTRequest::formEncode(params->build());
+        headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+        for (const auto& [name, value] : velotra::VLTRequestHeaders::defaultHeaders(url))
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    }
+    ~RawRequest() { curl_slist_free_all(headers); }
+};
+
+// Raw libcurl, one request after the other on one reused easy handle.
+Outcome runRawSequential(const std::string& path, std::chrono::milliseconds window) {
+    RawRequest rq(path);
+    const long before = acceptedConnections();
+    std::string body;
+    CURL* e = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, rq.headers);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    long completed = 0, failures = 0;
+    const auto began = Steady::now();
+    const double cpu = threadCpuSeconds();
+    const auto end = began + window;
+    while (Steady::now() < end) {
+        body.clear();
+        if (curl_easy_perform(e) == CURLE_OK && !Json::parse(body, nullptr, false).is_discarded()) ++completed;
+        else ++failures;
+    }
+    const double cpuUsed = threadCpuSeconds() - cpu;
+    const double seconds = std::chrono::duration<double>(Steady::now() - began).count();
+    curl_easy_cleanup(e);
+    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures,
+            completed > 0 ? cpuUsed / static_cast<double>(completed) : 0};
 }
 
 // Raw libcurl: one multi handle, `inFlight` easy handles, each added again
 // when its transfer ends, the same URL and headers as the kit's call.
 Outcome runRaw(int inFlight) {
-    auto params = velotra::VLTParamsBuilder::defaultParams();
-    params->merge(kParams);
-    const std::string url = baseUrl + "/api/v3/ads?" + velotra::VLTRequest::formEncode(params->build());
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-    for (const auto& [name, value] : velotra::VLTRequestHeaders::defaultHeaders(url))
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    RawRequest rq("/api/v3");
+    const std::string& url = rq.url;
+    curl_slist* headers = rq.headers;
     const long before = acceptedConnections();
     CURLM* multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(inFlight));
@@ -265,6 +343,7 @@ Outcome runRaw(int inFlight) {
     long failures = 0;
     int running = inFlight;
     const auto began = Steady::now();
+    const double cpu = threadCpuSeconds();
     const auto end = began + kWindow;
     while (running > 0) {
         int still = 0;
@@ -287,11 +366,12 @@ Outcome runRaw(int inFlight) {
         }
         if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
+    const double cpuUsed = threadCpuSeconds() - cpu;
     const double seconds = std::chrono::duration<double>(Steady::now() - began).count();
     for (CURL* e : easies) curl_easy_cleanup(e);
     curl_multi_cleanup(multi);
-    curl_slist_free_all(headers);
-    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures};
+    return {static_cast<double>(completed) / seconds, connectionsSince(before), failures,
+            completed > 0 ? cpuUsed / static_cast<double>(completed) : 0};
 }
 
 }  // namespace
@@ -306,30 +386,73 @@ int main(int argc, char** argv) {
     velotra::platform::log::setSink([](const std::string&) {});
     velotra::Velotra::initializeWithConfig(std::make_shared<velotra::VLTConfig>("bench-app"));
 
-    for (int inFlight : {50, 200}) {
-        std::vector<double> kit, raw, ratios;
-        long kitConnections = 0, rawConnections = 0, failures = 0;
-        for (int pass = 0; pass < reps; ++pass) {
-            const Outcome k = runKit(inFlight);
-            const Outcome r = runRaw(inFlight);
-            kit.push_back(k.perSecond);
-            raw.push_back(r.perSecond);
-            if (r.perSecond > 0) ratios.push_back(k.perSecond / r.perSecond);
-            kitConnections = std::max(kitConnections, k.connections);
-            rawConnections = std::max(rawConnections, r.connections);
-            failures += k.failures + r.failures;
+    using velotra::bench::RatioReporter;
+    const char* roadNames[] = {"runUntil road", "wake-up road"};
+    // One scenario: each road and raw libcurl in turn, `reps` times.
+    struct Side {
+        std::vector<double> perSecond, ratios, cpu;
+        long connections = 0, failures = 0;
+    };
+    auto report = [&](const char* what, bool sequential, int inFlight, Side (&kit)[2], Side& raw) {
+        const double rawCpu = RatioReporter::median(raw.cpu) * 1e6;
+        for (int r = 0; r < 2; ++r) {
+            const double ratio = RatioReporter::median(kit[r].ratios);
+            if (sequential)
+                std::printf("%s, %s: %.2fx raw libcurl's time per request (goal <= 1.2); main thread %.1f us CPU per "
+                            "request (raw %.1f us) (median of %d passes)%s\n",
+                            what, roadNames[r], ratio, RatioReporter::median(kit[r].cpu) * 1e6, rawCpu, reps,
+                            kit[r].failures ? " - some requests failed" : "");
+            else
+                std::printf("%s, %s: %.2f of raw multi's requests per second (goal >= 0.95; %.0f against %.0f "
+                            "req/s); main thread %.1f us CPU per request (raw %.1f us); connections %ld (raw %ld, "
+                            "goal <= %d) (median of %d passes)%s\n",
+                            what, roadNames[r], ratio, RatioReporter::median(kit[r].perSecond),
+                            RatioReporter::median(raw.perSecond), RatioReporter::median(kit[r].cpu) * 1e6, rawCpu,
+                            kit[r].connections, raw.connections, inFlight, reps,
+                            kit[r].failures || raw.failures ? " - some requests failed" : "");
         }
-        using velotra::bench::RatioReporter;
-        std::printf("in flight %d, server delay %lld ms: VLTRequest %.0f req/s, raw multi handle %.0f req/s\n", inFlight,
-                    static_cast<long long>(kServerDelay.count()), RatioReporter::median(kit), RatioReporter::median(raw));
-        std::printf("ratio: %.2f (VLTRequest / raw multi handle at %d in flight; goal >= 0.95) (median of %d passes)\n",
-                    RatioReporter::median(ratios), inFlight, reps);
-        std::printf("connections per run: VLTRequest %ld, raw %ld (goal: VLTRequest <= %d)%s\n", kitConnections,
-                    rawConnections, inFlight, failures ? " - some requests failed" : "");
         std::fflush(stdout);
+    };
+    auto add = [](Side& side, const Outcome& o) {
+        side.perSecond.push_back(o.perSecond);
+        side.cpu.push_back(o.cpuPerRequest);
+        side.connections = std::max(side.connections, o.connections);
+        side.failures += o.failures;
+    };
+
+    {
+        Side kit[2], raw;
+        for (int pass = 0; pass < reps; ++pass) {
+            Outcome k[2];
+            for (int r = 0; r < 2; ++r) k[r] = runKit(1, static_cast<Road>(r), "/fast/api/v3", kSequentialWindow);
+            const Outcome w = runRawSequential("/fast/api/v3", kSequentialWindow);
+            add(raw, w);
+            for (int r = 0; r < 2; ++r) {
+                add(kit[r], k[r]);
+                if (k[r].perSecond > 0) kit[r].ratios.push_back(w.perSecond / k[r].perSecond);
+            }
+        }
+        report("sequential GET", true, 1, kit, raw);
+    }
+    for (int inFlight : {50, 200}) {
+        Side kit[2], raw;
+        for (int pass = 0; pass < reps; ++pass) {
+            Outcome k[2];
+            for (int r = 0; r < 2; ++r) k[r] = runKit(inFlight, static_cast<Road>(r), "/api/v3", kWindow);
+            const Outcome w = runRaw(inFlight);
+            add(raw, w);
+            for (int r = 0; r < 2; ++r) {
+                add(kit[r], k[r]);
+                if (w.perSecond > 0) kit[r].ratios.push_back(k[r].perSecond / w.perSecond);
+            }
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "in flight %d, server delay %lld ms", inFlight,
+                      static_cast<long long>(kServerDelay.count()));
+        report(what, false, inFlight, kit, raw);
     }
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
-    // The kit's HTTP transport releases its handles at exit.
+    // The kit's HTTP transport leaves its handles to the system at exit.
     return 0;
 }

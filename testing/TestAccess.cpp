@@ -32,7 +32,8 @@ void RunLoopTestAccess::reset(platform::RunLoop& loop) {
         loop.ready_.clear();
         loop.realTimeDeadline_.reset();
         loop.realTimeTask_ = nullptr;
-        loop.rearmWakeUpLocked(platform::Clock::MonoTime());
+        loop.awake_ = false;
+        loop.syncWakeUpTimerLocked();
     }
     for (auto& t : droppedTimers) t->invalidate();
     // Tasks and timers are destroyed here, outside the lock.
@@ -155,6 +156,14 @@ void MivoResourceTestAccess::forgetTables() {
 
 void HttpTransportTestAccess::reset() {
     if (auto* transport = platform::HttpTransport::sharedIfMade()) transport->abandonTransfers();
+}
+
+void HttpTransportTestAccess::setLoopWaitWarning(std::chrono::milliseconds after) {
+    platform::HttpTransport::setLoopWaitWarning(after);
+}
+
+std::pair<std::size_t, std::size_t> HttpTransportTestAccess::inFlightAndWaiting() {
+    return platform::HttpTransport::shared().transfersInFlightAndWaiting();
 }
 
 void VLTHttpClientTestAccess::reset() {

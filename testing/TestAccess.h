@@ -8,8 +8,11 @@
 
 #include <velotra/platform/UI/Application.h>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace velotra::platform {
 class BackgroundQueue;
@@ -125,6 +128,11 @@ public:
     /// Drops every transfer in flight without a completion (also those whose
     /// completion is already queued) and closes every kept connection.
     static void reset();
+    /// How long a transfer waits for a loop that does not run before the line
+    /// is written; the line may be written again (the default: kLoopWaitWarning).
+    static void setLoopWaitWarning(std::chrono::milliseconds after);
+    /// The shared transport's transfers in flight and waiting for a place.
+    static std::pair<std::size_t, std::size_t> inFlightAndWaiting();
 };
 
 /// The shared HTTP client (when it was made).

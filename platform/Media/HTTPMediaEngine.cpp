@@ -1,10 +1,8 @@
 #include <velotra/platform/Media/HTTPMediaEngine.h>
 
 #include <velotra/platform/Media/MediaPlayer.h>
-#include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/Net/HttpTransport.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -114,6 +112,7 @@ Mp4BoxWalk Mp4BoxWalk::read(std::string_view bytes, std::uint64_t offset, bool a
 
 namespace {
 
+// One ranged read: the bytes from `base`, and whether the file ends there.
 struct Piece {
     std::string bytes;
     std::uint64_t base = 0;  // file offset of bytes[0]
@@ -121,69 +120,76 @@ struct Piece {
     std::optional<Error> error;
 };
 
-struct Sink {
-    std::string* bytes;
-    std::size_t limit;
-    bool capped = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t n = size * count;
-    const size_t room = sink->limit - std::min(sink->limit, sink->bytes->size());
-    sink->bytes->append(data, std::min(n, room));
-    if (n > room) {
-        sink->capped = true;
-        return 0;  // enough: ends the transfer
-    }
-    return n;
-}
-
-// One ranged GET of at most `length` bytes from `offset`. The only network
-// call of the engine, kept apart so that it can move onto a shared transport.
-Piece fetchRange(const std::string& url, std::uint64_t offset, std::size_t length,
-                 const HTTPMediaEngine::Options& options) {
+// What a ranged GET of at most `length` bytes from `offset` answered.
+Piece pieceOf(HttpTransport::Response response, std::uint64_t offset, std::size_t length) {
     using namespace media_error;
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
     Piece piece;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        piece.error = Error(kDomain, kTransferFailed, "could not start a transfer");
-        return piece;
-    }
-    const std::string range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
-    Sink sink{&piece.bytes, length};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-
-    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && sink.capped)) {
-        piece.error = Error(kDomain, kTransferFailed, curl_easy_strerror(rc));
+    const auto status = response.statusCode;
+    if (response.error) {
+        piece.error = Error(kDomain, kTransferFailed, response.error->message);
     } else if (status == 416) {
         piece.base = offset;
         piece.atFileEnd = true;  // nothing at that offset
     } else if (status == 206 || status == 200) {
         piece.base = status == 206 ? offset : 0;  // a 200 is the whole file from its start
-        piece.atFileEnd = !sink.capped && piece.bytes.size() < length;
+        piece.bytes = std::move(response.body);
+        piece.atFileEnd = !response.truncated && piece.bytes.size() < length;
     } else {
         piece.error = Error(kDomain, kBadStatus, "status " + std::to_string(status));
     }
     return piece;
 }
+
+// Reads a file's pieces one after the other until the walk ends.
+struct DurationRead : std::enable_shared_from_this<DurationRead> {
+    std::string url;
+    HTTPMediaEngine::Options options;
+    HTTPMediaEngine::DurationCompletion completion;
+    std::uint64_t offset = 0;
+    int requests = 0;
+
+    void next() {
+        HttpTransport::Request request;
+        request.url = url;
+        const std::size_t length = std::max<std::size_t>(1, options.chunkBytes);
+        request.headers.emplace_back("Range", "bytes=" + std::to_string(offset) + "-" +
+                                                  std::to_string(offset + length - 1));
+        request.maxBodyBytes = length;
+        request.truncateOversize = true;  // enough: the rest is not needed
+        request.maxRedirects = 5;
+        request.timeoutSeconds = std::chrono::duration<double>(options.timeout).count();
+        request.limitConnections = true;
+        ++requests;
+        HttpTransport::shared().send(std::move(request), [self = shared_from_this(), length](
+                                                             HttpTransport::Response response) {
+            self->read(pieceOf(std::move(response), self->offset, length));
+        });
+    }
+
+    void read(Piece piece) {
+        using namespace media_error;
+        if (piece.error) return done(std::nullopt, piece.error);
+        if (piece.base != offset && piece.base + piece.bytes.size() <= offset)
+            return done(std::nullopt, Error(kDomain, kUnreadable,
+                                            "the server answers no ranged request and the movie header is not "
+                                            "near the start of the file"));
+        const std::string_view bytes =
+            std::string_view(piece.bytes).substr(static_cast<std::size_t>(offset - piece.base));
+        const Mp4BoxWalk walk = Mp4BoxWalk::read(bytes, offset, piece.atFileEnd);
+        if (walk.duration) return done(walk.duration, std::nullopt);
+        if (walk.error) return done(std::nullopt, Error(kDomain, kUnreadable, "not a readable MP4 file: " + *walk.error));
+        if (requests >= options.maxRequests)
+            return done(std::nullopt, Error(kDomain, kUnreadable,
+                                            "not a readable MP4 file: no movie header within " +
+                                                std::to_string(options.maxRequests) + " reads"));
+        offset = *walk.nextOffset;
+        next();
+    }
+
+    void done(std::optional<double> duration, std::optional<Error> error) {
+        if (completion) completion(duration, std::move(error));
+    }
+};
 
 bool isWeb(const URL& url) {
     std::string scheme = url.scheme();
@@ -193,26 +199,20 @@ bool isWeb(const URL& url) {
 
 }  // namespace
 
-std::pair<std::optional<double>, std::optional<Error>> HTTPMediaEngine::readDuration(const std::string& url,
-                                                                                     const Options& options) {
-    using namespace media_error;
-    std::uint64_t offset = 0;
-    for (int request = 0; request < options.maxRequests; ++request) {
-        Piece piece = fetchRange(url, offset, options.chunkBytes, options);
-        if (piece.error) return {std::nullopt, piece.error};
-        if (piece.base != offset && piece.base + piece.bytes.size() <= offset)
-            return {std::nullopt, Error(kDomain, kUnreadable,
-                                        "the server answers no ranged request and the movie header is not near the "
-                                        "start of the file")};
-        const std::string_view bytes = std::string_view(piece.bytes).substr(static_cast<std::size_t>(offset - piece.base));
-        const Mp4BoxWalk walk = Mp4BoxWalk::read(bytes, offset, piece.atFileEnd);
-        if (walk.duration) return {walk.duration, std::nullopt};
-        if (walk.error) return {std::nullopt, Error(kDomain, kUnreadable, "not a readable MP4 file: " + *walk.error)};
-        offset = *walk.nextOffset;
+void HTTPMediaEngine::readDuration(const std::string& url, const Options& options, DurationCompletion completion) {
+    auto read = std::make_shared<DurationRead>();
+    read->url = url;
+    read->options = options;
+    read->completion = std::move(completion);
+    if (read->options.maxRequests < 1) {
+        // Nothing may be read: answered on a later turn, as every outcome is.
+        RunLoop::main().post([read] {
+            read->done(std::nullopt, Error(media_error::kDomain, media_error::kUnreadable,
+                                           "not a readable MP4 file: no read allowed"));
+        });
+        return;
     }
-    return {std::nullopt, Error(kDomain, kUnreadable,
-                                "not a readable MP4 file: no movie header within " +
-                                    std::to_string(options.maxRequests) + " reads")};
+    read->next();
 }
 
 void HTTPMediaEngine::load(const std::shared_ptr<MediaItem>& item) {
@@ -225,19 +225,12 @@ void HTTPMediaEngine::load(const std::shared_ptr<MediaItem>& item) {
         });
         return;
     }
-    const std::string url = item->url().absoluteString();
-    const Options options = options_;
-    BackgroundQueue::shared().post(
-        [weak, url, options] {
-            auto outcome = readDuration(url, options);
-            RunLoop::main().post([weak, outcome] {
-                auto i = weak.lock();
-                if (!i) return;
-                if (outcome.first) ready(i, *outcome.first);
-                else fail(i, *outcome.second);
-            });
-        },
-        QueuePriority::High);
+    readDuration(item->url().absoluteString(), options_, [weak](std::optional<double> duration, std::optional<Error> error) {
+        auto i = weak.lock();
+        if (!i) return;
+        if (duration) ready(i, *duration);
+        else fail(i, error.value_or(Error(media_error::kDomain, media_error::kUnreadable, "no duration")));
+    });
 }
 
 }  // namespace velotra::platform

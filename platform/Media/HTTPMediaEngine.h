@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@ namespace velotra::platform {
 /// The Linux default media engine: reads an MP4 item's duration from its
 /// movie header over HTTP, with ranged requests of a bounded size (the top
 /// level boxes are walked, so a movie box after the media data costs one
-/// more request), on the background queue. http and https only, redirects
+/// more request), one after the other through the platform's HTTP transport
+/// on the main run loop (never blocking a thread; the reads share the
+/// transport's bulk connection limits). http and https only, redirects
 /// too; TLS verification on; a time-out per request. Nothing is decoded.
 class HTTPMediaEngine : public MediaEngine {
 public:
@@ -30,9 +33,12 @@ public:
     void load(const std::shared_ptr<MediaItem>& item) override;
 
     /// The duration in seconds of the MP4 at `url`, or the item error that
-    /// says why it cannot be read. Blocking; runs off the main thread.
-    static std::pair<std::optional<double>, std::optional<Error>> readDuration(const std::string& url,
-                                                                              const Options& options);
+    /// says why it cannot be read.
+    using DurationCompletion = std::function<void(std::optional<double> duration, std::optional<Error> error)>;
+
+    /// Reads the duration of the MP4 at `url`; `completion` runs once on the
+    /// main queue, never inside this call. Any thread.
+    static void readDuration(const std::string& url, const Options& options, DurationCompletion completion);
 
 private:
     Options options_;

@@ -1,6 +1,7 @@
 #include <velotra/platform/Media/MediaPlayer.h>
 
 #include <velotra/platform/Media/HTTPMediaEngine.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/testing/LoopbackServer.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace velotra::platform {
@@ -169,7 +171,16 @@ TEST(HTTPMediaEngineTest, ReadsTheDurationWithRangedRequestsPastTheMediaData) {
     server.on("GET", "/page.html").respond(200, "<html>" + std::string(200, ' ') + "</html>", "text/html");
     server.on("GET", "/gone.mp4").respond(404, "", "text/plain");
 
-    auto [duration, error] = HTTPMediaEngine::readDuration(server.url("/late.mp4"), {});
+    auto read = [](const std::string& url) {
+        std::optional<std::pair<std::optional<double>, std::optional<Error>>> outcome;
+        HTTPMediaEngine::readDuration(url, {}, [&](std::optional<double> d, std::optional<Error> e) {
+            outcome.emplace(d, std::move(e));
+        });
+        EXPECT_FALSE(outcome) << "answered inside the call";
+        EXPECT_TRUE(testing::pumpUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(std::make_pair(std::optional<double>(), std::optional<Error>()));
+    };
+    auto [duration, error] = read(server.url("/late.mp4"));
     ASSERT_TRUE(duration) << (error ? error->message : "");
     EXPECT_DOUBLE_EQ(*duration, 42.25);
     const auto requests = server.requests();
@@ -186,11 +197,25 @@ TEST(HTTPMediaEngineTest, ReadsTheDurationWithRangedRequestsPastTheMediaData) {
         {"http://127.0.0.1:1/none.mp4", media_error::kTransferFailed},
     };
     for (const auto& c : failures) {
-        auto outcome = HTTPMediaEngine::readDuration(c.url, {});
+        auto outcome = read(c.url);
         EXPECT_FALSE(outcome.first) << c.url;
         ASSERT_TRUE(outcome.second) << c.url;
         EXPECT_EQ(outcome.second->code, c.code) << c.url << ": " << outcome.second->message;
     }
+}
+
+TEST(HTTPMediaEngineTest, VideosOnASilentServerLeaveTheBackgroundQueueFree) {
+    // Duration reads used to block a background worker each for their whole
+    // time-out, so a few silent videos held every worker.
+    testing::LoopbackServer server(8);
+    server.on("GET", "/silent.mp4").neverAnswer();
+    std::vector<std::shared_ptr<MediaPlayer>> players;
+    for (int i = 0; i < 6; ++i)
+        players.push_back(MediaPlayer::create(*URL::parse(server.url("/silent.mp4?v=" + std::to_string(i)))));
+    ASSERT_TRUE(testing::pumpUntil([&] { return server.requestCount() >= 6; }));
+    std::atomic<bool> ran{false};
+    BackgroundQueue::shared().post([&] { ran = true; }, QueuePriority::High);
+    EXPECT_TRUE(testing::pumpUntil([&] { return ran.load(); }, std::chrono::seconds(2)));
 }
 
 TEST(HTTPMediaEngineTest, APlayerOfTheDefaultEngineBecomesReadyOrFailsOnTheMainQueue) {

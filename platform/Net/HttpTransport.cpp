@@ -4,13 +4,18 @@
 
 #include <curl/curl.h>
 
+#include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -127,6 +132,8 @@ struct Transfer {
     HttpTransport::Request request;
     HttpTransport::Completion completion;
     std::uint64_t generation = 0;
+    // The origin it counts against (limitConnections only).
+    std::string origin;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpTransport::Response response;
@@ -200,6 +207,82 @@ void deliver(const std::shared_ptr<Generation>& generation, std::uint64_t starte
     });
 }
 
+// Notices a host that never runs the main loop: a transfer sent while the
+// loop does not start a single run for kLoopWaitWarning gets one line, once
+// per process. One thread, started with the first transfer, sleeps until a
+// transfer is noted and looks at the loop's run count when the time is up.
+class LoopWaitWatch {
+public:
+    static LoopWaitWatch& shared() {
+        static auto* watch = new LoopWaitWatch();  // lives for the process
+        return *watch;
+    }
+
+    // A transfer was sent (any thread); `turns` counts the loop's runs.
+    void note(std::uint64_t (*turns)()) {
+        if (warned_.load(std::memory_order_relaxed)) return;
+        std::lock_guard lock(mutex_);
+        if (armed_) return;
+        turns_ = turns;
+        if (!started_) {
+            started_ = true;
+            try {
+                std::thread([this] { watch(); }).detach();
+            } catch (...) {
+                return;  // no thread, no watch: the transfers are not affected
+            }
+        }
+        armed_ = true;
+        turnAtNote_ = turns();
+        notedAt_ = std::chrono::steady_clock::now();
+        cv_.notify_all();
+    }
+
+    void setAfter(std::chrono::milliseconds after) {
+        std::lock_guard lock(mutex_);
+        after_ = after;
+        armed_ = false;
+        warned_.store(false);
+        cv_.notify_all();
+    }
+
+private:
+    std::uint64_t turns() const { return turns_ ? turns_() : 0; }
+
+    void watch() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [&] { return armed_; });
+            const auto due = notedAt_ + after_;
+            if (std::chrono::steady_clock::now() < due) {
+                cv_.wait_until(lock, due);
+                continue;  // the note or the time may have changed
+            }
+            armed_ = false;
+            if (turns() != turnAtNote_) continue;
+            warned_.store(true);
+            const auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(after_).count() / 1000.0;
+            char text[64];
+            std::snprintf(text, sizeof text, "%g s", seconds);
+            lock.unlock();
+            log::write(std::string("HTTP transfer waited ") + text +
+                       " for the main run loop, which has not run since: run RunLoop::main() (run(), runUntil(), or "
+                       "runUntilIdle() when its wake-up descriptor is readable), or no transfer completes");
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::atomic<bool> warned_{false};
+    bool started_ = false;
+    bool armed_ = false;
+    std::uint64_t turnAtNote_ = 0;
+    std::chrono::steady_clock::time_point notedAt_;
+    std::chrono::milliseconds after_ = HttpTransport::kLoopWaitWarning;
+    std::uint64_t (*turns_)() = nullptr;
+};
+
 }  // namespace
 
 void appendHeaderText(std::string& out, std::string_view text) {
@@ -242,6 +325,11 @@ struct HttpTransport::Impl {
     bool shutDown = false;
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
+    // Transfers waiting for a place within the connection limits, in the
+    // order sent, and the bulk transfers in flight, in all and per origin.
+    std::deque<std::unique_ptr<Transfer>> waiting;
+    std::size_t bulkInFlight = 0;
+    std::unordered_map<std::string, std::size_t> bulkByOrigin;
     // Finished handles, reset to their defaults, for the next transfers (saves
     // setting up a handle per transfer; they hold no connection or session state).
     std::vector<CURL*> idle;
@@ -294,6 +382,9 @@ struct HttpTransport::Impl {
     void closeMulti() {
         for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
         active.clear();
+        waiting.clear();
+        bulkInFlight = 0;
+        bulkByOrigin.clear();
         releaseIdle();
         if (multi) curl_multi_cleanup(multi);  // closes every kept connection
         multi = nullptr;
@@ -381,13 +472,58 @@ struct HttpTransport::Impl {
                 curl_multi_remove_handle(multi, it->first);
                 auto transfer = std::move(it->second);
                 it = active.erase(it);
+                release(*transfer);
                 recycle(*transfer);
                 continue;
             }
             cancellable = cancellable || it->second->request.cancelled;
             ++it;
         }
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if ((*it)->cancelled()) {
+                it = waiting.erase(it);
+                continue;
+            }
+            cancellable = cancellable || (*it)->request.cancelled;
+            ++it;
+        }
         if (cancellable) cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
+        startWaiting();
+    }
+
+    // A bulk transfer leaves its place.
+    void release(const Transfer& t) {
+        if (!t.request.limitConnections) return;
+        --bulkInFlight;
+        auto it = bulkByOrigin.find(t.origin);
+        if (it != bulkByOrigin.end() && --it->second == 0) bulkByOrigin.erase(it);
+    }
+
+    bool hasPlace(const Transfer& t) const {
+        if (active.size() >= HttpTransport::kMaxInFlight) return false;
+        if (!t.request.limitConnections) return true;
+        if (bulkInFlight >= HttpTransport::kBulkInFlight) return false;
+        auto it = bulkByOrigin.find(t.origin);
+        return it == bulkByOrigin.end() || it->second < HttpTransport::kBulkPerOrigin;
+    }
+
+    // Starts waiting transfers that have a place now, in order; cancelled
+    // ones and those of an earlier generation go without a transfer.
+    void startWaiting() {
+        for (auto it = waiting.begin(); it != waiting.end() && active.size() < HttpTransport::kMaxInFlight;) {
+            Transfer& t = **it;
+            if (t.cancelled() || t.generation != generation->value.load()) {
+                it = waiting.erase(it);
+                continue;
+            }
+            if (!hasPlace(t)) {
+                ++it;
+                continue;
+            }
+            auto owned = std::move(*it);
+            it = waiting.erase(it);
+            begin(std::move(owned));
+        }
     }
 
     // Finished transfers leave the multi handle and are delivered; then the
@@ -403,9 +539,11 @@ struct HttpTransport::Impl {
             curl_multi_remove_handle(multi, easy);
             auto transfer = std::move(it->second);
             active.erase(it);
+            release(*transfer);
             finish(std::move(transfer), result);
         }
-        if (active.empty()) cancelCheckDue.reset();
+        if (!waiting.empty()) startWaiting();
+        if (active.empty() && waiting.empty()) cancelCheckDue.reset();
         armDeadline();
     }
 
@@ -435,9 +573,25 @@ struct HttpTransport::Impl {
         }
     }
 
-    // The one place where a transfer's libcurl options are set.
+    // Starts the transfer when it has a place within the connection limits,
+    // else queues it.
     void start(std::unique_ptr<Transfer> t) {
         if (shutDown || !multi || t->generation != generation->value.load()) return;
+        if (t->request.limitConnections) t->origin = HttpTransport::originOf(t->request.url).value_or(t->request.url);
+        if (waiting.empty() && hasPlace(*t)) {
+            begin(std::move(t));
+            return;
+        }
+        if (t->request.cancelled && !cancelCheckDue) {
+            cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
+            armDeadline();
+        }
+        waiting.push_back(std::move(t));
+        startWaiting();
+    }
+
+    // The one place where a transfer's libcurl options are set.
+    void begin(std::unique_ptr<Transfer> t) {
         if (!idle.empty()) {
             t->easy = idle.back();
             idle.pop_back();
@@ -499,6 +653,10 @@ struct HttpTransport::Impl {
             return;
         }
         const bool cancellable = static_cast<bool>(rq.cancelled);
+        if (t->request.limitConnections) {
+            ++bulkInFlight;
+            ++bulkByOrigin[t->origin];
+        }
         active.emplace(e, std::move(t));
         sizeCache();
         if (cancellable && !cancelCheckDue) {
@@ -593,12 +751,12 @@ std::atomic<HttpTransport*>& sharedMade() {
 }  // namespace
 
 HttpTransport& HttpTransport::shared() {
-    // Lives for the process. At exit its handles are released (before
-    // libcurl's TLS library tears itself down: its exit handler was registered
-    // earlier, by curl_global_init); transfers started after that are dropped.
+    // Lives for the process, and so do its handles: nothing of it runs at
+    // exit (an exit handler would meet the run loop, the services and
+    // libcurl's TLS library in whatever state their own teardown left them).
+    // The system closes its connections with the process.
     static HttpTransport* transport = [] {
         auto* created = new HttpTransport();
-        std::atexit([] { transport->impl_->shutdown(); });
         sharedMade().store(created);
         return created;
     }();
@@ -629,6 +787,7 @@ void HttpTransport::send(Request request, Completion completion) {
                 std::move(completion), std::move(response));
         return;
     }
+    LoopWaitWatch::shared().note(&HttpTransport::mainLoopTurns);
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
@@ -658,6 +817,18 @@ HttpTransport* HttpTransport::sharedIfMade() {
 
 void HttpTransport::abandonTransfers() {
     impl_->reset();
+}
+
+std::uint64_t HttpTransport::mainLoopTurns() {
+    return RunLoop::main().turns();
+}
+
+void HttpTransport::setLoopWaitWarning(std::chrono::milliseconds after) {
+    LoopWaitWatch::shared().setAfter(after);
+}
+
+std::pair<std::size_t, std::size_t> HttpTransport::transfersInFlightAndWaiting() const {
+    return {impl_->active.size(), impl_->waiting.size()};
 }
 
 }  // namespace velotra::platform

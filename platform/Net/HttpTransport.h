@@ -5,6 +5,7 @@
 #include <velotra/platform/Foundation/Error.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,13 +46,15 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// wakeUpFileDescriptor()); a host that never runs it could get no completion
 /// anyway, as completions are posted to it. Code on the main thread that
 /// must wait for a transfer runs the loop (RunLoop::runUntil) instead of
-/// blocking. A reply larger than 64 KiB whose caller asks for it to be
+/// blocking; when the loop has not run for kLoopWaitWarning after a
+/// transfer was sent, one line says so (once per process). A reply larger than 64 KiB whose caller asks for it to be
 /// prepared (parsed) is prepared on the background queue before its
 /// completion is posted; a smaller one on the main thread.
 ///
-/// Lifetime: the shared transport lives for the process; an exit handler
-/// releases its handles, after which transfers in flight get no completion
-/// and later ones are dropped.
+/// Lifetime: the shared transport lives for the process. Nothing of it runs
+/// at exit: its handles and connections are left to the system, so a host
+/// returns from main (or calls exit) whatever transfers are in flight and
+/// however it drove the loop.
 class VELOTRAPLATFORM_EXPORT HttpTransport {
 public:
     struct Response;
@@ -82,8 +85,16 @@ public:
         /// main thread. It may change the response and nothing else.
         std::function<void(Response&)> prepare;
         /// Set by the caller to abandon the transfer: it stops within a second
-        /// and its completion does not run.
+        /// and its completion does not run. A transfer still waiting for a
+        /// place (limitConnections) is dropped without being sent.
         std::shared_ptr<const std::atomic<bool>> cancelled;
+        /// Bulk transfers (images, media reads) ask for this: the transfer
+        /// waits, in the order sent, until fewer than kBulkPerOrigin of them
+        /// are in flight to its origin and fewer than kBulkInFlight in all, so
+        /// that a burst of them holds a bounded number of connections and
+        /// descriptors and leaves the others room. Every transfer also waits
+        /// while kMaxInFlight are in flight.
+        bool limitConnections = false;
     };
 
     struct Response {
@@ -110,6 +121,13 @@ public:
 
     static constexpr double kDefaultTimeoutSeconds = 60.0;
     static constexpr std::size_t kDefaultMaxBodyBytes = 16u * 1024u * 1024u;
+    /// Connection limits (see Request::limitConnections).
+    static constexpr std::size_t kBulkPerOrigin = 6;
+    static constexpr std::size_t kBulkInFlight = 32;
+    static constexpr std::size_t kMaxInFlight = 256;
+    /// A transfer sent while the main loop does not run for this long is
+    /// reported in one log line (once per process): its host never runs the loop.
+    static constexpr std::chrono::seconds kLoopWaitWarning{5};
 
     /// The process-wide transport, created on first use.
     static HttpTransport& shared();
@@ -133,9 +151,15 @@ private:
     friend class testing::HttpTransportTestAccess;
     /// The shared transport when it was made, else null (it is never made here).
     static HttpTransport* sharedIfMade();
-    /// Drops every transfer in flight without a completion (also those whose
-    /// completion is already queued) and closes every kept connection.
+    /// Drops every transfer in flight or waiting without a completion (also
+    /// those whose completion is already queued) and closes every kept connection.
     void abandonTransfers();
+    /// How long a transfer waits for the loop before the line is written, and
+    /// whether it may be written again.
+    static void setLoopWaitWarning(std::chrono::milliseconds after);
+    static std::uint64_t mainLoopTurns();
+    /// Transfers in flight and waiting for a place (main thread).
+    std::pair<std::size_t, std::size_t> transfersInFlightAndWaiting() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

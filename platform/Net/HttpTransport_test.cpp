@@ -5,13 +5,19 @@
 #include <velotra/platform/UI/ImageLoader.h>
 #include <velotra/platform/Web/HTTPWebEngine.h>
 #include <velotra/platform/Web/WebView.h>
+#include <velotra/platform/Foundation/Log.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace velotra::platform;
@@ -42,7 +48,8 @@ TEST(HttpTransportTest, SlowPagesAndImagesLeaveTheBackgroundQueueFree) {
     }
     auto images = std::make_shared<CurlImageLoader>();
     for (int i = 0; i < 8; ++i) images->load(*URL::parse(server.url("/stall?i=" + std::to_string(i))), nullptr);
-    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return server.requestCount() >= 16; }));
+    // Images to one host hold at most kBulkPerOrigin places; the others wait.
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return server.requestCount() >= 8 + HttpTransport::kBulkPerOrigin; }));
 
     std::atomic<bool> ran{false};
     BackgroundQueue::shared().post([&] { ran = true; });
@@ -133,4 +140,90 @@ TEST(HttpTransportTest, RepliesCompleteThroughTheMainLoopAndOnlyLargeOnesArePrep
         EXPECT_EQ(outcome->body, c.preparedBody);
         EXPECT_EQ(preparedOnMain.load(), c.preparedOnTheMainThread);
     }
+}
+
+TEST(HttpTransportTest, BulkTransfersKeepToTheirPlacesWaitInOrderAndACancelledWaitingOneIsNeverSent) {
+    LoopbackServer server(16);
+    server.on("GET", "/bulk").respond(200, "b", "text/plain").delay(std::chrono::milliseconds(100));
+    std::vector<std::string> order;
+    auto bulk = [&](const std::string& name, std::shared_ptr<std::atomic<bool>> cancelled = nullptr) {
+        auto request = get(server.url("/bulk?n=" + name));
+        request.limitConnections = true;
+        request.cancelled = std::move(cancelled);
+        HttpTransport::shared().send(std::move(request), [&order, name](HttpTransport::Response r) {
+            EXPECT_FALSE(r.error) << name;
+            order.push_back(name);
+        });
+    };
+    const std::size_t burst = HttpTransport::kBulkPerOrigin * 3;
+    for (std::size_t i = 0; i < burst; ++i) bulk(std::to_string(i));
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    bulk("cancelled", cancelled);
+    bulk("last");
+    cancelled->store(true);
+    EXPECT_EQ(velotra::testing::HttpTransportTestAccess::inFlightAndWaiting(),
+              std::make_pair(HttpTransport::kBulkPerOrigin, burst + 2 - HttpTransport::kBulkPerOrigin));
+
+    // A request of another kind does not wait behind them.
+    LoopbackServer other;
+    other.on("GET", "/api").respond(200, "a", "text/plain");
+    bool api = false;
+    HttpTransport::shared().send(get(other.url("/api")), [&](HttpTransport::Response) { api = true; });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return api; }));
+    EXPECT_LT(order.size(), burst);
+
+    // The waiting ones proceed as places free; the cancelled one is skipped.
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return order.size() == burst + 1; }));
+    EXPECT_NE(std::find(order.begin(), order.end(), "last"), order.end());
+    EXPECT_EQ(std::find(order.begin(), order.end(), "cancelled"), order.end());
+    std::set<int> connections;
+    for (const auto& request : server.requests()) {
+        if (request.path != "/bulk") continue;
+        connections.insert(request.remotePort);
+        EXPECT_NE(request.param("n"), "cancelled");
+    }
+    EXPECT_LE(connections.size(), HttpTransport::kBulkPerOrigin);
+}
+
+TEST(HttpTransportTest, ATransferWaitingForALoopThatDoesNotRunIsReportedInOneLine) {
+    struct Lines {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<std::string> lines;
+    };
+    auto lines = std::make_shared<Lines>();
+    auto previous = log::setSink([lines](const std::string& line) {
+        std::lock_guard lock(lines->mutex);
+        lines->lines.push_back(line);
+        lines->cv.notify_all();
+    });
+    auto warned = [&] {
+        std::lock_guard lock(lines->mutex);
+        return std::count_if(lines->lines.begin(), lines->lines.end(),
+                             [](const std::string& l) { return l.find("for the main run loop") != std::string::npos; });
+    };
+    velotra::testing::HttpTransportTestAccess::setLoopWaitWarning(std::chrono::milliseconds(30));
+    LoopbackServer server;
+    server.on("GET", "/slow").respond(200, "s", "text/plain").delay(std::chrono::milliseconds(150));
+
+    // A loop that runs while the transfer takes its time: nothing to say.
+    bool done = false;
+    HttpTransport::shared().send(get(server.url("/slow")), [&](HttpTransport::Response) { done = true; });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
+    EXPECT_EQ(warned(), 0);
+
+    // A loop that does not run: one line.
+    done = false;
+    HttpTransport::shared().send(get(server.url("/slow")), [&](HttpTransport::Response) { done = true; });
+    {
+        std::unique_lock lock(lines->mutex);
+        lines->cv.wait_for(lock, std::chrono::seconds(10), [&] {
+            return std::any_of(lines->lines.begin(), lines->lines.end(),
+                               [](const std::string& l) { return l.find("for the main run loop") != std::string::npos; });
+        });
+    }
+    EXPECT_EQ(warned(), 1);
+    EXPECT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
+    velotra::testing::HttpTransportTestAccess::setLoopWaitWarning(HttpTransport::kLoopWaitWarning);
+    log::setSink(previous);
 }

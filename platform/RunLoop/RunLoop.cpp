@@ -20,17 +20,6 @@ std::atomic<bool> gHasDriver{false};
 std::thread::id gDriver;
 std::mutex gDriverMutex;
 
-// Puts the set of watched descriptors into the host's wake-up set, so that
-// a ready descriptor wakes the host too.
-void nestWatched(int wakeUpEpoll, int watchedEpoll) {
-    epoll_event watch{};
-    watch.events = EPOLLIN;
-    watch.data.fd = watchedEpoll;
-    if (::epoll_ctl(wakeUpEpoll, EPOLL_CTL_ADD, watchedEpoll, &watch) != 0)
-        log::write(std::string("Run loop: watched descriptors left out of the wake-up descriptor: ") +
-                   std::strerror(errno));
-}
-
 bool isInitialThread() {
     return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
 }
@@ -65,89 +54,96 @@ void RunLoop::post(Task task) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(task));
-        if (wakeUpEnabled_.load(std::memory_order_relaxed)) signalWakeUpLocked();
-        wakeSleeperLocked();
+        postedLocked();
     }
     cv_.notify_all();
 }
 
 int RunLoop::wakeUpFileDescriptor() {
     std::lock_guard lock(mutex_);
-    if (wakeUpEnabled_.load()) return wakeUpEpoll_;
-    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    int event = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    bool ok = epoll >= 0 && event >= 0 && timer >= 0;
-    for (int fd : {event, timer}) {
-        if (!ok) break;
-        epoll_event watch{};
-        watch.events = EPOLLIN;
-        watch.data.fd = fd;
-        ok = ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &watch) == 0;
-    }
-    if (!ok) {
+    if (wakeUpEnabled_.load()) return ioEpoll_;
+    if (!ensureIoLocked()) return -1;
+    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.fd = timer;
+    if (timer < 0 || ::epoll_ctl(ioEpoll_, EPOLL_CTL_ADD, timer, &watch) != 0) {
         log::write(std::string("Run loop: no wake-up descriptor: ") + std::strerror(errno));
-        for (int fd : {epoll, event, timer})
-            if (fd >= 0) ::close(fd);
+        if (timer >= 0) ::close(timer);
         return -1;
     }
-    if (ioEpoll_ >= 0) nestWatched(epoll, ioEpoll_);
-    wakeUpEpoll_ = epoll;
-    wakeUpEvent_ = event;
     wakeUpTimer_ = timer;
     wakeUpEnabled_.store(true);
-    if (!queue_.empty()) signalWakeUpLocked();
-    rearmWakeUpLocked(Services::clock()->monotonicNow());
-    return wakeUpEpoll_;
+    if (!queue_.empty() && !awake_) signalLocked();
+    if (!awake_) syncWakeUpTimerLocked();
+    return ioEpoll_;
 }
 
-void RunLoop::signalWakeUpLocked() {
-    if (wakeUpSignalled_) return;
-    wakeUpSignalled_ = true;
+// Writes the event counter, once until the loop drains it.
+void RunLoop::signalLocked() {
+    if (signalled_ || ioEvent_ < 0) return;
+    signalled_ = true;
     const std::uint64_t one = 1;
-    // Non-blocking; the counter cannot overflow as it is drained at every idle point.
-    [[maybe_unused]] auto written = ::write(wakeUpEvent_, &one, sizeof one);
+    [[maybe_unused]] auto written = ::write(ioEvent_, &one, sizeof one);
 }
 
-// Empties the event counter and sets the timer to the earliest timer that may
-// fire in the current mode (or disarms it), so the descriptor is readable only
-// when there is work.
-void RunLoop::rearmWakeUpLocked(Clock::MonoTime now) {
-    if (!wakeUpEnabled_.load(std::memory_order_relaxed)) return;
-    std::uint64_t drained = 0;
-    [[maybe_unused]] auto n = ::read(wakeUpEvent_, &drained, sizeof drained);
-    n = ::read(wakeUpTimer_, &drained, sizeof drained);
-    wakeUpSignalled_ = false;
-    if (!queue_.empty()) signalWakeUpLocked();
+// A task was queued. A run in progress sees it before it ends; else the loop
+// sleeping in its set, or a host watching the set, is woken.
+void RunLoop::postedLocked() {
+    if (sleeping_ || (!awake_ && wakeUpEnabled_.load(std::memory_order_relaxed))) signalLocked();
+}
 
-    std::optional<Clock::MonoTime> next;
+// Timers, the tracking mode or the real-time deadline changed.
+void RunLoop::timersChangedLocked() {
+    if (sleeping_) signalLocked();  // the wait recomputes its time-out
+    if (!awake_ && wakeUpEnabled_.load(std::memory_order_relaxed)) syncWakeUpTimerLocked();
+}
+
+// Arms the host's timer for the earliest timer that may fire in the current
+// mode or the real-time deadline, whichever comes first. A timer armed for
+// an earlier time than needed is left as it is (it wakes the host once for
+// nothing, which costs less than re-arming at every change); a timer that
+// fired is re-armed or disarmed, which also quiets the descriptor.
+void RunLoop::syncWakeUpTimerLocked() {
+    if (wakeUpTimer_ < 0) return;
+    auto clock = Services::clock();
+    std::optional<std::int64_t> next;
+    const bool manual = clock->isManual();
+    const auto now = manual ? clock->monotonicNow() : Clock::MonoTime();
     for (const auto& t : timers_) {
         if (!t->isValid() || (tracking_ && t->mode() == TimerMode::Default)) continue;
-        if (!next || t->due_ < *next) next = t->due_;
-    }
-    itimerspec spec{};
-    if (next) {
         // The system clock is the monotonic clock the timer descriptor reads. A
         // manual clock moves only when told: a timer is armed to fire at once
         // when it is already due and left out otherwise.
-        auto at = std::chrono::duration_cast<std::chrono::nanoseconds>(next->time_since_epoch()).count();
-        if (Services::clock()->isManual()) at = *next <= now ? 1 : 0;
-        if (at < 1 && at != 0) at = 1;  // due before the epoch of the clock: at once
-        spec.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
-        spec.it_value.tv_nsec = static_cast<long>(at % 1000000000);
+        std::int64_t at = std::chrono::duration_cast<std::chrono::nanoseconds>(t->due_.time_since_epoch()).count();
+        if (manual) {
+            if (t->due_ > now) continue;
+            at = 1;
+        }
+        at = std::max<std::int64_t>(at, 1);  // due before the clock's epoch: at once
+        if (!next || at < *next) next = at;
     }
     if (realTimeDeadline_) {
         // The steady clock is the system's monotonic clock.
-        auto at = std::max<std::int64_t>(
+        const auto at = std::max<std::int64_t>(
             1, std::chrono::duration_cast<std::chrono::nanoseconds>(realTimeDeadline_->time_since_epoch()).count());
-        const auto armed = static_cast<std::int64_t>(spec.it_value.tv_sec) * 1000000000 + spec.it_value.tv_nsec;
-        if (armed == 0 || at < armed) {
-            spec.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
-            spec.it_value.tv_nsec = static_cast<long>(at % 1000000000);
-        }
+        if (!next || at < *next) next = at;
     }
-    if (::timerfd_settime(wakeUpTimer_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+    timespec current{};
+    ::clock_gettime(CLOCK_MONOTONIC, &current);
+    const std::int64_t nowNs = static_cast<std::int64_t>(current.tv_sec) * 1000000000 + current.tv_nsec;
+    const bool fired = timerArmedAt_ && *timerArmedAt_ <= nowNs;
+    if (!fired && (!next || (timerArmedAt_ && *timerArmedAt_ <= *next))) return;
+    itimerspec spec{};
+    if (next) {
+        spec.it_value.tv_sec = static_cast<time_t>(*next / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(*next % 1000000000);
+    }
+    if (::timerfd_settime(wakeUpTimer_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
         log::write(std::string("Run loop: wake-up timer not set: ") + std::strerror(errno));
+        return;
+    }
+    timerArmedAt_ = next;
 }
 
 std::shared_ptr<Timer> RunLoop::postAfter(Clock::Duration delay, Task task) {
@@ -165,8 +161,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool rep
         timer->due_ = Services::clock()->monotonicNow() + interval;
         timer->sequence_ = nextSequence_++;
         timers_.push_back(timer);
-        rearmWakeUpLocked(timer->due_ - interval);
-        wakeSleeperLocked();
+        timersChangedLocked();
     }
     cv_.notify_all();
     return timer;
@@ -176,8 +171,7 @@ void RunLoop::setTracking(bool tracking) {
     {
         std::lock_guard lock(mutex_);
         tracking_ = tracking;
-        rearmWakeUpLocked(Services::clock()->monotonicNow());
-        wakeSleeperLocked();
+        timersChangedLocked();
     }
     cv_.notify_all();
 }
@@ -254,20 +248,31 @@ void RunLoop::runTask(const Task& task) noexcept {
 
 std::size_t RunLoop::runUntilIdle() {
     markDriver();
+    turns_.fetch_add(1, std::memory_order_relaxed);
     std::size_t ran = 0;
+    // Descriptors are asked once per run (a host's wait or the loop's own
+    // found them ready); what becomes ready meanwhile keeps the set readable.
+    bool polled = false;
+    {
+        std::lock_guard lock(mutex_);
+        polled = !ready_.empty();
+        if (signalled_) {
+            std::uint64_t drained = 0;
+            [[maybe_unused]] auto n = ::read(ioEvent_, &drained, sizeof drained);
+            signalled_ = false;
+        }
+    }
     for (;;) {
         Task task;
         std::shared_ptr<Timer> timer;
         {
             std::lock_guard lock(mutex_);
+            awake_ = true;
             if (!queue_.empty()) {
                 task = std::move(queue_.front());
                 queue_.pop_front();
             } else {
-                auto now = Services::clock()->monotonicNow();
-                timer = takeDueTimerLocked(now);
-                // Idle: the wake-up descriptor waits for the next work.
-                if (!timer) rearmWakeUpLocked(now);
+                timer = takeDueTimerLocked(Services::clock()->monotonicNow());
             }
         }
         if (task) {
@@ -275,14 +280,25 @@ std::size_t RunLoop::runUntilIdle() {
             ++ran;
             continue;
         }
-        if (!timer) {
-            if (!runIoWork()) break;
+        if (timer) {
+            if (!timer->repeats()) timer->valid_.store(false);
+            runTask(timer->fn_);
             ++ran;
             continue;
         }
-        if (!timer->repeats()) timer->valid_.store(false);
-        runTask(timer->fn_);
-        ++ran;
+        if (runIoWork(!polled)) {
+            polled = true;
+            ++ran;
+            continue;
+        }
+        polled = true;
+        // Idle, unless work came in from another thread meanwhile (it did not
+        // signal: the run was in progress). From here on new work signals.
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty() || !ready_.empty() || hasReadyWorkLocked(Services::clock()->monotonicNow())) continue;
+        awake_ = false;
+        if (wakeUpEnabled_.load(std::memory_order_relaxed)) syncWakeUpTimerLocked();
+        break;
     }
     return ran;
 }
@@ -322,6 +338,8 @@ bool RunLoop::waitForWork(std::chrono::milliseconds realTimeout) {
         lock.lock();
         sleeping_ = false;
         takeEventsLocked(events, n);
+        // A host's timer that fired early would keep the set readable.
+        if (wakeUpEnabled_.load(std::memory_order_relaxed)) syncWakeUpTimerLocked();
     }
 }
 
@@ -339,13 +357,6 @@ bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseco
     }
 }
 
-void RunLoop::wakeSleeperLocked() {
-    if (!sleeping_) return;
-    sleeping_ = false;  // one write wakes it
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(ioEvent_, &one, sizeof one);
-}
-
 bool RunLoop::ensureIoLocked() {
     if (ioEpoll_ >= 0) return true;
     int epoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -359,7 +370,6 @@ bool RunLoop::ensureIoLocked() {
             if (fd >= 0) ::close(fd);
         return false;
     }
-    if (wakeUpEnabled_.load()) nestWatched(wakeUpEpoll_, epoll);
     ioEpoll_ = epoll;
     ioEvent_ = event;
     return true;
@@ -369,10 +379,14 @@ void RunLoop::takeEventsLocked(const ::epoll_event* events, int count) {
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
         if (fd == ioEvent_) {
-            std::uint64_t drained = 0;
-            [[maybe_unused]] auto n = ::read(ioEvent_, &drained, sizeof drained);
+            if (signalled_) {
+                std::uint64_t drained = 0;
+                [[maybe_unused]] auto n = ::read(ioEvent_, &drained, sizeof drained);
+                signalled_ = false;
+            }
             continue;
         }
+        if (fd == wakeUpTimer_) continue;  // re-armed or disarmed when the run ends
         const std::uint32_t e = events[i].events;
         std::uint32_t ready = 0;
         if (e & (EPOLLIN | EPOLLHUP | EPOLLRDHUP)) ready |= kReadable;
@@ -412,19 +426,18 @@ void RunLoop::setRealTimeDeadline(std::optional<std::chrono::steady_clock::time_
     std::lock_guard lock(mutex_);
     realTimeDeadline_ = at;
     realTimeTask_ = at ? std::move(task) : Task();
-    if (wakeUpEnabled_.load(std::memory_order_relaxed)) rearmWakeUpLocked(Services::clock()->monotonicNow());
-    wakeSleeperLocked();
+    timersChangedLocked();
 }
 
 // At an idle point of runUntilIdle(): runs the handlers of the descriptors
 // that are ready (asking the system without waiting when none is known yet)
 // and the real-time deadline when it passed. True when something ran.
-bool RunLoop::runIoWork() {
+bool RunLoop::runIoWork(bool poll) {
     std::vector<Ready> batch;
     Task due;
     {
         std::lock_guard lock(mutex_);
-        if (ready_.empty() && !watched_.empty()) {
+        if (poll && ready_.empty() && !watched_.empty()) {
             epoll_event events[kEventsPerWait];
             takeEventsLocked(events, ::epoll_wait(ioEpoll_, events, kEventsPerWait, 0));
         }
@@ -477,7 +490,7 @@ void RunLoop::stop() {
     {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
-        wakeSleeperLocked();
+        if (sleeping_) signalLocked();
     }
     cv_.notify_all();
 }

@@ -110,10 +110,16 @@ public:
 
     /// For a host that runs its own event loop (GLib, Qt, a game loop): a file
     /// descriptor that becomes readable when this loop has work (a task was
-    /// posted, from any thread, or a timer came due) and stays unreadable while
-    /// it is idle. Watch it for input (poll, epoll, g_unix_fd_add,
-    /// QSocketNotifier) and call runUntilIdle() when it is readable; that run
-    /// makes it unreadable again until new work arrives. Never read it or close
+    /// posted, from any thread, a timer came due, or a descriptor the loop
+    /// watches for the network is ready). Watch it for input (poll, epoll,
+    /// g_unix_fd_add, QSocketNotifier) and call runUntilIdle() when it is
+    /// readable; that run makes it unreadable again until new work arrives.
+    /// It is the loop's own wait set (an epoll descriptor), so a wake costs
+    /// the host one wait and the loop no read: posts write to it only while
+    /// the loop is not running, once until it runs, and its timer is re-armed
+    /// only when the earliest due time moves earlier. A timer that was
+    /// cancelled or moved later may still wake the host once at its old time;
+    /// that run does nothing and quiets the descriptor. Never read it or close
     /// it: the loop owns it for the life of the process. Created on the first
     /// call; -1 (with a log line) when the system refuses the descriptors.
     /// Timers are watched on the system clock; on a manual clock a timer counts
@@ -151,17 +157,21 @@ public:
 
 private:
     friend class testing::RunLoopTestAccess;
+    friend class HttpTransport;
     RunLoop() = default;
     bool hasReadyWorkLocked(Clock::MonoTime now) const;
     std::shared_ptr<Timer> takeDueTimerLocked(Clock::MonoTime now);
     void markDriver();
     void runTask(const Task& task) noexcept;
-    void signalWakeUpLocked();
-    void rearmWakeUpLocked(Clock::MonoTime now);
+    void signalLocked();
+    void postedLocked();
+    void timersChangedLocked();
+    void syncWakeUpTimerLocked();
     bool ensureIoLocked();
-    void wakeSleeperLocked();
     void takeEventsLocked(const ::epoll_event* events, int count);
-    bool runIoWork();
+    bool runIoWork(bool poll);
+    /// Times the loop has started a run (runUntilIdle, however reached).
+    std::uint64_t turns() const { return turns_.load(std::memory_order_relaxed); }
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
@@ -170,18 +180,14 @@ private:
     std::uint64_t nextSequence_ = 0;
     bool tracking_ = false;
     bool stopRequested_ = false;
+    std::atomic<std::uint64_t> turns_{0};
 
-    // The wake-up descriptors (see wakeUpFileDescriptor): an epoll set over an
-    // event counter (posted work) and a timer on the earliest due time.
-    std::atomic<bool> wakeUpEnabled_{false};
-    bool wakeUpSignalled_ = false;
-    int wakeUpEpoll_ = -1;
-    int wakeUpEvent_ = -1;
-    int wakeUpTimer_ = -1;
-
-    // Watched descriptors: an epoll set of its own (inside the wake-up set
-    // when there is one), with an event counter that wakes the loop while it
-    // sleeps in that set (`sleeping_`: only then does post() write to it).
+    // The loop's wait set (see wakeUpFileDescriptor): one epoll set over an
+    // event counter (posted work), the watched descriptors and, once a host
+    // asked for it, a timer on the earliest due time. `awake_`: a run is in
+    // progress and will see new work before it ends, so nothing is written;
+    // `sleeping_`: the loop waits in the set itself; `signalled_`: the counter
+    // holds a count (written once until drained).
     struct Ready {
         int fd;
         std::uint32_t events;
@@ -189,7 +195,13 @@ private:
     static constexpr int kEventsPerWait = 64;
     int ioEpoll_ = -1;
     int ioEvent_ = -1;
+    int wakeUpTimer_ = -1;
+    std::atomic<bool> wakeUpEnabled_{false};
+    bool awake_ = false;
     bool sleeping_ = false;
+    bool signalled_ = false;
+    // What the timer is armed for (ns on the monotonic clock); nil: disarmed.
+    std::optional<std::int64_t> timerArmedAt_;
     std::unordered_map<int, std::shared_ptr<DescriptorHandler>> watched_;
     std::vector<Ready> ready_;
     std::optional<std::chrono::steady_clock::time_point> realTimeDeadline_;

@@ -2,6 +2,7 @@
 
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/Services/Services.h>
+#include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -12,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velotra::platform;
@@ -194,4 +198,67 @@ TEST(RunLoopTest, TheRealTimeDeadlineFollowsWallTimeWhateverTheClock) {
     loop.setRealTimeDeadline(std::nullopt, nullptr);
     loop.runUntilIdle();
     EXPECT_EQ(ran, 1);
+}
+
+// A host returns from main with status 0 after it has made requests, however
+// it drove the main loop. Each road runs as its own process (the host program
+// velotra-exit-host beside the test programs), as the end of a process is what
+// is tested.
+extern char** environ;
+
+namespace {
+
+struct Ended {
+    int status = -1;
+    std::string output;
+};
+
+std::string hostProgram() {
+    char self[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + "velotra-exit-host";
+}
+
+// Runs the host to its end and collects what it printed.
+Ended runHost(const std::string& road, const std::string& url) {
+    Ended ended;
+    int out[2];
+    if (::pipe(out) != 0) return ended;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string program = hostProgram();
+    std::string a0 = program, a1 = road, a2 = url;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned == 0) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            ended.output.append(buffer, static_cast<std::size_t>(got));
+        ::waitpid(pid, &ended.status, 0);
+    }
+    ::close(out[0]);
+    return ended;
+}
+
+}  // namespace
+
+TEST(RunLoopTest, AHostReturnsFromMainWithStatusZeroOnEveryRoad) {
+    velotra::testing::LoopbackServer server;
+    server.on("GET", "/hello").respond(200, "hi", "text/plain");
+    for (const char* road : {"run", "runUntil", "wakeUpBefore", "wakeUpAfter"}) {
+        SCOPED_TRACE(road);
+        const Ended ended = runHost(road, server.url("/hello"));
+        ASSERT_TRUE(WIFEXITED(ended.status)) << "ended by signal " << (WIFSIGNALED(ended.status) ? WTERMSIG(ended.status) : 0)
+                                             << "; printed: " << ended.output;
+        EXPECT_EQ(WEXITSTATUS(ended.status), 0) << ended.output;
+        // Buffered output reaches the pipe only when the process ends well.
+        EXPECT_NE(ended.output.find("reply 200 hi"), std::string::npos) << ended.output;
+        EXPECT_NE(ended.output.find("returning from main"), std::string::npos) << ended.output;
+    }
 }

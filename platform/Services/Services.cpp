@@ -11,16 +11,18 @@ std::mutex& servicesMutex() {
     static std::mutex m;
     return m;
 }
+// The slots live for the process (never destroyed at exit): a thread of the
+// kit or a host's exit handler may still read a facility while the process ends.
 std::shared_ptr<Clock>& clockSlot() {
-    static std::shared_ptr<Clock> c;
-    return c;
+    static auto* c = new std::shared_ptr<Clock>();
+    return *c;
 }
 
 // One slot per facility: created with its Linux default on first use.
 template <class T>
 std::shared_ptr<T>& slot() {
-    static std::shared_ptr<T> s;
-    return s;
+    static auto* s = new std::shared_ptr<T>();
+    return *s;
 }
 template <class T>
 std::shared_ptr<T> get() {

@@ -94,13 +94,35 @@ void CurlImageLoader::prefetch(const std::vector<URL>& urls) {
 }
 
 void CurlImageLoader::cancelLoad(const std::shared_ptr<ImageView>& view) {
-    if (view) latest_.erase(view.get());
+    if (!view) return;
+    auto latest = latest_.find(view.get());
+    if (latest == latest_.end()) return;
+    const std::string key = std::move(latest->second);
+    latest_.erase(latest);
+    std::lock_guard lock(mutex_);
+    auto pending = pending_.find(key);
+    if (pending == pending_.end()) return;
+    auto& waiters = pending->second;
+    waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
+                                 [&](const Waiter& w) { return w.identity == view.get() && !w.completion; }),
+                  waiters.end());
+    if (!waiters.empty()) return;
+    // Nobody waits for it any more: a transfer that waits for a place is never sent.
+    if (auto flag = cancels_.find(key); flag != cancels_.end()) {
+        flag->second->store(true);
+        cancels_.erase(flag);
+    }
+    pending_.erase(pending);
 }
 
 void CurlImageLoader::start(const std::string& key, const URL&) {
     std::weak_ptr<CurlImageLoader> weak = weak_from_this();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancels_[key] = cancelled;
     HttpTransport::Request request;
     request.url = key;
+    request.cancelled = cancelled;
+    request.limitConnections = true;
     request.timeoutSeconds = std::chrono::duration<double>(options_.timeout).count();
     request.maxBodyBytes = options_.maxBytes;
     request.maxRedirects = 5;
@@ -117,6 +139,7 @@ void CurlImageLoader::finish(const std::string& key, const std::shared_ptr<Image
         std::lock_guard lock(mutex_);
         waiters = std::move(pending_[key]);
         pending_.erase(key);
+        cancels_.erase(key);
         if (image) {
             cache_[key] = image;
             cacheOrder_.push_back(key);

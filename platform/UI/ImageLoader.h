@@ -6,6 +6,7 @@
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/UI/Image.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -45,8 +46,7 @@ public:
     virtual void load(const URL& url, const std::shared_ptr<ImageView>& view, Completion completion = {}) = 0;
     /// Loads every URL into the cache.
     virtual void prefetch(const std::vector<URL>& urls) = 0;
-    /// The view's pending load no longer sets its image (the transfer itself
-    /// goes on for the cache and the other waiters). Nothing by default.
+    /// The view's pending load no longer sets its image. Nothing by default.
     virtual void cancelLoad(const std::shared_ptr<ImageView>& /*view*/) {}
 
     static std::shared_ptr<ImageLoader> shared();
@@ -59,6 +59,11 @@ public:
 /// verification on; a body bound and a whole-transfer time-out), reads the image's size from its header and
 /// decodes nothing. Successful images are cached by URL text; a cached URL is
 /// answered without a request. Concurrent loads of one URL share one transfer.
+/// Image transfers share the transport's bulk connection limits (a few per
+/// host, a bounded number in all; the rest wait in order). cancelLoad() drops
+/// the view's wait; a transfer nobody waits for any more (no other view, no
+/// completion, no prefetch) is cancelled: never sent while it waits for a
+/// place, stopped when in flight.
 class VELOTRAPLATFORM_EXPORT CurlImageLoader : public ImageLoader,
                                                public std::enable_shared_from_this<CurlImageLoader> {
 public:
@@ -93,6 +98,8 @@ private:
     std::map<std::string, std::shared_ptr<Image>> cache_;
     std::vector<std::string> cacheOrder_;
     std::map<std::string, std::vector<Waiter>> pending_;
+    // The cancel flag of each pending URL's transfer.
+    std::map<std::string, std::shared_ptr<std::atomic<bool>>> cancels_;
     // The URL each view was asked for last (main thread): a late answer for an older one is dropped.
     std::map<const ImageView*, std::string> latest_;
 };

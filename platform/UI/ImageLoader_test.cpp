@@ -1,11 +1,18 @@
 #include <velotra/platform/UI/ImageLoader.h>
 
+#include <velotra/platform/Net/HttpTransport.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/TableView.h>
+#include <velotra/platform/UI/TableViewCell.h>
+#include <velotra/platform/UI/ViewController.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace velotra::platform;
 using velotra::testing::LoopbackServer;
@@ -34,7 +41,80 @@ ImageLoader::Completion record(Outcome& o) {
     };
 }
 
+// A row with a picture: each row loads "/row?r=<row>" into its image view.
+class PictureCell : public TableViewCell {
+public:
+    std::shared_ptr<ImageView> picture;
+    void initialize() override {
+        picture = std::make_shared<ImageView>(Rect::make(0, 0, 80, 80));
+        contentView()->addSubview(picture);
+    }
+};
+
+class PictureRows : public TableViewDataSource {
+public:
+    std::string base;
+    int numberOfRows(TableView&, int) override { return 60; }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, IndexPath ip) override {
+        auto cell = std::static_pointer_cast<PictureCell>(table.dequeueReusableCell("picture", ip));
+        cell->picture->setImage(nullptr);
+        ImageLoader::shared()->load(*URL::parse(base + "/row?r=" + std::to_string(ip.row)), cell->picture);
+        return cell;
+    }
+};
+
 }  // namespace
+
+TEST(ImageLoaderTest, ImagesWaitForAPlaceAndACellThatLeavesTheScreenNeverFetchesItsImage) {
+    // Thousands of images used to open as many connections at once, and a
+    // row scrolled away still fetched its picture.
+    LoopbackServer server(16);
+    server.on("GET", "/slow").respond(200, png(1, 1), "image/png").delay(std::chrono::milliseconds(300));
+    server.on("GET", "/row").respond(200, png(4, 4), "image/png");
+    auto loader = std::make_shared<CurlImageLoader>();
+    ImageLoader::setShared(loader);
+
+    // Six slow images fill the host's places; the rows' pictures wait behind them.
+    std::vector<URL> slow;
+    for (int i = 0; i < 6; ++i) slow.push_back(*URL::parse(server.url("/slow?i=" + std::to_string(i))));
+    loader->prefetch(slow);
+
+    velotra::testing::ScreenHarness screen;
+    auto rows = std::make_shared<PictureRows>();
+    rows->base = server.url("");
+    auto table = std::make_shared<TableView>(screen.root->view()->bounds());
+    table->setRowHeight(100);
+    table->registerCell<PictureCell>("picture");
+    table->setDataSource(rows);
+    screen.root->view()->addSubview(table);
+    screen.settle();
+    std::set<int> firstRows;
+    for (const auto& ip : table->indexPathsForVisibleRows()) firstRows.insert(ip.row);
+    ASSERT_FALSE(firstRows.empty());
+    EXPECT_LE(server.requestCount(), HttpTransport::kBulkPerOrigin);
+
+    // The user scrolls the first rows away while their pictures still wait.
+    screen.dragContent(table, {{0, 1000}, {0, 3000}});
+    screen.endDrag();
+    std::vector<std::shared_ptr<PictureCell>> shown;
+    for (const auto& ip : table->indexPathsForVisibleRows())
+        shown.push_back(std::static_pointer_cast<PictureCell>(table->cellForRow(ip)));
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] {
+        for (const auto& cell : shown)
+            if (!cell->picture->image()) return false;
+        return true;
+    }));
+
+    std::set<int> connections;
+    for (const auto& request : server.requests()) {
+        connections.insert(request.remotePort);
+        if (request.path != "/row") continue;
+        const int row = std::stoi(request.param("r").value_or("-1"));
+        EXPECT_EQ(firstRows.count(row), 0u) << "row " << row << " left the screen, yet its picture was fetched";
+    }
+    EXPECT_LE(connections.size(), HttpTransport::kBulkPerOrigin);
+}
 
 TEST(ImageLoaderTest, LoadsIntoTheViewCachesAndFailsCleanly) {
     LoopbackServer server;

@@ -1,5 +1,8 @@
 #include <velotra/platform/UI/ReusableCell.h>
 
+#include <velotra/platform/UI/ImageLoader.h>
+#include <velotra/platform/UI/ImageView.h>
+
 namespace velotra::platform {
 
 ReusableCell::~ReusableCell() = default;
@@ -25,6 +28,17 @@ void ReusableCell::install(const std::string& reuseIdentifier) {
     contentView_ = std::make_shared<View>(Rect{{}, bounds().size});
     addSubview(contentView_);
     initialize();
+}
+
+namespace {
+void cancelImageLoads(const std::shared_ptr<View>& view, ImageLoader& loader) {
+    if (auto image = std::dynamic_pointer_cast<ImageView>(view)) loader.cancelLoad(image);
+    for (const auto& sub : view->subviews()) cancelImageLoads(sub, loader);
+}
+}  // namespace
+
+void ReusableCell::didLeaveScreen() {
+    if (auto loader = ImageLoader::shared()) cancelImageLoads(shared_from_this(), *loader);
 }
 
 }  // namespace velotra::platform

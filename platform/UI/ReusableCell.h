@@ -56,6 +56,11 @@ public:
     /// Called once by the view that made the cell; later calls do nothing.
     void install(const std::string& reuseIdentifier);
 
+    /// The cell left the screen for the reuse pool: the images its image views
+    /// still wait for are cancelled (one that waits for a place among the
+    /// image transfers is never sent). Called by the reuse pool.
+    void didLeaveScreen();
+
 private:
     std::shared_ptr<View> contentView_;
     std::string reuseIdentifier_;
@@ -92,7 +97,10 @@ public:
         return cell;
     }
 
-    void recycle(std::shared_ptr<Cell> cell) { pool_[cell->reuseIdentifier()].push_back(std::move(cell)); }
+    void recycle(std::shared_ptr<Cell> cell) {
+        cell->didLeaveScreen();
+        pool_[cell->reuseIdentifier()].push_back(std::move(cell));
+    }
 
     std::size_t pooledCount() const {
         std::size_t n = 0;
