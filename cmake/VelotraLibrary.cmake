@@ -18,18 +18,31 @@
 # kit, so an include that does not name the kit fails to compile
 # (scripts/rewrite-includes.sh turns the old form into this one).
 #
-# The export rule: a shipped library exports its public API and nothing else.
-#   - A class or function gets the export macro only when its header is
-#     listed in cmake/public-headers/<target>.txt. The configure step refuses
-#     an export macro in any other header of the library.
-#   - A new class a host uses: list its header (and every header of the kit
-#     it includes that is not listed yet), then add the macro.
+# The export rule: a shipped library exports its listed headers' classes and
+# functions and nothing else. Each list, cmake/public-headers/<target>.txt,
+# has two parts:
+#   - the host API (above the line "[internal]"): what a host includes; these
+#     headers are installed;
+#   - the kit-internal part (below it): classes another library of the kit
+#     uses, so they cross the shared libraries' boundary and are exported, but
+#     no host includes them and they are not installed.
+# A host-facing header never includes a kit-internal one, with one exception:
+# a kit-internal header that sits in a folder named "internal" (the marking a
+# host sees in the include, <velotra/.../internal/X.h>) is installed when a
+# host-facing header includes it. The configure step refuses everything else:
+#   - an export macro in a header of neither part;
+#   - a host-facing header (or an installed internal one) that includes an
+#     unmarked kit-internal header, or a header of no list.
+#   - A new class a host uses: list its header in the host part (and every
+#     header of the kit it includes that is not listed yet), then add the macro.
 #   - A new internal class: no macro, no listing; its tests reach it through
 #     the static variant.
-#   - A class another library of the kit uses crosses the shared libraries'
-#     boundary: it is exported and listed too (the lists keep such headers in
-#     a section of their own). A missing one fails the shared library's link
+#   - A class another library of the kit uses: list it in the internal part
+#     and add the macro. A missing one fails the shared library's link
 #     (--no-undefined) and names the symbol.
+# The test ShippedLibrariesExportOnlyTheirLists (cmake/VelotraCheckExportedSymbols.cmake)
+# checks the built libraries: every exported symbol belongs to a class or
+# function declared with the export macro in one of the library's two parts.
 include(GenerateExportHeader)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -200,16 +213,21 @@ function(velotra_check_exports target)
   endforeach()
   if(refused)
     message(FATAL_ERROR "${target}: headers not in cmake/public-headers/${target}.txt export "
-                        "classes or functions (list the header, or drop the export macro; "
-                        "see cmake/VelotraLibrary.cmake):${refused}")
+                        "classes or functions (list the header in its host or internal part, "
+                        "or drop the export macro; see cmake/VelotraLibrary.cmake):${refused}")
   endif()
 endfunction()
 
-# The public headers of a library: cmake/public-headers/<target>.txt, one path
-# a line relative to the source root ("#" starts a comment).
+# The listed headers of a library: cmake/public-headers/<target>.txt, one path
+# a line relative to the source root ("#" starts a comment); the line
+# "[internal]" starts the kit-internal part. Sets the global properties
+# VELOTRA_HOST_HEADERS_<target>, VELOTRA_INTERNAL_HEADERS_<target> and
+# VELOTRA_PUBLIC_HEADERS_<target> (both parts: the headers that may export).
 function(velotra_read_public_headers target)
   set(list_file "${PROJECT_SOURCE_DIR}/cmake/public-headers/${target}.txt")
-  set(headers "")
+  set(host "")
+  set(internal "")
+  set(part host)
   if(EXISTS "${list_file}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
     file(STRINGS "${list_file}" lines)
@@ -219,29 +237,113 @@ function(velotra_read_public_headers target)
       if(line STREQUAL "")
         continue()
       endif()
+      if(line STREQUAL "[internal]")
+        set(part internal)
+        continue()
+      endif()
       if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${line}")
         message(FATAL_ERROR "${list_file}: ${line} does not exist")
       endif()
-      list(APPEND headers "${line}")
+      if(line IN_LIST host OR line IN_LIST internal)
+        message(FATAL_ERROR "${list_file}: ${line} is listed twice")
+      endif()
+      list(APPEND ${part} "${line}")
     endforeach()
   endif()
-  set_property(GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${target} "${headers}")
+  set_property(GLOBAL PROPERTY VELOTRA_HOST_HEADERS_${target} "${host}")
+  set_property(GLOBAL PROPERTY VELOTRA_INTERNAL_HEADERS_${target} "${internal}")
+  set_property(GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${target} "${host};${internal}")
 endfunction()
 
-# Installs every library, its public headers and export header, the resources
-# and the CMake package (find_package(Velotra); targets Velotra::<library>).
-# Refuses to configure when a public header includes a header of the kit
-# that no public list holds, so the installed tree always compiles.
+# velotra_listed_headers(<host out> <internal out>): the host-facing and the
+# kit-internal headers of every library.
+function(velotra_listed_headers host_out internal_out)
+  get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
+  set(host "")
+  set(internal "")
+  foreach(lib IN LISTS libs)
+    get_property(h GLOBAL PROPERTY VELOTRA_HOST_HEADERS_${lib})
+    get_property(i GLOBAL PROPERTY VELOTRA_INTERNAL_HEADERS_${lib})
+    list(APPEND host ${h} "${lib}Export.h")
+    list(APPEND internal ${i})
+  endforeach()
+  set(${host_out} "${host}" PARENT_SCOPE)
+  set(${internal_out} "${internal}" PARENT_SCOPE)
+endfunction()
+
+# Whether a kit-internal header carries the marking that lets it be installed:
+# a folder named "internal" in its path.
+function(velotra_is_marked_internal header out)
+  if(header MATCHES "(^|/)internal/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# velotra_installed_headers(<out>): the headers installed for hosts: every
+# host-facing one and the marked kit-internal ones they reach. Refuses to
+# configure when one of them includes an unmarked kit-internal header or a
+# header of no list, or includes with quotes.
+function(velotra_installed_headers out)
+  velotra_listed_headers(host internal)
+  set(installed "")
+  set(pending "")
+  foreach(header IN LISTS host)
+    if(NOT header MATCHES "Export\\.h$")
+      list(APPEND pending "${header}")
+    endif()
+  endforeach()
+  while(pending)
+    list(POP_FRONT pending header)
+    if(header IN_LIST installed)
+      continue()
+    endif()
+    list(APPEND installed "${header}")
+    file(STRINGS "${PROJECT_SOURCE_DIR}/${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "^[^\"<]*<velotra/([^>]+)>")
+        set(included "${CMAKE_MATCH_1}")
+        if(included IN_LIST host)
+          continue()
+        endif()
+        if(included IN_LIST internal)
+          velotra_is_marked_internal("${included}" marked)
+          if(marked)
+            list(APPEND pending "${included}")
+            continue()
+          endif()
+          message(FATAL_ERROR "${header} is installed for hosts and includes <velotra/${included}>, "
+                              "which is kit-internal: include it only in sources, make it host API "
+                              "(the host part of its list), or move it into a folder named internal/ "
+                              "(see cmake/VelotraLibrary.cmake)")
+        endif()
+        message(FATAL_ERROR "${header} is installed for hosts and includes <velotra/${included}>, "
+                            "which is not public: add it to cmake/public-headers/<its library>.txt "
+                            "or include it only in sources")
+      elseif(line MATCHES "^[^\"<]*\"([^\"]+)\"")
+        message(FATAL_ERROR "${header} includes \"${CMAKE_MATCH_1}\" with quotes: "
+                            "the kit's headers are included as <velotra/...>")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${installed}" PARENT_SCOPE)
+endfunction()
+
+# Installs every library, its host-facing headers (and the marked internal
+# ones they include) and export header, the resources and the CMake package
+# (find_package(Velotra); targets Velotra::<library>). The installed tree
+# therefore always compiles, and holds nothing kit-internal unmarked.
 function(velotra_install)
   get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
+  velotra_installed_headers(installed)
+  set_property(GLOBAL PROPERTY VELOTRA_INSTALLED_HEADERS "${installed}")
+  foreach(header IN LISTS installed)
+    get_filename_component(dir "${header}" DIRECTORY)
+    install(FILES "${PROJECT_SOURCE_DIR}/${header}"
+            DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra/${dir}" COMPONENT development)
+  endforeach()
   foreach(lib IN LISTS libs)
-    get_property(headers GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${lib})
-    foreach(header IN LISTS headers)
-      velotra_check_public_includes("${PROJECT_SOURCE_DIR}/${header}")
-      get_filename_component(dir "${header}" DIRECTORY)
-      install(FILES "${PROJECT_SOURCE_DIR}/${header}"
-              DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra/${dir}" COMPONENT development)
-    endforeach()
     install(FILES "${PROJECT_BINARY_DIR}/include/velotra/${lib}Export.h"
             DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra" COMPONENT development)
   endforeach()
@@ -305,17 +407,16 @@ function(velotra_add_test_program name lib)
 endfunction()
 
 # Refuses to configure when one of the given files includes a header of the
-# kit that is not in a library's public list (or an export header), or
-# includes a header with quotes: a public header, or a host's source that must
-# build against the installed kit alone. With LOCAL, a quoted include of a
-# header beside the file (the host's own) is allowed.
+# kit that a host does not get installed (or an export header), or includes a
+# header with quotes: a host's source that must build against the installed
+# kit alone. With LOCAL, a quoted include of a header beside the file (the
+# host's own) is allowed. Call it after velotra_install().
 function(velotra_check_public_includes)
   cmake_parse_arguments(arg "LOCAL" "" "" ${ARGN})
   get_property(libs GLOBAL PROPERTY VELOTRA_LIBRARIES)
-  set(all_public "")
+  get_property(installed GLOBAL PROPERTY VELOTRA_INSTALLED_HEADERS)
   foreach(lib IN LISTS libs)
-    get_property(headers GLOBAL PROPERTY VELOTRA_PUBLIC_HEADERS_${lib})
-    list(APPEND all_public ${headers} "${lib}Export.h")
+    list(APPEND installed "${lib}Export.h")
   endforeach()
   foreach(file IN LISTS arg_UNPARSED_ARGUMENTS)
     get_filename_component(dir "${file}" DIRECTORY)
@@ -323,9 +424,10 @@ function(velotra_check_public_includes)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)
       if(line MATCHES "^[^\"<]*<velotra/([^>]+)>")
-        if(NOT CMAKE_MATCH_1 IN_LIST all_public)
-          message(FATAL_ERROR "${shown} includes <velotra/${CMAKE_MATCH_1}>, which is not public: "
-                              "add it to cmake/public-headers/<its library>.txt or include it only in sources")
+        if(NOT CMAKE_MATCH_1 IN_LIST installed)
+          message(FATAL_ERROR "${shown} includes <velotra/${CMAKE_MATCH_1}>, which a host does not get: "
+                              "add it to the host part of cmake/public-headers/<its library>.txt "
+                              "or include it only in sources")
         endif()
       elseif(line MATCHES "^[^\"<]*\"([^\"]+)\"")
         if(NOT (arg_LOCAL AND EXISTS "${dir}/${CMAKE_MATCH_1}"))

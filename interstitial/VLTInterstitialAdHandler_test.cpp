@@ -46,7 +46,7 @@ struct InterstitialHandlerTest : ::testing::Test, velotra::testing::ScreenHarnes
     std::shared_ptr<HostDelegate> host = std::make_shared<HostDelegate>();
 
     InterstitialHandlerTest() {
-        VLTInterstitialScreenFactory::setShared(screens);
+        velotra::testing::VLTInterstitialScreenFactoryTestAccess::setShared(screens);
         host->log = &log;
         host->presenter = root;
     }
@@ -233,7 +233,7 @@ namespace {
 // The library's own screens, end to end: a bottom sheet shown through its
 // fullscreen transition closes by its close button and the host hears it.
 TEST_F(InterstitialHandlerTest, TheLibrarysBottomSheetClosesAndTheHostHearsIt) {
-    VLTInterstitialScreenFactory::setShared(nullptr);
+    velotra::testing::VLTInterstitialScreenFactoryTestAccess::setShared(nullptr);
     auto handler = makeHandler(VLTInterstitialTypeBottomSheet);
     handler->show(root, nullptr);
     request->succeed(0, velotra::testing::makeAds(1, 2), std::nullopt);

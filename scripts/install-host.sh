@@ -8,6 +8,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# Only the host API is installed: the kit's internal object, for one, is not.
+if [ -e "$work/prefix/include/velotra/core/DependencyInjection/VelotraInternal.h" ]; then
+  echo "install-host: the kit-internal VelotraInternal.h was installed" >&2
+  exit 1
+fi
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root/examples/install-host" -B "$work/host" -G Ninja "${launcher[@]}" \

@@ -1,6 +1,7 @@
 #include <velotra/testing/FakeDevice.h>
 
 #include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestAccess.h>
 
 namespace velotra::testing {
 
@@ -20,7 +21,7 @@ FakeDevice installFakeDevice() {
     f.telephony->setCurrentRadioAccessTechnology(platform::RadioAccessTechnology::LTE);
 
     f.reachability = std::make_shared<platform::Reachability>();
-    f.reachability->setFlags(platform::ReachabilityFlag::Reachable);
+    velotra::testing::ReachabilityTestAccess::setFlags(*f.reachability, platform::ReachabilityFlag::Reachable);
 
     f.bundles = std::make_shared<platform::Bundles>();
     platform::BundleInfo host;

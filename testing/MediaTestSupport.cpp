@@ -14,7 +14,7 @@ void CatalogueMediaEngine::load(const std::shared_ptr<platform::MediaItem>& item
     if (found == catalogue_->entries.end()) {
         platform::RunLoop::main().post([weak] {
             if (auto i = weak.lock())
-                fail(i, platform::Error(platform::media_error::kDomain, platform::media_error::kUnknownItem,
+                fail(i, platform::Error(platform::media_error::kDomain, kMediaNotInCatalogue,
                                         "not in the test catalogue"));
         });
         return;

@@ -27,7 +27,11 @@ struct MediaEntry {
     std::optional<platform::Error> error;
 };
 
-/// URL text to entry; a URL that is not in it fails with media_error::kUnknownItem.
+/// The code a catalogue engine fails an item with when its URL is not in the
+/// catalogue (domain media_error::kDomain).
+inline constexpr std::int64_t kMediaNotInCatalogue = 5;
+
+/// URL text to entry; a URL that is not in it fails with kMediaNotInCatalogue.
 struct MediaCatalogue {
     std::map<std::string, MediaEntry> entries;
     /// URLs the engines were asked to load, in order.

@@ -10,10 +10,16 @@
 #include <velotra/core/Velotra.h>
 #include <velotra/native/Ad/VLTNativeAdView.h>
 #include <velotra/native/Article/VLTArticleView.h>
+#include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
+#include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
+#include <velotra/native/UI/VLTNibRegistry.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
 #include <velotra/platform/Net/HttpTransport.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 #include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/UI/StoreProductViewController.h>
 
 #include <utility>
 
@@ -83,6 +89,57 @@ void ApplicationTestAccess::expireBackgroundTasks(platform::Application& app) {
 void ApplicationTestAccess::setDeviceOrientation(platform::Application& app, platform::DeviceOrientation orientation) {
     app.orientation_ = orientation;
     app.post(platform::application_notification::kDeviceOrientationDidChange);
+}
+
+std::size_t ApplicationTestAccess::invalidBackgroundTaskEndCount(const platform::Application& app) {
+    return app.invalidEnds_;
+}
+
+void StoreProductViewControllerTestAccess::setLoadFailure(std::optional<platform::Error> error) {
+    platform::StoreProductViewController::forcedLoadFailure() = std::move(error);
+}
+
+void ReachabilityTestAccess::setFlags(platform::Reachability& reachability,
+                                      std::optional<platform::ReachabilityFlags> flags) {
+    {
+        std::lock_guard lock(reachability.mutex_);
+        reachability.overridden_ = true;
+        reachability.override_ = flags;
+        platform::facts::changed();
+    }
+    reachability.checkForChanges();
+}
+
+void ReachabilityTestAccess::useSystemFlags(platform::Reachability& reachability) {
+    {
+        std::lock_guard lock(reachability.mutex_);
+        reachability.overridden_ = false;
+        reachability.override_.reset();
+        platform::facts::changed();
+    }
+    reachability.checkForChanges();
+}
+
+void ReachabilityTestAccess::setHandlesAvailable(platform::Reachability& reachability, bool available) {
+    std::lock_guard lock(reachability.mutex_);
+    reachability.handlesAvailable_ = available;
+    platform::facts::changed();
+}
+
+void VLTNativeAdFullscreenHooksTestAccess::install(VLTNativeAdFullscreenHooks hooks) {
+    VLTNativeAdFullscreenHooks::current() = std::move(hooks);
+}
+
+void VLTNativeAdFullscreenHooksTestAccess::restoreBuiltIn() {
+    VLTNativeAdFullscreenHooks::current() = builtInFullscreenVideoHooks();
+}
+
+void VLTInterstitialScreenFactoryTestAccess::setShared(std::shared_ptr<VLTInterstitialScreenFactory> factory) {
+    VLTInterstitialScreenFactory::installed() = std::move(factory);
+}
+
+void VLTNibRegistryTestAccess::reset() {
+    VLTNibRegistry::forgetLayouts();
 }
 
 void BackgroundQueueTestAccess::refuseThreads(platform::BackgroundQueue& queue, bool refused) {

@@ -6,12 +6,15 @@
 // friend; nothing of it is in the shipped headers or libraries. resetProcess()
 // (TestEnvironment.h) runs the resets in one explicit order.
 
+#include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Services/Reachability.h>
 #include <velotra/platform/UI/Application.h>
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace velotra::platform {
@@ -28,6 +31,8 @@ class VLTArticlePresenter;
 class VLTArticleView;
 class VLTArticleViewProtocol;
 class VLTNativeAdViewProtocol;
+class VLTInterstitialScreenFactory;
+struct VLTNativeAdFullscreenHooks;
 }  // namespace velotra
 
 namespace velotra::testing {
@@ -57,6 +62,28 @@ public:
     static void expireBackgroundTasks(platform::Application& application);
     /// Sets the orientation and posts the did-change notification.
     static void setDeviceOrientation(platform::Application& application, platform::DeviceOrientation orientation);
+    /// How many endBackgroundTask calls named no running task.
+    static std::size_t invalidBackgroundTaskEndCount(const platform::Application& application);
+};
+
+/// The store sheet: every later load fails with `error`; nil goes back to
+/// the sheet's own answer. Process-wide (in the reset list).
+class StoreProductViewControllerTestAccess {
+public:
+    static void setLoadFailure(std::optional<platform::Error> error);
+};
+
+/// The network-reachability service answers what the test says instead of
+/// reading the system; each change moves the facts' generation and is
+/// reported to the scheduled handles, as a system change would be.
+class ReachabilityTestAccess {
+public:
+    /// Answers `flags` from now on (nil: the flags cannot be read).
+    static void setFlags(platform::Reachability& reachability, std::optional<platform::ReachabilityFlags> flags);
+    /// Goes back to reading the system.
+    static void useSystemFlags(platform::Reachability& reachability);
+    /// With false, no handle is given (as when the system refuses one).
+    static void setHandlesAvailable(platform::Reachability& reachability, bool available);
 };
 
 /// A background queue that cannot start threads while `refused` is on, as
@@ -114,6 +141,29 @@ public:
     using PresenterMaker = std::function<std::shared_ptr<VLTArticlePresenter>(
         const std::shared_ptr<VLTArticle>&, const std::shared_ptr<VLTArticleViewProtocol>&)>;
     static void setPresenterMaker(VLTArticleView& view, PresenterMaker maker);
+};
+
+/// The makers a native ad view's fullscreen request uses: `hooks` from now on;
+/// restoreBuiltIn() puts the native library's own screen and transition back
+/// (in the reset list).
+class VLTNativeAdFullscreenHooksTestAccess {
+public:
+    static void install(VLTNativeAdFullscreenHooks hooks);
+    static void restoreBuiltIn();
+};
+
+/// The interstitial handlers' screens come from `factory` from now on; null
+/// puts the library's own screens back (in the reset list).
+class VLTInterstitialScreenFactoryTestAccess {
+public:
+    static void setShared(std::shared_ptr<VLTInterstitialScreenFactory> factory);
+};
+
+/// The layouts registered by name: every registration goes (a test's own
+/// layouts too); the kit's layouts register again on first use (in the reset list).
+class VLTNibRegistryTestAccess {
+public:
+    static void reset();
 };
 
 /// The resource lookups read their string tables again.

@@ -4,7 +4,6 @@
 #include <velotra/core/Network/VLTAuthTokenSource.h>
 #include <velotra/core/Network/VLTRequestHooks.h>
 #include <velotra/core/Utils/VLTLog.h>
-#include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
@@ -62,7 +61,9 @@ void resetProcess() {
     // nothing it posts to the main queue reaches the next test.
     platform::BackgroundQueue::shared().drain();
 
-    VLTInterstitialScreenFactory::setShared(nullptr);
+    VLTInterstitialScreenFactoryTestAccess::setShared(nullptr);
+    VLTNativeAdFullscreenHooksTestAccess::restoreBuiltIn();
+    VLTNibRegistryTestAccess::reset();
     MivoImpressionTrackerTestAccess::reset();
     KestradBrowserTestAccess::reset();
     VLTAdPool::sharedInstance()->setPool({});
@@ -75,7 +76,7 @@ void resetProcess() {
     MivoResourceTestAccess::forgetTables();
     VLTSetLoggingEnabled(false);
 
-    platform::StoreProductViewController::setLoadFailure(std::nullopt);
+    StoreProductViewControllerTestAccess::setLoadFailure(std::nullopt);
     platform::WebEngine::setDefaultFactory(nullptr);
     platform::MediaEngine::setDefaultFactory(nullptr);
     platform::VastAdEngine::setDefaultFactory(nullptr);

@@ -37,7 +37,6 @@ public:
     static constexpr double kDefaultMinimumAreaRatio = 0.5;
     static constexpr double kDefaultMinimumDuration = 0.0;
 
-    /// `+sharedInstance`.
     static MivoImpressionTracker& sharedInstance();
 
     MivoImpressionTracker(const MivoImpressionTracker&) = delete;
@@ -82,12 +81,10 @@ public:
     /// inside its window, no ancestor is hidden and the application is
     /// active. The hit test always runs: `hitTest` is not consulted.
     static bool isVisible(const platform::View& view, double ratio, bool hitTest = true);
-    /// `canHit:`
     static bool canHit(const platform::View& view);
     /// `visibleRatio:` - the share of the view's area inside its window (NaN
     /// for a view without area or window).
     static double visibleRatio(const platform::View& view);
-    /// `isSuperviewVisible:`
     static bool isSuperviewVisible(const platform::View& view);
 
 private:

@@ -81,7 +81,7 @@ TEST_F(MivoLandingObserverTest, TheBackgroundTaskEndsOnceAlsoAfterItExpired) {
     ticks(50);
     EXPECT_EQ(states, (std::vector<State>{State::NotLeft}));
     EXPECT_TRUE(completed);
-    EXPECT_EQ(app->invalidBackgroundTaskEndCount(), 0u);
+    EXPECT_EQ(velotra::testing::ApplicationTestAccess::invalidBackgroundTaskEndCount(*app), 0u);
 }
 
 TEST_F(MivoLandingObserverTest, TheStayCheckGivesUpOnAViewThatIsGoneOrNeverReturns) {

@@ -98,7 +98,7 @@ TEST(MivoLandingTransitionCheckerTest, LandingScenarios) {
         ASSERT_TRUE(result.isSettled());
         EXPECT_EQ(result.value(), c.result) << (result.error() ? result.error()->message : "");
         EXPECT_EQ(landing.app->activeBackgroundTaskCount(), c.tasksLeft);
-        EXPECT_EQ(landing.app->invalidBackgroundTaskEndCount(), 0u);
+        EXPECT_EQ(velotra::testing::ApplicationTestAccess::invalidBackgroundTaskEndCount(*landing.app), 0u);
         EXPECT_EQ(RunLoop::main().timerCount(), 0u);
     }
 }

@@ -1,6 +1,7 @@
 #include <velotra/Libraries/MivoVideoPlayer/MivoAVPlayer.h>
 
 #include <velotra/platform/Media/MediaPlayer.h>
+#include <velotra/platform/RunLoop/MainThread.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
 
@@ -40,12 +41,12 @@ MivoAVPlayer::~MivoAVPlayer() {
 }
 
 std::shared_ptr<MivoAVPlayerView> MivoAVPlayer::playerView() const {
-    std::lock_guard lock(viewMutex_);
+    platform::checkMainThread("MivoAVPlayer::playerView");
     return playerView_;
 }
 
 std::shared_ptr<MivoAVPlayerView> MivoAVPlayer::initPlayerView() {
-    std::lock_guard lock(viewMutex_);
+    platform::checkMainThread("MivoAVPlayer::initPlayerView");
     if (!playerView_) {
         playerView_ = std::make_shared<MivoAVPlayerView>();
         playerView_->setTranslatesAutoresizingMaskIntoConstraints(false);

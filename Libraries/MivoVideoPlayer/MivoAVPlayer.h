@@ -6,7 +6,6 @@
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 
 #include <memory>
-#include <mutex>
 
 namespace velotra::platform {
 class MediaPlayer;
@@ -26,8 +25,10 @@ public:
 /// The playback engine for a video URL, over a platform media player.
 ///
 /// Made on any thread (the video player makes it on a background queue) and
-/// may be told to mute and seek there; everything else is main-thread use.
-/// Its picture view is built on a later main-queue turn. It is finished from
+/// may be told to mute and seek there; everything else is main-thread use
+/// (the picture view's operations are checked in debug builds, see
+/// platform/RunLoop/MainThread.h). Its picture view is built on a later
+/// main-queue turn. It is finished from
 /// the last 0.1 s of its item on, and stays so at the end until a seek or a
 /// replay. When its item plays to its end it posts
 /// MivoPlayerDidFinishPlayingNotification with itself. It holds its platform
@@ -42,7 +43,7 @@ public:
     ~MivoAVPlayer() override;
 
     const std::shared_ptr<platform::MediaPlayer>& player() const { return player_; }
-    /// Null until built on the main queue.
+    /// Null until built on the main queue. Main thread only.
     std::shared_ptr<MivoAVPlayerView> playerView() const;
 
     void play() override;
@@ -69,8 +70,7 @@ private:
     void playerDidFinishPlaying(const platform::Notification& notification);
 
     std::shared_ptr<platform::MediaPlayer> player_;
-    mutable std::mutex viewMutex_;
-    std::shared_ptr<MivoAVPlayerView> playerView_;
+    std::shared_ptr<MivoAVPlayerView> playerView_;  // main thread
     platform::ObserverToken endObserver_;
 };
 

@@ -3,6 +3,7 @@
 #include <velotra/VelotraNativeExport.h>
 
 #include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Media/MediaError.h>
 #include <velotra/platform/Media/MediaTime.h>
 
 #include <memory>
@@ -34,7 +35,6 @@ public:
     virtual bool isPlaying() const = 0;
     virtual bool isFinished() const = 0;
     virtual platform::MediaTime currentTime() const = 0;
-    /// `seekToTime:`
     virtual void seekToTime(platform::MediaTime time) = 0;
     /// `seekToTime:toleranceBefore:toleranceAfter:`
     virtual void seekToTime(platform::MediaTime time, platform::MediaTime toleranceBefore,

@@ -49,7 +49,6 @@ public:
     /// `pool`: a copy of the list in registration order, released entries not
     /// yet compacted included.
     WeakList pool() const;
-    /// `setPool:`
     void setPool(WeakList pool);
 
     VLTAdPool(const VLTAdPool&) = delete;

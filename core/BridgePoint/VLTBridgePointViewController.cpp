@@ -1,7 +1,6 @@
 #include <velotra/core/BridgePoint/VLTBridgePointViewController.h>
 
 #include <velotra/core/BridgePoint/VLTRewardCollectionView.h>
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Point/MivoPointUseCase.h>
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
@@ -32,21 +31,13 @@ constexpr double kInnerMargin = 20;
 constexpr double kButtonHeight = 48;
 const Color kBlue{0.071, 0.565, 1.0, 1.0};
 
-std::shared_ptr<MivoPointUseCase> kitPointUseCase() {
-    try {
-        if (auto points = VelotraInternal::sharedInstance()->provider()->pointProvider())
-            return points->getPointUseCase();
-    } catch (const std::exception& e) {
-        VLTLog(std::string("Points dialog: no point use case: ") + e.what());
-    }
-    return nullptr;
-}
 }  // namespace
 
 std::shared_ptr<VLTBridgePointViewController> VLTBridgePointViewController::presentOnViewController(
-    const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<VLTBridgePointConfig>& config) {
+    const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<VLTBridgePointConfig>& config,
+    std::shared_ptr<MivoPointUseCase> pointUseCase) {
     if (!presenter) return nullptr;
-    auto viewModel = std::make_shared<VLTBridgePointViewModel>(config, kitPointUseCase());
+    auto viewModel = std::make_shared<VLTBridgePointViewModel>(config, std::move(pointUseCase));
     auto dialog = std::make_shared<VLTBridgePointViewController>();
     dialog->setModalPresentationStyle(platform::ModalPresentationStyle::OverFullScreen);
     dialog->setModalTransitionStyle(platform::ModalTransitionStyle::CrossDissolve);

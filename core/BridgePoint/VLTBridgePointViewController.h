@@ -28,11 +28,13 @@ class VLTRewardCollectionView;
 class VLTBridgePointViewController : public platform::ViewController,
                                                     public platform::GestureRecognizerDelegate {
 public:
-    /// `presentOnViewController:config:`: a view model on the kit's point use
-    /// case and `config` (may be null), presented over full screen with a
-    /// cross-dissolve, animated. Answers the dialog (null without a presenter).
+    /// `presentOnViewController:config:`: a view model on `pointUseCase` (the
+    /// kit's, handed by the facade) and `config` (may be null), presented over
+    /// full screen with a cross-dissolve, animated. Answers the dialog (null
+    /// without a presenter).
     static std::shared_ptr<VLTBridgePointViewController> presentOnViewController(
-        const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<VLTBridgePointConfig>& config);
+        const std::shared_ptr<platform::ViewController>& presenter, const std::shared_ptr<VLTBridgePointConfig>& config,
+        std::shared_ptr<MivoPointUseCase> pointUseCase);
 
     VLTBridgePointViewController();
 

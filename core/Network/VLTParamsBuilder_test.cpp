@@ -7,6 +7,7 @@
 #include <velotra/core/VLTConfig.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(VLTParamsBuilderTest, MergedValuesWinAndFactsAreReadForEveryBuilder) {
     EXPECT_EQ(params.size(), expectedDefaults().size() + 1);
 
     fake.device->setLocaleIdentifier("ko_KR");
-    fake.reachability->setFlags(platform::ReachabilityFlag::Reachable | platform::ReachabilityFlag::IsWWAN);
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, platform::ReachabilityFlag::Reachable | platform::ReachabilityFlag::IsWWAN);
     auto fresh = VLTParamsBuilder::defaultParams()->build();
     EXPECT_EQ(fresh["locale"], "ko_KR");
     EXPECT_EQ(fresh["network_type"], "4G");

@@ -4,6 +4,7 @@
 #include <velotra/core/VLTConstants.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,13 @@ TEST(VLTDeviceInfoTest, NetworkTypeFollowsStatusThenRadioTechnology) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "flags " << c.flags.value_or(999) << " radio "
                                           << (c.radio ? static_cast<int>(*c.radio) : -1));
-        fake.reachability->setFlags(c.flags);
+        velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, c.flags);
         fake.telephony->setCurrentRadioAccessTechnology(c.radio);
         EXPECT_EQ(VLTDeviceInfo::networkType(), c.expected);
     }
 
-    fake.reachability->setHandlesAvailable(false);  // no handle: no status
-    fake.reachability->setFlags(flag::Reachable);
+    velotra::testing::ReachabilityTestAccess::setHandlesAvailable(*fake.reachability, false);  // no handle: no status
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, flag::Reachable);
     EXPECT_EQ(VLTDeviceInfo::networkType(), "unknown");
 }
 

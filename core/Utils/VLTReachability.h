@@ -59,7 +59,6 @@ public:
     /// the notifier runs.
     bool startNotifier();
 
-    /// `stopNotifier`
     void stopNotifier();
 
     /// Stops the notifier and releases the handle.

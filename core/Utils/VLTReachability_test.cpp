@@ -6,6 +6,7 @@
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -50,19 +51,19 @@ TEST(VLTReachabilityTest, CurrentStatusAndConnectionRequiredReadTheFlagsNow) {
     auto reachability = VLTReachability::reachabilityForInternetConnection();
     ASSERT_NE(reachability, nullptr);
 
-    fake.reachability->setFlags(flag::Reachable | flag::IsWWAN);
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, flag::Reachable | flag::IsWWAN);
     EXPECT_EQ(reachability->currentReachabilityStatus(), VLTReachableViaWWAN);
     EXPECT_FALSE(reachability->connectionRequired());
-    fake.reachability->setFlags(flag::Reachable | flag::ConnectionRequired);
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, flag::Reachable | flag::ConnectionRequired);
     EXPECT_EQ(reachability->currentReachabilityStatus(), VLTNotReachable);
     EXPECT_TRUE(reachability->connectionRequired());
-    fake.reachability->setFlags(std::nullopt);  // unreadable
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, std::nullopt);  // unreadable
     EXPECT_EQ(reachability->currentReachabilityStatus(), VLTNotReachable);
     EXPECT_FALSE(reachability->connectionRequired());
 
     EXPECT_NE(VLTReachability::reachabilityWithHostName("example.org"), nullptr);
     EXPECT_EQ(VLTReachability::reachabilityWithHostName(""), nullptr);
-    fake.reachability->setHandlesAvailable(false);
+    velotra::testing::ReachabilityTestAccess::setHandlesAvailable(*fake.reachability, false);
     EXPECT_EQ(VLTReachability::reachabilityForInternetConnection(), nullptr);
 }
 
@@ -76,7 +77,7 @@ TEST(VLTReachabilityTest, NotifierPostsChangesWithItselfAsObjectUntilStopped) {
     EXPECT_STREQ(kVLTReachabilityChangedNotification, "kNetworkVLTReachabilityChangedNotification");
 
     ASSERT_TRUE(reachability->startNotifier());
-    fake.reachability->setFlags(flag::Reachable | flag::IsWWAN);
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, flag::Reachable | flag::IsWWAN);
     EXPECT_TRUE(posted.empty());  // delivered by the run loop, not inside the change
     platform::RunLoop::main().runUntilIdle();
     ASSERT_EQ(posted.size(), 1u);
@@ -84,13 +85,13 @@ TEST(VLTReachabilityTest, NotifierPostsChangesWithItselfAsObjectUntilStopped) {
     EXPECT_EQ(posted[0]->currentReachabilityStatus(), VLTReachableViaWWAN);
 
     reachability->stopNotifier();
-    fake.reachability->setFlags(0);
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, 0);
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(posted.size(), 1u);
 
     // A destroyed object stops its notifier: a pending change reaches no one.
     ASSERT_TRUE(reachability->startNotifier());
-    fake.reachability->setFlags(flag::Reachable);
+    velotra::testing::ReachabilityTestAccess::setFlags(*fake.reachability, flag::Reachable);
     posted.clear();
     reachability.reset();
     platform::RunLoop::main().runUntilIdle();

@@ -16,7 +16,6 @@ public:
     explicit VLTFeedGetAdsCountUseCase(std::shared_ptr<VLTFeedItemRepository> repository)
         : repository_(std::move(repository)) {}
 
-    /// `execute`
     std::uint64_t execute() const;
 
     const std::shared_ptr<VLTFeedItemRepository>& repository() const { return repository_; }

@@ -38,7 +38,6 @@ public:
     virtual platform::Signal<int> fetchAdItems(const std::vector<VLTRevenueType>& revenueTypes) = 0;
     /// `fetchCpsAdItemsWithCategory:` - shopping ads of the category (all when nil).
     virtual platform::Signal<int> fetchCpsAdItems(const std::optional<std::string>& category) = 0;
-    /// `fetchArticleItems`
     virtual platform::Signal<int> fetchArticleItems() = 0;
     /// `items`: the current list at once, then every list published later.
     virtual platform::Stream<VLTFeedItems> items() const = 0;

@@ -4,8 +4,7 @@
 #include <velotra/interstitial/ViewController/VLTInterstitialDialogViewController.h>
 #include <velotra/interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h>
 #include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
-
-#include <mutex>
+#include <velotra/platform/RunLoop/MainThread.h>
 
 namespace velotra {
 
@@ -34,30 +33,18 @@ public:
     }
 };
 
-std::mutex& factoryMutex() {
-    static std::mutex m;
-    return m;
-}
+}  // namespace
 
-std::shared_ptr<VLTInterstitialScreenFactory>& installed() {
+std::shared_ptr<VLTInterstitialScreenFactory>& VLTInterstitialScreenFactory::installed() {
     static auto* factory = new std::shared_ptr<VLTInterstitialScreenFactory>();  // lives for the process
     return *factory;
 }
 
-}  // namespace
-
 std::shared_ptr<VLTInterstitialScreenFactory> VLTInterstitialScreenFactory::shared() {
-    {
-        std::lock_guard lock(factoryMutex());
-        if (installed()) return installed();
-    }
+    platform::checkMainThread("VLTInterstitialScreenFactory::shared");
+    if (installed()) return installed();
     static const auto standard = std::make_shared<StandardScreens>();
     return standard;
-}
-
-void VLTInterstitialScreenFactory::setShared(std::shared_ptr<VLTInterstitialScreenFactory> factory) {
-    std::lock_guard lock(factoryMutex());
-    installed() = std::move(factory);
 }
 
 VLTInterstitialScreenFactory::DialogKind VLTInterstitialDialogKindFor(platform::DeviceOrientation orientation) {

@@ -12,12 +12,16 @@
 #include <memory>
 #include <vector>
 
+namespace velotra::testing {
+class VLTInterstitialScreenFactoryTestAccess;
+}  // namespace velotra::testing
+
 namespace velotra {
 
 /// Makes the screens the interstitial handler presents. Each screen holds
 /// the delegate it is given strongly. A factory may answer null where it has
 /// no screen; the handler then presents nothing and reports a failure.
-/// Main thread.
+/// Main thread only (checked in debug builds, see platform/RunLoop/MainThread.h).
 class VLTInterstitialScreenFactory {
 public:
     enum class DialogKind { Portrait, Landscape };
@@ -38,10 +42,14 @@ public:
     /// toolkit's default presentation).
     virtual std::shared_ptr<platform::TransitioningDelegate> makeFullscreenTransition() = 0;
 
-    /// The factory in use: the one installed, else the library's own screens.
+    /// The factory in use: the library's own screens, unless a test
+    /// installed another (testing::VLTInterstitialScreenFactoryTestAccess).
     static std::shared_ptr<VLTInterstitialScreenFactory> shared();
-    /// Installs `factory` for every handler; null puts the library's own back.
-    static void setShared(std::shared_ptr<VLTInterstitialScreenFactory> factory);
+
+private:
+    friend class testing::VLTInterstitialScreenFactoryTestAccess;
+    /// The factory a test installed; null while the library's own is used.
+    static std::shared_ptr<VLTInterstitialScreenFactory>& installed();
 };
 
 /// The dialog that fits a device orientation: landscape for landscape left

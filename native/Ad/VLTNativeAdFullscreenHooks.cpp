@@ -1,30 +1,18 @@
 #include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
 
 #include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
-
-#include <mutex>
+#include <velotra/platform/RunLoop/MainThread.h>
 
 namespace velotra {
 
-namespace {
-std::mutex& hooksMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-VLTNativeAdFullscreenHooks& hooksStorage() {
-    static VLTNativeAdFullscreenHooks hooks = builtInFullscreenVideoHooks();
-    return hooks;
-}
-}  // namespace
-
-void VLTNativeAdFullscreenHooks::install(VLTNativeAdFullscreenHooks hooks) {
-    std::lock_guard lock(hooksMutex());
-    hooksStorage() = std::move(hooks);
+VLTNativeAdFullscreenHooks& VLTNativeAdFullscreenHooks::current() {
+    static auto* hooks = new VLTNativeAdFullscreenHooks(builtInFullscreenVideoHooks());  // lives for the process
+    return *hooks;
 }
 
 VLTNativeAdFullscreenHooks VLTNativeAdFullscreenHooks::installed() {
-    std::lock_guard lock(hooksMutex());
-    return hooksStorage();
+    platform::checkMainThread("VLTNativeAdFullscreenHooks::installed");
+    return current();
 }
 
 }  // namespace velotra

@@ -7,17 +7,23 @@
 #include <functional>
 #include <memory>
 
+namespace velotra::testing {
+class VLTNativeAdFullscreenHooksTestAccess;
+}  // namespace velotra::testing
+
 namespace velotra {
 
 class VLTAd;
 
 /// How a native ad view reaches the fullscreen video screen: the makers
 /// start as the library's own screen and transition
-/// (builtInFullscreenVideoHooks); tests install others.
-/// Internal to the native library; a host never sets them.
+/// (builtInFullscreenVideoHooks); tests install others through
+/// testing::VLTNativeAdFullscreenHooksTestAccess. Internal to the native
+/// library; a host never sets them.
 ///
 /// With no maker installed, a native ad view's fullscreen request logs one
-/// line and does nothing. Makers are called on the main thread.
+/// line and does nothing. Main thread only (checked in debug builds, see
+/// platform/RunLoop/MainThread.h).
 struct VLTNativeAdFullscreenHooks {
     /// What the screen tells the ad view that presented it.
     struct Events {
@@ -38,10 +44,13 @@ struct VLTNativeAdFullscreenHooks {
     ScreenMaker makeScreen;
     TransitionMaker makeTransition;
 
-    /// Installs the makers (empty ones uninstall). Thread-safe.
-    static void install(VLTNativeAdFullscreenHooks hooks);
-    /// The makers installed now. Thread-safe.
+    /// The makers installed now.
     static VLTNativeAdFullscreenHooks installed();
+
+private:
+    friend class testing::VLTNativeAdFullscreenHooksTestAccess;
+    /// The makers in use: the built-in ones until a test installs others.
+    static VLTNativeAdFullscreenHooks& current();
 };
 
 }  // namespace velotra

@@ -38,9 +38,7 @@ public:
     /// 0 then completion once the conversion is confirmed; fails otherwise.
     virtual platform::Signal<int> requestConversionTracking(const std::optional<std::string>& url,
                                                             const std::shared_ptr<platform::View>& view) = 0;
-    /// `recordImpression:`
     virtual void recordImpression(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `recordClick:`
     virtual void recordClick(const std::shared_ptr<VLTAd>& ad) = 0;
     /// `recordPlayTime:playtime:`
     virtual void recordPlayTime(const std::shared_ptr<VLTAd>& ad, double playtime) = 0;

@@ -20,11 +20,8 @@ public:
     virtual void impressed() = 0;
     virtual void clicked() = 0;
     virtual void videoWillPlaying() = 0;
-    /// `videoPassedMinimumPlayTime:`
     virtual void videoPassedMinimumPlayTime(double second) = 0;
-    /// `videoFinished:`
     virtual void videoFinished(double second) = 0;
-    /// `videoPaused:`
     virtual void videoPaused(double second) = 0;
 };
 

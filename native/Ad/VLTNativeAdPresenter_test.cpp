@@ -12,6 +12,7 @@
 #include <velotra/platform/UI/View.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/NativeAdTestSupport.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -173,8 +174,9 @@ TEST_F(PresenterTest, AutoplayFollowsPauseThenPreferenceThenCreativeOnTheNetwork
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.preference) + "/" + std::to_string(c.creative) + (c.wifi ? " wifi" : " cell"));
         Velotra::setUserPreference(std::make_shared<VLTUserPreference>(c.preference));
-        device.reachability->setFlags(c.wifi ? ReachabilityFlag::Reachable
-                                             : ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
+        velotra::testing::ReachabilityTestAccess::setFlags(
+            *device.reachability,
+            c.wifi ? ReachabilityFlag::Reachable : ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
         auto ad = makeAd({{"type", "VIDEO"}, {"autoplay", c.creative}});
         auto presenter = present(ad);
         EXPECT_EQ(presenter->shouldAutoPlayVideo(), c.expected);

@@ -67,13 +67,9 @@ public:
 class VELOTRANATIVE_EXPORT VLTNativeAdViewVideoDelegate {
 public:
     virtual ~VLTNativeAdViewVideoDelegate() = default;
-    /// `VLTNativeAdViewWillStartPlayingVideo:`
     virtual void VLTNativeAdViewWillStartPlayingVideo(VLTNativeAdView&) {}
-    /// `VLTNativeAdViewDidResumeVideo:`
     virtual void VLTNativeAdViewDidResumeVideo(VLTNativeAdView&) {}
-    /// `VLTNativeAdViewDidPauseVideo:`
     virtual void VLTNativeAdViewDidPauseVideo(VLTNativeAdView&) {}
-    /// `VLTNativeAdViewWillReplayVideo:`
     virtual void VLTNativeAdViewWillReplayVideo(VLTNativeAdView&) {}
     /// `VLTNativeAdView:didFinishPlayingVideoAd:`
     virtual void VLTNativeAdViewDidFinishPlayingVideoAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}

@@ -33,23 +33,15 @@ public:
     virtual void renderVideoMediaAtVastTag(const std::optional<std::string>& vastTag, bool autoPlay,
                                            const std::optional<platform::URL>& thumbnailImageUrl,
                                            double fromSecond, bool mute) = 0;
-    /// `switchToFullscreen`
     virtual void switchToFullscreen() = 0;
-    /// `handleImpression`
     virtual void handleImpression(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `handleClick`
     virtual void handleClick(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `handleVideoPlayFinish`
     virtual void handleVideoPlayFinish(const std::shared_ptr<VLTAd>& ad) = 0;
     /// `handleRewardSuccess` - result 0, then participation.
     virtual void handleRewardSuccess(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `handleRewardStart`
     virtual void handleRewardStart(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `handleRewardFailure:`
     virtual void handleRewardFailure(const std::shared_ptr<VLTAd>& ad, VLTRewardResult result) = 0;
-    /// `handleParticipation`
     virtual void handleParticipation(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `handleLandingPageOpen`
     virtual void handleLandingPageOpen(const std::shared_ptr<VLTAd>& ad) = 0;
 };
 

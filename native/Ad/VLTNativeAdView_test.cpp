@@ -145,10 +145,7 @@ TEST_F(NativeAdViewTest, ALateLandingRewardNamesTheAdItWasEarnedFor) {
 TEST_F(NativeAdViewTest, TheFullscreenScreenIsPresentedOnceAtATime) {
     int made = 0;
     std::vector<VLTNativeAdFullscreenHooks::Events> events;
-    struct Uninstall {
-        ~Uninstall() { VLTNativeAdFullscreenHooks::install(builtInFullscreenVideoHooks()); }
-    } uninstall;
-    VLTNativeAdFullscreenHooks::install(
+    velotra::testing::VLTNativeAdFullscreenHooksTestAccess::install(
         {[&](const std::shared_ptr<MivoPlayerProtocol>&, const std::shared_ptr<VLTAd>&, bool autoplay,
              VLTNativeAdFullscreenHooks::Events e) {
              EXPECT_TRUE(autoplay);

@@ -20,9 +20,7 @@ public:
 
     virtual ~VLTArticleInteractorProtocol() = default;
 
-    /// `recordImpression:`
     virtual void recordImpression(const std::shared_ptr<VLTArticle>& article) = 0;
-    /// `recordClick:`
     virtual void recordClick(const std::shared_ptr<VLTArticle>& article) = 0;
     /// `openUrl:forArticle:` - openUrl with no callbacks.
     virtual void openUrl(const platform::URL& url, const std::shared_ptr<VLTArticle>& article) = 0;

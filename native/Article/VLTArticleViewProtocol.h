@@ -15,9 +15,7 @@ class VELOTRANATIVE_EXPORT VLTArticleViewProtocol {
 public:
     virtual ~VLTArticleViewProtocol() = default;
 
-    /// `handleImpression`
     virtual void handleImpression(const std::shared_ptr<VLTArticle>& article) = 0;
-    /// `handleClick`
     virtual void handleClick(const std::shared_ptr<VLTArticle>& article) = 0;
 };
 

@@ -25,7 +25,6 @@ public:
     /// `fullscreenVideoViewControllerDidDismiss:` - the screen is gone; the
     /// owner takes the engine back.
     virtual void fullscreenVideoViewControllerDidDismiss(VLTFullscreenVideoViewController& screen) = 0;
-    /// `fullscreenVideoViewControllerLearnMoreButtonTapped:`
     virtual void fullscreenVideoViewControllerLearnMoreButtonTapped(VLTFullscreenVideoViewController& screen) = 0;
 };
 

@@ -143,7 +143,6 @@ TEST_F(HolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
         return defaults;
     });
     auto host = VLTAdViewHolder::create<HostHolder>(Rect::make(0, 0, 320, 300));
-    VLTNibRegistry::registerNib("HostHolder", nullptr);
     EXPECT_EQ(built, std::vector<std::string>{"VLTDefaultAdViewHolder"});
     ASSERT_TRUE(host->adView);
     host->renderAd(makeHolderAd(Json::object()));

@@ -98,7 +98,6 @@ TEST_F(ArticleHolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
         return VLTNibRegistry::load("VLTDefaultArticleViewHolder", owner);
     });
     auto host = VLTArticleViewHolder::create<HostArticleHolder>(Rect::make(0, 0, 320, 300));
-    VLTNibRegistry::registerNib("HostArticleHolder", nullptr);
     EXPECT_EQ(built, 1);
     ASSERT_TRUE(host->articleView);
     host->renderArticle(makeArticle(Json::object()));

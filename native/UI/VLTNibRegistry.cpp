@@ -1,58 +1,52 @@
 #include <velotra/native/UI/VLTNibRegistry.h>
 
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/MainThread.h>
 
 #include <map>
-#include <mutex>
 
 namespace velotra {
 
 namespace {
-struct Registry {
-    std::mutex mutex;
-    std::map<std::string, VLTNibRegistry::Builder> builders;
-};
-Registry& registry() {
-    static Registry r;
-    return r;
+std::map<std::string, VLTNibRegistry::Builder>& builders() {
+    static auto* registered = new std::map<std::string, VLTNibRegistry::Builder>();  // lives for the process
+    return *registered;
 }
 }  // namespace
 
 void VLTNibRegistry::registerNib(const std::string& name, Builder builder) {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    platform::checkMainThread("VLTNibRegistry::registerNib");
     if (builder)
-        r.builders[name] = std::move(builder);
+        builders()[name] = std::move(builder);
     else
-        r.builders.erase(name);
+        builders().erase(name);
 }
 
 void VLTNibRegistry::registerIfAbsent(const std::string& name, Builder builder) {
+    platform::checkMainThread("VLTNibRegistry::registerIfAbsent");
     if (!builder) return;
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.builders.emplace(name, std::move(builder));
+    builders().emplace(name, std::move(builder));
 }
 
 bool VLTNibRegistry::hasNib(const std::string& name) {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.builders.count(name) != 0;
+    platform::checkMainThread("VLTNibRegistry::hasNib");
+    return builders().count(name) != 0;
 }
 
 std::vector<std::shared_ptr<platform::View>> VLTNibRegistry::load(const std::string& name, platform::View& owner) {
-    Builder builder;
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        auto it = r.builders.find(name);
-        if (it != r.builders.end()) builder = it->second;
-    }
-    if (!builder) {
+    platform::checkMainThread("VLTNibRegistry::load");
+    auto found = builders().find(name);
+    if (found == builders().end() || !found->second) {
         VLTLog("No layout is registered under the name " + name + ".");
         return {};
     }
+    // A copy: the builder may register layouts itself.
+    const Builder builder = found->second;
     return builder(owner);
+}
+
+void VLTNibRegistry::forgetLayouts() {
+    builders().clear();
 }
 
 }  // namespace velotra

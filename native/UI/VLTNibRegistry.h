@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace velotra::testing {
+class VLTNibRegistryTestAccess;
+}  // namespace velotra::testing
+
 namespace velotra {
 
 /// Layouts that views load by name, as nib files would be loaded: each is a
@@ -18,8 +22,9 @@ namespace velotra {
 /// holder's "VLTDefaultAdViewHolder") when it is loaded; a host registers
 /// the layout its holder subclass names.
 ///
-/// Trust: builders are the host's and the kit's code. Thread-safe;
-/// builders run on the caller's thread (the main thread for views).
+/// Trust: builders are the host's and the kit's code. Main thread only
+/// (checked in debug builds, see platform/RunLoop/MainThread.h), as the views
+/// that load layouts are.
 class VELOTRANATIVE_EXPORT VLTNibRegistry {
 public:
     using Builder = std::function<std::vector<std::shared_ptr<platform::View>>(platform::View& owner)>;
@@ -37,6 +42,11 @@ public:
     /// The top-level views of `name` built for `owner`; none (and one log
     /// line) when no builder has that name.
     static std::vector<std::shared_ptr<platform::View>> load(const std::string& name, platform::View& owner);
+
+private:
+    friend class testing::VLTNibRegistryTestAccess;
+    /// Every registration goes; the kit's own layouts register again on first use.
+    VELOTRANATIVE_NO_EXPORT static void forgetLayouts();
 };
 
 }  // namespace velotra

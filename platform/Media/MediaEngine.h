@@ -1,6 +1,7 @@
 #pragma once
 
 #include <velotra/platform/Foundation/Error.h>
+#include <velotra/platform/Media/MediaError.h>
 
 #include <functional>
 #include <memory>
@@ -8,16 +9,6 @@
 namespace velotra::platform {
 
 class MediaItem;
-
-/// Errors of media items (the item's error when it cannot be played).
-namespace media_error {
-inline constexpr const char* kDomain = "VelotraMediaErrorDomain";
-inline constexpr std::int64_t kUnsupportedURL = 1;  // not http or https
-inline constexpr std::int64_t kTransferFailed = 2;  // network, time-out, TLS
-inline constexpr std::int64_t kBadStatus = 3;       // a final status outside 2xx
-inline constexpr std::int64_t kUnreadable = 4;      // no movie header with a duration
-inline constexpr std::int64_t kUnknownItem = 5;     // a test catalogue without the URL
-}  // namespace media_error
 
 /// The back end of a media player: it finds out what an item holds and
 /// reports it through the protected calls below. Everything else (position on

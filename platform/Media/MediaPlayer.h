@@ -79,9 +79,6 @@ public:
     void seek(MediaTime time, MediaTime toleranceBefore = MediaTime::zero(),
               MediaTime toleranceAfter = MediaTime::zero());
 
-    /// The engine in use (tests reach a scripted engine through it).
-    const std::shared_ptr<MediaEngine>& engine() const { return engine_; }
-
 private:
     friend class MediaEngine;
     MediaPlayer(std::shared_ptr<MediaItem> item, std::shared_ptr<MediaEngine> engine);

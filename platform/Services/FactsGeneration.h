@@ -18,8 +18,8 @@ VELOTRAPLATFORM_EXPORT void changed();
 /// True while the system's reports of link and address changes are being
 /// watched (a thread of the reachability service, blocked on a routing
 /// socket, started by the first call in a process): each report moves the
-/// generation, as the reachability service's setFlags, useSystemFlags and
-/// setHandlesAvailable do, so a reader that needs the network facts often
+/// generation, as a test's change of the reachability service's answers
+/// does, so a reader that needs the network facts often
 /// (every request) reads them again only when the generation moved. False
 /// when the system offers no such reports: read them every time.
 VELOTRAPLATFORM_EXPORT bool networkChangesReported();

@@ -232,32 +232,6 @@ std::optional<ReachabilityFlags> Reachability::currentFlags() const {
     return systemFlags();
 }
 
-void Reachability::setFlags(std::optional<ReachabilityFlags> flags) {
-    {
-        std::lock_guard lock(mutex_);
-        overridden_ = true;
-        override_ = flags;
-        facts::changed();
-    }
-    checkForChanges();
-}
-
-void Reachability::useSystemFlags() {
-    {
-        std::lock_guard lock(mutex_);
-        overridden_ = false;
-        override_.reset();
-        facts::changed();
-    }
-    checkForChanges();
-}
-
-void Reachability::setHandlesAvailable(bool available) {
-    std::lock_guard lock(mutex_);
-    handlesAvailable_ = available;
-    facts::changed();
-}
-
 void Reachability::checkForChanges() {
     auto now = currentFlags();
     std::vector<std::shared_ptr<ReachabilityHandle>> targets;

@@ -15,6 +15,10 @@
 
 struct sockaddr;
 
+namespace velotra::testing {
+class ReachabilityTestAccess;
+}  // namespace velotra::testing
+
 namespace velotra::platform {
 
 class Timer;
@@ -63,14 +67,6 @@ public:
     /// The flags now; nil when they cannot be read.
     virtual std::optional<ReachabilityFlags> currentFlags() const;
 
-    /// Tests: answers `flags` from now on (nil: the flags cannot be read) and
-    /// reports the change to scheduled handles.
-    void setFlags(std::optional<ReachabilityFlags> flags);
-    /// Goes back to reading the system.
-    void useSystemFlags();
-    /// Tests: with false, no handle is given (as when the system refuses one).
-    void setHandlesAvailable(bool available);
-
     /// Reads the flags now and, when they differ from the last ones seen,
     /// reports them to every scheduled handle (each on the main run loop, default mode).
     void checkForChanges();
@@ -83,11 +79,12 @@ public:
 
 private:
     friend class ReachabilityHandle;
+    friend class testing::ReachabilityTestAccess;
     void addScheduled(const std::shared_ptr<ReachabilityHandle>& handle);
     void removeScheduled(const ReachabilityHandle* handle);
 
     mutable std::mutex mutex_;
-    bool overridden_ = false;
+    bool overridden_ = false;                    // tests answer override_ instead of the system's flags
     std::optional<ReachabilityFlags> override_;
     bool handlesAvailable_ = true;
     std::vector<std::weak_ptr<ReachabilityHandle>> scheduled_;

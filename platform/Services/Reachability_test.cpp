@@ -3,6 +3,7 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -58,35 +59,35 @@ TEST(ReachabilityTest, HandlesOnlyForUsableTargets) {
     EXPECT_EQ(service->handleForAddress(reinterpret_cast<sockaddr*>(&v4), 8), nullptr);
     EXPECT_EQ(service->handleForAddress(reinterpret_cast<sockaddr*>(&local), sizeof local), nullptr);
 
-    service->setHandlesAvailable(false);
+    velotra::testing::ReachabilityTestAccess::setHandlesAvailable(*service, false);
     EXPECT_EQ(service->handleForHostName("example.org"), nullptr);
 }
 
 TEST(ReachabilityTest, SetFlagsAnswerUntilTheSystemIsReadAgain) {
     auto service = Services::reachability();
     auto handle = service->handleForHostName("example.org");
-    service->setFlags(ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
     EXPECT_EQ(handle->flags(), ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
-    service->setFlags(std::nullopt);
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, std::nullopt);
     EXPECT_EQ(handle->flags(), std::nullopt);
-    service->useSystemFlags();
+    velotra::testing::ReachabilityTestAccess::useSystemFlags(*service);
     EXPECT_EQ(handle->flags(), Reachability::systemFlags());
 }
 
 TEST(ReachabilityTest, ChangesReachScheduledHandlesOnTheMainLoopInDefaultMode) {
     auto service = Services::reachability();
-    service->setFlags(ReachabilityFlag::Reachable);
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, ReachabilityFlag::Reachable);
     auto handle = service->handleForHostName("example.org");
     std::vector<ReachabilityFlags> seen;
     handle->setCallback([&](ReachabilityFlags f) { seen.push_back(f); });
 
-    service->setFlags(0);  // not scheduled yet: nobody hears it
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, 0);  // not scheduled yet: nobody hears it
     ASSERT_TRUE(handle->scheduleOnMainRunLoop());
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(seen.empty());
 
-    service->setFlags(ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
-    service->setFlags(ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);  // no change, no report
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN);  // no change, no report
     EXPECT_TRUE(seen.empty());  // never inside the call
     RunLoop::main().setTracking(true);
     RunLoop::main().runUntilIdle();
@@ -95,7 +96,7 @@ TEST(ReachabilityTest, ChangesReachScheduledHandlesOnTheMainLoopInDefaultMode) {
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(seen, std::vector<ReachabilityFlags>{ReachabilityFlag::Reachable | ReachabilityFlag::IsWWAN});
 
-    service->setFlags(std::nullopt);  // unreadable reports as no flags
+    velotra::testing::ReachabilityTestAccess::setFlags(*service, std::nullopt);  // unreadable reports as no flags
     handle->unschedule();             // ... but the handle stopped listening before the loop ran
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(seen.size(), 1u);

@@ -75,11 +75,9 @@ public:
 
     /// beginBackgroundTaskWithExpirationHandler: — a new identifier (never kInvalidBackgroundTask).
     BackgroundTaskIdentifier beginBackgroundTask(std::function<void()> expirationHandler);
-    /// Ends a task once; an unknown or invalid identifier is a no-op, counted.
+    /// Ends a task once; an unknown or invalid identifier is a no-op.
     void endBackgroundTask(BackgroundTaskIdentifier identifier);
     std::size_t activeBackgroundTaskCount() const { return tasks_.size(); }
-    /// How many endBackgroundTask calls named no running task.
-    std::size_t invalidBackgroundTaskEndCount() const { return invalidEnds_; }
 
     // MARK: Windows and the status bar
 
@@ -127,7 +125,7 @@ private:
     ApplicationState state_ = ApplicationState::Active;
     std::map<BackgroundTaskIdentifier, std::function<void()>> tasks_;
     BackgroundTaskIdentifier nextTask_ = 1;
-    std::size_t invalidEnds_ = 0;
+    std::size_t invalidEnds_ = 0;  // endBackgroundTask calls that named no running task (tests read it)
     std::shared_ptr<Window> keyWindow_;
     double statusBarHeight_ = 47;
     DeviceOrientation orientation_ = DeviceOrientation::Portrait;

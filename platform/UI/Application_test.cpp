@@ -49,7 +49,7 @@ TEST(ApplicationTest, BackgroundTasksEndOnceAndUnknownEndsAreCounted) {
     app->endBackgroundTask(first);
     app->endBackgroundTask(Application::kInvalidBackgroundTask);
     EXPECT_EQ(app->activeBackgroundTaskCount(), 1u);
-    EXPECT_EQ(app->invalidBackgroundTaskEndCount(), 2u);
+    EXPECT_EQ(velotra::testing::ApplicationTestAccess::invalidBackgroundTaskEndCount(*app), 2u);
 }
 
 TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {

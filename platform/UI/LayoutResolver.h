@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velotra/VelotraPlatformExport.h>
+
 namespace velotra::platform {
 
 class View;
@@ -34,6 +36,6 @@ class View;
 ///   layout-margins guide is inset further by its layoutMargins.
 /// - A view left unresolved, or whose constraints disagree, keeps its frame,
 ///   and one log line names it (once, until it is placed again).
-void resolveConstraints(View& root);
+VELOTRAPLATFORM_EXPORT void resolveConstraints(View& root);
 
 }  // namespace velotra::platform

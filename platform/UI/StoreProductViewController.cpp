@@ -1,40 +1,21 @@
 #include <velotra/platform/UI/StoreProductViewController.h>
 
+#include <velotra/platform/RunLoop/MainThread.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
-#include <mutex>
-
 namespace velotra::platform {
-namespace {
-
-struct LoadFailureSetting {
-    std::mutex mutex;
-    std::optional<Error> failure;
-};
-
-LoadFailureSetting& loadFailureSetting() {
-    static LoadFailureSetting* setting = new LoadFailureSetting;  // lives for the process
-    return *setting;
-}
-
-}  // namespace
 
 void StoreProductViewControllerDelegate::productViewControllerDidFinish(
     const std::shared_ptr<StoreProductViewController>&) {}
 
-void StoreProductViewController::setLoadFailure(std::optional<Error> error) {
-    auto& setting = loadFailureSetting();
-    std::lock_guard lock(setting.mutex);
-    setting.failure = std::move(error);
+std::optional<Error>& StoreProductViewController::forcedLoadFailure() {
+    static auto* failure = new std::optional<Error>();  // lives for the process
+    return *failure;
 }
 
 void StoreProductViewController::loadProduct(StoreProductParameters parameters, LoadCompletion completion) {
-    std::optional<Error> failure;
-    {
-        auto& setting = loadFailureSetting();
-        std::lock_guard lock(setting.mutex);
-        failure = setting.failure;
-    }
+    checkMainThread("StoreProductViewController::loadProduct");
+    std::optional<Error> failure = forcedLoadFailure();
     if (!failure && parameters.count(store_product_parameter::kITunesItemIdentifier) == 0) {
         failure = Error(store_product_error::kDomain, store_product_error::kUnknownProduct,
                         "The parameters name no product");
@@ -56,6 +37,7 @@ void StoreProductViewController::loadProduct(StoreProductParameters parameters, 
 }
 
 void StoreProductViewController::finish() {
+    checkMainThread("StoreProductViewController::finish");
     auto self = std::static_pointer_cast<StoreProductViewController>(weak_from_this().lock());
     if (presentingViewController()) dismiss(true);
     if (auto delegate = delegate_.lock()) delegate->productViewControllerDidFinish(self);

@@ -13,6 +13,10 @@
 #include <string>
 #include <variant>
 
+namespace velotra::testing {
+class StoreProductViewControllerTestAccess;
+}  // namespace velotra::testing
+
 namespace velotra::platform {
 
 /// Keys of the store sheet's product parameters.
@@ -51,8 +55,9 @@ public:
 
 /// The app-store product sheet: loads a product from its parameters and is
 /// presented modally. Headless: a load succeeds when the parameters name an
-/// item and fails with kUnknownProduct otherwise, unless a failure was set
-/// (setLoadFailure); the answer comes on the main queue. Main thread only.
+/// item and fails with kUnknownProduct otherwise; the answer comes on the
+/// main queue. Main thread only (checked in debug builds, see
+/// platform/RunLoop/MainThread.h).
 class VELOTRAPLATFORM_EXPORT StoreProductViewController : public ViewController {
 public:
     enum class LoadState { NotLoaded, Loading, Loaded, Failed };
@@ -81,11 +86,11 @@ public:
     /// tells its delegate (if it is still alive).
     void finish();
 
-    /// Makes every later load fail with `error`; nil goes back to the default
-    /// answer. Process-wide; reset between tests.
-    static void setLoadFailure(std::optional<Error> error);
-
 private:
+    friend class testing::StoreProductViewControllerTestAccess;
+    /// The failure every load answers with while it is set (tests set it).
+    VELOTRAPLATFORM_NO_EXPORT static std::optional<Error>& forcedLoadFailure();
+
     std::weak_ptr<StoreProductViewControllerDelegate> delegate_;
     std::optional<StoreProductParameters> parameters_;
     LoadState state_ = LoadState::NotLoaded;

@@ -1,6 +1,7 @@
 #include <velotra/platform/UI/StoreProductViewController.h>
 
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(StoreProductViewControllerTest, LoadAnswersOnTheMainQueue) {
     ASSERT_TRUE(unknown.error);
     EXPECT_EQ(unknown.error->code, store_product_error::kUnknownProduct);
 
-    StoreProductViewController::setLoadFailure(Error("Store", 7, "offline"));
+    velotra::testing::StoreProductViewControllerTestAccess::setLoadFailure(Error("Store", 7, "offline"));
     sheet->loadProduct({{key::kITunesItemIdentifier, std::string("123")}}, recordInto(forced));
     RunLoop::main().runUntilIdle();
     EXPECT_FALSE(forced.loaded);

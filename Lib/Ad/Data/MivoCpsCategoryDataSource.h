@@ -10,7 +10,6 @@ class MivoCpsCategoryDataSource {
 public:
     virtual ~MivoCpsCategoryDataSource() = default;
 
-    /// `loadCpsCategories`
     virtual platform::Signal<Json> loadCpsCategories() = 0;
 };
 

@@ -17,7 +17,6 @@ namespace velotra {
 /// localized name. The rule reads the list's length, not the tabs present.
 class VLTFeedTabBarItemFactory {
 public:
-    /// `+factoryWithTabNames:`
     static std::shared_ptr<VLTFeedTabBarItemFactory> factoryWithTabNames(
         std::optional<std::vector<std::string>> tabNames);
     /// `initWithTabNames:`

@@ -84,7 +84,6 @@ public:
 private:
     void setupView();
     void setupLayout();
-    /// `didNavigationButtonClick:`
     void didNavigationButtonClick();
 
     std::vector<std::shared_ptr<VLTAd>> ads_;
