@@ -62,7 +62,7 @@ void VLTNativeAdView::setClickableViews(std::vector<std::shared_ptr<platform::Vi
 }
 
 void VLTNativeAdView::clickableViewTapped(platform::GestureRecognizer& recognizer) {
-    if (recognizer.state() != platform::GestureState::Ended) return;
+    if (recognizer.state() != platform::GestureState::Ended || !ad_) return;
     if (auto d = delegate_.lock())
         if (d->VLTNativeAdViewShouldClickAd(*this, ad_) == false) return;
     if (presenter_) presenter_->clicked();

@@ -2,6 +2,7 @@
 
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTJson.h>
 #include <velotra/native/UI/VLTNibRegistry.h>
 #include <velotra/native/Utils/VLTImageFetcher.h>
 #include <velotra/native/Utils/VLTViewLayout.h>
@@ -172,7 +173,10 @@ std::shared_ptr<platform::Image> VLTDefaultAdViewHolder::imageNamed(const std::s
 
 void VLTDefaultAdViewHolder::renderAd(const std::shared_ptr<VLTAd>& ad) {
     VLTAdViewHolder::renderAd(ad);
-    if (!ad) return;
+    if (!ad) {
+        clearAd();
+        return;
+    }
     const auto& creative = ad->creative();
     if (titleLabel) titleLabel->setText(creative->title());
     const auto& body = creative->body();
@@ -206,6 +210,25 @@ void VLTDefaultAdViewHolder::renderAd(const std::shared_ptr<VLTAd>& ad) {
     if (mediaView) mediaView->layer()->cornerRadius = mediaViewCornerRadius();
     if (detailViewPaddingLeft) detailViewPaddingLeft->setConstant(detailViewPadding());
     if (detailViewPaddingRight) detailViewPaddingRight->setConstant(detailViewPadding());
+    setNeedsLayout();
+}
+
+// Nothing of the ad shown before stays: its texts go, and its ad view lets
+// its presenter go and takes no taps, so no click, impression or landing
+// can come from it.
+void VLTDefaultAdViewHolder::clearAd() {
+    if (titleLabel) titleLabel->setText(std::nullopt);
+    if (descriptionLabel) {
+        descriptionLabel->setAttributedText(std::nullopt);
+        descriptionLabel->setText(std::nullopt);
+    }
+    VLTImageFetcher::renderImage(std::nullopt, iconImageView);
+    hideRewardIcon();
+    if (ctaButtonTextLabel) ctaButtonTextLabel->setText(std::nullopt);
+    if (adView) {
+        adView->setAd(nullptr);
+        adView->setClickableViews({});
+    }
     setNeedsLayout();
 }
 
@@ -243,8 +266,8 @@ void VLTDefaultAdViewHolder::renderCTAViewForNonRewardedAd(const std::shared_ptr
 void VLTDefaultAdViewHolder::renderCTAViewForRewardedAd(const std::shared_ptr<VLTAd>& ad) {
     if (ctaButtonView) ctaButtonView->setBackgroundColor(defaultCtaColor());
     showRewardIcon("point_ico");
-    const double available = std::trunc(ad->getAvailableReward());
-    const std::string amount = platform::NumberFormatter::decimalString(static_cast<std::int64_t>(available), currentLocale());
+    const auto available = json::saturatingCast<std::int64_t>(ad->getAvailableReward());
+    const std::string amount = platform::NumberFormatter::decimalString(available, currentLocale());
     if (ctaButtonTextLabel)
         ctaButtonTextLabel->setText("+" + amount + " " + ad->creative()->callToAction().value_or(""));
     renderCustomConfigurationForEnabledOption();

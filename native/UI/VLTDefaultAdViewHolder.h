@@ -64,7 +64,9 @@ public:
 
     /// `renderAd:` - texts, icon, call-to-action, then the ad view's ad,
     /// media view and clickable views (call-to-action, title, description,
-    /// icon, media), the media view's corner radius and the paddings.
+    /// icon, media), the media view's corner radius and the paddings. A null
+    /// ad clears the holder: its texts go and its ad view shows no ad and
+    /// takes no taps (no click, impression or landing of the earlier ad).
     void renderAd(const std::shared_ptr<VLTAd>& ad) override;
 
     /// `renderCTAViewForAd:` - the first state that matches: clicked action
@@ -123,6 +125,7 @@ private:
     void refreshCTAIfShown(const std::shared_ptr<VLTAd>& ad);
     void showRewardIcon(const std::string& imageName);
     void hideRewardIcon();
+    void clearAd();
     void updateMediaHeight();
     friend std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::View& owner);
 

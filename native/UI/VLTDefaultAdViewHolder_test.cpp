@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace velotra;
 using namespace velotra::platform;
 namespace vt = velotra::testing;
@@ -175,5 +177,55 @@ TEST_F(HolderTest, ALateRewardDoesNotRedrawTheNewAd) {
     fresh->setAsRewarded();  // a redraw would now show it as participated
     interactor->landingDone(0);
     EXPECT_EQ(holder->ctaButtonTextLabel->text(), "+7 Install");
+    interactor->release();
+}
+
+// Rewards beyond the integer range show the largest amount; a reward that is
+// no number or not above 0 shows the plain call-to-action.
+TEST_F(HolderTest, AHugeOrInvalidRewardKeepsTheCallToActionReadable) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double reward;
+        const char* text;
+    } cases[] = {
+        {1e19, "+9,223,372,036,854,775,807 Install"},
+        {1e308, "+9,223,372,036,854,775,807 Install"},
+        {inf, "+9,223,372,036,854,775,807 Install"},
+        {std::numeric_limits<double>::quiet_NaN(), "Install"},
+        {-1, "Install"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward);
+        holder->renderAd(makeAd({{"landing_reward", c.reward}}));
+        EXPECT_EQ(holder->ctaButtonTextLabel->text(), c.text);
+    }
+}
+
+// After a render with no ad, nothing of the earlier ad acts: a tap on the
+// call-to-action records no click and opens nothing, and no impression is
+// counted once the holder has been on screen.
+TEST_F(HolderTest, ARenderWithNoAdClearsTheEarlierAd) {
+    std::vector<std::string> journal;
+    auto interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
+    vt::VLTNativeAdViewTestAccess::setPresenterMaker(
+        *holder->adView, [&](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
+            return VLTNativeAdPresenter::create(ad, view, interactor);
+        });
+    root->view()->addSubview(holder);
+    settle();
+    auto old = makeAd({{"landing_reward", 5}, {"creative", {{"type", "NATIVE"}, {"title", "Old"}, {"call_to_action", "Install"}}}});
+    old->creative()->setEncodedClickUrl("https://shop.example/c");
+    holder->renderAd(old);
+    holder->renderAd(nullptr);
+    advance(0.3);
+    tap(holder->ctaButtonView);
+    tap(holder->mediaView);
+    advance(0.3);
+    EXPECT_EQ(journal, std::vector<std::string>{});
+    EXPECT_EQ(holder->ad(), nullptr);
+    EXPECT_EQ(holder->adView->ad(), nullptr);
+    EXPECT_EQ(holder->titleLabel->text(), std::nullopt);
+    EXPECT_EQ(holder->ctaButtonTextLabel->text(), std::nullopt);
+    EXPECT_FALSE(old->isImpressed());
     interactor->release();
 }
