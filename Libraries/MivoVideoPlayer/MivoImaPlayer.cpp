@@ -3,6 +3,8 @@
 #include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/Media/VastReader.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
@@ -18,20 +20,40 @@ constexpr std::int32_t kTimescale = 1000000;
 using platform::VastAdEventType;
 
 std::shared_ptr<MivoImaPlayer> MivoImaPlayer::playerWithTag(std::string_view tag) {
-    std::shared_ptr<MivoImaPlayer> engine(new MivoImaPlayer(removeUiRelatedTag(tag)));
+    // A long document is rewritten on the background queue, so that it does
+    // not hold up the main thread; one over the reader's bound is not
+    // rewritten at all (the loader refuses it by its size).
+    const bool oversize = tag.size() > platform::VastReader::kMaxDocumentBytes;
+    const bool inBackground = !oversize && tag.size() > platform::VastAdsLoader::kReadOnMainThreadBytes;
+    std::shared_ptr<MivoImaPlayer> engine(
+        inBackground ? new MivoImaPlayer(std::string(), false)
+                     : new MivoImaPlayer(oversize ? std::string(tag) : removeUiRelatedTag(tag), true));
     engine->adsLoader_->setDelegate(std::weak_ptr<platform::VastAdsLoaderDelegate>(engine));
     std::weak_ptr<MivoImaPlayer> weak = engine;
-    platform::RunLoop::main().post([weak] {
-        if (auto self = weak.lock()) {
-            self->initPlayerView();
-            self->load();
+    auto start = [weak](std::optional<std::string> rewritten) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (rewritten) {
+            self->tag_ = std::move(*rewritten);
+            self->tagReady_ = true;
         }
+        self->initPlayerView();
+        self->load();
+    };
+    if (!inBackground) {
+        platform::RunLoop::main().post([start] { start(std::nullopt); });
+        return engine;
+    }
+    platform::BackgroundQueue::shared().post([start, document = std::string(tag)] {
+        std::string rewritten = removeUiRelatedTag(document);
+        platform::RunLoop::main().post(
+            [start, rewritten = std::move(rewritten)]() mutable { start(std::move(rewritten)); });
     });
     return engine;
 }
 
-MivoImaPlayer::MivoImaPlayer(std::string tag)
-    : adsLoader_(std::make_shared<platform::VastAdsLoader>()), tag_(std::move(tag)) {}
+MivoImaPlayer::MivoImaPlayer(std::string tag, bool tagReady)
+    : adsLoader_(std::make_shared<platform::VastAdsLoader>()), tag_(std::move(tag)), tagReady_(tagReady) {}
 
 std::string MivoImaPlayer::removeUiRelatedTag(std::string_view tag) { return mivo_vast::removeUiRelatedTags(tag); }
 
@@ -49,6 +71,7 @@ void MivoImaPlayer::initPlayerView() {
 }
 
 void MivoImaPlayer::load() {
+    if (!tagReady_) return;  // the first load follows the rewrite
     if (!adViewController_) initPlayerView();
     error_.reset();
     loaded_ = false;

@@ -26,7 +26,10 @@ namespace velotra {
 /// kit's own controls.
 ///
 /// Main thread only. Made with playerWithTag, it loads on a later main-queue
-/// turn. A play before the ad has loaded starts it once loaded; a pause
+/// turn; a document longer than VastAdsLoader::kReadOnMainThreadBytes is
+/// rewritten on the background queue first (tag() is empty until then), and
+/// one over VastReader::kMaxDocumentBytes or nested deeper than
+/// VastReader::kMaxDepth fails to load with the reader's error. A play before the ad has loaded starts it once loaded; a pause
 /// before then cancels that start. Once started, play resumes. It is finished
 /// from the complete (or all-ads-completed) event until a new ad loads or
 /// starts; on complete it destroys its manager and posts
@@ -79,7 +82,7 @@ public:
 
     // MARK: What it holds
 
-    /// The rewritten document.
+    /// The rewritten document (empty while a long one is rewritten).
     const std::string& tag() const { return tag_; }
     const std::shared_ptr<platform::VastAdsLoader>& adsLoader() const { return adsLoader_; }
     /// Null until the ads have loaded.
@@ -90,7 +93,7 @@ public:
     float volume() const { return volume_; }
 
 private:
-    explicit MivoImaPlayer(std::string tag);
+    MivoImaPlayer(std::string tag, bool tagReady);
     void initPlayerView();
     void load();
 
@@ -99,6 +102,7 @@ private:
     std::optional<platform::VastAdError> error_;
     std::optional<platform::VastAdEvent> latestEvent_;
     std::string tag_;
+    bool tagReady_ = true;  // false while a long document is rewritten in the background
     std::shared_ptr<platform::ViewController> adViewController_;
     bool shouldPlayAfterLoad_ = false;
     bool replay_ = false;

@@ -10,7 +10,13 @@
 #include <velotra/testing/MediaTestSupport.h>
 #include <velotra/testing/TestEnvironment.h>
 
+#include <velotra/platform/Media/VastReader.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
+
 #include <gtest/gtest.h>
+
+#include <future>
+#include <string>
 
 namespace velotra {
 namespace {
@@ -163,6 +169,93 @@ TEST_F(MivoImaPlayerTest, TheDocumentIsRewrittenSeeksAreIgnoredAndThePictureMove
     pump();
     EXPECT_DOUBLE_EQ(engine->currentTime().seconds(), 0);
     EXPECT_EQ(engine->videoGravity(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velotra
+
+namespace velotra {
+namespace {
+
+// Holds every worker of the background queue until released (or destroyed).
+class BackgroundQueueHold {
+public:
+    BackgroundQueueHold() {
+        for (int i = 0; i < 3; ++i)  // the queue's two workers and its high lane
+            platform::BackgroundQueue::shared().post([gate = released_] { gate.wait(); });
+    }
+    ~BackgroundQueueHold() { release(); }
+    void release() {
+        if (!done_) release_.set_value();
+        done_ = true;
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool done_ = false;
+};
+
+// The one-line inline ad with its creatives repeated past `bytes`.
+std::string longDocument(std::size_t bytes) {
+    const std::string fixture = testing::loadFixtureText("vast/inline_v4_oneline.xml");
+    const std::size_t open = fixture.find("<Creatives>") + 11;
+    const std::size_t close = fixture.find("</Creatives>");
+    std::string body;
+    while (body.size() < bytes) body += fixture.substr(open, close - open);
+    return fixture.substr(0, open) + body + fixture.substr(close);
+}
+
+// A long document costs the main thread nothing: it is rewritten and read on
+// the background queue, and the answer comes on the main queue.
+TEST_F(MivoImaPlayerTest, ALongDocumentIsRewrittenAndReadOffTheMainThread) {
+    const std::string document = longDocument(platform::VastAdsLoader::kReadOnMainThreadBytes * 4);
+    BackgroundQueueHold hold;
+    auto engine = MivoImaPlayer::playerWithTag(document);
+    engine->play();
+    pump();
+    EXPECT_TRUE(engine->tag().empty()) << "the rewrite waits for the background queue";
+    EXPECT_FALSE(engine->adsManager());
+    hold.release();
+    ASSERT_TRUE(testing::pumpUntil([&] { return engine->adsManager() || engine->error(); }));
+    ASSERT_TRUE(engine->adsManager()) << engine->error()->message;
+    EXPECT_EQ(engine->tag().find("<ClickThrough"), std::string::npos);
+    EXPECT_EQ(engine->tag().find("skipoffset"), std::string::npos);
+    EXPECT_TRUE(engine->isPlaying());
+}
+
+// Past the reader's bounds the player fails with its own error, saying why.
+TEST_F(MivoImaPlayerTest, ADocumentTooLargeOrTooDeepFailsWithAClearError) {
+    auto deep = [](std::size_t depth) {
+        std::string text = "<VAST version=\"3.0\">";
+        for (std::size_t i = 1; i < depth; ++i) text += "<a>";
+        for (std::size_t i = 1; i < depth; ++i) text += "</a>";
+        return text + "</VAST>";
+    };
+    struct Case {
+        const char* name;
+        std::string document;
+        std::int64_t code;
+        const char* says;
+    } cases[] = {
+        {"too large", std::string(platform::VastReader::kMaxDocumentBytes + 1, ' '), platform::vast_error::kTooLarge,
+         "bytes"},
+        {"too deep, short", deep(platform::VastReader::kMaxDepth + 1), platform::vast_error::kTooDeep, "deeper"},
+        {"too deep, long", deep(1000000), platform::vast_error::kTooDeep, "deeper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine = MivoImaPlayer::playerWithTag(c.document);
+        engine->play();
+        ASSERT_TRUE(testing::pumpUntil([&] { return engine->error().has_value(); }));
+        EXPECT_FALSE(engine->adsManager());
+        EXPECT_FALSE(engine->isPlaying());
+        EXPECT_EQ(engine->error()->domain, "MivoImaPlayer");
+        EXPECT_EQ(engine->error()->code, c.code);
+        const auto message = engine->error()->info<std::string>("message");
+        ASSERT_TRUE(message);
+        EXPECT_NE(message->find(c.says), std::string::npos) << *message;
+    }
 }
 
 }  // namespace

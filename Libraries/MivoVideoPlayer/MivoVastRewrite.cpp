@@ -1,17 +1,27 @@
 #include <velotra/Libraries/MivoVideoPlayer/MivoVastRewrite.h>
 
-#include <cctype>
+#include <array>
 #include <cstddef>
 #include <cstring>
-#include <optional>
-#include <utility>
+#include <vector>
 
 namespace velotra::mivo_vast {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Byte classes, looked up: the scan asks about every byte of every tag.
+enum : unsigned char { kSpace = 1, kEndsName = 2 };
+constexpr auto kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[c] = kSpace | kEndsName;
+    // Whitespace and the markup around names end a name.
+    for (unsigned char c : {'/', '>', '=', '<', '"', '\''}) classes[c] = kEndsName;
+    return classes;
+}();
+
+bool isSpace(char c) { return (kClasses[static_cast<unsigned char>(c)] & kSpace) != 0; }
+bool endsName(char c) { return (kClasses[static_cast<unsigned char>(c)] & kEndsName) != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skipSpace(std::string_view text, std::size_t i) {
@@ -19,46 +29,44 @@ std::size_t skipSpace(std::string_view text, std::size_t i) {
     return i;
 }
 
-// `word` at `i`: the position after it, else npos.
-std::size_t expect(std::string_view text, std::size_t i, std::string_view word) {
-    if (i == npos || text.substr(i, word.size()) != word) return npos;
-    return i + word.size();
+std::size_t nameEnd(std::string_view text, std::size_t i) {
+    while (i < text.size() && !endsName(text[i])) ++i;
+    return i;
 }
 
-// The first match at or after a position, remembered: asked with positions
-// that only grow (as a left-to-right scan does), every byte is looked at
-// once, so a scan stays linear however many candidates share one line.
-template <class Find>
-class Forward {
-public:
-    explicit Forward(Find find) : find_(std::move(find)) {}
-    // The first match (start, end) at or after `from`; start npos when none.
-    std::pair<std::size_t, std::size_t> at(std::size_t from) {
-        if (!searched_ || from < from_ || (found_.first != npos && found_.first < from)) {
-            found_ = find_(from);
-            from_ = from;
-            searched_ = true;
-        }
-        return found_;
+// HH:MM:SS with an optional fraction, the whole of `value`.
+bool isTime(std::string_view value) {
+    std::size_t i = 0;
+    for (const char* shape = "dd:dd:dd"; *shape; ++shape, ++i) {
+        if (i >= value.size()) return false;
+        if (*shape == 'd' ? !isDigit(value[i]) : value[i] != *shape) return false;
     }
+    if (i == value.size()) return true;
+    if (value[i] != '.' || i + 1 == value.size()) return false;
+    for (++i; i < value.size(); ++i)
+        if (!isDigit(value[i])) return false;
+    return true;
+}
 
-private:
-    Find find_;
-    bool searched_ = false;
-    std::size_t from_ = 0;
-    std::pair<std::size_t, std::size_t> found_{npos, npos};
-};
-
-// Drops the ranges that a left-to-right scan of `buffer` finds, moving what
-// is kept down in place. Everything moved lands before the scan's position,
-// so what the scan reads ahead is still the text as it was; one buffer serves
-// every step, with no new allocation and no second copy of the document.
+// Drops ranges of `buffer` found by a left-to-right scan, moving what is
+// kept down in place. Everything moved lands before the scan's position, so
+// what the scan reads ahead is still the text as it was, and no second copy
+// of the document is made.
 class InPlaceCut {
 public:
     explicit InPlaceCut(std::string& buffer) : buffer_(buffer) {}
+    // Where the byte at input position `at` (not yet kept or dropped) lands.
+    std::size_t mark(std::size_t at) const { return write_ + (at - kept_); }
     // Drops [from, to); `from` is at or after the end of the last range dropped.
     void cut(std::size_t from, std::size_t to) {
         keep(from);
+        kept_ = to;
+    }
+    // Drops everything from input position `from`, which landed at `marked`,
+    // to `to`, although part of it may have been kept already.
+    void cutBack(std::size_t from, std::size_t marked, std::size_t to) {
+        if (from >= kept_) return cut(from, to);
+        write_ = marked;
         kept_ = to;
     }
     // Keeps the rest and shortens the buffer to what was kept.
@@ -78,128 +86,203 @@ private:
     std::size_t write_ = 0;  // where the next kept byte goes
 };
 
-auto nextChar(std::string_view text, char c) {
-    return Forward([text, c](std::size_t from) {
-        const std::size_t at = text.find(c, from);
-        return std::make_pair(at, at == npos ? npos : at + 1);
-    });
+// Line breaks before a position, for positions that only grow: each byte is
+// counted once.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view text) : text_(text) {}
+    std::size_t before(std::size_t at) {
+        const char* p = text_.data() + counted_;
+        const char* end = text_.data() + at;
+        while (p < end) {
+            p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!p) break;
+            ++lines_;
+            ++p;
+        }
+        counted_ = at;
+        return lines_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t counted_ = 0;
+    std::size_t lines_ = 0;
+};
+
+enum class Kind { Other, ClickThrough, Tracking };
+
+Kind kindOf(std::string_view name) {
+    if (name == "ClickThrough") return Kind::ClickThrough;
+    if (name == "Tracking") return Kind::Tracking;
+    return Kind::Other;
 }
 
-// The first `<` at or after `from` where `closeAt` matches.
-template <class Close>
-auto nextClose(std::string_view text, Close closeAt) {
-    return Forward([text, closeAt](std::size_t from) {
-        for (std::size_t p = text.find('<', from); p != npos; p = text.find('<', p + 1))
-            if (std::size_t end = closeAt(p); end != npos) return std::make_pair(p, end);
-        return std::make_pair(npos, npos);
-    });
-}
+// An open click-through or tracking element.
+struct Open {
+    Kind kind;
+    bool remove;             // one the rewrite takes out when it closes on its line
+    std::size_t start;       // input position of its "<"
+    std::size_t marked;      // where that "<" landed
+    std::size_t linesAfter;  // line breaks before the end of its opening tag
+};
 
-// Removes every element of `text` (the whole of `buffer`) whose opening tag
-// `openAt` matches at a `<` and whose closing tag is the first one after it
-// with no line break in between.
-template <class Open, class Close>
-void removeOneLineElements(std::string& buffer, std::string_view text, Open openAt, Close closeAt) {
-    auto newline = nextChar(text, '\n');
-    auto close = nextClose(text, closeAt);
-    InPlaceCut out(buffer);
-    for (std::size_t p = text.find('<'); p != npos; p = text.find('<', p)) {
-        const std::size_t contentStart = openAt(p);
-        if (contentStart != npos) {
-            const auto [closeStart, closeEnd] = close.at(contentStart);
-            if (closeStart != npos && newline.at(contentStart).first > closeStart) {
-                out.cut(p, closeEnd);
-                p = closeEnd;
-                continue;
+class Rewrite {
+public:
+    explicit Rewrite(std::string& buffer) : text_(buffer), out_(buffer), lines_(text_) {}
+
+    void run() {
+        std::size_t p = 0;
+        while ((p = text_.find('<', p)) != npos) {
+            p = markupAt(p);
+            if (p == npos) break;  // unterminated: the rest stays as it is
+        }
+        out_.finish();
+    }
+
+private:
+    // Reads the markup at the "<" at `lt`: the position after it, or npos.
+    std::size_t markupAt(std::size_t lt) {
+        const char next = lt + 1 < text_.size() ? text_[lt + 1] : '\0';
+        if (next == '!' || next == '?') {
+            const std::string_view rest = text_.substr(lt);
+            if (rest.starts_with("<!--")) return after(text_.find("-->", lt + 4), 3);
+            if (rest.starts_with("<![CDATA[")) return after(text_.find("]]>", lt + 9), 3);
+            if (next == '?') return after(text_.find("?>", lt + 2), 2);
+            return after(text_.find('>', lt + 2), 1);
+        }
+        if (next == '/') return closingTag(lt, skipSpace(text_, lt + 2));
+        const std::size_t i = skipSpace(text_, lt + 1);
+        if (i < text_.size() && text_[i] == '/') return closingTag(lt, skipSpace(text_, i + 1));
+        return openingTag(lt, i);
+    }
+
+    static std::size_t after(std::size_t found, std::size_t length) { return found == npos ? npos : found + length; }
+
+    std::size_t closingTag(std::size_t lt, std::size_t nameAt) {
+        const std::size_t nameStop = nameEnd(text_, nameAt);
+        const std::size_t gt = skipSpace(text_, nameStop);
+        if (nameStop == nameAt || gt >= text_.size() || text_[gt] != '>') return lt + 1;  // not a tag: text
+        const Kind kind = kindOf(text_.substr(nameAt, nameStop - nameAt));
+        if (kind != Kind::Other && !lost_) {
+            if (open_.empty() || open_.back().kind != kind) {
+                lost_ = true;  // it closes nothing open: the structure is no longer known
+                open_.clear();
+            } else {
+                const Open element = open_.back();
+                open_.pop_back();
+                if (element.remove && lines_.before(lt) == element.linesAfter)
+                    out_.cutBack(element.start, element.marked, gt + 1);
             }
         }
-        ++p;
+        return gt + 1;
     }
-    out.finish();
-}
 
-void removeClickThroughs(std::string& buffer) {
-    const std::string_view text = buffer;
-    auto closingBracket = nextChar(text, '>');
-    auto openAt = [&](std::size_t p) {  // <\s*ClickThrough[^>]*>
-        std::size_t i = expect(text, skipSpace(text, p + 1), "ClickThrough");
-        if (i == npos) return npos;
-        return closingBracket.at(i).second;
-    };
-    auto closeAt = [text](std::size_t p) {  // <\s*/\s*ClickThrough\s*>
-        std::size_t i = expect(text, skipSpace(text, p + 1), "/");
-        i = expect(text, i == npos ? npos : skipSpace(text, i), "ClickThrough");
-        return expect(text, i == npos ? npos : skipSpace(text, i), ">");
-    };
-    removeOneLineElements(buffer, text, openAt, closeAt);
-}
-
-// An optional quote, `body`, then the same quote: the position after it, else npos.
-template <class Body>
-std::size_t quoted(std::string_view text, std::size_t i, Body body) {
-    const char quote = i < text.size() && (text[i] == '"' || text[i] == '\'') ? text[i] : '\0';
-    if (quote) ++i;
-    i = body(i);
-    if (i == npos || !quote) return i;
-    return i < text.size() && text[i] == quote ? i + 1 : npos;
-}
-
-void removeSkipTrackers(std::string& buffer) {
-    const std::string_view text = buffer;
-    auto openAt = [text](std::size_t p) {  // <\s*Tracking\s*event\s*=\s*(["']?)skip\1\s*>
-        std::size_t i = expect(text, skipSpace(text, p + 1), "Tracking");
-        i = expect(text, i == npos ? npos : skipSpace(text, i), "event");
-        i = expect(text, i == npos ? npos : skipSpace(text, i), "=");
-        if (i == npos) return npos;
-        i = quoted(text, skipSpace(text, i), [text](std::size_t j) { return expect(text, j, "skip"); });
-        return expect(text, i == npos ? npos : skipSpace(text, i), ">");
-    };
-    auto closeAt = [text](std::size_t p) {  // </\s*Tracking\s*>
-        std::size_t i = expect(text, p, "</");
-        i = expect(text, i == npos ? npos : skipSpace(text, i), "Tracking");
-        return expect(text, i == npos ? npos : skipSpace(text, i), ">");
-    };
-    removeOneLineElements(buffer, text, openAt, closeAt);
-}
-
-// HH:MM:SS with an optional fraction: the position after it, else npos.
-std::size_t timeAt(std::string_view text, std::size_t i) {
-    for (const char* shape = "dd:dd:dd"; *shape; ++shape, ++i) {
-        if (i >= text.size()) return npos;
-        if (*shape == 'd' ? !isDigit(text[i]) : text[i] != *shape) return npos;
-    }
-    if (i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1])) {
-        i += 2;
-        while (i < text.size() && isDigit(text[i])) ++i;
-    }
-    return i;
-}
-
-void removeSkipOffsets(std::string& buffer) {
-    const std::string_view text = buffer;
-    InPlaceCut out(buffer);
-    for (std::size_t p = text.find("skipoffset"); p != npos; p = text.find("skipoffset", p)) {
-        std::size_t i = expect(text, skipSpace(text, p + 10), "=");
-        if (i != npos) i = quoted(text, skipSpace(text, i), [text](std::size_t j) { return timeAt(text, j); });
-        if (i == npos) {
-            ++p;
-            continue;
+    std::size_t openingTag(std::size_t lt, std::size_t nameAt) {
+        const std::size_t nameStop = nameEnd(text_, nameAt);
+        if (nameStop == nameAt) return lt + 1;  // "<" not followed by a name: text
+        const Kind kind = kindOf(text_.substr(nameAt, nameStop - nameAt));
+        if (kind == Kind::Other) {
+            // Most tags: nothing to do but find their end, unless an
+            // attribute's name starts with an "s".
+            std::size_t i = nameStop;
+            bool candidate = false;
+            for (; i < text_.size(); ++i) {
+                const char c = text_[i];
+                if (c == '>') break;
+                if (c == '"' || c == '\'') {
+                    i = text_.find(c, i + 1);
+                    if (i == npos) return npos;
+                } else if (c == 's' && isSpace(text_[i - 1])) {
+                    candidate = true;
+                    break;
+                }
+            }
+            if (i >= text_.size()) return npos;
+            if (!candidate) return i + 1;
         }
-        out.cut(p, i);
-        p = i;
+
+        // The attributes, to the tag's end; skip offsets to drop, and whether
+        // the only other attribute is event="skip".
+        cuts_.clear();
+        std::size_t attributes = 0;
+        bool eventSkip = false;
+        std::size_t i = nameStop;
+        bool selfClosing = false;
+        for (;;) {
+            i = skipSpace(text_, i);
+            if (i >= text_.size()) return npos;
+            if (text_[i] == '>') break;
+            if (text_[i] == '/' && i + 1 < text_.size() && text_[i + 1] == '>') {
+                selfClosing = true;
+                ++i;
+                break;
+            }
+            const std::size_t attrAt = i;
+            const std::size_t attrStop = nameEnd(text_, i);
+            if (attrStop == attrAt) {  // a stray byte: passed over
+                ++i;
+                continue;
+            }
+            std::size_t valueAt = npos, valueStop = npos;
+            i = skipSpace(text_, attrStop);
+            if (i < text_.size() && text_[i] == '=') {
+                i = skipSpace(text_, i + 1);
+                if (i >= text_.size()) return npos;
+                if (text_[i] == '"' || text_[i] == '\'') {
+                    const std::size_t close = text_.find(text_[i], i + 1);
+                    if (close == npos) return npos;
+                    valueAt = i + 1;
+                    valueStop = close;
+                    i = close + 1;
+                } else {
+                    valueAt = i;
+                    while (i < text_.size() && !isSpace(text_[i]) && text_[i] != '>') ++i;
+                    valueStop = i;
+                }
+            }
+            const std::string_view name = text_.substr(attrAt, attrStop - attrAt);
+            const std::string_view value =
+                valueAt == npos ? std::string_view() : text_.substr(valueAt, valueStop - valueAt);
+            if (name == "skipoffset" && valueAt != npos && isTime(value)) {
+                cuts_.push_back({attrAt, i});
+                continue;
+            }
+            ++attributes;
+            eventSkip = name == "event" && value == "skip";
+        }
+        const std::size_t end = i + 1;
+
+        const bool remove = kind == Kind::ClickThrough || (kind == Kind::Tracking && attributes == 1 && eventSkip);
+        if (selfClosing && remove) {
+            out_.cut(lt, end);
+            return end;
+        }
+        if (kind != Kind::Other && !selfClosing && !lost_) {
+            if (open_.size() >= kMaxElementDepth) {
+                lost_ = true;
+                open_.clear();
+            } else {
+                open_.push_back(Open{kind, remove, lt, out_.mark(lt), lines_.before(end)});
+            }
+        }
+        for (const auto& [from, to] : cuts_) out_.cut(from, to);
+        return end;
     }
-    out.finish();
-}
+
+    std::string_view text_;
+    InPlaceCut out_;
+    LineCounter lines_;
+    std::vector<Open> open_;
+    std::vector<std::pair<std::size_t, std::size_t>> cuts_;
+    bool lost_ = false;  // no element is removed any more
+};
 
 }  // namespace
 
 std::string removeUiRelatedTags(std::string_view document) {
-    // Each step reads what the one before it left, as three rewrites in a row
-    // would, all in the one copy of the document that is returned.
     std::string buffer(document);
-    removeClickThroughs(buffer);
-    removeSkipOffsets(buffer);
-    removeSkipTrackers(buffer);
+    Rewrite(buffer).run();
     return buffer;
 }
 

@@ -45,12 +45,58 @@ TEST(MivoVastRewriteTest, RemovesClickThroughSkipOffsetAndSkipTrackingOnly) {
         {"multi-line skip tracking stays", "<Tracking event=\"skip\">\ns\n</Tracking>", "<Tracking event=\"skip\">\ns\n</Tracking>"},
         {"other events stay", "<Tracking event=\"skipped\">s</Tracking><Tracking offset=\"1\" event=\"skip\">s</Tracking>",
          "<Tracking event=\"skipped\">s</Tracking><Tracking offset=\"1\" event=\"skip\">s</Tracking>"},
-        {"each step reads what the one before left",
-         "<Linear skip<ClickThrough>a</ClickThrough>offset=\"00:00:05\"><Tracking event=\"sk<ClickThrough>b</ClickThrough>"
-         "ip\">s</Tracking>" + media + "</Linear>",
-         "<Linear >" + media + "</Linear>"},
+        {"a skip tracker once its skip offset is gone", "<Tracking skipoffset=\"00:00:05\" event=\"skip\">s</Tracking>", ""},
+        {"a skip offset inside another attribute's value stays", "<Linear data=\"skipoffset=00:00:05\">",
+         "<Linear data=\"skipoffset=00:00:05\">"},
+        {"a name that only begins with ClickThrough stays", "<ClickThroughs>a</ClickThroughs>", "<ClickThroughs>a</ClickThroughs>"},
         {"nothing to remove", "<VAST version=\"3.0\"/>", "<VAST version=\"3.0\"/>"},
         {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(removeUiRelatedTags(c.in), c.out) << c.name;
+}
+
+// Markup is read as markup: a self-closing element ends where it stands, a
+// CDATA section or a comment is text whatever it holds, and what is not
+// removed stays byte for byte.
+TEST(MivoVastRewriteTest, WellFormedDocumentsKeepEveryOtherElement) {
+    auto ad = [](int n, const std::string& clickThrough, const char* gap) {
+        const std::string id = std::to_string(n);
+        return "<Ad id=\"" + id + "\"><InLine><Creatives><Creative><Linear>" + gap + "<MediaFiles><MediaFile>https://cdn.example/" +
+               id + ".mp4</MediaFile></MediaFiles>" + gap + "<VideoClicks>" + gap + clickThrough + gap +
+               "<ClickTracking>https://t.example/" + id + "</ClickTracking>" + gap + "</VideoClicks>" + gap +
+               "</Linear></Creative></Creatives></InLine></Ad>";
+    };
+    auto pod = [&](const char* gap, const std::string& first, const std::string& second) {
+        return "<VAST version=\"3.0\">" + ad(1, first, gap) + gap + ad(2, second, gap) + "</VAST>";
+    };
+    const std::string two = "<ClickThrough>https://two.example</ClickThrough>";
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"two-ad pod, self-closing click-through, one line", pod("", "<ClickThrough/>", two), pod("", "", "")},
+        {"two-ad pod, self-closing click-throughs, one line", pod("", "<ClickThrough />", "<ClickThrough id=\"c\"/>"),
+         pod("", "", "")},
+        {"two-ad pod, self-closing click-through, lines", pod("\n", "<ClickThrough/>", two), pod("\n", "", "")},
+        {"CDATA holding the closing tag",
+         "<TrackingEvents><Tracking event=\"skip\"><![CDATA[https://t.example/s?</Tracking>]]></Tracking>"
+         "<Tracking event=\"start\"><![CDATA[https://t.example/a]]></Tracking></TrackingEvents>",
+         "<TrackingEvents><Tracking event=\"start\"><![CDATA[https://t.example/a]]></Tracking></TrackingEvents>"},
+        {"CDATA of a kept element holding a click-through",
+         "<ClickTracking><![CDATA[<ClickThrough>a</ClickThrough>]]></ClickTracking>",
+         "<ClickTracking><![CDATA[<ClickThrough>a</ClickThrough>]]></ClickTracking>"},
+        {"comment holding a tag",
+         "<!-- <ClickThrough> --><VideoClicks><ClickThrough>https://a</ClickThrough><ClickTracking>t</ClickTracking></VideoClicks>",
+         "<!-- <ClickThrough> --><VideoClicks><ClickTracking>t</ClickTracking></VideoClicks>"},
+        {"comment inside a removed element", "<ClickThrough><!-- </ClickThrough> -->https://a</ClickThrough><X/>", "<X/>"},
+        {"a value holding a closing bracket", "<Linear data=\"a>b\" skipoffset=\"00:00:05\"><Tracking event='skip'>s</Tracking></Linear>",
+         "<Linear data=\"a>b\" ></Linear>"},
+        {"a tracking element inside a skip tracker's sibling stays",
+         "<Tracking event=\"start\"><Tracking event=\"skip\">s</Tracking>a</Tracking>", "<Tracking event=\"start\">a</Tracking>"},
+        {"a closing tag that closes nothing stops the removal",
+         "</ClickThrough><ClickThrough>a</ClickThrough><Linear skipoffset=\"00:00:05\">",
+         "</ClickThrough><ClickThrough>a</ClickThrough><Linear >"},
     };
     for (const auto& c : cases) EXPECT_EQ(removeUiRelatedTags(c.in), c.out) << c.name;
 }

@@ -4,7 +4,10 @@
 #include <velotra/platform/Media/HTTPMediaEngine.h>
 #include <velotra/platform/Media/MediaPlayer.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace velotra::platform {
 MediaEngine::~MediaEngine() = default;
@@ -17,6 +20,18 @@ void MediaEngine::ready(const std::shared_ptr<MediaItem>& item, double durationS
     if (!item) return;
     if (!std::isfinite(durationSeconds) || durationSeconds < 0) {
         fail(item, Error(media_error::kDomain, media_error::kUnreadable, "the media file gives no usable duration"));
+        return;
+    }
+    // A duration the item's times cannot hold, or the player's clock cannot
+    // time (with room to add it to the current time), would leave the
+    // position undefined and the end reached at once.
+    const double clockSeconds = std::chrono::duration<double>(Clock::Duration::max()).count() / 2;
+    if (!MediaTime::fromSeconds(durationSeconds, MediaItem::kTimescale).isValid() || durationSeconds > clockSeconds) {
+        char seconds[64];
+        std::snprintf(seconds, sizeof seconds, "%.0f", durationSeconds);
+        fail(item, Error(media_error::kDomain, media_error::kUnreadable,
+                         std::string("the media file gives a duration of ") + seconds +
+                             " seconds, longer than a media time can hold"));
         return;
     }
     std::shared_ptr<MediaPlayer> player;

@@ -11,7 +11,7 @@
 namespace velotra::platform {
 namespace {
 
-constexpr std::int32_t kTimescale = 1000000;
+constexpr std::int32_t kTimescale = MediaItem::kTimescale;
 // A timer due at the end may fire a rounding step early; closer than this is the end.
 constexpr double kEndSlack = 1e-6;
 

@@ -26,6 +26,9 @@ inline constexpr const char* kMediaItemDidPlayToEndTimeNotification = "VelotraMe
 class VELOTRAPLATFORM_EXPORT MediaItem {
 public:
     enum class Status { Unknown, ReadyToPlay, Failed };
+    /// The time scale of the item's and its player's times: a duration whose
+    /// ticks at this scale do not fit a media time cannot play.
+    static constexpr std::int32_t kTimescale = 1000000;
 
     explicit MediaItem(URL url) : url_(std::move(url)) {}
 

@@ -234,3 +234,53 @@ TEST(HTTPMediaEngineTest, APlayerOfTheDefaultEngineBecomesReadyOrFailsOnTheMainQ
 
 }  // namespace
 }  // namespace velotra::platform
+
+namespace velotra::platform {
+namespace {
+
+// A duration whose ticks do not fit a media time is refused: the item fails
+// with a clear error instead of playing to its end at once with no position.
+TEST_F(MediaPlayerTest, ADurationTheMediaTimeCannotHoldIsRefused) {
+    struct Case {
+        double seconds;
+        bool plays;
+    } cases[] = {{1.8446744073709552e19, false}, {1e13, false}, {1e10, false}, {4e9, true}, {3600, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        catalogue_->entries["https://cdn.example/long.mp4"] = {c.seconds, 0.1, std::nullopt};
+        EndCounter ends;
+        auto player = make("https://cdn.example/long.mp4");
+        player->play();
+        advanceSeconds(0.2);
+        const auto item = player->currentItem();
+        if (c.plays) {
+            EXPECT_EQ(item->status(), MediaItem::Status::ReadyToPlay);
+            EXPECT_DOUBLE_EQ(player->currentTime().seconds(), 0.1);
+            continue;
+        }
+        EXPECT_EQ(item->status(), MediaItem::Status::Failed);
+        ASSERT_TRUE(item->error());
+        EXPECT_EQ(item->error()->code, media_error::kUnreadable);
+        EXPECT_NE(item->error()->message.find("longer than a media time can hold"), std::string::npos)
+            << item->error()->message;
+        EXPECT_EQ(ends.count, 0);
+        EXPECT_FALSE(std::isnan(player->currentTime().seconds()));
+    }
+}
+
+// The same through the default engine: a movie header of time scale 1 and
+// duration 2^64 - 2.
+TEST(HTTPMediaEngineTest, AMovieHeaderWithAnEnormousDurationFailsTheItem) {
+    testing::LoopbackServer server;
+    server.on("GET", "/huge.mp4")
+        .respond(200, box("ftyp", "isom0000") + box("moov", mvhd(1, 1, 0xFFFFFFFFFFFFFFFEull)), "video/mp4");
+    auto player = MediaPlayer::create(*URL::parse(server.url("/huge.mp4")));
+    player->play();
+    ASSERT_TRUE(testing::pumpUntil([&] { return player->currentItem()->status() != MediaItem::Status::Unknown; }));
+    EXPECT_EQ(player->currentItem()->status(), MediaItem::Status::Failed);
+    ASSERT_TRUE(player->currentItem()->error());
+    EXPECT_NE(player->currentItem()->error()->message.find("longer than a media time can hold"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velotra::platform

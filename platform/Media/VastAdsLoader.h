@@ -4,6 +4,7 @@
 
 #include <velotra/platform/Media/VastAdsManager.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,11 +43,18 @@ public:
 };
 
 /// Turns a VAST document into an ads manager. The document is read with
-/// VastReader (nothing fetched: a wrapper is a load error); the answer, a
-/// manager or the reader's error, reaches the delegate on a later main-queue
-/// turn, never inside requestAds. Every request is recorded. Main thread only.
+/// VastReader (nothing fetched: a wrapper is a load error; bounded in size
+/// and depth); the answer, a manager or the reader's error, reaches the
+/// delegate on a later main-queue turn, never inside requestAds. A document
+/// over kReadOnMainThreadBytes is read on the background queue, so that it
+/// does not hold up the main thread; a smaller one on the main thread. Every
+/// request is recorded (one over the reader's bound without its text). Main
+/// thread only.
 class VELOTRAPLATFORM_EXPORT VastAdsLoader : public std::enable_shared_from_this<VastAdsLoader> {
 public:
+    /// The largest document read on the main thread, as for replies.
+    static constexpr std::size_t kReadOnMainThreadBytes = 64 * 1024;
+
     void setDelegate(std::weak_ptr<VastAdsLoaderDelegate> delegate) { delegate_ = std::move(delegate); }
     /// `requestAdsWithRequest:`
     void requestAds(const VastAdsRequest& request);

@@ -41,6 +41,52 @@ pugi::xml_node firstLinear(const pugi::xml_node& inlineAd) {
     return {};
 }
 
+// Whether the elements of `text` nest deeper than `limit`, read as markup:
+// comments, CDATA sections, processing instructions and declarations are
+// passed over whole, attribute values to their closing quote. One pass.
+bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+    constexpr std::size_t npos = std::string_view::npos;
+    std::size_t depth = 0;
+    std::size_t p = 0;
+    auto skipPast = [&](std::string_view end, std::size_t from) {
+        const std::size_t at = text.find(end, from);
+        return at == npos ? npos : at + end.size();
+    };
+    while ((p = text.find('<', p)) != npos) {
+        const std::string_view rest = text.substr(p);
+        if (rest.starts_with("<!--")) {
+            p = skipPast("-->", p + 4);
+        } else if (rest.starts_with("<![CDATA[")) {
+            p = skipPast("]]>", p + 9);
+        } else if (rest.starts_with("<?")) {
+            p = skipPast("?>", p + 2);
+        } else if (rest.starts_with("<!")) {
+            p = skipPast(">", p + 2);
+        } else if (rest.starts_with("</")) {
+            if (depth > 0) --depth;
+            p = skipPast(">", p + 2);
+        } else {
+            std::size_t i = p + 1;
+            char quote = 0;
+            for (; i < text.size(); ++i) {
+                const char c = text[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (i >= text.size()) return false;  // unterminated: the parser says so
+            if (text[i - 1] != '/' && ++depth > limit) return true;
+            p = i + 1;
+        }
+        if (p == npos) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<double> VastReader::parseTime(std::string_view text) {
@@ -64,6 +110,11 @@ std::optional<double> VastReader::parseTime(std::string_view text) {
 }
 
 VastReader::Result VastReader::read(std::string_view document) {
+    if (document.size() > kMaxDocumentBytes)
+        return failure(kTooLarge, "the document has " + std::to_string(document.size()) + " bytes, more than the " +
+                                      std::to_string(kMaxDocumentBytes) + " read");
+    if (nestsDeeperThan(document, kMaxDepth))
+        return failure(kTooDeep, "elements are nested deeper than " + std::to_string(kMaxDepth) + " levels");
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), pugi::parse_default);
     if (!parsed)

@@ -4,6 +4,8 @@
 
 #include <velotra/platform/Foundation/Error.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ inline constexpr std::int64_t kNoLinearCreative = 6;
 inline constexpr std::int64_t kNoMediaFile = 7;
 inline constexpr std::int64_t kNoDuration = 8;
 inline constexpr std::int64_t kPlaybackFailed = 9;     // a failure while the ad plays
+inline constexpr std::int64_t kTooLarge = 10;          // over VastReader::kMaxDocumentBytes
+inline constexpr std::int64_t kTooDeep = 11;           // elements nested deeper than VastReader::kMaxDepth
 }  // namespace vast_error
 
 struct VELOTRAPLATFORM_EXPORT VastMediaFile {
@@ -50,9 +54,16 @@ struct VELOTRAPLATFORM_EXPORT VastAd {
 /// that has a duration and at least one media file with a URL; companions,
 /// extensions and other creatives beside it are skipped. A wrapper, a
 /// document without those parts and malformed XML are load errors whose
-/// message says which. Pure and thread-safe.
+/// message says which. A document larger than kMaxDocumentBytes, or whose
+/// elements nest deeper than kMaxDepth, is refused before it is parsed
+/// (kTooLarge, kTooDeep). Pure and thread-safe.
 class VELOTRAPLATFORM_EXPORT VastReader {
 public:
+    /// The largest document read: the bound of a server's reply.
+    static constexpr std::size_t kMaxDocumentBytes = 16u * 1024u * 1024u;
+    /// The deepest nesting of elements read (a VAST document needs about ten).
+    static constexpr std::size_t kMaxDepth = 256;
+
     struct Result {
         std::optional<VastAd> ad;
         std::optional<Error> error;

@@ -30,6 +30,14 @@ TEST(VastReaderTest, ReadsTheLinearAdOfInlineDocumentsAsServersPublishThem) {
     EXPECT_EQ(v4.ad->trackingEvents[2], std::make_pair(std::string("progress"), std::string("https://track.example/10s")));
 }
 
+// A VAST root holding elements nested `depth` deep, itself included.
+std::string nested(std::size_t depth) {
+    std::string text = "<VAST version=\"3.0\">";
+    for (std::size_t i = 1; i < depth; ++i) text += "<a x='>'>";
+    for (std::size_t i = 1; i < depth; ++i) text += "</a>";
+    return text + "</VAST>";
+}
+
 TEST(VastReaderTest, RefusesWhatItCannotPlayWithAClearLoadError) {
     const std::string linear = "<Linear><Duration>00:00:10</Duration><MediaFiles>"
                                "<MediaFile type=\"video/mp4\">https://cdn.example/a.mp4</MediaFile></MediaFiles></Linear>";
@@ -59,6 +67,11 @@ TEST(VastReaderTest, RefusesWhatItCannotPlayWithAClearLoadError) {
         {"VAST 1", doc("1.0", "<Creative>" + linear + "</Creative>"), vast_error::kUnsupportedVersion, "version"},
         {"no ad", "<VAST version=\"4.0\"/>", vast_error::kNoAd, "no ad"},
         {"empty", "", vast_error::kMalformedXML, "malformed"},
+        {"over the size bound", std::string(VastReader::kMaxDocumentBytes + 1, ' '), vast_error::kTooLarge, "bytes"},
+        {"nested too deep", nested(VastReader::kMaxDepth + 1), vast_error::kTooDeep, "deeper"},
+        {"nested too deep, comments and values passed over",
+         "<!-- <a> -->" + nested(VastReader::kMaxDepth + 1) + "<b c=\"</a>\"/>", vast_error::kTooDeep, "deeper"},
+        {"nested as deep as read", nested(VastReader::kMaxDepth), vast_error::kNoAd, "no ad"},
     };
     for (const auto& c : cases) {
         auto result = VastReader::read(c.document);
