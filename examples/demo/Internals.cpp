@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace demo {
@@ -79,18 +80,26 @@ void printAppInfo(velotra::MivoInsightProvider& provider, const std::string& app
     runUntil([&] { return received; }, 10.0);
 }
 
+struct StoredEvents::Store {
+    explicit Store(const std::string& databaseName) : database(databaseName), events(database.dao()) {}
+    velotra::MivoInsightEventDatabaseImpl database;
+    velotra::MivoInsightEventLocalDataSource events;
+};
+
+StoredEvents::StoredEvents(const std::string& databaseName) : store_(std::make_unique<Store>(databaseName)) {}
+
+StoredEvents::~StoredEvents() = default;
+
 namespace {
 
-velotra::MivoInsightEventDataSource::DTOs storedEvents(const std::string& databaseName) {
-    velotra::MivoInsightEventDatabaseImpl reader(databaseName);
-    velotra::MivoInsightEventLocalDataSource store(reader.dao());
-    return store.loadEvents().value().value_or(velotra::MivoInsightEventDataSource::DTOs{});
+velotra::MivoInsightEventDataSource::DTOs load(velotra::MivoInsightEventLocalDataSource& events) {
+    return events.loadEvents().value().value_or(velotra::MivoInsightEventDataSource::DTOs{});
 }
 
 }  // namespace
 
-std::size_t printStoredEvents(const std::string& databaseName) {
-    const auto stored = storedEvents(databaseName);
+std::size_t StoredEvents::print() const {
+    const auto stored = load(store_->events);
     std::printf("  stored %zu events:\n", stored.size());
     for (const auto& e : stored)
         std::printf("    %s / %s (unit %lld)%s%s\n", e.type().value_or("").c_str(), e.name().value_or("").c_str(),
@@ -98,8 +107,9 @@ std::size_t printStoredEvents(const std::string& databaseName) {
     return stored.size();
 }
 
-std::size_t storedEventCount(const std::string& databaseName) {
-    return storedEvents(databaseName).size();
+std::size_t StoredEvents::count() const {
+    const auto counted = store_->events.countEvents(std::numeric_limits<std::int32_t>::max()).value();
+    return counted ? static_cast<std::size_t>(*counted) : 0;
 }
 
 bool clickUrlMatchesChecksum(const std::string& url) {

@@ -30,9 +30,20 @@ void printDefaultHeaders();
 // Asks the analytics module for its app info once more and prints it.
 void printAppInfo(velotra::MivoInsightProvider& provider, const std::string& appId);
 
-// Prints the events stored in the analytics database `databaseName`; returns how many.
-std::size_t printStoredEvents(const std::string& databaseName);
-std::size_t storedEventCount(const std::string& databaseName);
+// The analytics database `databaseName`, opened once (its connection and
+// schema check) and read as often as the demo looks at it.
+class StoredEvents {
+public:
+    explicit StoredEvents(const std::string& databaseName);
+    ~StoredEvents();
+    // Prints the stored events; returns how many.
+    std::size_t print() const;
+    std::size_t count() const;
+
+private:
+    struct Store;
+    std::unique_ptr<Store> store_;
+};
 
 // Whether the click URL's check value matches its twelve signed fields.
 bool clickUrlMatchesChecksum(const std::string& url);

@@ -151,9 +151,10 @@ bool runInsightRoad() {
     insight->trackEvent("view", "detail", "77");
     insight->trackEvent("debug", "filtered by the server");
 
-    const std::size_t stored = demo::printStoredEvents(databaseName);
+    const demo::StoredEvents store(databaseName);  // one connection for every look
+    const std::size_t stored = store.print();
     std::fflush(stdout);
-    bool uploaded = runUntil([&] { return demo::storedEventCount(databaseName) == 0; }, 15.0);
+    bool uploaded = runUntil([&] { return store.count() == 0; }, 15.0);
     std::printf("  %s\n", uploaded ? "uploaded; the store is empty again" : "not uploaded (see the log)");
     std::fflush(stdout);
     return uploaded && stored == 3;

@@ -9,6 +9,7 @@
 #include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace velotra::platform {
 namespace {
@@ -47,9 +48,33 @@ void ViewController::setView(const std::shared_ptr<View>& view) {
     if (view_) view_->viewController_ = weak_from_this();
 }
 
+namespace {
+// The size views loaded while a presentation loads its screen take: the
+// container's (the window's), not the device screen's, so that a container
+// controller's children are laid out at the size they will be shown at.
+thread_local std::optional<Size> presentationLoadSize;
+
+class PresentationLoadSize {
+public:
+    explicit PresentationLoadSize(Size size) : previous_(presentationLoadSize) { presentationLoadSize = size; }
+    ~PresentationLoadSize() { presentationLoadSize = previous_; }
+    PresentationLoadSize(const PresentationLoadSize&) = delete;
+    PresentationLoadSize& operator=(const PresentationLoadSize&) = delete;
+
+private:
+    std::optional<Size> previous_;
+};
+}  // namespace
+
 void ViewController::loadView() {
-    ScreenFacts screen = Services::device()->mainScreen();
-    setView(std::make_shared<View>(Rect::make(0, 0, screen.width, screen.height)));
+    Size size;
+    if (presentationLoadSize) {
+        size = *presentationLoadSize;
+    } else {
+        ScreenFacts screen = Services::device()->mainScreen();
+        size = Size{screen.width, screen.height};
+    }
+    setView(std::make_shared<View>(Rect::make(0, 0, size.width, size.height)));
 }
 
 void ViewController::viewWillTransitionToSize(Size size, const std::shared_ptr<TransitionCoordinator>& coordinator) {
@@ -190,8 +215,22 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     controller->beginAppearanceTransition(true, animated);
     if (removes) presenter->beginAppearanceTransition(false, animated);
     if (window) window->addSubview(pc->container_);
-    auto presentedView = controller->view();
-    presentedView->setFrame(pc->frameOfPresentedViewInContainerView());
+    const Rect presentedFrame = pc->frameOfPresentedViewInContainerView();
+    std::shared_ptr<View> presentedView;
+    {
+        PresentationLoadSize loading(presentedFrame.size);
+        presentedView = controller->view();
+    }
+    // A view loaded before (a container's, with its children) takes the
+    // container's size too, and so do the children's views that filled it.
+    const Rect loadedBounds = presentedView->bounds();
+    presentedView->setFrame(presentedFrame);
+    for (const auto& child : controller->children()) {
+        auto childView = child->viewIfLoaded();
+        if (childView && childView->superview() == presentedView &&
+            childView->frame() == Rect{{0, 0}, loadedBounds.size})
+            childView->setFrame(presentedView->bounds());
+    }
     pc->container_->addSubview(presentedView);
     pc->presentationTransitionWillBegin();
     coordinator->runAnimations();

@@ -263,3 +263,25 @@ TEST(ViewControllerTest, ContainersForwardAppearanceToTheChildTheyShow) {
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(modal->appearanceState(), ViewController::AppearanceState::Appeared);
 }
+
+// A screen presented in a window smaller than the device's screen is laid out
+// at the window's size, children of a container controller included.
+TEST(ViewControllerTest, APresentedScreenTakesItsWindowsBoundsNotTheDevicesScreen) {
+    Services::device()->setMainScreen(ScreenFacts{390, 844, 3.0});
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 375, 812));
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto page = std::make_shared<ViewController>();
+    auto navigation = NavigationController::make(page);
+    navigation->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->present(navigation, false);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(navigation->view()->frame(), Rect::make(0, 0, 375, 812));
+    EXPECT_EQ(page->view()->frame(), Rect::make(0, 0, 375, 812));
+    EXPECT_EQ(page->view()->window(), window);
+
+    // Views loaded outside a presentation still start at the screen's size.
+    EXPECT_EQ(std::make_shared<ViewController>()->view()->frame(), Rect::make(0, 0, 390, 844));
+    Services::device()->setMainScreen(std::nullopt);
+}
