@@ -20,6 +20,10 @@
 
 namespace velotra {
 
+namespace {
+bool sameAddress(const std::string& a, const std::string& b);
+}  // namespace
+
 void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo) {
     open(std::move(launchInfo), nullptr);
 }
@@ -37,15 +41,23 @@ void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo,
     if (launchInfo->ad() && launchInfo->ad()->isActionType()) {
         prepareLanding(*launchInfo);
         openBottomSheet();
+        forgetLaunch();  // this road tells the delegate nothing
         return;
     }
 
     if (launchInfo->shouldLandingExternalBrowser()) {
+        // The landing leaves the app: the in-app browser will not show it, so
+        // whatever listens for it (the click's reward manager) hears that it
+        // closed.
+        auto hub = KestradBrowser::sharedInstance();
+        if (auto current = hub->landingInfo(); current && sameAddress(current->url(), launchInfo->url()))
+            hub->endLanding();
         tellDelegate("launcher:didOpeningExternalBrowserResponse:",
                      [this](VLTLauncherEventDelegate& d, const std::shared_ptr<VLTLaunchInfo>& info) {
                          d.didOpeningExternalBrowserResponse(*this, info);
                      });
         launchExternalBrowser(launchInfo->url());
+        forgetLaunch();
         return;
     }
 
@@ -54,9 +66,17 @@ void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo,
     auto self = weak_from_this().lock();
     if (self) hub->addBrowserEventDelegate(self);
     if (!hub->open()) {
-        // Nothing was presented: this launcher must not hear the next browser's events.
+        // Nothing was presented (the hub ended the landing): this launcher
+        // must not hear the next browser's events.
         hub->removeBrowserEventDelegate(this);
+        forgetLaunch();
     }
+}
+
+// The launch is over for this launcher: it holds the click's ad no longer.
+void VLTDefaultLauncher::forgetLaunch() {
+    launchInfo_ = nullptr;
+    delegate_ = nullptr;
 }
 
 namespace {
@@ -156,6 +176,7 @@ void VLTDefaultLauncher::openBottomSheet() {
     auto top = platform::Services::application()->topViewController();
     if (!top) {
         VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] no top view controller; no sheet was shown");
+        KestradBrowser::sharedInstance()->endLanding();
         return;
     }
     // The sheet holds the screen as its child: the screen lives while the sheet
@@ -164,8 +185,10 @@ void VLTDefaultLauncher::openBottomSheet() {
     // A refused sheet leaves the screen unloaded: it announced nothing and
     // loads no page, as a refused full-screen browser does.
     auto screen = KestradBrowser::sharedInstance()->browserViewController();
-    if (!MivoBottomSheetViewController::presentOnViewController(top, screen))
+    if (!MivoBottomSheetViewController::presentOnViewController(top, screen)) {
         VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] the sheet was refused; no browser was shown");
+        KestradBrowser::sharedInstance()->endLanding();  // what listens for the landing hears it closed
+    }
 }
 
 void VLTDefaultLauncher::launchExternalBrowser(const std::string& url) {
@@ -209,7 +232,17 @@ void VLTDefaultLauncher::didBrowserOpened() { VLTLog("-[VLTDefaultLauncher didBr
 
 void VLTDefaultLauncher::didBrowserClosed() {
     VLTLog("-[VLTDefaultLauncher didBrowserClosed]");
+    auto self = weak_from_this().lock();
     unregister();
+    endRoad(nullptr, nullptr);
+}
+
+void VLTDefaultLauncher::endRoad(
+    const char* what,
+    const std::function<void(VLTLauncherEventDelegate&, const std::shared_ptr<VLTLaunchInfo>&)>& call) {
+    const auto info = launchInfo_;
+    if (what) tellDelegate(what, call);
+    if (launchInfo_ == info) forgetLaunch();  // unless the delegate opened again
 }
 
 void VLTDefaultLauncher::didPageLoaded() { VLTLog("-[VLTDefaultLauncher didPageLoaded]"); }
@@ -218,7 +251,7 @@ void VLTDefaultLauncher::didPageLoadError() {
     VLTLog("-[VLTDefaultLauncher didPageLoadError]");
     auto self = weak_from_this().lock();  // the hub may have held the last reference
     unregister();
-    tellDelegate("launcher:didLandingFailureResponse:status:",
+    endRoad("launcher:didLandingFailureResponse:status:",
                  [this](VLTLauncherEventDelegate& d, const std::shared_ptr<VLTLaunchInfo>& info) {
                      d.didLandingFailureResponse(*this, info, 0);
                  });
@@ -232,7 +265,7 @@ void VLTDefaultLauncher::didDeepLinkOpened() {
     VLTLog("-[VLTDefaultLauncher didDeepLinkOpened]");
     auto self = weak_from_this().lock();
     unregister();
-    tellDelegate("launcher:didOpeningExternalBrowserResponse:",
+    endRoad("launcher:didOpeningExternalBrowserResponse:",
                  [this](VLTLauncherEventDelegate& d, const std::shared_ptr<VLTLaunchInfo>& info) {
                      d.didOpeningExternalBrowserResponse(*this, info);
                  });
@@ -242,7 +275,7 @@ void VLTDefaultLauncher::didLanding() {
     VLTLog("-[VLTDefaultLauncher didLanding]");
     auto self = weak_from_this().lock();
     unregister();
-    tellDelegate("launcher:didLandingSucceededResponse:",
+    endRoad("launcher:didLandingSucceededResponse:",
                  [this](VLTLauncherEventDelegate& d, const std::shared_ptr<VLTLaunchInfo>& info) {
                      d.didLandingSucceededResponse(*this, info);
                  });

@@ -19,6 +19,10 @@ class MivoBottomSheetViewController;
 /// full-screen in-app browser, whose events it then turns into calls on the
 /// launch-event delegate of the latest open.
 ///
+/// A landing that will not be shown in the in-app browser (the external
+/// road, a sheet or browser that could not be presented) is ended on the hub
+/// (KestradBrowser::endLanding), so what listens for it hears it closed.
+///
 /// The in-app roads show the browser hub's landing info when it belongs to
 /// this click (the same address, compared parsed and normalised); otherwise they show the launch URL with no title, no
 /// reward and no minimum stay. Make it with std::make_shared: the hub holds it
@@ -39,7 +43,10 @@ public:
     /// that is not a URL is dropped with a log line.
     void launchExternalBrowser(const std::string& url);
 
-    /// The launch info and delegate of the latest open.
+    /// The launch info and delegate of the latest open, until its road ends:
+    /// at once on the external and sheet roads and when nothing could be
+    /// presented, else at the in-app browser's first outcome (closed, load
+    /// error, deep link, landed). The launcher then holds no ad of it.
     std::shared_ptr<VLTLaunchInfo> launchInfo() const;
     std::shared_ptr<VLTLauncherEventDelegate> delegate() const;
 
@@ -56,6 +63,9 @@ private:
     void prepareLanding(const VLTLaunchInfo& launchInfo);
     void openBottomSheet();
     void unregister();
+    void forgetLaunch();
+    void endRoad(const char* what,
+                 const std::function<void(VLTLauncherEventDelegate&, const std::shared_ptr<VLTLaunchInfo>&)>& call);
     void tellDelegate(const char* what,
                       const std::function<void(VLTLauncherEventDelegate&, const std::shared_ptr<VLTLaunchInfo>&)>& call);
 

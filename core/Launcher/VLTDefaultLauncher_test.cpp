@@ -205,7 +205,9 @@ TEST_F(LauncherTest, ShowsTheHubsLandingOnlyWhenItIsThisClicks) {
     EXPECT_FALSE(screen->landingInfo()->title().has_value());
     EXPECT_EQ(screen->landingInfo()->reward(), 0);
     EXPECT_EQ(screen->landingInfo()->durationInMillis(), 0);
-    EXPECT_TRUE(earlierManager->events.empty()) << "an earlier ad's manager hears nothing of this landing";
+    ui->settle();
+    EXPECT_EQ(earlierManager->events, std::vector<std::string>{"closed"})
+        << "an earlier ad's manager hears nothing of this landing, only that its own ended";
     root->dismiss(false);
     ui->settle();
 
@@ -275,7 +277,9 @@ TEST_F(LauncherTest, DialogsFromTheSheetGoThroughTheSheet) {
         << "the store sheet shows over the bottom sheet";
 }
 
-TEST_F(LauncherTest, ARefusedSheetAnnouncesNothingAndLoadsNoPage) {
+// A refused sheet shows and loads nothing; its landing ends, so what listens
+// for it hears "closed" once.
+TEST_F(LauncherTest, ARefusedSheetLoadsNoPageAndEndsItsLanding) {
     auto hub = KestradBrowser::sharedInstance();
     hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Install", kUrl, 2000, 10));
     auto manager = std::make_shared<vt::BrowserEventRecorder>();
@@ -288,7 +292,8 @@ TEST_F(LauncherTest, ARefusedSheetAnnouncesNothingAndLoadsNoPage) {
     EXPECT_TRUE(manager->events.empty()) << manager->events.front();
     EXPECT_FALSE(hub->hasOpenScreen());
     RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(manager->events.empty()) << "no browser opened, so none closes";
+    EXPECT_EQ(manager->events, std::vector<std::string>{"closed"}) << "nothing opened; the landing ended";
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(manager.get()));
     EXPECT_FALSE(hub->hasBrowserEventDelegate(launcher.get()));
     EXPECT_TRUE(host->calls.empty());
 }

@@ -12,6 +12,8 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/Window.h>
@@ -168,4 +170,68 @@ TEST_F(LandingRewardRoadTest, OneAddressWrittenTwoWaysIsOneLanding) {
         root->dismiss(false);
         RunLoop::main().runUntilIdle();
     }
+}
+
+// A landing that can never report (it left the app, or no browser could be
+// shown) ends the manager's listening with one "closed" result, unregisters
+// it, and lets go of its callbacks (which hold the clicked view's presenter).
+TEST_F(LandingRewardRoadTest, ALandingThatCanNeverReportEndsWithOneClosedResult) {
+    enum Road { External, RefusedSheet, RefusedBrowser, NoTopController };
+    struct Case {
+        const char* name;
+        Road road;
+        const char* revenueType;
+    } cases[] = {
+        {"external browser", External, "cpc"},
+        {"refused sheet", RefusedSheet, "cpi"},
+        {"refused full-screen browser", RefusedBrowser, "cpc"},
+        {"no top controller", NoTopController, "cpc"},
+    };
+    auto hub = KestradBrowser::sharedInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        auto held = std::make_shared<int>(0);  // stands for what the callbacks hold
+        std::weak_ptr<int> heldWeak = held;
+        auto item = ad(c.revenueType);
+        manager->attach("https://shop.example/landing?id=1", item, [held] {},
+                        [this, held](VLTRewardResult r) { journal.push_back(std::to_string(r)); });
+        held.reset();
+        ASSERT_TRUE(manager->isListening());
+        if (c.road == RefusedSheet || c.road == RefusedBrowser) {
+            root->present(std::make_shared<ViewController>(), false);
+            RunLoop::main().runUntilIdle();
+            root->dismiss(false);  // the top controller in its transition: a presentation now is refused
+        } else if (c.road == NoTopController) {
+            window->setRootViewController(nullptr);
+            Services::application()->setKeyWindow(nullptr);
+        }
+        launcher->open(std::make_shared<VLTLaunchInfo>("HTTPS://Shop.Example:443/landing?id=1", item, nullptr,
+                                                       c.road == External));
+        RunLoop::main().runUntilIdle();
+        vt::advanceSeconds(5);
+        EXPECT_EQ(journal, std::vector<std::string>{"3"});
+        EXPECT_FALSE(manager->isListening());
+        EXPECT_EQ(hub->browserEventDelegateCount(), 0u);
+        EXPECT_TRUE(heldWeak.expired()) << "the manager still holds the click's callbacks";
+        EXPECT_EQ(launcher->launchInfo(), nullptr) << "the launcher still holds the click's ad";
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// A second attach while the first still waits for its landing ends the first
+// with "closed": every click hears one result.
+TEST_F(LandingRewardRoadTest, AnAttachThatReplacesAWaitingOneEndsItAsClosed) {
+    auto item = ad("cpc");
+    manager->attach("https://shop.example/a", item, nullptr, [this](VLTRewardResult r) { journal.push_back("first " + std::to_string(r)); });
+    manager->attach("https://shop.example/b", item, nullptr, [this](VLTRewardResult r) { journal.push_back("second " + std::to_string(r)); });
+    EXPECT_TRUE(journal.empty()) << "never from inside the attach";
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(journal, std::vector<std::string>{"first 3"});
+    EXPECT_TRUE(manager->isListening());
+    manager->didBrowserClosed();
+    EXPECT_EQ(journal, (std::vector<std::string>{"first 3", "second 3"}));
 }

@@ -6,12 +6,18 @@
 
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
 #include <velotra/core/Models/VLTAd.h>
+#include <velotra/native/Ad/VLTNativeAdPresenter.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
 #include <velotra/native/DependencyInjection/VLTNativeProvider.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/StoreProductViewController.h>
 #include <velotra/platform/UI/Window.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 #include <velotra/testing/TestWebEngine.h>
 
@@ -166,4 +172,72 @@ TEST_F(InteractorRoadTest, AnInAppLandingStayEndsInOneRewardRequest) {
     EXPECT_EQ(view->journal, (std::vector<std::string>{"click 11", "start 11", "success 11"}));
     EXPECT_EQ(requestsTo("/track"), 1u);
     EXPECT_EQ(requestsTo("/status"), 1u);
+}
+
+namespace {
+
+// The host of a native ad view: each reward result, with the ad's id.
+struct RewardHost : VLTNativeAdViewDelegate {
+    std::vector<std::string> results;
+    void VLTNativeAdViewWillRequestRewardForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) override {}
+    void VLTNativeAdViewDidRewardForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>& ad, VLTRewardResult r) override {
+        results.push_back(ad->Id().value_or("-") + " " + std::to_string(r));
+    }
+    void VLTNativeAdViewDidParticipateAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) override {}
+};
+
+struct NativeAdLandingTest : ::testing::Test, vt::ScreenHarness {};
+
+}  // namespace
+
+// Clicks through the window on ads with an open "landed" reward whose landing
+// can never report (it opens outside the app, or the in-app browser cannot be
+// shown): the host hears one result per click, and once the view lets them go
+// nothing of the clicks stays alive: ad, presenter, interactor, manager.
+TEST_F(NativeAdLandingTest, ClicksWhoseLandingCanNeverReportLeaveNothingBehind) {
+    struct Case {
+        const char* name;
+        Json landingType;
+        bool refuse;
+    } cases[] = {{"external browser", 1, false}, {"in-app browser with nothing to show it on", 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto host = std::make_shared<RewardHost>();
+        auto adView = VLTNativeAdView::create(Rect::make(0, 100, 300, 250));
+        auto button = std::make_shared<View>(Rect::make(10, 200, 100, 40));
+        adView->addSubview(button);
+        adView->setDelegate(host);
+        root->view()->addSubview(adView);
+        settle();
+        std::vector<std::weak_ptr<void>> held;
+        for (int i = 1; i <= 3; ++i) {
+            auto ad = std::make_shared<VLTAd>(
+                Json{{"id", i},
+                     {"revenue_type", "cpc"},
+                     {"creative", {{"type", "NATIVE"}, {"landing_type", c.landingType}}},
+                     {"events", {{{"event_type", "landed"}, {"reward", {{"amount", 7}, {"status", "receivable"}}}}}}},
+                "unit", Clock::WallTime{});
+            ad->creative()->setEncodedClickUrl("https://shop.example/c?id=" + std::to_string(i));
+            adView->setAd(ad);
+            adView->setClickableViews({button});
+            auto presenter = vt::VLTNativeAdViewTestAccess::presenter(*adView);
+            auto interactor = std::dynamic_pointer_cast<VLTNativeAdInteractor>(presenter->interactor());
+            ASSERT_TRUE(interactor);
+            held.insert(held.end(), {ad, presenter, interactor, interactor->landingRewardManager()});
+            // Another key window without a root: the browser has no controller to be shown on.
+            auto elsewhere = std::make_shared<Window>(Rect::make(0, 0, 375, 812));
+            if (c.refuse) Services::application()->setKeyWindow(elsewhere);
+            tap(button);
+            window->makeKeyAndVisible();
+            settle();
+        }
+        EXPECT_EQ(host->results, (std::vector<std::string>{"1 3", "2 3", "3 3"}));
+        adView->removeFromSuperview();
+        adView.reset();
+        button.reset();
+        advance(1);
+        for (std::size_t i = 0; i < held.size(); ++i)
+            EXPECT_TRUE(held[i].expired()) << "click " << i / 4 + 1 << ", object " << i % 4
+                                           << " (ad, presenter, interactor, manager) is still alive";
+    }
 }

@@ -3,6 +3,7 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
 #include <velotra/core/Utils/VLTJson.h>
 #include <velotra/core/VLTConstants.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <limits>
 
@@ -54,9 +55,15 @@ void VLTLandingRewardManager::attach(const std::string& url, std::shared_ptr<VLT
 void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, StartCallback onStart,
                                      CompleteCallback onComplete) {
     // Start over: nothing of an earlier attach may report through this one.
+    // An earlier attach still waiting for its landing can hear nothing from
+    // now on: it ends as a browser closed before the stay, on the next turn
+    // of the main queue (one outcome per click).
     unregister();
     onStart_ = nullptr;
-    onComplete_ = nullptr;
+    if (auto earlier = std::move(onComplete_)) {
+        onComplete_ = nullptr;
+        platform::RunLoop::main().post([earlier = std::move(earlier)] { earlier(VLTRewardResultBrowserClosed); });
+    }
 
     campaign_ = std::move(campaign);
     auto hub = KestradBrowser::sharedInstance();

@@ -25,11 +25,15 @@ namespace velotra {
 /// an event reward request and one VLTRewardResult.
 ///
 /// A manager listens only for its own landing: every attach first drops its
-/// earlier registration and callbacks, and the hub drops it when a later
-/// landing info is set. A reward request still in flight when the manager is
-/// attached again reports to the callbacks of the attach that sent it. It reports at most one result per attach. Make it
-/// with std::make_shared (it registers itself with the hub); use it on the
-/// main thread.
+/// earlier registration, and the hub drops it when a later landing info is
+/// set or its landing ends unshown. Every listening attach reports exactly
+/// one result: a landing that can no longer report (the hub dropped the
+/// manager, which then hears that the browser closed; or a later attach
+/// replaced it, reported on the next main-queue turn) ends with 3, as a
+/// browser closed before the stay, and the callbacks are let go. A reward
+/// request still in flight when the manager is attached again reports to the
+/// callbacks of the attach that sent it. Make it with std::make_shared (it
+/// registers itself with the hub); use it on the main thread.
 class VELOTRA_EXPORT VLTLandingRewardManager : public KestradBrowserEventDelegate,
                                                public std::enable_shared_from_this<VLTLandingRewardManager> {
 public:

@@ -107,10 +107,39 @@ std::shared_ptr<KestradBrowser> KestradBrowser::sharedInstance() {
 
 void KestradBrowser::setLandingInfo(std::shared_ptr<MivoLandingInfo> landingInfo) {
     platform::checkMainThread("KestradBrowser::setLandingInfo");
-    std::map<const KestradBrowserEventDelegate*, Listener> dropped;  // released on return, the state settled
+    std::map<const KestradBrowserEventDelegate*, Listener> dropped;
     landingInfo_ = std::move(landingInfo);
     ++landing_;
     dropListenersWithoutScreen(dropped);
+    closeDropped(std::move(dropped));
+}
+
+void KestradBrowser::endLanding() {
+    platform::checkMainThread("KestradBrowser::endLanding");
+    std::map<const KestradBrowserEventDelegate*, Listener> dropped;
+    ++landing_;  // the same landing info, shown again only as a landing of its own
+    dropListenersWithoutScreen(dropped);
+    closeDropped(std::move(dropped));
+}
+
+// The dropped listeners' landings can report nothing any more: each hears
+// that its browser closed, on the next main-queue turn (never from inside the
+// click that dropped it), unless it registered again meanwhile (it then
+// belongs to a later landing).
+void KestradBrowser::closeDropped(std::map<const KestradBrowserEventDelegate*, Listener> dropped) {
+    for (auto& [key, listener] : dropped) {
+        platform::RunLoop::main().post([hub = weak_from_this(), listener = std::move(listener)] {
+            auto h = hub.lock();
+            if (h && h->hasBrowserEventDelegate(listener.get())) return;
+            try {
+                listener->didBrowserClosed();
+            } catch (const std::exception& e) {
+                VLTLog(std::string("browser listener threw: ") + e.what());
+            } catch (...) {
+                VLTLog("browser listener threw");
+            }
+        });
+    }
 }
 
 void KestradBrowser::dropListenersWithoutScreen(std::map<const KestradBrowserEventDelegate*, Listener>& dropped) {
@@ -123,7 +152,7 @@ void KestradBrowser::dropListenersWithoutScreen(std::map<const KestradBrowserEve
             continue;
         }
         VLTLog("-[KestradBrowser] dropped a listener (" + listenerName(*it->second.listener) +
-               ") of an earlier landing without an open browser; it hears nothing more");
+               ") of an earlier landing without an open browser; it hears that the browser closed, then nothing more");
         dropped.emplace(it->first, std::move(it->second.listener));
         it = listeners_.erase(it);
     }
@@ -164,6 +193,7 @@ bool KestradBrowser::open() {
     auto top = platform::Services::application()->topViewController();
     if (!top) {
         VLTLog("-[KestradBrowser open] no top view controller; the browser was not presented");
+        endLanding();
         return false;
     }
     auto screen = browserViewController();
@@ -173,6 +203,7 @@ bool KestradBrowser::open() {
     top->present(navigation, true, [] {});
     if (navigation->presentingViewController()) return true;
     VLTLog("-[KestradBrowser open] the top view controller refused to present the browser");
+    endLanding();
     return false;
 }
 

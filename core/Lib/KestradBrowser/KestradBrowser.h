@@ -30,14 +30,18 @@ class KestradBrowserViewController;
 /// object twice keeps one entry, two distinct objects never share one. They
 /// belong to the landing that was current when they registered, and a screen
 /// to the landing it was built on: a screen's events reach the listeners of
-/// its own landing only. Setting a new landing info drops the listeners of
+/// its own landing only. Setting a new landing info, or ending the current
+/// landing (endLanding: it will be shown nowhere), drops the listeners of
 /// every landing that has no open screen, so a listener of an earlier click
 /// never hears a later one, while a browser that is still open keeps its
-/// launcher and reward manager until it closes; each dropped listener is
-/// named in a log line (through the logging gate). A screen freed while open,
-/// without ever disappearing, counts as closed: its landing's listeners hear
-/// didBrowserClosed on the next main-queue turn. The seven event operations
-/// called on the hub itself reach every listener.
+/// launcher and reward manager until it closes. A dropped listener's landing
+/// can report nothing any more: it hears didBrowserClosed on the next
+/// main-queue turn (unless it registered again meanwhile), so a reward
+/// manager reports its outcome and lets go of what it holds; each dropped
+/// listener is named in a log line (through the logging gate). A screen
+/// freed while open, without ever disappearing, counts as closed: its
+/// landing's listeners hear didBrowserClosed on the next main-queue turn.
+/// The seven event operations called on the hub itself reach every listener.
 ///
 /// Main thread only (checked in debug builds, see platform/RunLoop/MainThread.h);
 /// it holds no lock.
@@ -62,8 +66,16 @@ public:
     /// `open` - presents a new browser screen on the current landing info, as
     /// the root of a full-screen navigation controller, animated, on the
     /// application's top view controller. Answers whether it presented: false
-    /// (with a log line) when there is no top view controller or it refused.
+    /// (with a log line) when there is no top view controller or it refused;
+    /// the landing then ends (endLanding).
     bool open();
+
+    /// The current landing will be shown in no new screen (its click left the
+    /// app, or no screen could be presented): its listeners are dropped and
+    /// hear didBrowserClosed on the next main-queue turn, unless a screen of
+    /// it is open (they then stay until it closes). The landing info stays: a
+    /// later open shows it again, as a landing of its own.
+    void endLanding();
 
     /// `browserViewController` - a new browser screen on the current landing
     /// info, neither presented nor wrapped.
@@ -112,6 +124,7 @@ private:
     void screenOpened(Landing landing);
     void screenClosed(Landing landing);
     void dropListenersWithoutScreen(std::map<const KestradBrowserEventDelegate*, Listener>& dropped);
+    void closeDropped(std::map<const KestradBrowserEventDelegate*, Listener> dropped);
     void broadcast(std::optional<Landing> landing, const std::function<void(KestradBrowserEventDelegate&)>& event);
 
     struct Entry {

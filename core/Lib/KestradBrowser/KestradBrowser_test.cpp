@@ -158,6 +158,11 @@ TEST_F(KestradBrowserTest, ANewLandingInfoDropsTheListenersOfTheEarlierOne) {
     EXPECT_TRUE(first->events.empty());
     EXPECT_EQ(second->events, std::vector<std::string>{"landing"});
     EXPECT_EQ(hub->landingInfo()->url(), "https://second.example");
+    // The first landing can report nothing any more: its listener hears that
+    // its browser closed, on the next turn of the main queue, and nothing else.
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(first->events, std::vector<std::string>{"closed"});
+    EXPECT_EQ(second->events, std::vector<std::string>{"landing"});
 }
 
 TEST_F(KestradBrowserTest, OpenPresentsAFullScreenBrowserAndAnswersWhetherItDid) {
@@ -246,7 +251,9 @@ TEST_F(KestradBrowserTest, AThrowingListenerDoesNotStopTheOthers) {
     EXPECT_EQ(other->events, std::vector<std::string>{"closed"});
 }
 
-TEST_F(KestradBrowserTest, ARefusedOpenTellsNoListenerAnything) {
+// A refused open ends its landing: the listener hears "closed" once (not the
+// first browser's events) and is let go.
+TEST_F(KestradBrowserTest, ARefusedOpenEndsItsLanding) {
     useTestScreens();
     auto root = showRoot();
     hub->setLandingInfo(info("https://landing.example"));
@@ -254,8 +261,11 @@ TEST_F(KestradBrowserTest, ARefusedOpenTellsNoListenerAnything) {
     root->dismiss(false);  // still ending on the next turn: a present now is refused
     auto listener = listenToLanding("https://next.example", "listener");
     EXPECT_FALSE(hub->open());
-    platform::RunLoop::main().runUntilIdle();  // the first browser closes: not this landing's
-    EXPECT_TRUE(listener->events.empty()) << listener->events.front();
+    EXPECT_TRUE(listener->events.empty()) << "never from inside the open";
+    platform::RunLoop::main().runUntilIdle();  // the first browser closes too: not this landing's
+    EXPECT_EQ(listener->events, std::vector<std::string>{"closed"});
+    EXPECT_FALSE(hub->hasBrowserEventDelegate(listener.get()));
+    EXPECT_EQ(hub->landingInfo()->url(), "https://next.example") << "a later open shows it again";
 }
 
 TEST_F(KestradBrowserTest, ACallOffTheMainThreadEndsTheProcessInCheckedBuilds) {
