@@ -196,7 +196,7 @@ TEST_F(HolderTest, AHugeOrInvalidRewardKeepsTheCallToActionReadable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reward);
-        holder->renderAd(makeAd({{"landing_reward", c.reward}}));
+        holder->renderAd(makeHolderAd({{"landing_reward", c.reward}}));
         EXPECT_EQ(holder->ctaButtonTextLabel->text(), c.text);
     }
 }
@@ -213,7 +213,7 @@ TEST_F(HolderTest, ARenderWithNoAdClearsTheEarlierAd) {
         });
     root->view()->addSubview(holder);
     settle();
-    auto old = makeAd({{"landing_reward", 5}, {"creative", {{"type", "NATIVE"}, {"title", "Old"}, {"call_to_action", "Install"}}}});
+    auto old = makeHolderAd({{"landing_reward", 5}, {"creative", {{"type", "NATIVE"}, {"title", "Old"}, {"call_to_action", "Install"}}}});
     old->creative()->setEncodedClickUrl("https://shop.example/c");
     holder->renderAd(old);
     holder->renderAd(nullptr);

@@ -44,7 +44,7 @@ pugi::xml_node firstLinear(const pugi::xml_node& inlineAd) {
 // Whether the elements of `text` nest deeper than `limit`, read as markup:
 // comments, CDATA sections, processing instructions and declarations are
 // passed over whole, attribute values to their closing quote. One pass.
-bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+bool markupNestsDeeperThan(std::string_view text, std::size_t limit) {
     constexpr std::size_t npos = std::string_view::npos;
     std::size_t depth = 0;
     std::size_t p = 0;
@@ -113,7 +113,7 @@ VastReader::Result VastReader::read(std::string_view document) {
     if (document.size() > kMaxDocumentBytes)
         return failure(kTooLarge, "the document has " + std::to_string(document.size()) + " bytes, more than the " +
                                       std::to_string(kMaxDocumentBytes) + " read");
-    if (nestsDeeperThan(document, kMaxDepth))
+    if (markupNestsDeeperThan(document, kMaxDepth))
         return failure(kTooDeep, "elements are nested deeper than " + std::to_string(kMaxDepth) + " levels");
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), pugi::parse_default);

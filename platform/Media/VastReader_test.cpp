@@ -31,7 +31,7 @@ TEST(VastReaderTest, ReadsTheLinearAdOfInlineDocumentsAsServersPublishThem) {
 }
 
 // A VAST root holding elements nested `depth` deep, itself included.
-std::string nested(std::size_t depth) {
+std::string vastNested(std::size_t depth) {
     std::string text = "<VAST version=\"3.0\">";
     for (std::size_t i = 1; i < depth; ++i) text += "<a x='>'>";
     for (std::size_t i = 1; i < depth; ++i) text += "</a>";
@@ -68,10 +68,10 @@ TEST(VastReaderTest, RefusesWhatItCannotPlayWithAClearLoadError) {
         {"no ad", "<VAST version=\"4.0\"/>", vast_error::kNoAd, "no ad"},
         {"empty", "", vast_error::kMalformedXML, "malformed"},
         {"over the size bound", std::string(VastReader::kMaxDocumentBytes + 1, ' '), vast_error::kTooLarge, "bytes"},
-        {"nested too deep", nested(VastReader::kMaxDepth + 1), vast_error::kTooDeep, "deeper"},
+        {"nested too deep", vastNested(VastReader::kMaxDepth + 1), vast_error::kTooDeep, "deeper"},
         {"nested too deep, comments and values passed over",
-         "<!-- <a> -->" + nested(VastReader::kMaxDepth + 1) + "<b c=\"</a>\"/>", vast_error::kTooDeep, "deeper"},
-        {"nested as deep as read", nested(VastReader::kMaxDepth), vast_error::kNoAd, "no ad"},
+         "<!-- <a> -->" + vastNested(VastReader::kMaxDepth + 1) + "<b c=\"</a>\"/>", vast_error::kTooDeep, "deeper"},
+        {"nested as deep as read", vastNested(VastReader::kMaxDepth), vast_error::kNoAd, "no ad"},
     };
     for (const auto& c : cases) {
         auto result = VastReader::read(c.document);
