@@ -92,14 +92,14 @@ StoredEvents::~StoredEvents() = default;
 
 namespace {
 
-velotra::MivoInsightEventDataSource::DTOs load(velotra::MivoInsightEventLocalDataSource& events) {
+velotra::MivoInsightEventDataSource::DTOs loadStoredEvents(velotra::MivoInsightEventLocalDataSource& events) {
     return events.loadEvents().value().value_or(velotra::MivoInsightEventDataSource::DTOs{});
 }
 
 }  // namespace
 
 std::size_t StoredEvents::print() const {
-    const auto stored = load(store_->events);
+    const auto stored = loadStoredEvents(store_->events);
     std::printf("  stored %zu events:\n", stored.size());
     for (const auto& e : stored)
         std::printf("    %s / %s (unit %lld)%s%s\n", e.type().value_or("").c_str(), e.name().value_or("").c_str(),
