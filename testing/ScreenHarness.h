@@ -73,8 +73,9 @@ public:
     bool drag(const std::shared_ptr<platform::View>& view, const std::vector<platform::Point>& translations);
     /// The same for a scroll view, given the content offsets to drag through.
     bool dragContent(const std::shared_ptr<platform::View>& scrollView, const std::vector<platform::Point>& offsets);
-    /// Lifts the pan in progress where it is, with `velocity` (points per
-    /// second), and lays the window out.
+    /// Lifts the pan in progress where it is, with the touch's release
+    /// `velocity` (points per second: a flick up is a negative y; the content
+    /// of a scroll view then moves on the other way), and lays the window out.
     void endDrag(platform::Point velocity = {});
 
     /// The user picks action `index` of `alert` (nothing when it is out of

@@ -22,6 +22,7 @@
 #include <velotra/core/Utils/VLTStringExtra.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
+#include <velotra/interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h>
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/UI/Window.h>
 
@@ -36,6 +37,15 @@ namespace demo {
 void closeInterstitialScreen(const std::shared_ptr<velotra::platform::ViewController>& screen) {
     if (auto interstitial = std::dynamic_pointer_cast<velotra::VLTInterstitialBaseViewController>(screen))
         interstitial->dismiss();
+}
+
+std::shared_ptr<velotra::platform::ViewController> presentLandscapeInterstitial(
+    const std::shared_ptr<velotra::VLTAd>& ad, const std::shared_ptr<velotra::platform::ViewController>& presenter) {
+    auto dialog = std::make_shared<velotra::VLTInterstitialLandscapeDialogViewController>(ad, nullptr, nullptr);
+    dialog->setModalPresentationStyle(velotra::platform::ModalPresentationStyle::Custom);
+    dialog->setModalTransitionStyle(velotra::platform::ModalTransitionStyle::CrossDissolve);
+    presenter->present(dialog, true);
+    return dialog;
 }
 
 std::string resourceDirectory() {

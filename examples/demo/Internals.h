@@ -55,6 +55,12 @@ bool authTokenStored();
 // handler hears of it first, then the screen is dismissed.
 void closeInterstitialScreen(const std::shared_ptr<velotra::platform::ViewController>& screen);
 
+// Presents the landscape interstitial dialog of `ad` from `presenter`, as the
+// interstitial handler does while the device is held in landscape (a host on
+// Linux has no device to turn). Answers the dialog.
+std::shared_ptr<velotra::platform::ViewController> presentLandscapeInterstitial(
+    const std::shared_ptr<velotra::VLTAd>& ad, const std::shared_ptr<velotra::platform::ViewController>& presenter);
+
 // Trackers, landing rewards and a video reward over `ads`, as the kit's ad
 // views run them; prints each step and result.
 bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads);

@@ -1,10 +1,14 @@
-// The demo's interstitial step: what a host hears from the interstitial handler.
+// The demo's interstitial step: what a host hears from the interstitial
+// handler, and what a user does on its screens (through the window).
 #include "DemoLoop.h"
 #include "InterstitialDemo.h"
 #include "Internals.h"
 
+#include <velotra/core/Ad/VLTAdLoader.h>
 #include <velotra/interstitial/VLTInterstitialAdHandler.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/CollectionView.h>
+#include <velotra/platform/UI/PageControl.h>
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/UI/Window.h>
@@ -62,6 +66,94 @@ std::vector<std::string> showOnce(std::int32_t type, const std::shared_ptr<VLTIn
     return host->heard;
 }
 
+// The first view of class V in `view`'s subtree (depth first, back to front).
+template <class V>
+std::shared_ptr<V> find(const std::shared_ptr<platform::View>& view) {
+    if (auto found = std::dynamic_pointer_cast<V>(view)) return found;
+    for (const auto& sub : view->subviews())
+        if (auto found = find<V>(sub)) return found;
+    return nullptr;
+}
+
+// A pan at the window as a finger makes it: down at `from`, through two
+// steps to `from` + `by`, lifted there moving at `velocity` points per second.
+void swipe(platform::Window& window, platform::Point from, platform::Point by, platform::Point velocity) {
+    window.beginPan(from);
+    window.movePan(platform::Point{from.x + by.x / 2, from.y + by.y / 2});
+    window.movePan(platform::Point{from.x + by.x, from.y + by.y});
+    window.endPan(platform::Point{from.x + by.x, from.y + by.y}, velocity);
+    platform::RunLoop::main().runUntilIdle();
+}
+
+// A bottom sheet of five ads: the user pages to the last card and one back
+// with flicks on the cards, then closes the sheet by dragging the cards down.
+bool showPagedSheet(const std::shared_ptr<platform::ViewController>& root) {
+    auto host = std::make_shared<HostDelegate>();
+    auto handler = VLTInterstitialAdHandler::create("demo-unit", VLTInterstitialTypeBottomSheet);
+    handler->setDelegate(host);
+    handler->show(root, nullptr);  // no configuration: five ads
+    handler.reset();
+    runUntil([&] { return !host->heard.empty(); }, 10.0);
+    platform::RunLoop::main().runUntilIdle();
+    auto screen = root->presentedViewController();
+    if (!screen) return false;
+    screen->view()->layoutIfNeeded();
+    auto window = screen->view()->window();
+    auto cards = find<platform::CollectionView>(screen->view());
+    auto pages = find<platform::PageControl>(screen->view());
+    if (!window || !cards || !pages) return false;
+    std::printf("%s", screen->view()->description().c_str());
+
+    // The middle of the cards, in the window.
+    const platform::Rect shown = cards->bounds();
+    const platform::Point middle = cards->convertPointTo(platform::Point{shown.midX(), shown.midY()}, nullptr);
+    std::vector<int> seen{pages->currentPage()};
+    std::printf("  %d cards, showing card %d\n", pages->numberOfPages(), pages->currentPage() + 1);
+    for (int i = 1; i < pages->numberOfPages(); ++i) {
+        swipe(*window, middle, platform::Point{-60, 0}, platform::Point{-700, 0});  // a flick to the left
+        seen.push_back(pages->currentPage());
+        std::printf("  flicked left: card %d (carousel at x %.0f)\n", pages->currentPage() + 1, cards->contentOffset().x);
+    }
+    swipe(*window, middle, platform::Point{60, 0}, platform::Point{700, 0});  // and one back
+    seen.push_back(pages->currentPage());
+    std::printf("  flicked right: card %d\n", pages->currentPage() + 1);
+
+    swipe(*window, middle, platform::Point{0, 150}, platform::Point{0, 900});  // the cards dragged down
+    std::printf("  dragged down 150 points on the cards; presented after closing: %s\n",
+                ::demo::yesNo(root->presentedViewController() != nullptr));
+    const std::vector<int> expected{0, 1, 2, 3, 4, 3};
+    return host->heard == std::vector<std::string>{"loaded", "finished"} && seen == expected &&
+           root->presentedViewController() == nullptr;
+}
+
+// The landscape dialog, on a landscape window, for the first ad of the unit.
+bool showLandscapeDialog() {
+    std::shared_ptr<VLTAd> ad;
+    bool answered = false;
+    auto loader = VLTAdLoader::create("demo-unit");
+    loader->loadAd([&](std::shared_ptr<VLTAd> loaded) {
+                       ad = std::move(loaded);
+                       answered = true;
+                   },
+                   [&](const VLTError&) { answered = true; });
+    runUntil([&] { return answered; }, 10.0);
+    if (!ad) return false;
+
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 812, 375});
+    auto root = std::make_shared<platform::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto screen = ::demo::presentLandscapeInterstitial(ad, root);
+    platform::RunLoop::main().runUntilIdle();
+    screen->view()->layoutIfNeeded();
+    std::printf("%s", screen->view()->description().c_str());
+    const bool landscape = screen->view()->bounds().width() > screen->view()->bounds().height();
+    ::demo::closeInterstitialScreen(screen);
+    platform::RunLoop::main().runUntilIdle();
+    std::printf("  presented after closing: %s\n", ::demo::yesNo(root->presentedViewController() != nullptr));
+    return landscape && root->presentedViewController() == nullptr;
+}
+
 }  // namespace
 
 bool runInterstitialRoad() {
@@ -75,19 +167,20 @@ bool runInterstitialRoad() {
     bool dialogOk = showOnce(VLTInterstitialTypeDialog, nullptr, root, root) ==
                     std::vector<std::string>{"loaded", "finished"};
 
-    std::printf(" bottom sheet of 3\n");
-    auto config = std::make_shared<VLTInterstitialConfig>();
-    config->adCount = 3;
-    bool sheetOk = showOnce(VLTInterstitialTypeBottomSheet, config, root, root) ==
-                   std::vector<std::string>{"loaded", "finished"};
+    std::printf(" bottom sheet of 5, paged through and closed by a drag\n");
+    bool sheetOk = showPagedSheet(root);
 
     std::printf(" dialog from a screen in no window\n");
     auto detached = std::make_shared<platform::ViewController>();
     bool detachedOk = showOnce(VLTInterstitialTypeDialog, nullptr, detached, root) ==
                       std::vector<std::string>{"failed 0"};
 
+    std::printf(" landscape dialog\n");
+    bool landscapeOk = showLandscapeDialog();
+    window->makeKeyAndVisible();
+
     std::fflush(stdout);
-    return dialogOk && sheetOk && detachedOk;
+    return dialogOk && sheetOk && detachedOk && landscapeOk;
 }
 
 }  // namespace velotra::demo

@@ -107,6 +107,13 @@ void VLTInterstitialBottomSheetViewController::scrollViewDidScroll(platform::Scr
         offset.x, pagingScrollView_->bounds().size.width, pageControl->currentPage(), ads_.size())));
 }
 
+std::optional<bool> VLTInterstitialBottomSheetViewController::shouldRecognizeSimultaneously(
+    platform::GestureRecognizer& recognizer, platform::GestureRecognizer& other) {
+    if (!pagingScrollView_ || &recognizer != dismissalPanGestureRecognizer_.get()) return std::nullopt;
+    if (&other != pagingScrollView_->panGestureRecognizer().get()) return std::nullopt;
+    return true;
+}
+
 void VLTInterstitialBottomSheetViewController::handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer) {
     auto root = view();
     const auto location = recognizer.locationInView(nullptr);

@@ -22,7 +22,8 @@ namespace velotra {
 /// at a time with its neighbours' edges showing, and a page indicator below.
 /// Swipes on the carousel move a hidden paging scroll view that pages by one
 /// card and its spacing; the carousel follows it. A downward drag of the
-/// sheet by more than 100 points closes it; a shorter one springs back. The
+/// sheet by more than 100 points closes it, also one that starts on the
+/// cards; a shorter one springs back. The
 /// close button and a tap outside the cards' clickable views close it too,
 /// telling the handler first. Only the configuration's inquiry switch and
 /// call-to-action style apply here. Portrait only. Main thread.
@@ -72,6 +73,12 @@ public:
     std::optional<double> minimumLineSpacing(platform::CollectionView&, platform::FlowLayout&, int) override;
     /// The carousel follows the paging view; the indicator shows its page.
     void scrollViewDidScroll(platform::ScrollView&) override;
+
+    /// The sheet's drag and the paging view's swipe recognise together, so a
+    /// downward drag that starts on the cards reaches the sheet's close rule
+    /// (while its sideways part pages the cards); nothing else is answered.
+    std::optional<bool> shouldRecognizeSimultaneously(platform::GestureRecognizer& recognizer,
+                                                      platform::GestureRecognizer& other) override;
 
     // Outlets, made when the view loads.
     std::shared_ptr<platform::ImageView> topIconImageView;

@@ -1,13 +1,18 @@
 #include <velotra/interstitial/ViewController/VLTInterstitialBottomSheetViewController.h>
 
+#include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/core/Launcher/VLTLauncher.h>
+#include <velotra/core/Velotra.h>
 #include <velotra/interstitial/VLTInterstitialConstants.h>
 #include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/PresentationController.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +29,18 @@ std::vector<std::shared_ptr<VLTAd>> makeAds(int count) {
                   {"landing_reward", 2},
                   {"creative", {{"type", "NATIVE"}, {"title", "Ad " + std::to_string(i)}, {"call_to_action", "Go"}}}};
         ads.push_back(std::make_shared<VLTAd>(d, "unit-1", Clock::WallTime{}));
+        ads.back()->creative()->setEncodedClickUrl("https://shop.example/c/" + std::to_string(i));
     }
     return ads;
 }
+
+struct RecordingLauncher : VLTLauncher {
+    std::vector<std::string> opened;
+    void open(std::shared_ptr<VLTLaunchInfo> info) override { open(std::move(info), nullptr); }
+    void open(std::shared_ptr<VLTLaunchInfo> info, std::shared_ptr<VLTLauncherEventDelegate>) override {
+        opened.push_back(info ? info->url() : "(none)");
+    }
+};
 
 struct FinishCount : VLTInterstitialViewControllerDelegate {
     int finished = 0;
@@ -46,9 +60,19 @@ struct BottomSheetTest : ::testing::Test, vt::ScreenHarness {
         settle();  // the paging view comes on the next main-queue turn
         return sheet;
     }
+    static std::shared_ptr<VLTDefaultAdViewHolder> holderOf(const std::shared_ptr<CollectionViewCell>& cell) {
+        return std::dynamic_pointer_cast<VLTDefaultAdViewHolder>(cell->viewWithTag(VLTBottomSheetCellAdViewTag));
+    }
     static std::string titleOfCell(const std::shared_ptr<CollectionViewCell>& cell) {
-        auto holder = std::dynamic_pointer_cast<VLTDefaultAdViewHolder>(cell->viewWithTag(VLTBottomSheetCellAdViewTag));
+        auto holder = holderOf(cell);
         return holder ? holder->titleLabel->text().value_or("") : "(no holder)";
+    }
+    // A sideways swipe on the cards by `dx` (negative: towards the next card),
+    // lifted with the touch moving at `touchVelocityX`.
+    void swipe(const std::shared_ptr<VLTInterstitialBottomSheetViewController>& sheet, double dx, double touchVelocityX) {
+        ASSERT_TRUE(drag(sheet->collectionView, {Point{dx / 2, 0}, Point{dx, 0}}));
+        endDrag(Point{touchVelocityX, 0});
+        advance(1.0);
     }
 };
 
@@ -84,6 +108,121 @@ TEST_F(BottomSheetTest, ASwipeOnTheCarouselMovesOnePage) {
     auto second = sheet->collectionView->cellForItem(IndexPath::make(1, 0));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(titleOfCell(second), "Ad 2");
+}
+
+// A flick carries the cards the way the finger went: a short swipe to the
+// left flicked on shows the next card, one flicked back the previous.
+TEST_F(BottomSheetTest, AFlickPagesTheWayTheFingerMoves) {
+    auto sheet = show(5);
+    struct Step {
+        double dx, touchVelocityX;
+        int page;
+    };
+    for (auto step : {Step{-60, -800, 1}, Step{-60, -800, 2}, Step{60, 800, 1}, Step{-20, -3000, 2}, Step{80, 0, 2}}) {
+        SCOPED_TRACE(step.dx);
+        swipe(sheet, step.dx, step.touchVelocityX);
+        EXPECT_EQ(sheet->pagingScrollView()->contentOffset().x, 339 * step.page);
+        EXPECT_EQ(sheet->pageControl->currentPage(), step.page);
+    }
+    EXPECT_EQ(delegate->finished, 0);
+}
+
+// Cells keep their holders: paging through five ads builds no more holders
+// than cells are ever visible at once, and each reused holder shows its new ad.
+TEST_F(BottomSheetTest, PagingReusesTheCardsHoldersForTheNewAds) {
+    auto sheet = show(5);
+    std::set<VLTDefaultAdViewHolder*> holders;
+    const auto look = [&] {
+        for (const auto& cell : sheet->collectionView->visibleCells()) {
+            auto index = sheet->collectionView->indexPathForCell(*cell);
+            ASSERT_TRUE(index);
+            auto holder = holderOf(cell);
+            ASSERT_NE(holder, nullptr);
+            holders.insert(holder.get());
+            EXPECT_EQ(holder->titleLabel->text(), "Ad " + std::to_string(index->item() + 1));
+            int tagged = 0;
+            for (const auto& v : cell->contentView()->subviews()) tagged += v->tag() == VLTBottomSheetCellAdViewTag;
+            for (const auto& v : cell->subviews()) tagged += v->tag() == VLTBottomSheetCellAdViewTag;
+            EXPECT_EQ(tagged, 1) << "one holder per cell";
+        }
+    };
+    look();
+    for (int page = 1; page < 5; ++page) {
+        swipe(sheet, -200, 0);
+        ASSERT_EQ(sheet->pageControl->currentPage(), page);
+        look();
+    }
+    EXPECT_LE(holders.size(), 3u) << "a holder for each ad would be 5";
+    for (int page = 3; page >= 0; --page) {
+        swipe(sheet, 200, 0);
+        look();
+    }
+    EXPECT_LE(holders.size(), 3u);
+}
+
+TEST_F(BottomSheetTest, ThePagingViewComesOneMainQueueTurnAfterTheViewLoads) {
+    auto sheet = std::make_shared<VLTInterstitialBottomSheetViewController>(makeAds(3), nullptr, delegate);
+    sheet->setModalPresentationStyle(ModalPresentationStyle::Custom);
+    root->present(sheet, false);
+    ASSERT_TRUE(sheet->isViewLoaded());
+    EXPECT_EQ(sheet->pagingScrollView(), nullptr);
+    sheet->collectionView->setContentOffset(Point{20, 0});  // a scroll before it exists changes nothing else
+    EXPECT_EQ(sheet->pageControl->currentPage(), 0);
+
+    RunLoop::main().runUntilIdle();  // no time passes: the queued work only
+    auto paging = sheet->pagingScrollView();
+    ASSERT_NE(paging, nullptr);
+    // Set up once the sheet was laid out: on the carousel's laid-out frame,
+    // its bounds then narrowed to one page around the same centre.
+    EXPECT_EQ(sheet->collectionView->frame().size.width, 375);
+    EXPECT_EQ(paging->center(), sheet->collectionView->center());
+    EXPECT_EQ(paging->bounds(), Rect::make(24, 0, 339, sheet->collectionView->frame().size.height));
+    EXPECT_EQ(paging->contentSize().width, 339 * 3);
+    swipe(sheet, -200, 0);
+    EXPECT_EQ(sheet->pageControl->currentPage(), 1);
+}
+
+TEST_F(BottomSheetTest, ACallToActionOpensTheAdWhileATapBesideTheCardsCloses) {
+    auto launcher = std::make_shared<RecordingLauncher>();
+    Velotra::setLauncher(launcher);
+    auto sheet = show(2);
+    auto first = holderOf(sheet->collectionView->cellForItem(IndexPath::make(0, 0)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(tap(first->ctaButtonView)) << describe();
+    EXPECT_EQ(launcher->opened.size(), 1u);
+    EXPECT_EQ(delegate->finished, 0);
+    EXPECT_EQ(root->presentedViewController(), sheet) << "the call-to-action does not close the sheet";
+
+    ASSERT_TRUE(tap(sheet->view(), Point{10, 10}));  // the dimmed area above the sheet
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(launcher->opened.size(), 1u) << "a tap beside the cards opens nothing";
+}
+
+// A drag that starts on the cards reaches the sheet's close rule as one on
+// its header does; its sideways part, if any, pages the cards.
+TEST_F(BottomSheetTest, ADragDownFromTheCardsClosesOnlyPastOneHundredPoints) {
+    struct Case {
+        double dy;
+        bool closes;
+    };
+    for (auto c : {Case{100, false}, Case{101, true}}) {
+        SCOPED_TRACE(c.dy);
+        auto sheet = show(3);
+        ASSERT_TRUE(drag(sheet->collectionView, {Point{0, c.dy / 2}, Point{0, c.dy}}));
+        EXPECT_EQ(sheet->view()->frame().origin.y, c.dy) << "the sheet follows the finger";
+        endDrag();
+        advance(0.31);
+        EXPECT_EQ(delegate->finished, c.closes ? 1 : 0);
+        EXPECT_EQ(root->presentedViewController(), c.closes ? nullptr : sheet);
+        EXPECT_EQ(sheet->pageControl->currentPage(), 0);
+        if (!c.closes) {
+            EXPECT_EQ(sheet->view()->frame().origin.y, 0) << "springs back";
+            sheet->dismiss(false);
+            settle();
+        }
+        delegate->finished = 0;
+    }
 }
 
 TEST_F(BottomSheetTest, ADragDownClosesOnlyPastOneHundredPoints) {

@@ -1,6 +1,8 @@
 #include <velotra/interstitial/ViewController/VLTInterstitialLandscapeDialogViewController.h>
 
+#include <velotra/native/Ad/VLTAdParticipatedNotification.h>
 #include <velotra/native/UI/VLTDefaultAdViewHolder.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/UI/Application.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/ScreenHarness.h>
@@ -64,8 +66,19 @@ TEST_F(LandscapeDialogTest, ShowsTheAdWithItsTotalRewardAndRedrawsOnParticipatio
     EXPECT_TRUE(dialog->shouldAutorotate());
     EXPECT_EQ(dialog->supportedInterfaceOrientations(), InterfaceOrientationMask::Landscape);
 
-    ad->setAsRewarded();  // an ad without events is participated once rewarded
-    dialog->VLTNativeAdViewDidParticipateAd(*dialog->adView, ad);
+    // Another ad's participation changes nothing here.
+    Json other = {{"id", 8}, {"landing_reward", 7.9}, {"creative", {{"type", "NATIVE"}, {"call_to_action", "Order"}}}};
+    NotificationCenter::defaultCenter().post(kVLTAdParticipatedNotification,
+                                             std::make_shared<VLTAd>(other, "unit-1", Clock::WallTime{}));
+    settle();
+    EXPECT_EQ(dialog->ctaButtonTextLabel->text(), "+7 Order");
+
+    // The same ad (another copy, same id) is participated elsewhere in the
+    // app: the notification reaches the dialog through its ad view.
+    auto elsewhere = makeAd(7.9);
+    NotificationCenter::defaultCenter().post(kVLTAdParticipatedNotification, elsewhere);
+    settle();
+    EXPECT_TRUE(ad->isParticipated());
     EXPECT_EQ(dialog->ctaButtonTextLabel->text(), "Order");
     EXPECT_EQ(dialog->rewardIcon->image()->name, "participated_ico");
     EXPECT_EQ(dialog->ctaButtonView->backgroundColor(), disabled);

@@ -160,6 +160,69 @@ TEST_F(VLTFullscreenVideoScreenTest, LandingPagesLoadOnlyOverHttpAndHttps) {
     }
 }
 
+// The page takes most of a portrait screen: a drag that starts on it moves
+// the page and the screen's dismissal drag together, so pulling the page down
+// at its top closes the screen as a drag on the video or the background does.
+TEST_F(VLTFullscreenVideoScreenTest, ADragDownFromThePageAtItsTopDismissesPastOneHundredPoints) {
+    struct Case {
+        const char* name;
+        const char* from;  // "page", "video" or "background"
+        double pageOffset;
+        double dy;
+        bool dismissed;
+    };
+    const Case cases[] = {
+        {"page at its top, 101 points", "page", 0, 101, true},
+        {"page at its top, 100 points snaps back", "page", 0, 100, false},
+        {"video, 101 points", "video", 0, 101, true},
+        {"background, 100 points snaps back", "background", 0, 100, false},
+        {"a scrolled page only scrolls", "page", 300, 150, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(makeAd("https://land.example/page"));
+        auto web = webEngine(screen->webView());
+        ASSERT_NE(web, nullptr);
+        ASSERT_TRUE(web->commit());
+        ASSERT_TRUE(web->finish("Landing", 150));  // the spinner stops and hides
+        settle();
+        auto page = screen->webView()->scrollView();
+        page->setContentSize(platform::Size{page->bounds().width(), 3000});
+        page->setContentOffset(Point{0, c.pageOffset});
+        const std::string from = c.from;
+        std::shared_ptr<platform::View> start = from == "page" ? std::shared_ptr<platform::View>(screen->webView())
+                                                : from == "video" ? std::shared_ptr<platform::View>(screen->mediaView())
+                                                                  : screen->view();
+        if (from == "background") {
+            // Beside the video, above the page: the root view itself.
+            ASSERT_EQ(window->hitTest(Point{5, 100}), screen->view()) << describe();
+            ASSERT_TRUE(window->beginPan(Point{5, 100}));
+            window->movePan(Point{5, 150});
+            window->movePan(Point{5, 100 + c.dy});
+            window->endPan(Point{5, 100 + c.dy}, {});
+        } else {
+            const Point centre = start->convertPointTo(Point{start->bounds().midX(), start->bounds().midY()}, nullptr);
+            auto hit = window->hitTest(centre);
+            ASSERT_TRUE(hit && hit->isDescendantOf(from == "page" ? *page : *start)) << describe();
+            ASSERT_TRUE(drag(start, {Point{0, c.dy / 2}, Point{0, c.dy}}));
+            if (c.pageOffset == 0) {
+                EXPECT_EQ(screen->view()->frame().origin.y, c.dy) << "the screen follows the drag";
+            }
+            endDrag();
+        }
+        advance(1);
+        EXPECT_EQ(root->presentedViewController(), c.dismissed ? nullptr : screen);
+        EXPECT_EQ(recorder->heard, c.dismissed ? Lines{"dismissed"} : Lines{});
+        if (!c.dismissed) {
+            EXPECT_EQ(screen->view()->frame().origin.y, 0) << "snapped back";
+            EXPECT_EQ(page->contentOffset().y, std::max(0.0, c.pageOffset - c.dy));
+            screen->dismiss();
+            advance(1);
+        }
+        recorder->heard.clear();
+    }
+}
+
 TEST_F(VLTFullscreenVideoScreenTest, ExpandingAndShrinkingBringsTheShrunkLookBack) {
     auto screen = open(makeAd("https://land.example/page"));
     auto media = screen->mediaView();

@@ -110,3 +110,60 @@ TEST(GestureRecognizerTest, APanReportsItsStatesLocationsAndTranslation) {
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(pan->state(), GestureState::Failed);
 }
+
+// A pan goes to the recogniser that takes it and to every other one up the
+// chain that may recognise together with it, each hearing every step.
+TEST(GestureRecognizerTest, APanAlsoReachesTheRecognisersThatRecogniseSimultaneously) {
+    Tree t;
+    std::vector<std::string> seen;
+    const auto recorder = [&](const char* name) {
+        return [&seen, name](GestureRecognizer& r) {
+            const char* state = r.state() == GestureState::Began     ? "began"
+                                : r.state() == GestureState::Changed ? "changed"
+                                : r.state() == GestureState::Ended   ? "ended"
+                                                                     : "cancelled";
+            seen.push_back(std::string(name) + " " + state);
+        };
+    };
+    auto titlePan = std::make_shared<PanGestureRecognizer>(recorder("title"));  // takes it: no delegate
+    auto cardPan = std::make_shared<PanGestureRecognizer>(recorder("card"));
+    auto windowPan = std::make_shared<PanGestureRecognizer>(recorder("window"));  // never answers
+    auto cardGate = std::make_shared<Gate>();
+    cardGate->simultaneous = true;
+    cardPan->setDelegate(cardGate);
+    t.title->addGestureRecognizer(titlePan);
+    t.card->addGestureRecognizer(cardPan);
+    t.window->addGestureRecognizer(windowPan);
+
+    ASSERT_TRUE(t.window->beginPan({15, 15}));
+    t.window->movePan({15, 60});
+    t.window->endPan({15, 120}, {0, 900});
+    EXPECT_EQ(seen, (std::vector<std::string>{"title began", "card began", "title changed", "card changed",
+                                              "title ended", "card ended"}));
+    EXPECT_EQ(cardPan->translationInView(t.card.get()), (Point{0, 105}));
+    EXPECT_EQ(cardPan->velocityInView(t.card.get()), (Point{0, 900}));
+    EXPECT_EQ(windowPan->state(), GestureState::Possible);
+
+    // The taker's own answer counts as well; a new pan cancels both.
+    cardPan->setDelegate({});
+    titlePan->setDelegate(cardGate);
+    seen.clear();
+    ASSERT_TRUE(t.window->beginPan({15, 15}));
+    ASSERT_TRUE(t.window->beginPan({100, 50}));  // outside the title: the card's alone
+    t.window->endPan({100, 50}, {});
+    EXPECT_EQ(seen, (std::vector<std::string>{"title began", "card began", "window began", "title cancelled",
+                                              "card cancelled", "window cancelled", "card began", "card ended"}));
+
+    // One that refuses the touch, or is switched off, stays out.
+    titlePan->setDelegate({});
+    cardPan->setDelegate(cardGate);
+    cardGate->refuseTouch = true;
+    seen.clear();
+    ASSERT_TRUE(t.window->beginPan({15, 15}));
+    t.window->endPan({15, 15}, {});
+    cardGate->refuseTouch = false;
+    cardPan->setEnabled(false);
+    ASSERT_TRUE(t.window->beginPan({15, 15}));
+    t.window->endPan({15, 15}, {});
+    EXPECT_EQ(seen, (std::vector<std::string>{"title began", "title ended", "title began", "title ended"}));
+}

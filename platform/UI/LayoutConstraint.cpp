@@ -2,6 +2,8 @@
 
 #include <velotra/platform/UI/View.h>
 
+#include <utility>
+
 namespace velotra::platform {
 namespace {
 
@@ -16,6 +18,22 @@ std::shared_ptr<View> commonAncestor(const std::shared_ptr<View>& a, const std::
     for (auto v = a; v; v = v->superview())
         if (b->isDescendantOf(*v)) return v;
     return a;
+}
+
+// Asks for a layout pass that follows a change of `c`: its views, and the
+// view whose pass places them (the view holding it, or that view's superview
+// when it holds a constraint on itself).
+void markNeedsLayout(const LayoutConstraint& c, const std::shared_ptr<View>& holder) {
+    auto first = c.firstItem();
+    auto second = c.secondItem();
+    for (const auto& view : {first, second})
+        if (view) view->setNeedsLayout();
+    if (!holder) return;
+    if (holder == first || holder == second) {
+        if (auto parent = holder->superview()) parent->setNeedsLayout();
+    } else {
+        holder->setNeedsLayout();
+    }
 }
 
 }  // namespace
@@ -50,16 +68,25 @@ LayoutConstraint::LayoutConstraint(LayoutAnchor first, LayoutRelation relation, 
     : first_(std::move(first)), relation_(relation), second_(std::move(second)), multiplier_(multiplier),
       constant_(constant) {}
 
+void LayoutConstraint::setConstant(double constant) {
+    if (constant == constant_) return;
+    constant_ = constant;
+    if (active_) markNeedsLayout(*this, holder_.lock());
+}
+
 void LayoutConstraint::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
+    auto self = shared_from_this();
     if (active) {
         auto holder = commonAncestor(firstItem(), secondItem());
         holder_ = holder;
-        if (holder) holder->addConstraint(shared_from_this());
-    } else if (auto holder = holder_.lock()) {
-        holder->removeConstraint(shared_from_this());
-        holder_.reset();
+        if (holder) holder->addConstraint(self);
+        markNeedsLayout(*this, holder);
+    } else {
+        auto holder = std::exchange(holder_, {}).lock();
+        if (holder) holder->removeConstraint(self);
+        markNeedsLayout(*this, holder);
     }
 }
 

@@ -54,8 +54,13 @@ private:
 /// A layout constraint: first item.attribute relation second item.attribute
 /// * multiplier + constant, with a priority; items are held weakly. Activating
 /// adds it to the nearest common ancestor of its views (the first view when
-/// alone); deactivating removes it. Equality constraints are resolved in one
-/// pass, with no general solver: LayoutResolver.h states the rule.
+/// alone); deactivating removes it, and so does removing it from that view
+/// (View::removeConstraint), which activating undoes. Activating,
+/// deactivating, and changing the constant of an active constraint mark its
+/// views, and the view whose layout pass places them, as needing layout, so
+/// the next pass (the window's next turn, or layoutIfNeeded) follows the
+/// change. Equality constraints are resolved in one pass, with no general
+/// solver: LayoutResolver.h states the rule.
 class VELOTRAPLATFORM_EXPORT LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 public:
     static constexpr float kRequired = 1000;
@@ -76,7 +81,7 @@ public:
     LayoutRelation relation() const { return relation_; }
     double multiplier() const { return multiplier_; }
     double constant() const { return constant_; }
-    void setConstant(double constant) { constant_ = constant; }
+    void setConstant(double constant);
     float priority() const { return priority_; }
     void setPriority(float priority) { priority_ = priority; }
 

@@ -1,6 +1,7 @@
 #include <velotra/platform/UI/LayoutConstraint.h>
 
 #include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/Image.h>
 #include <velotra/platform/UI/ImageView.h>
 #include <velotra/platform/UI/Label.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,4 +211,107 @@ TEST(LayoutResolverTest, PlacesViewsFromTheirEqualitiesAndNamesTheOnesItCannot) 
         EXPECT_EQ(lines.size(), c.logLines);
         for (const auto& line : lines) EXPECT_NE(line.find("Layout: View id=stray keeps its frame"), std::string::npos) << line;
     }
+}
+
+namespace {
+
+// A shown window with a card (120 x 40 at 10, 20) placed by its constraints
+// under a plain root view, laid out once.
+struct CardScreen {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 400, 800));
+    std::shared_ptr<View> root = std::make_shared<View>(Rect::make(0, 0, 400, 800));
+    std::shared_ptr<View> card;
+    std::shared_ptr<LayoutConstraint> leading, top, width, height;
+    CardScreen() {
+        window->addSubview(root);
+        window->makeKeyAndVisible();
+        card = placed(root, "card");
+        leading = card->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 10);
+        top = card->topAnchor().constraintEqualTo(root->topAnchor(), 20);
+        width = card->widthAnchor().constraintEqualToConstant(120);
+        height = card->heightAnchor().constraintEqualToConstant(40);
+        LayoutConstraint::activate({leading, top, width, height});
+        RunLoop::main().runUntilIdle();
+    }
+};
+
+}  // namespace
+
+// A change of the constraints is seen by the next layout pass, whether the
+// window's next run-loop turn or an explicit layoutIfNeeded of the window.
+TEST(LayoutConstraintTest, ActivatingDeactivatingAndNewConstantsAskForLayout) {
+    struct Case {
+        const char* name;
+        std::function<void(CardScreen&)> change;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"a new width", [](CardScreen& s) { s.width->setConstant(200); }, Rect::make(10, 20, 200, 40)},
+        {"a new leading margin", [](CardScreen& s) { s.leading->setConstant(30); }, Rect::make(30, 20, 120, 40)},
+        {"one leading rule off, another on",
+         [](CardScreen& s) {
+             s.leading->setActive(false);
+             LayoutConstraint::activate({s.card->trailingAnchor().constraintEqualTo(s.root->trailingAnchor(), -10)});
+         },
+         Rect::make(270, 20, 120, 40)},
+        {"a fixed width swapped for half the root's",
+         [](CardScreen& s) {
+             LayoutConstraint::deactivate({s.width});
+             s.card->widthAnchor().constraintEqualTo(s.root->widthAnchor(), 0.5, 0)->setActive(true);
+         },
+         Rect::make(10, 20, 200, 40)},
+    };
+    for (bool nextTurn : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nextTurn ? ", next turn" : ", layoutIfNeeded"));
+            CardScreen s;
+            ASSERT_EQ(s.card->frame(), Rect::make(10, 20, 120, 40));
+            c.change(s);
+            EXPECT_TRUE(s.window->isLayoutScheduled());
+            if (nextTurn)
+                RunLoop::main().runUntilIdle();
+            else
+                s.window->layoutIfNeeded();
+            EXPECT_EQ(s.card->frame(), c.frame);
+        }
+    }
+
+    // The same constant again, or an inactive constraint's constant, asks for nothing.
+    CardScreen s;
+    s.width->setConstant(120);
+    auto spare = s.card->widthAnchor().constraintEqualToConstant(300);
+    spare->setConstant(310);
+    EXPECT_FALSE(s.window->isLayoutScheduled());
+}
+
+// Taking a constraint off the view that holds it deactivates it; activating
+// it again puts it back, and the layout follows both ways.
+TEST(LayoutConstraintTest, RemovingAConstraintDeactivatesItUntilActivatedAgain) {
+    CardScreen s;
+    auto trailing = s.card->trailingAnchor().constraintEqualTo(s.root->trailingAnchor(), -10);
+    s.leading->setActive(false);
+    trailing->setActive(true);
+    RunLoop::main().runUntilIdle();
+    ASSERT_EQ(s.card->frame(), Rect::make(270, 20, 120, 40));
+
+    s.card->removeConstraint(trailing);  // held by the root, not the card: nothing happens
+    EXPECT_TRUE(trailing->isActive());
+
+    s.root->removeConstraint(trailing);
+    EXPECT_FALSE(trailing->isActive());
+    EXPECT_EQ(std::count(s.root->constraints().begin(), s.root->constraints().end(), trailing), 0);
+    s.leading->setActive(true);  // the card needs one horizontal position again
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(s.card->frame(), Rect::make(10, 20, 120, 40));
+
+    s.leading->setActive(false);
+    trailing->setActive(true);
+    EXPECT_TRUE(trailing->isActive());
+    EXPECT_EQ(std::count(s.root->constraints().begin(), s.root->constraints().end(), trailing), 1);
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(s.card->frame(), Rect::make(270, 20, 120, 40));
+
+    s.card->removeConstraint(s.width);  // one the card holds itself
+    EXPECT_FALSE(s.width->isActive());
+    EXPECT_TRUE(s.card->constraints().size() == 1u && s.card->constraints().front() == s.height);
 }

@@ -82,7 +82,10 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         if (!dragging_) break;
         Point t = pan.translationInView(this);
         dragToOffset(Point{dragStartOffset_.x - t.x, dragStartOffset_.y - t.y});
-        endDragging(pan.velocityInView(this));
+        // The content moves against the touch: a touch lifted while moving
+        // up carries the offset on down the content.
+        Point touch = pan.velocityInView(this);
+        endDragging(Point{-touch.x, -touch.y});
         break;
     }
     case GestureState::Cancelled:

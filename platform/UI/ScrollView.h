@@ -21,7 +21,9 @@ public:
     virtual void scrollViewDidScroll(ScrollView&) {}
     /// scrollViewWillBeginDragging:
     virtual void scrollViewWillBeginDragging(ScrollView&) {}
-    /// scrollViewWillEndDragging:withVelocity:targetContentOffset: — the
+    /// scrollViewWillEndDragging:withVelocity:targetContentOffset: — with the
+    /// content's velocity at the release (points per second; the touch's
+    /// velocity with the opposite sign: positive while the offset grows). The
     /// delegate may change `targetContentOffset`, where the scroll comes to rest.
     virtual void scrollViewWillEndDragging(ScrollView&, Point /*velocity*/, Point& /*targetContentOffset*/) {}
     /// scrollViewDidEndDragging:willDecelerate:
@@ -93,16 +95,19 @@ public:
     /// The pan recogniser that drags this scroll view. It is attached to this
     /// view on first use, at the latest when the view enters a window; it may
     /// be disabled, or moved to another view (whose pans then drag this one).
-    /// A pan moves the offset by the touch's movement; its release sets the
-    /// target offset (targetContentOffset, then the delegate).
+    /// A pan moves the offset by the touch's movement, the other way (a touch
+    /// that moves up moves the offset down the content); its release sets the
+    /// target offset (targetContentOffset, then the delegate) from the content's
+    /// velocity, which is the touch's release velocity with the opposite sign.
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
 
     void didMoveToWindow() override;
 
 protected:
-    /// Where a drag released at `velocity` comes to rest, before the delegate
-    /// is asked: `proposed` (the offset the release carries to), snapped to a
-    /// page when paging is on and kept within the content.
+    /// Where a drag released with the content moving at `velocity` comes to
+    /// rest, before the delegate is asked: `proposed` (the offset the release
+    /// carries to), snapped to a page when paging is on (one page on in the
+    /// direction of the velocity) and kept within the content.
     virtual Point targetContentOffset(Point proposed, Point velocity) const;
     /// Called after every change of the offset, before the delegate hears it.
     virtual void contentOffsetDidChange() {}

@@ -69,7 +69,9 @@ TEST(ScrollViewTest, DragReportsInOrderAndTheDelegateMayMoveTheTarget) {
     ASSERT_TRUE(s.drag({{0, 10}, {0, 40}}));
     EXPECT_TRUE(s.view->isDragging());
     s.recorder->retarget = Point{0, 300};
-    s.endDrag({0, 100});  // carries 100 / 1000 * 0.998 / 0.002 = 49.9 further (rounded)
+    // The touch lifts moving up at 100/s: the content moves on down at 100/s and
+    // carries 100 / 1000 * 0.998 / 0.002 = 49.9 further (rounded).
+    s.endDrag({0, -100});
     EXPECT_FALSE(s.view->isDragging());
     EXPECT_EQ(s.view->contentOffset(), (Point{0, 300}));
     EXPECT_EQ(s.recorder->calls,
@@ -85,36 +87,43 @@ TEST(ScrollViewTest, DragReportsInOrderAndTheDelegateMayMoveTheTarget) {
               (std::vector<std::string>{"willBegin", "scroll(0,310)", "willEnd v(0,0) target(0,310)", "didEnd"}));
 }
 
-// Where a release comes to rest: content 100x1000 in a 100x200 view (pages of 200).
+// Where a release comes to rest: content 100x1000 in a 100x200 view (pages of
+// 200). Velocities are the touch's, as the window delivers them: a flick up
+// (negative) carries the content on down, towards larger offsets.
 TEST(ScrollViewTest, ReleaseTargetsStayInsideTheContentAndSnapToPages) {
     struct Case {
         const char* name;
         bool paging;
         bool bounces;
+        double from;  // offset when the drag begins
         double dragTo;
-        double velocity;
+        double touchVelocity;
         double pulledTo;  // offset while dragged
         double rest;
     };
     const Case cases[] = {
-        {"pulled past the top springs back", false, true, -50, 0, -50, 0},
-        {"pulled past the bottom springs back", false, true, 900, 0, 900, 800},
-        {"no bounce stops the pull at the edge", false, false, -50, 0, 0, 0},
-        {"a fling carries on", false, true, 100, 1000, 100, 599},
-        {"a fling stops at the end", false, true, 700, 5000, 700, 800},
-        {"paging: at rest to the nearest page", true, true, 250, 0, 250, 200},
-        {"paging: a short fling goes one page on", true, true, 30, 100, 30, 200},
-        {"paging: a long fling still one page", true, true, 30, 5000, 30, 200},
-        {"paging: a fling back", true, true, -30, -100, -30, 0},
+        {"pulled past the top springs back", false, true, 0, -50, 0, -50, 0},
+        {"pulled past the bottom springs back", false, true, 0, 900, 0, 900, 800},
+        {"no bounce stops the pull at the edge", false, false, 0, -50, 0, 0, 0},
+        {"a flick up carries the content on", false, true, 0, 100, -1000, 100, 599},
+        {"a flick back down carries it back", false, true, 599, 499, 1000, 499, 0},
+        {"a flick up stops at the end", false, true, 0, 700, -5000, 700, 800},
+        {"a flick down stops at the top", false, true, 300, 250, 5000, 250, 0},
+        {"paging: at rest to the nearest page", true, true, 0, 250, 0, 250, 200},
+        {"paging: a short flick on goes one page on", true, true, 0, 30, -100, 30, 200},
+        {"paging: a long flick on still one page", true, true, 0, 30, -5000, 30, 200},
+        {"paging: a flick back", true, true, 200, 170, 100, 170, 0},
+        {"paging: a flick back past the first page", true, true, 0, -30, 100, -30, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scroller s;
         s.view->setPagingEnabled(c.paging);
         s.view->setBounces(c.bounces);
+        s.view->setContentOffset({0, c.from});
         s.drag({{0, c.dragTo}});
         EXPECT_EQ(s.view->contentOffset().y, c.pulledTo);
-        s.endDrag({0, c.velocity});
+        s.endDrag({0, c.touchVelocity});
         EXPECT_EQ(s.view->contentOffset(), (Point{0, c.rest}));
     }
 }

@@ -341,7 +341,11 @@ void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& 
 }
 
 void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
-    constraints_.erase(std::remove(constraints_.begin(), constraints_.end(), constraint), constraints_.end());
+    auto it = std::find(constraints_.begin(), constraints_.end(), constraint);
+    if (it == constraints_.end()) return;
+    constraints_.erase(it);
+    // Off this view it takes no part in layout: it is inactive until activated again.
+    if (constraint->isActive()) constraint->setActive(false);
 }
 
 // MARK: Conversion

@@ -180,6 +180,8 @@ public:
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    /// Takes `constraint` off this view and deactivates it (nothing when this
+    /// view does not hold it); activating it again puts it back.
     void removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
 
     /// Anchors of the view's own rectangle, or of one of its guides.

@@ -6,6 +6,7 @@
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/ViewController.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace velotra::platform {
@@ -56,28 +57,58 @@ bool Window::tap(Point point) {
 }
 
 bool Window::beginPan(Point point) {
-    if (auto ongoing = std::exchange(pan_, nullptr)) ongoing->cancel();
+    auto ongoing = std::exchange(pans_, {});
+    for (const auto& pan : ongoing) pan->cancel();
     auto root = shared_from_this();
-    auto hit = hitTest(point);
-    for (auto view = hit; view; view = view->superview()) {
-        for (const auto& recognizer : view->gestureRecognizers()) {
-            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
-            if (!pan || !pan->isEnabled()) continue;
-            if (!pan->begin(root, point)) continue;
-            pan_ = pan;
-            return true;
-        }
+    // The chain is fixed when the touch goes down: what the recognisers do as
+    // they begin cannot change who is asked.
+    std::vector<std::shared_ptr<View>> chain;
+    for (auto view = hitTest(point); view; view = view->superview()) {
+        chain.push_back(view);
         if (view.get() == this) break;
     }
-    return false;
+    std::vector<std::shared_ptr<PanGestureRecognizer>> asked;
+    std::shared_ptr<PanGestureRecognizer> taker;
+    std::size_t takerLevel = 0;
+    for (std::size_t level = 0; level < chain.size() && !taker; ++level) {
+        auto recognizers = chain[level]->gestureRecognizers();
+        for (const auto& recognizer : recognizers) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
+            if (!pan || !pan->isEnabled()) continue;
+            asked.push_back(pan);
+            if (!pan->begin(root, point)) continue;
+            taker = pan;
+            takerLevel = level;
+            break;
+        }
+    }
+    if (!taker) return false;
+    pans_.push_back(taker);
+    // Every other pan recogniser from there up that may recognise together with the taker.
+    for (std::size_t level = takerLevel; level < chain.size(); ++level) {
+        auto recognizers = chain[level]->gestureRecognizers();
+        for (const auto& recognizer : recognizers) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
+            if (!pan || !pan->isEnabled() || std::find(asked.begin(), asked.end(), pan) != asked.end()) continue;
+            asked.push_back(pan);
+            auto mine = taker->delegate();
+            auto theirs = pan->delegate();
+            const bool together = (mine && mine->shouldRecognizeSimultaneously(*taker, *pan).value_or(false)) ||
+                                  (theirs && theirs->shouldRecognizeSimultaneously(*pan, *taker).value_or(false));
+            if (together && pan->begin(root, point)) pans_.push_back(pan);
+        }
+    }
+    return true;
 }
 
 void Window::movePan(Point point) {
-    if (auto pan = pan_) pan->move(point);
+    auto pans = pans_;
+    for (const auto& pan : pans) pan->move(point);
 }
 
 void Window::endPan(Point point, Point velocity) {
-    if (auto pan = std::exchange(pan_, nullptr)) pan->end(point, velocity);
+    auto pans = std::exchange(pans_, {});
+    for (const auto& pan : pans) pan->end(point, velocity);
 }
 
 void Window::layoutSubviews() {

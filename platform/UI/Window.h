@@ -5,6 +5,7 @@
 #include <velotra/platform/UI/View.h>
 
 #include <memory>
+#include <vector>
 
 namespace velotra::platform {
 
@@ -46,12 +47,17 @@ public:
     bool tap(Point point);
 
     /// A pan, as the system delivers it: the touch goes down at `point`, moves
-    /// (movePan, once per point over time) and lifts (endPan, with its release
-    /// velocity in points per second). From the view the hit test finds at
-    /// the first point up, the first pan recogniser that is enabled and whose
-    /// delegate accepts the touch and the start takes the whole pan; one that
-    /// refuses fails and the next is asked. A pan still in progress is
-    /// cancelled first. Answers whether a recogniser began.
+    /// (movePan, once per point over time) and lifts (endPan, with the touch's
+    /// release velocity in points per second). From the view the hit test
+    /// finds at the first point up, the first pan recogniser that is enabled
+    /// and whose delegate accepts the touch and the start takes the pan; one
+    /// that refuses fails and the next is asked. Every other pan recogniser
+    /// further up that chain (its own view's included) takes the pan too when
+    /// the taker's delegate or its own answers that the two may recognise
+    /// simultaneously and its delegate accepts the touch and the start. Each
+    /// hears every step, the taker first, then the others from the hit view
+    /// up. A pan still in progress is cancelled first. Answers whether a
+    /// recogniser began.
     bool beginPan(Point point);
     /// The touch of the pan in progress moved to `point` (nothing without one).
     void movePan(Point point);
@@ -69,7 +75,7 @@ private:
     void visibilityChanged();
 
     std::shared_ptr<ViewController> rootViewController_;
-    std::shared_ptr<PanGestureRecognizer> pan_;  // the pan in progress
+    std::vector<std::shared_ptr<PanGestureRecognizer>> pans_;  // the pan in progress: its taker first
     EdgeInsets safeAreaInsets_;
     bool layoutScheduled_ = false;
 };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 using namespace velotra;
 using namespace velotra::platform;
 
@@ -54,6 +57,44 @@ TEST_F(CarouselTest, ItemsAreSquaresOfFourFifthsOfTheWidthWithAFreshCardEach) {
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->contentView()->viewWithTag(100), holder);
     for (const auto& cell : collection->visibleCells()) EXPECT_EQ(holdersIn(*cell), 1);
+}
+
+// A flick carries the items the way the finger went and the carousel rests
+// with an item centred: on to a later item, then back to an earlier one.
+TEST_F(CarouselTest, AFlickCarriesTheItemsTheWayTheFingerMoves) {
+    strip->setViewHolderClass(VLTViewClass<VLTAdViewHolder>::of<VLTFeedDefaultAdViewHolder>());
+    strip->setAds(velotra::testing::makeAds(1, 5));
+    showStrip();
+    auto collection = strip->collectionView();
+    // The item whose centre is nearest the middle of the carousel, and how far off it is.
+    const auto centred = [&] {
+        const double middle = collection->contentOffset().x + collection->bounds().width() / 2;
+        int item = -1;
+        double off = 0;
+        for (const auto& cell : collection->visibleCells()) {
+            const double d = cell->frame().midX() - middle;
+            if (item < 0 || std::abs(d) < std::abs(off)) {
+                item = collection->indexPathForCell(*cell)->item();
+                off = d;
+            }
+        }
+        return std::pair{item, off};
+    };
+    const int first = centred().first;
+
+    ASSERT_TRUE(dragContent(collection, {Point{collection->contentOffset().x + 60, 0}}));
+    endDrag(Point{-1000, 0});  // the finger flicks on to the left
+    advance(0.5);
+    const auto [on, offOn] = centred();
+    EXPECT_GT(on, first);
+    EXPECT_LE(std::abs(offOn), 1.0) << "an item rests in the middle";
+
+    ASSERT_TRUE(dragContent(collection, {Point{collection->contentOffset().x - 60, 0}}));
+    endDrag(Point{1000, 0});  // and back to the right
+    advance(0.5);
+    const auto [back, offBack] = centred();
+    EXPECT_LT(back, on);
+    EXPECT_LE(std::abs(offBack), 1.0);
 }
 
 TEST_F(CarouselTest, AnItemBuiltBeforeAnyHolderClassStaysEmpty) {
