@@ -19,6 +19,7 @@
 #include <velotra/core/Network/VLTHttpClient.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/core/Utils/VLTJson.h>
+#include <velotra/feed/VLTFeedHandler.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/testing/FakeDevice.h>
@@ -57,25 +58,31 @@ std::string clickUrlTemplate(int id) {
            "&extra=__campaign_extra__&ifv=__ifv__&check=__check__";
 }
 
-// Fifty ads cycled from the recorded replies, each with its own id and a
-// click URL with macros, in one "ads" reply.
-const std::string& pageOf50Ads() {
-    static const std::string text = [] {
+// `count` full ads cycled from the recorded replies, each with its own id
+// and a click URL with macros, in one "ads" reply.
+const std::string& pageOfFullAds(std::int64_t count) {
+    static std::map<std::int64_t, std::string> pages;
+    auto& text = pages[count];
+    if (text.empty()) {
         std::vector<Json> samples;
         for (const char* name : {"ads_image", "ads_video", "ads_vast", "ads_shopping", "ads_landed_event"}) {
             const Json page = velotra::testing::loadFixture(name);
             for (const Json& ad : page["result"]["ads"]) samples.push_back(ad);
         }
         Json ads = Json::array();
-        for (int i = 0; i < 50; ++i) {
+        for (std::int64_t i = 0; i < count; ++i) {
             Json ad = samples[static_cast<std::size_t>(i) % samples.size()];
             ad["id"] = 7000000 + i;
-            ad["creative"]["click_url"] = clickUrlTemplate(7000000 + i);
+            ad["creative"]["click_url"] = clickUrlTemplate(static_cast<int>(7000000 + i));
             ads.push_back(std::move(ad));
         }
-        return Json{{"result", {{"ads", ads}, {"cursor", "eyJwYWdlIjoyfQ"}}}}.dump();
-    }();
+        text = Json{{"result", {{"ads", ads}, {"cursor", "eyJwYWdlIjoyfQ"}}}}.dump();
+    }
     return text;
+}
+
+const std::string& pageOf50Ads() {
+    return pageOfFullAds(50);
 }
 
 std::shared_ptr<velotra::VLTUserProfile> profile() {
@@ -198,6 +205,10 @@ void BM_RegisterPageInPool(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterPageInPool)->Arg(100)->Arg(100000);
 
+// The most the main thread spent on a host's drop of a delivered page, per
+// benchmark (the summary prints them).
+std::map<std::string, double> droppedPageMs;
+
 // The longest the main thread is blocked while a loader takes a page of
 // `range(0)` small ads from a loopback server, up to its onSuccess: a 10 ms
 // heartbeat timer runs on the main loop meanwhile, and the time reported
@@ -215,6 +226,7 @@ void BM_LargePageMainThreadStall(benchmark::State& state) {
     server.on("GET", "/api/v3/ads").respond(200, pageOfSmallAds(count));
     auto& loop = velotra::platform::RunLoop::main();
     auto loader = velotra::VLTAdLoader::create("unit-1");
+    double dropMs = 0;
     for (auto _ : state) {
         velotra::VLTAdLoader::AdList kept;
         bool done = false;
@@ -241,12 +253,73 @@ void BM_LargePageMainThreadStall(benchmark::State& state) {
         heartbeat->invalidate();
         if (kept.size() != static_cast<std::size_t>(count)) state.SkipWithError("the page did not arrive whole");
         state.SetIterationTime(std::chrono::duration<double>(longest).count());
+        // The host drops the page: what that costs the main thread.
+        const auto dropStart = Clock::now();
         kept.clear();
+        loop.runUntilIdle();
+        dropMs = std::max(dropMs, std::chrono::duration<double, std::milli>(Clock::now() - dropStart).count());
         velotra::platform::BackgroundQueue::shared().drain();
     }
+    state.counters["drop_ms"] = dropMs;
+    droppedPageMs["large page"] = std::max(droppedPageMs["large page"], dropMs);
     velotra::testing::resetProcess();
 }
 BENCHMARK(BM_LargePageMainThreadStall)->Arg(120000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The longest the main thread is blocked while a feed handler preloads a page
+// of `range(0)` full ads from a loopback server, up to its onSuccess, as
+// above; then the longest block while the host drops the handler and its page.
+void BM_FeedPreloadMainThreadStall(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto count = state.range(0);
+    velotra::testing::LoopbackServer server;
+    velotra::testing::ServiceEnvironment environment(server.baseUrl());
+    velotra::testing::resetProcess();
+    velotra::testing::installFakeDevice();
+    velotra::Velotra::initializeWithConfig(std::make_shared<velotra::VLTConfig>("app-1"));
+    velotra::VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile());
+    server.on("GET", "/api/v3/ads").respond(200, pageOfFullAds(count));
+    auto& loop = velotra::platform::RunLoop::main();
+    double dropMs = 0;
+    for (auto _ : state) {
+        bool done = false;
+        bool stored = false;
+        auto last = Clock::now();
+        Clock::duration longest{};
+        auto beat = [&] {
+            const auto now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        };
+        auto heartbeat = loop.scheduleTimer(std::chrono::milliseconds(10), true, velotra::platform::TimerMode::Common, beat);
+        auto handler = std::make_unique<velotra::VLTFeedHandler>(std::make_shared<velotra::VLTFeedConfig>("unit-1"));
+        handler->preload(
+            [&](int) {
+                stored = true;
+                done = true;
+            },
+            [&](const velotra::VLTError&) { done = true; });
+        while (!done) {
+            loop.waitForWork(std::chrono::milliseconds(100));
+            loop.runUntilIdle();
+        }
+        beat();
+        heartbeat->invalidate();
+        if (!stored || handler->adsCount() != static_cast<std::uint64_t>(count))
+            state.SkipWithError("the page did not arrive whole");
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+        const auto dropStart = Clock::now();
+        handler.reset();
+        loop.runUntilIdle();
+        dropMs = std::max(dropMs, std::chrono::duration<double, std::milli>(Clock::now() - dropStart).count());
+        velotra::platform::BackgroundQueue::shared().drain();
+        loop.runUntilIdle();
+    }
+    state.counters["drop_ms"] = dropMs;
+    droppedPageMs["feed"] = std::max(droppedPageMs["feed"], dropMs);
+    velotra::testing::resetProcess();
+}
+BENCHMARK(BM_FeedPreloadMainThreadStall)->Arg(8000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Registering 20,000 ads and a reward on one of them: ids that all share one
 // value of the standard string hash (range(0) = 1), as a hostile server could
@@ -305,7 +378,13 @@ int main(int argc, char** argv) {
         r.printMedianRatio("ratio: ", "BM_RegisterIds/1", "BM_RegisterIds/0", false,
                            " (registering 20,000 ads, ids made to collide / ordinary ids; goal <= 1.5)");
         if (double stall = r.real("BM_LargePageMainThreadStall/120000"); stall > 0)
-            std::printf("main thread blocked at most %.0f ms by a page of 120,000 ads (goal < 500)\n", stall);
+            std::printf("main thread blocked at most %.0f ms by a page of 120,000 ads (goal < 500); the host's drop "
+                        "of the page: %.0f ms\n",
+                        stall, droppedPageMs["large page"]);
+        if (double stall = r.real("BM_FeedPreloadMainThreadStall/8000"); stall > 0)
+            std::printf("main thread blocked at most %.0f ms by a feed preload of 8,000 full ads (goal < 500); the "
+                        "host's drop of the handler and its list: %.0f ms\n",
+                        stall, droppedPageMs["feed"]);
         if (double encode = r.cpu("BM_EncodeClickUrl"); encode > 0)
             std::printf("click-URL encodes per second: %.0f\n", 1e9 / encode);
     });

@@ -20,16 +20,21 @@
 #include <velotra/core/Lib/Insight/MivoInsightProvider.h>
 #include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
 #include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
+#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/Foundation/Log.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 
 #include <benchmark/benchmark.h>
 
 #include <velotra/bench/RatioReporter.h>
+#include <velotra/testing/LoopbackServer.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,12 +78,17 @@ private:
     Uploads mode_;
 };
 
-// App info at once, with a 10-minute period: saves run with a delayed sync pending.
+// App info at once, by default with a 10-minute period: saves run with a
+// delayed sync pending.
 class InstantScreen : public velotra::QuorelleServiceApi {
 public:
+    explicit InstantScreen(double period = 600) : period_(period) {}
     platform::Signal<Json> initializeSdk(const std::string&) override {
-        return platform::Signal<Json>::just(Json{{"event_api_key", "k"}, {"event_period", 600}, {"event_app_id", "1"}});
+        return platform::Signal<Json>::just(Json{{"event_api_key", "k"}, {"event_period", period_}, {"event_app_id", "1"}});
     }
+
+private:
+    double period_;
 };
 
 std::string freshName(const char* prefix) {
@@ -115,6 +125,15 @@ void fill(sqlite3* db, int count, double createdAt) {
     }
     sqlite3_finalize(s);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+std::int64_t storedRows(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    std::int64_t n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
 }
 
 void BM_RawSqliteSave(benchmark::State& state) {
@@ -214,6 +233,60 @@ void BM_MivoInsightBatchReadDelete(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The longest turn of the main thread while a host saves 1,000 events, one
+// per turn of its loop, on top of 1,000 left unsent from before (an offline
+// spell), and every event is uploaded through the request layer to a loopback
+// service that accepts each batch. The upload delay is 0 (an event period
+// below a minute): a sync follows each save at the loop's next turn, so the
+// first one takes the 999 waiting events. A turn is one save (trackEvent) or
+// one run of the loop (runUntilIdle: replies, timers, the uploads' hand-off);
+// the time reported (manual time) is the longest of them.
+void BM_SaveAndUploadLongestMainTurn(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    velotra::testing::LoopbackServer server;
+    server.on("POST", "/1").respondJson(200, Json{{"result", "Success"}, {"event_type_filter", Json::array()}});
+    auto& loop = platform::RunLoop::main();
+    std::int64_t uploads = 0;
+    for (auto _ : state) {
+        const std::string name = freshName("insight-turns-");
+        sqlite3* db = openRaw(name);
+        fill(db, 1000, platform::Services::clock()->secondsSince1970());
+        Clock::duration longest{};
+        auto timed = [&](auto&& work) {
+            const auto start = Clock::now();
+            work();
+            longest = std::max(longest, Clock::now() - start);
+        };
+        {
+            auto upload = std::make_shared<velotra::MivoInsightServiceApiVLTRequestImpl>(
+                velotra::VLTRequest::requestWithBaseUrl(server.baseUrl()));
+            velotra::MivoInsightProvider provider(velotra::MivoInsightConfig::config(1, "5", name), upload,
+                                                  std::make_shared<InstantScreen>(0));
+            auto insight = provider.mivoInsight();
+            loop.runUntilIdle();
+            for (int i = 0; i < 1000; ++i) {
+                timed([&] { insight->trackEvent("view", "home", kAttributes); });
+                timed([&] { loop.runUntilIdle(); });
+            }
+            // Until every event went out and was deleted (30 s at most).
+            const auto giveUp = Clock::now() + std::chrono::seconds(30);
+            while (storedRows(db) > 0 && Clock::now() < giveUp) {
+                loop.waitForWork(std::chrono::milliseconds(5));
+                timed([&] { loop.runUntilIdle(); });
+            }
+            if (storedRows(db) > 0) state.SkipWithError("the events were not all uploaded");
+            platform::BackgroundQueue::shared().drain();
+            loop.runUntilIdle();
+        }
+        platform::BackgroundQueue::shared().drain();
+        loop.runUntilIdle();
+        sqlite3_close(db);
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+    }
+    uploads = static_cast<std::int64_t>(server.requestCount());
+    state.counters["uploads"] = static_cast<double>(uploads);
+}
+
 constexpr int kRepetitions = 7;
 constexpr double kMinTime = 0.3;
 
@@ -277,6 +350,11 @@ int main(int argc, char** argv) {
     registerAlternated("BM_RawSqliteBatchReadDelete", BM_RawSqliteBatchReadDelete,
                        {{"BM_MivoInsightBatchReadDelete", BM_MivoInsightBatchReadDelete}});
 
+    benchmark::RegisterBenchmark("BM_SaveAndUploadLongestMainTurn", BM_SaveAndUploadLongestMainTurn)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+
     int rc = velotra::bench::runBenchmarks(argc, argv, [](const velotra::bench::RatioReporter& r) {
         const std::string raw = "BM_RawSqliteSave";
         const struct {
@@ -293,6 +371,10 @@ int main(int argc, char** argv) {
                             "time; CPU time %.2f; goal <= 1.3)\n",
                             wall, v.label, kRepetitions, cpu);
         }
+        if (double turn = r.real("BM_SaveAndUploadLongestMainTurn"); turn > 0)
+            std::printf("main thread's longest turn while 1,000 events are saved and uploaded (1,000 waiting "
+                        "before): %.2f ms (goal <= 4)\n",
+                        turn);
         const double batch = medianRatio(r, "BM_MivoInsightBatchReadDelete", "BM_RawSqliteBatchReadDelete", false);
         if (batch > 0)
             std::printf("200-event batch read + delete, store / raw SQLite: %.2f (median of %d alternated runs)\n",

@@ -6,6 +6,7 @@
 #include <velotra/core/Lib/Insight/Database/MivoInsightEventDaoImpl.h>
 #include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoRepository.h>
 #include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -24,13 +25,14 @@ public:
         MivoInsightSaveEventRequest request;
         std::optional<std::string> apiKey;
         platform::Signal<MivoInsightSaveEventResponse> reply;
+        bool onMainThread = false;  // where the upload was handed over
     };
 
     platform::Signal<MivoInsightSaveEventResponse> saveEvents(const MivoInsightSaveEventRequest& request,
                                                               const std::optional<std::string>& apiKey) override {
         platform::Signal<MivoInsightSaveEventResponse> reply;
         std::lock_guard lock(mutex_);
-        calls_.push_back({request, apiKey, reply});
+        calls_.push_back({request, apiKey, reply, platform::RunLoop::isMainThread()});
         return reply;
     }
 

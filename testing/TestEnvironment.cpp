@@ -8,6 +8,7 @@
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/RunLoop/ThrottledLog.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/Media/MediaEngine.h>
 #include <velotra/platform/Media/VastAdEngine.h>
@@ -27,6 +28,12 @@
 #include <unistd.h>
 
 namespace velotra::testing {
+
+/// Every throttled log line kind writes its next line again at once.
+class ThrottledLogTestAccess {
+public:
+    static void forgetAll() { platform::ThrottledLog::forgetAll(); }
+};
 
 std::filesystem::path tempDirectory() {
     static const std::filesystem::path dir = [] {
@@ -83,6 +90,7 @@ void resetProcess() {
     platform::ImageLoader::setShared(nullptr);
     platform::TextMeasurer::setShared(nullptr);
     KeyValueStoreTestAccess::forgetSharedStores();
+    ThrottledLogTestAccess::forgetAll();
     platform::NotificationCenter::defaultCenter().removeAll();
     RunLoopTestAccess::reset(platform::RunLoop::main());
     resetServices();

@@ -58,11 +58,12 @@ void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, const std::optional<s
     auto self = shared_from_this();
     auto request = adRequest();
     const bool encoded = request->encodesClickUrls();
+    const bool pooled = request->poolsAds();
     request->loadAds(
         unitId_, profile, params, cursor,
-        [self, encoded, profile, onSuccess, onFailure](AdList ads, std::optional<std::string> next) {
+        [self, encoded, pooled, profile, onSuccess, onFailure](AdList ads, std::optional<std::string> next) {
             self->setCursor(std::move(next));
-            encodeAndPool(ads, profile, encoded);
+            encodeAndPool(ads, profile, encoded, pooled);
             self->isLoading_ = false;
             if (ads.empty()) {
                 if (onFailure) onFailure(VLTError(VLTErrorCodeEmptyResponse));
@@ -90,8 +91,9 @@ void VLTAdLoader::encodeClickUrls(const AdList& ads, const std::shared_ptr<VLTUs
 }
 
 void VLTAdLoader::encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile,
-                                bool clickUrlsEncoded) {
+                                bool clickUrlsEncoded, bool pooled) {
     if (!clickUrlsEncoded) encodeClickUrls(ads, userProfile);
+    if (pooled) return;
     for (const auto& ad : ads) VLTAdPool::registerAd(ad);
 }
 

@@ -26,8 +26,8 @@ namespace velotra {
 /// Each load takes the facade's current user profile once, asks the
 /// provider's adRequest for the page and, on success, first stores the reply's
 /// cursor (nil included), then encodes and pools every ad in reply order (the
-/// kit's request object builds and encodes the page off the main thread, so
-/// the loader only pools it there). A
+/// kit's request object builds, encodes and pools the page off the main
+/// thread, so the loader only hands it on). A
 /// non-empty page goes to onSuccess; an empty one fails with code 4. A failed
 /// request passes its VLTError on and leaves the cursor as it was. Without a
 /// user profile nothing is sent and the load fails with code 2.
@@ -83,9 +83,10 @@ public:
     /// each ad's click URL with `userProfile` into its creative's
     /// `encodedClickUrl` (nil when encoding fails), unless `clickUrlsEncoded`
     /// (the request encodes them itself: encodesClickUrls()), then registers
-    /// the ad in VLTAdPool. For other code that loads ads through a request object.
+    /// the ad in VLTAdPool, unless `pooled` (the request registered them:
+    /// poolsAds()). For other code that loads ads through a request object.
     static void encodeAndPool(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile,
-                              bool clickUrlsEncoded = false);
+                              bool clickUrlsEncoded = false, bool pooled = false);
 
     /// Encodes each ad's click URL with `userProfile` into its creative's
     /// `encodedClickUrl` (nil when encoding fails). Any thread; the ads are not

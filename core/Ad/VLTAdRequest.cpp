@@ -1,9 +1,11 @@
 #include <velotra/core/Ad/VLTAdRequest.h>
 
 #include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Models/VLTRevenueTypeMap.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/ReleaseOffMainThread.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 
@@ -43,7 +45,7 @@ std::optional<VLTAdRequest::Page> VLTAdRequest::parseReply(const Json& reply, co
         page.ads.reserve(adsIt->size());
         for (const Json& entry : *adsIt) {
             if (!entry.is_object()) return std::nullopt;
-            page.ads.push_back(std::make_shared<VLTAd>(entry, unitId, fetchedAt));
+            page.ads.push_back(platform::makeReleasedOffMainThread<VLTAd>(entry, unitId, fetchedAt));
         }
     }
     page.cursor = json::readString(result, "cursor");
@@ -68,19 +70,22 @@ void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTU
         });
         return;
     }
-    request_->get(
+    request_->getTakingReply(
         "ads", makeParams(unitId, *userProfile, params, cursor), VLTRequest::kDefaultTimeout,
-        [unitId, userProfile, onSuccess, onFailure](const Json& reply) {
+        [unitId, userProfile, onSuccess, onFailure](Json&& reply) {
             if (!onSuccess) return;
             const auto fetchedAt = platform::Services::clock()->now();
-            // The copy is the one cost of a large page left on the main thread.
-            auto work = [unitId, userProfile, onSuccess, onFailure, fetchedAt, reply = Json(reply)] {
+            // The reply moves to the background queue, where it is read and freed.
+            auto work = [unitId, userProfile, onSuccess, onFailure, fetchedAt, reply = std::move(reply)]() mutable {
                 std::optional<Page> page;
                 try {
                     page = readyPage(reply, unitId, fetchedAt, userProfile);
+                    if (page)
+                        for (const auto& ad : page->ads) VLTAdPool::registerAd(ad);
                 } catch (...) {
                     page.reset();
                 }
+                reply = Json();
                 auto shared = std::make_shared<std::optional<Page>>(std::move(page));
                 platform::RunLoop::main().post([shared, onSuccess, onFailure] {
                     if (!*shared) {

@@ -32,10 +32,13 @@ public:
     const std::shared_ptr<VLTRequest>& request() const { return request_; }
 
     /// A reply is read off the main thread, on the background queue: the ads
-    /// are built and their click URLs encoded with `userProfile` there (a page
-    /// of many thousand ads costs seconds), and the ready page goes to
-    /// onSuccess on the main queue. One fetch time, taken when the reply
-    /// arrives, serves every ad of the page.
+    /// are built, their click URLs encoded with `userProfile` and the ads
+    /// registered in VLTAdPool there (a page of many thousand ads costs
+    /// seconds), the parsed reply is taken there (not copied) and freed there,
+    /// and the ready page goes to onSuccess on the main queue. One fetch time,
+    /// taken when the reply arrives, serves every ad of the page. The page's
+    /// ads are freed on the background queue when the main thread lets go of
+    /// the last of them (platform::releaseOffMainThread).
     ///
     /// Without onSuccess the reply is dropped unread. A reply that is not an
     /// object, whose "result" is not an object, whose "ads" is not a list or
@@ -56,6 +59,7 @@ public:
     /// `unitId` and the one `fetchedAt`, and the cursor under "result" then
     /// "cursor" (a number reads as its text). Nil when the shape is wrong (see
     /// loadAds); a null reply or one without "result" or "ads" is an empty page.
+    /// The ads are freed off the main thread (platform::makeReleasedOffMainThread).
     static std::optional<Page> parseReply(const Json& reply, const std::string& unitId,
                                           platform::Clock::WallTime fetchedAt);
 
@@ -68,6 +72,8 @@ public:
 
     /// Yes: see readyPage.
     bool encodesClickUrls() const override { return true; }
+    /// Yes: see loadAds.
+    bool poolsAds() const override { return true; }
 
 private:
     std::shared_ptr<VLTRequest> request_;

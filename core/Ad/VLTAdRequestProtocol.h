@@ -38,6 +38,11 @@ public:
     /// fails), so that their receiver only registers them in the pool. No by
     /// default: the receiver encodes them.
     virtual bool encodesClickUrls() const { return false; }
+
+    /// Whether the ads it delivers are already registered in VLTAdPool, so
+    /// that their receiver does not register them again. No by default: the
+    /// receiver registers them.
+    virtual bool poolsAds() const { return false; }
 };
 
 }  // namespace velotra

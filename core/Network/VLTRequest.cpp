@@ -167,6 +167,12 @@ void failLater(const char* method, const std::string& shownPath, platform::Error
     });
 }
 
+// A callback that reads the reply, as one that may take it (an empty one stays empty).
+VLTRequest::TakingSuccessCallback readingCallback(VLTRequest::SuccessCallback onSuccess) {
+    if (!onSuccess) return {};
+    return [onSuccess = std::move(onSuccess)](Json&& reply) { onSuccess(reply); };
+}
+
 }  // namespace
 
 std::shared_ptr<VLTRequest> VLTRequest::requestWithBaseUrl(std::optional<std::string> baseUrl) {
@@ -203,34 +209,39 @@ bool VLTRequest::ignoreDefaultParams() const {
 
 void VLTRequest::get(const std::string& path, const Json& params, SuccessCallback onSuccess,
                      FailureCallback onFailure) {
-    send("GET", path, params, Encoding::Query, kDefaultTimeout, std::move(onSuccess), std::move(onFailure));
+    send("GET", path, params, Encoding::Query, kDefaultTimeout, readingCallback(std::move(onSuccess)), std::move(onFailure));
 }
 
 void VLTRequest::get(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
                      FailureCallback onFailure) {
+    send("GET", path, params, Encoding::Query, timeout, readingCallback(std::move(onSuccess)), std::move(onFailure));
+}
+
+void VLTRequest::getTakingReply(const std::string& path, const Json& params, double timeout,
+                                TakingSuccessCallback onSuccess, FailureCallback onFailure) {
     send("GET", path, params, Encoding::Query, timeout, std::move(onSuccess), std::move(onFailure));
 }
 
 void VLTRequest::post(const std::string& path, const Json& params, SuccessCallback onSuccess,
                       FailureCallback onFailure) {
-    send("POST", path, params, Encoding::Form, kDefaultTimeout, std::move(onSuccess), std::move(onFailure));
+    send("POST", path, params, Encoding::Form, kDefaultTimeout, readingCallback(std::move(onSuccess)), std::move(onFailure));
 }
 
 void VLTRequest::post(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
                       FailureCallback onFailure) {
-    send("POST", path, params, Encoding::Form, timeout, std::move(onSuccess), std::move(onFailure));
+    send("POST", path, params, Encoding::Form, timeout, readingCallback(std::move(onSuccess)), std::move(onFailure));
 }
 
 void VLTRequest::post(const std::string& path, const Json& params, bool isJson, SuccessCallback onSuccess,
                       FailureCallback onFailure) {
-    send("POST", path, params, isJson ? Encoding::Json : Encoding::Form, kDefaultTimeout, std::move(onSuccess),
-         std::move(onFailure));
+    send("POST", path, params, isJson ? Encoding::Json : Encoding::Form, kDefaultTimeout,
+         readingCallback(std::move(onSuccess)), std::move(onFailure));
 }
 
 void VLTRequest::post(const std::string& path, const Json& params, bool isJson, double timeout,
                       SuccessCallback onSuccess, FailureCallback onFailure) {
-    send("POST", path, params, isJson ? Encoding::Json : Encoding::Form, timeout, std::move(onSuccess),
-         std::move(onFailure));
+    send("POST", path, params, isJson ? Encoding::Json : Encoding::Form, timeout,
+         readingCallback(std::move(onSuccess)), std::move(onFailure));
 }
 
 std::string VLTRequest::logPath(const std::string& path) const {
@@ -267,7 +278,7 @@ std::string VLTRequest::formEncode(const Json& params) {
 }
 
 void VLTRequest::send(const char* method, const std::string& path, const Json& callerParams, Encoding encoding,
-                      double timeout, SuccessCallback onSuccess, FailureCallback onFailure) {
+                      double timeout, TakingSuccessCallback onSuccess, FailureCallback onFailure) {
     VLTHttpRequest request;
     const std::string shownPath = logPath(path);
     try {
@@ -329,7 +340,7 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
             if (VLTLoggingEnabled())
                 VLTLog(std::string(method) + " succeeded. " + shownPath + " " +
                        platform::log::excerpt(http::jsonText(redacted(reply))));
-            if (onSuccess) onSuccess(reply);
+            if (onSuccess) onSuccess(std::move(reply));
         });
 }
 

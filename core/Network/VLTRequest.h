@@ -38,6 +38,10 @@ class VELOTRA_EXPORT VLTRequest {
 public:
     using SuccessCallback = std::function<void(const Json& reply)>;
     using FailureCallback = std::function<void(const VLTError& error)>;
+    /// A success callback that takes the reply (moves it away, as onto the
+    /// background queue), so that neither a copy of a large reply nor its
+    /// release costs the main thread.
+    using TakingSuccessCallback = std::function<void(Json&& reply)>;
 
     static constexpr double kDefaultTimeout = VLTHttpRequest::kDefaultTimeoutSeconds;
 
@@ -68,6 +72,10 @@ public:
     /// `get:withParams:timeout:onSuccess:onFailure:`
     void get(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
              FailureCallback onFailure);
+
+    /// `get:withParams:timeout:onSuccess:onFailure:` whose onSuccess takes the reply.
+    void getTakingReply(const std::string& path, const Json& params, double timeout,
+                        TakingSuccessCallback onSuccess, FailureCallback onFailure);
 
     /// `post:withParams:onSuccess:onFailure:`: form body, 5 s.
     void post(const std::string& path, const Json& params, SuccessCallback onSuccess,
@@ -101,7 +109,7 @@ private:
     enum class Encoding { Query, Form, Json };
     std::string logPath(const std::string& path) const;
     void send(const char* method, const std::string& path, const Json& params, Encoding encoding,
-              double timeout, SuccessCallback onSuccess, FailureCallback onFailure);
+              double timeout, TakingSuccessCallback onSuccess, FailureCallback onFailure);
 
     const std::optional<std::string> baseUrl_;
     mutable std::mutex mutex_;

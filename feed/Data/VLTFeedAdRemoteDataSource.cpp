@@ -25,9 +25,9 @@ platform::Signal<VLTFeedAdResponse> VLTFeedAdRemoteDataSource::loadAds(const std
         Result page;
         request->loadAds(
             unitId, Velotra::sharedInstance()->userProfile(), params, cursor,
-            [page, encoded = request->encodesClickUrls()](VLTAdRequestProtocol::AdList ads,
-                                                          std::optional<std::string> next) {
-                VLTAdLoader::encodeAndPool(ads, Velotra::sharedInstance()->userProfile(), encoded);
+            [page, encoded = request->encodesClickUrls(), pooled = request->poolsAds()](
+                VLTAdRequestProtocol::AdList ads, std::optional<std::string> next) {
+                VLTAdLoader::encodeAndPool(ads, Velotra::sharedInstance()->userProfile(), encoded, pooled);
                 page.sendValue(VLTFeedAdResponse(std::move(ads), std::move(next)));
             },
             [page](const VLTError& error) { page.fail(error.streamError()); });

@@ -3,6 +3,7 @@
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/RunLoop/ThrottledLog.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/TabBarController.h>
@@ -89,7 +90,9 @@ bool Application::openURL(const URL& url, bool) {
     // The query and fragment may carry a user's identifiers: only the rest is logged.
     const std::string& text = url.absoluteString();
     const std::string_view shown = std::string_view(text).substr(0, text.find_first_of("?#"));
-    log::write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + log::excerpt(shown));
+    // A page may ask for URLs without end: at most one line a second.
+    static ThrottledLog opened;
+    opened.write(std::string("Open URL ") + (handedOn ? "(desktop): " : "(recorded): ") + log::excerpt(shown));
     return canOpenURL(url);
 }
 

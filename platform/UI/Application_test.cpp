@@ -65,8 +65,11 @@ TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {
     app->registerURLScheme("Kestrad");
     EXPECT_TRUE(app->canOpenURL(store));
 
+    auto clock = velotra::testing::installManualClock();
     EXPECT_TRUE(app->openURL(web, true));
+    clock->advance(seconds(1));  // one line a second at most
     EXPECT_FALSE(app->openURL(shell, true));
+    clock->advance(seconds(1));
     std::optional<bool> answer;
     app->openURL(store, {}, [&](bool ok) { answer = ok; });
     EXPECT_FALSE(answer);  // never inside the call
@@ -92,9 +95,30 @@ TEST(ApplicationTest, OpeningKeepsTheLatestURLsAndCutsALongOneInItsLine) {
     EXPECT_EQ(app->openedURLs().back(), "https://example.com/" + std::to_string(opens - 1));
 
     velotra::testing::LogCapture log;
+    velotra::testing::installManualClock()->advance(seconds(1));
     const std::string huge = "https://example.com/" + std::string(10u << 20, 'x');
     app->openURL(*URL::parse(huge + "?id=1"), true);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_LT(log.lines()[0].size(), 5000u);
     EXPECT_NE(log.lines()[0].find("(cut; " + std::to_string(huge.size()) + " characters in all)"), std::string::npos);
+}
+
+// A page that calls "open" without end (through the bridge) writes a line a
+// second, each saying how many it stands for; every URL is still recorded.
+TEST(ApplicationTest, AFloodOfOpensWritesOneLineASecond) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    auto clock = velotra::testing::installManualClock();
+    auto app = Services::application();
+    velotra::testing::LogCapture log;
+    for (int i = 0; i < 10000; ++i) app->openURL(*URL::parse("https://example.com/" + std::to_string(i)), true);
+    EXPECT_EQ(log.count("Open URL"), 1u);
+    EXPECT_EQ(app->openedURLs().back(), "https://example.com/9999");
+    clock->advance(seconds(0.999));
+    app->openURL(*URL::parse("https://example.com/late"), true);
+    EXPECT_EQ(log.count("Open URL"), 1u);
+    clock->advance(seconds(0.001));
+    app->openURL(*URL::parse("https://example.com/next"), true);
+    ASSERT_EQ(log.count("Open URL"), 2u);
+    EXPECT_EQ(log.lines().back(), "[Velotra] Open URL (recorded): https://example.com/next (10000 more like it not logged)");
 }

@@ -2,6 +2,7 @@
 
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/Net/HttpTransport.h>
+#include <velotra/platform/RunLoop/ThrottledLog.h>
 #include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
@@ -192,7 +193,9 @@ void HTTPWebEngine::handle(const std::shared_ptr<Navigation>& navigation, const 
 }
 
 ScriptResult HTTPWebEngine::evaluateJavaScript(const std::string& script) {
-    log::write("Web view runs no page scripts; not run (" + std::to_string(script.size()) + " characters)");
+    // A page decides how often the kit answers it: at most one line a second.
+    static ThrottledLog notRun;
+    notRun.write("Web view runs no page scripts; not run (" + std::to_string(script.size()) + " characters)");
     return ScriptResult{std::nullopt, Error(web_error::kDomain, web_error::kJavaScriptNotRun,
                                             "this web view runs no page scripts")};
 }

@@ -228,3 +228,26 @@ TEST_F(HTTPWebEngineTest, EvaluateJavaScriptRunsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page decides how often the kit answers it; the answers' line is written
+// once a second, whatever the page sends.
+TEST_F(HTTPWebEngineTest, ScriptsNotRunAreLoggedOnceASecond) {
+    server.on("GET", "/page").respond(200, "<p>x</p>", "text/html");
+    loadAndWait(server.url("/page"));
+    auto clock = velotra::testing::installManualClock();
+    LogCapture log;
+    int answered = 0;
+    for (int i = 0; i < 5000; ++i)
+        webView->evaluateJavaScript("f()", [&](const auto&, const auto&) { ++answered; });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return answered == 5000; }));
+    EXPECT_EQ(log.count("runs no page scripts"), 1u);
+    clock->advance(seconds(1));
+    webView->evaluateJavaScript("g()", [&](const auto&, const auto&) { ++answered; });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return answered == 5001; }));
+    ASSERT_EQ(log.count("runs no page scripts"), 2u);
+    EXPECT_TRUE(log.lines().back().ends_with("(4999 more like it not logged)"));
+}
+
+}  // namespace

@@ -4,8 +4,10 @@
 #include <velotra/core/Lib/Insight/Domain/MivoInsightAppInfoHolder.h>
 #include <velotra/core/Lib/Insight/Domain/MivoInsightRetryDelay.h>
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -141,6 +143,19 @@ void MivoInsightEventRepositoryImpl::syncNow() {
         finishUpload();
         return;
     }
+    // Loading up to 999 rows and encoding them as the upload's body take
+    // longer than a frame: both run on the background queue, and the main
+    // thread only hands the finished body to the transport. The upload state
+    // set above keeps a second sync out until this one has finished.
+    auto self = weak_from_this().lock();
+    if (!self) {
+        loadAndUpload();
+        return;
+    }
+    platform::BackgroundQueue::shared().post([self] { self->loadAndUpload(); });
+}
+
+void MivoInsightEventRepositoryImpl::loadAndUpload() {
     auto loaded = local_->loadEvents();
     if (auto error = loaded.error()) {
         VLTLogAlways("Insight sync: " + error->domain);
@@ -159,15 +174,25 @@ void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
         finishUpload();
         return;
     }
-    remote_->saveEvents(batch).subscribe(
-        [self, batch](const std::string&) {
+    // An answer's batch is deleted on the background queue too (up to 999
+    // rows); the upload ends once the delete has run, so the next sync never
+    // loads rows that are about to go.
+    // The batch is shared, not copied, by the reply's callback on the main thread.
+    auto uploaded = std::make_shared<const DTOs>(batch);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    remote_->saveEvents(*uploaded).subscribe(
+        [self, uploaded, answered](const std::string&) {
+            answered->store(true);
             {
                 std::lock_guard lock(self->mutex_);
                 self->failedUploads_ = 0;  // the service answered: the back-off ends
             }
-            self->local_->deleteEvents(batch).subscribe(
-                [](const std::string& deleted) { VLTLogAlways("Insight sync: deleted uploaded events: " + deleted); },
-                [](const platform::Error& error) { VLTLogAlways("Insight sync: delete failed: " + error.domain); });
+            platform::BackgroundQueue::shared().post([self, uploaded] {
+                self->local_->deleteEvents(*uploaded).subscribe(
+                    [](const std::string& deleted) { VLTLogAlways("Insight sync: deleted uploaded events: " + deleted); },
+                    [](const platform::Error& error) { VLTLogAlways("Insight sync: delete failed: " + error.domain); });
+                self->finishUpload();
+            });
         },
         [self](const platform::Error& error) {
             int failures;
@@ -179,7 +204,9 @@ void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
                          " in a row): " + error.description());
             self->finishUpload(true);
         },
-        [self] { self->finishUpload(); });
+        [self, answered] {
+            if (!answered->load()) self->finishUpload();
+        });
 }
 
 void MivoInsightEventRepositoryImpl::finishUpload(bool failed) {

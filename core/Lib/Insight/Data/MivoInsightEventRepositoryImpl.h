@@ -39,6 +39,12 @@ class MivoInsightAppInfoHolder;
 ///   once per back-off of the holder, not on every sync.
 /// - The pending delayed sync and the upload state are guarded by a lock.
 ///
+/// Threads: a save stores its event on the calling thread. A sync loads the
+/// window, builds and encodes the upload's body, and deletes an answered
+/// batch on the background queue (platform::BackgroundQueue), never on the
+/// main thread: there, a sync costs a post, and an upload's reply only its
+/// filter update. The store's connection serialises the threads' statements.
+///
 /// Create it with std::make_shared (uploads keep it alive until their reply).
 class MivoInsightEventRepositoryImpl
     : public MivoInsightEventRepository,
@@ -65,7 +71,8 @@ public:
     void syncDelayed();
     /// With 200 or more events waiting: cancels the pending delayed sync and syncs now.
     void syncIfPossible();
-    /// Loads the window and uploads it (after the upload in flight, if any).
+    /// Loads the window and uploads it (after the upload in flight, if any),
+    /// on the background queue: the load has not begun when this returns.
     void syncNow();
 
     /// The delay of the next delayed sync, in whole seconds: the normal one for
@@ -87,6 +94,7 @@ private:
     };
 
     void runPending(const std::shared_ptr<PendingSync>& pending);
+    void loadAndUpload();
     void handleSync(const DTOs& batch);
     void finishUpload(bool failed = false);
 

@@ -8,6 +8,7 @@
 #include <velotra/core/Lib/Insight/Domain/MivoInsightRetryDelay.h>
 #include <velotra/testing/InsightTestSupport.h>
 #include <velotra/core/Lib/Insight/MivoInsightConfig.h>
+#include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/testing/TestEnvironment.h>
 #include <velotra/core/Utils/VLTLog.h>
@@ -59,10 +60,22 @@ protected:
         repository_ = std::make_shared<MivoInsightEventRepositoryImpl>(local_, remote_, holder_);
     }
 
+    // A save, and the sync work it started: loads, uploads and deletes run on
+    // the background queue.
     platform::Signal<std::string> save(const std::string& type = "click") {
         auto now = std::chrono::duration_cast<std::chrono::seconds>(clock_->now().time_since_epoch()).count();
-        return repository_->saveEvent(MivoInsightEvent("5", type, "name", std::nullopt, now));
+        auto saved = repository_->saveEvent(MivoInsightEvent("5", type, "name", std::nullopt, now));
+        settle();
+        return saved;
     }
+
+    // Moves the clock, firing due syncs, and lets their work finish.
+    static void advance(double seconds) {
+        testing::advanceSeconds(seconds);
+        settle();
+    }
+
+    static void settle() { platform::BackgroundQueue::shared().drain(); }
 
     std::size_t stored() { return local_->loadEvents().value().value().size(); }
 
@@ -86,7 +99,7 @@ protected:
             save();
             ++saves;
             afterEach();
-            testing::advanceSeconds(step);
+            advance(step);
             afterEach();
         }
         return saves;
@@ -117,11 +130,11 @@ TEST_F(RepositoryTest, DelayedSyncFollowsTheEventPeriod) {
         EXPECT_TRUE(repository_->hasPendingSync());
         EXPECT_EQ(repository_->syncDelaySeconds(), c.delay);
         if (c.delay > 0) {
-            testing::advanceSeconds(c.delay - 0.001);
+            advance(c.delay - 0.001);
             EXPECT_EQ(api_->count(), 0u);
             EXPECT_TRUE(repository_->hasPendingSync());
         }
-        testing::advanceSeconds(c.delay > 0 ? 0.001 : 0);
+        advance(c.delay > 0 ? 0.001 : 0);
         EXPECT_FALSE(repository_->hasPendingSync());
         // Without app info nothing is sent; with it, the window goes out.
         EXPECT_EQ(api_->count(), c.period ? 1u : 0u);
@@ -132,7 +145,7 @@ TEST_F(RepositoryTest, UploadSendsTheWindowAndDeletesItOnAnyAnswer) {
     build(appInfoJson(600));
     save("a");
     save("b");
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 1u);
     auto call = api_->last();
     EXPECT_EQ(call.apiKey, "key-1");
@@ -149,9 +162,33 @@ TEST_F(RepositoryTest, UploadSendsTheWindowAndDeletesItOnAnyAnswer) {
     // Any result text but "Success" still deletes the batch and keeps the filter.
     holder_->appInfo()->replaceEventTypeFilter({"kept"});
     call.reply.sendValue(MivoInsightSaveEventResponse(Json{{"result", "Fail"}, {"event_type_filter", {"x"}}}));
+    settle();
     EXPECT_EQ(stored(), 0u);
     EXPECT_EQ(*holder_->appInfo()->eventTypeFilter(), std::vector<std::string>{"kept"});
     EXPECT_FALSE(repository_->isUploading());
+}
+
+// Loading the window and building the upload take longer than a frame with
+// 999 events: neither runs on the main thread, whether the delayed sync or the
+// 200-event check starts the sync.
+TEST_F(RepositoryTest, SyncWorkRunsOffTheMainThread) {
+    build(appInfoJson(600));
+    velotra::testing::fillEvents(*database_->dao(), 998, clock_->secondsSince1970());
+    save("late");  // schedules the delayed sync
+    advance(10);   // which fires on the main thread
+    ASSERT_EQ(api_->count(), 1u);
+    EXPECT_FALSE(api_->last().onMainThread);
+    EXPECT_EQ(api_->eventsIn(0), 999u);
+    api_->last().reply.sendValue(FakeServiceApi::success());
+    settle();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(repository_->isUploading());
+
+    velotra::testing::fillEvents(*database_->dao(), 199, clock_->secondsSince1970());
+    save();  // a new delayed sync
+    save();  // 201 waiting: syncs at once
+    ASSERT_EQ(api_->count(), 2u);
+    EXPECT_FALSE(api_->last().onMainThread);
 }
 
 TEST_F(RepositoryTest, FilteredTypesAreNeitherStoredNorSyncedUntilAnUploadClearsTheFilter) {
@@ -165,9 +202,10 @@ TEST_F(RepositoryTest, FilteredTypesAreNeitherStoredNorSyncedUntilAnUploadClears
     EXPECT_FALSE(repository_->hasPendingSync());
 
     save("shown");
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 1u);
     api_->last().reply.sendValue(FakeServiceApi::success(Json::array()));
+    settle();
     EXPECT_TRUE(holder_->appInfo()->eventTypeFilter()->empty());
     ASSERT_EQ(save("hidden").value(), "YES");
     EXPECT_EQ(stored(), 1u);
@@ -184,24 +222,26 @@ TEST_F(RepositoryTest, TwoHundredWaitingEventsSyncAtOnceAndCancelTheDelay) {
     ASSERT_EQ(api_->count(), 1u);
     EXPECT_EQ(api_->eventsIn(0), 200u);
     EXPECT_FALSE(repository_->hasPendingSync());
-    testing::advanceSeconds(60);
+    advance(60);
     EXPECT_EQ(api_->count(), 1u);  // the delayed sync was cancelled
 }
 
 TEST_F(RepositoryTest, FailedUploadKeepsRowsAndTheNextSyncSendsThem) {
     build(appInfoJson(600));
     save("first");
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 1u);
     api_->last().reply.fail(platform::Error("timed out", -1001));
+    settle();
     EXPECT_EQ(stored(), 1u);
     EXPECT_FALSE(repository_->isUploading());
 
     save("second");  // a new delayed sync
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 2u);
     EXPECT_EQ(api_->eventsIn(1), 2u);
     api_->last().reply.sendValue(FakeServiceApi::success());
+    settle();
     EXPECT_EQ(stored(), 0u);
 }
 
@@ -214,6 +254,7 @@ TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) 
         for (; answered < api_->count(); ++answered) {
             attempts.push_back(elapsed());
             api_->calls()[answered].reply.fail(platform::Error("could not connect", -1004));
+            settle();
         }
     };
     // 80 s of saves every 2 s with 250 events waiting: the first upload goes
@@ -228,14 +269,17 @@ TEST_F(RepositoryTest, UnreachableUploadBacksOffDoublingUntilTheServiceAnswers) 
     // The wait never grows past the cap.
     for (int i = 0; i < 12; ++i) {
         repository_->syncNow();
+        settle();
         failNew();
     }
     EXPECT_EQ(repository_->syncDelaySeconds(), MivoInsightRetryDelay::kMaxSeconds);
 
     // An answer ends the back-off: the normal delay and the 200-event rule again.
     repository_->syncNow();
+    settle();
     ASSERT_EQ(api_->count(), answered + 1);
     api_->last().reply.sendValue(FakeServiceApi::success());
+    settle();
     EXPECT_EQ(repository_->failedUploads(), 0);
     EXPECT_EQ(repository_->syncDelaySeconds(), 10);
     EXPECT_EQ(rows(), 0);  // the whole window went out and was deleted
@@ -284,19 +328,22 @@ TEST_F(RepositoryTest, UnreachableScreenServiceIsAskedForAppInfoWithGrowingWaits
 TEST_F(RepositoryTest, SyncAskedDuringAnUploadRunsOnceAfterTheReplyWithoutResending) {
     build(appInfoJson(600));
     save("a");
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 1u);  // reply held
     save("b");
-    testing::advanceSeconds(10);
+    advance(10);
     repository_->syncNow();
+    settle();
     EXPECT_EQ(api_->count(), 1u);
     EXPECT_TRUE(repository_->isUploading());
 
     api_->calls()[0].reply.sendValue(FakeServiceApi::success());
+    settle();
     ASSERT_EQ(api_->count(), 2u);  // the waiting sync, once
     ASSERT_EQ(api_->eventsIn(1), 1u);
     EXPECT_EQ(api_->calls()[1].request.events->at(0)["type"], "b");
     api_->calls()[1].reply.sendValue(FakeServiceApi::success());
+    settle();
     EXPECT_EQ(api_->count(), 2u);
     EXPECT_EQ(stored(), 0u);
 }
@@ -306,19 +353,19 @@ TEST_F(RepositoryTest, WithoutAppInfoNothingIsSentAndEachSyncFetchesItAgain) {
     ASSERT_EQ(appInfoSource_->fetches, 1);
     appInfoSource_->open.back().fail(platform::Error("offline", 0));
     save();
-    testing::advanceSeconds(10);
+    advance(10);
     EXPECT_EQ(api_->count(), 0u);
     EXPECT_EQ(appInfoSource_->fetches, 2);
     EXPECT_EQ(stored(), 1u);
 
     // A sync while that fetch is still running asks for no second one.
     save();
-    testing::advanceSeconds(10);
+    advance(10);
     EXPECT_EQ(appInfoSource_->fetches, 2);
 
     appInfoSource_->open.back().sendValue(std::make_shared<MivoInsightAppInfo>(appInfoJson(60)));
     save();
-    testing::advanceSeconds(1);
+    advance(1);
     ASSERT_EQ(api_->count(), 1u);
     EXPECT_EQ(api_->eventsIn(0), 3u);
 }
@@ -327,7 +374,7 @@ TEST_F(RepositoryTest, EmptyDelayedSyncStillSendsAnEmptyBatch) {
     build(appInfoJson(600));
     save();
     local_->deleteEvents(local_->loadEvents().value().value());
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 1u);
     EXPECT_EQ(api_->eventsIn(0), 0u);
     EXPECT_TRUE(api_->last().request.events->is_array());
@@ -344,7 +391,7 @@ TEST_F(RepositoryTest, SavesFromSeveralThreadsAreAllStoredAndUploadedOnce) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(stored(), static_cast<std::size_t>(kThreads * kEach));
     EXPECT_EQ(platform::RunLoop::main().timerCount(), 1u);  // one delayed sync
-    testing::advanceSeconds(10);
+    advance(10);
     ASSERT_EQ(api_->count(), 1u);
     std::set<std::string> types;
     const auto call = api_->last();
@@ -358,7 +405,7 @@ TEST_F(RepositoryTest, DroppingTheRepositoryCancelsItsDelayedSync) {
     std::weak_ptr<MivoInsightEventRepositoryImpl> weak = repository_;
     repository_.reset();
     EXPECT_TRUE(weak.expired());
-    testing::advanceSeconds(10);
+    advance(10);
     EXPECT_EQ(api_->count(), 0u);
 }
 
