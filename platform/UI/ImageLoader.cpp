@@ -26,12 +26,12 @@ bool isWeb(const URL& url) {
     return scheme == "http" || scheme == "https";
 }
 
-struct Outcome {
+struct ImageLoadOutcome {
     std::shared_ptr<Image> image;
     std::optional<Error> error;
 };
 
-Outcome outcomeOf(HttpTransport::Response response) {
+ImageLoadOutcome outcomeOf(HttpTransport::Response response) {
     using namespace image_loader_error;
     if (response.error) {
         if (response.error->code == url_error::kDataLengthExceedsMaximum)
