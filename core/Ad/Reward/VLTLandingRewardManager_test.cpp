@@ -164,10 +164,10 @@ TEST_F(VLTLandingRewardManagerTest, ARewardGivenThroughAnotherViewMeanwhileRepor
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(VLTLandingRewardManagerTest, AStaleManagerNeverReports) {
+TEST_F(VLTLandingRewardManagerTest, AStaleManagerEndsOnceAsClosedAndOnlyTheNextLandingIsRewarded) {
     // A is attached for a landing that never opens in the app (say, the
     // system browser); B is attached for the next click, whose landing the
-    // browser reports.
+    // browser reports. A hears its one closed outcome and nothing of B's.
     server.on("GET", "/track");
     server.on("GET", "/status").respondJson(200, Json{{"reward_status", "success"}});
     auto a = manager();
@@ -178,7 +178,7 @@ TEST_F(VLTLandingRewardManagerTest, AStaleManagerNeverReports) {
     hub->didLanding();
     ASSERT_TRUE(waitFor(2));
     vt::pumpFor(std::chrono::milliseconds(30));
-    EXPECT_EQ(journal, (std::vector<std::string>{"B start", "B 0"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"A 3", "B start", "B 0"}));
 }
 
 TEST_F(VLTLandingRewardManagerTest, AReplyInFlightReachesTheAttachThatSentIt) {
