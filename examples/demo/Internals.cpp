@@ -118,8 +118,9 @@ std::size_t StoredEvents::print() const {
 }
 
 std::size_t StoredEvents::count() const {
-    const auto counted = store_->events.countEvents(std::numeric_limits<std::int32_t>::max()).value();
-    return counted ? static_cast<std::size_t>(*counted) : 0;
+    // A real read each time: the store's own count is kept per connection and
+    // does not see the kit's connection deleting the uploaded events.
+    return loadStoredEvents(store_->events).size();
 }
 
 bool clickUrlMatchesChecksum(const std::string& url) {
