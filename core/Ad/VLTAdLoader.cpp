@@ -2,14 +2,11 @@
 
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Ad/VLTClickUrlEncoder.h>
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Velotra.h>
 
 namespace velotra {
 
-std::shared_ptr<VLTAdLoader> VLTAdLoader::create(std::string unitId, RequestFactory requestFactory) {
-    return std::make_shared<VLTAdLoader>(Passkey{}, std::move(unitId), std::move(requestFactory));
-}
+// create() is the composition root's (core/DependencyInjection/VelotraInternalDefaults.cpp).
 
 VLTAdLoader::VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory)
     : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)) {}
@@ -78,8 +75,7 @@ void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, const std::optional<s
 }
 
 std::shared_ptr<VLTAdRequestProtocol> VLTAdLoader::adRequest() const {
-    if (requestFactory_) return requestFactory_();
-    return VelotraInternal::sharedInstance()->provider()->adRequest();
+    return requestFactory_();
 }
 
 void VLTAdLoader::encodeClickUrls(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile) {

@@ -47,7 +47,8 @@ public:
     using RequestFactory = std::function<std::shared_ptr<VLTAdRequestProtocol>()>;
 
     /// `initWithUnitId:`. Loads go through `requestFactory`; without one (the
-    /// default), through the provider's adRequest. Tests hand in a fake.
+    /// default), through the kit's provider's adRequest, bound when the loader
+    /// is made. Tests hand in a fake.
     static std::shared_ptr<VLTAdLoader> create(std::string unitId, RequestFactory requestFactory = {});
 
     VLTAdLoader() = delete;
@@ -75,8 +76,8 @@ public:
     void loadAds(const VLTAdLoaderParams& params, const std::optional<std::string>& cursor, AdsHandler onSuccess,
                  FailureHandler onFailure);
 
-    /// `adRequest`: a new request object on every call, from the factory given
-    /// at creation or else the provider's adRequest.
+    /// `adRequest`: a new request object on every call, from the factory the
+    /// loader was made with.
     std::shared_ptr<VLTAdRequestProtocol> adRequest() const;
 
     /// What a loader does with each page it receives, in reply order: encodes

@@ -1,15 +1,12 @@
 #include <velotra/core/Article/VLTArticleLoader.h>
 
 #include <velotra/core/Ad/VLTClickUrlEncoder.h>
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 
-std::shared_ptr<VLTArticleLoader> VLTArticleLoader::create(std::string unitId, RequestFactory requestFactory) {
-    return std::make_shared<VLTArticleLoader>(Passkey{}, std::move(unitId), std::move(requestFactory));
-}
+// create() is the composition root's (core/DependencyInjection/VelotraInternalDefaults.cpp).
 
 VLTArticleLoader::VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory)
     : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)) {}
@@ -90,8 +87,7 @@ void VLTArticleLoader::loadArticles(std::uint64_t size, const std::optional<std:
 }
 
 std::shared_ptr<VLTArticleRequestProtocol> VLTArticleLoader::articleRequest() const {
-    if (requestFactory_) return requestFactory_();
-    return VelotraInternal::sharedInstance()->provider()->articleRequest();
+    return requestFactory_();
 }
 
 void VLTArticleLoader::encodeClickUrls(const ArticleList& articles,

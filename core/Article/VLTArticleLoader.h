@@ -44,7 +44,8 @@ public:
     using RequestFactory = std::function<std::shared_ptr<VLTArticleRequestProtocol>()>;
 
     /// Loads go through `requestFactory`; without one (the default), through
-    /// the provider's articleRequest. Tests hand in a fake.
+    /// the kit's provider's articleRequest, bound when the loader is made.
+    /// Tests hand in a fake.
     static std::shared_ptr<VLTArticleLoader> create(std::string unitId, RequestFactory requestFactory = {});
 
     VLTArticleLoader() = delete;
@@ -79,8 +80,7 @@ public:
     void loadArticles(std::uint64_t size, const std::optional<std::string>& queryKey, ArticlesHandler onSuccess,
                       FailureHandler onFailure);
 
-    /// A new request object on every call, from the factory given at creation
-    /// or else the provider's articleRequest.
+    /// A new request object on every call, from the factory the loader was made with.
     std::shared_ptr<VLTArticleRequestProtocol> articleRequest() const;
 
     /// Encodes each article's click URL with `userProfile` (no ad) into its

@@ -29,7 +29,8 @@ namespace velotra {
 /// The core's service locator. It holds the long-lived objects of the kit
 /// (the shared store, the service addresses, the auth manager, the auth and
 /// point providers) and makes a new request object or use case on every
-/// factory call. Reached through VelotraInternal::sharedInstance()->provider().
+/// factory call. The composition root (VelotraInternal) makes the one the
+/// kit uses and hands it, or its factories, to what it builds.
 /// Thread-safe: setServerConfig may replace the service objects while others
 /// read them; readers get the objects current at that moment.
 class VELOTRA_EXPORT VLTProvider {

@@ -1,6 +1,5 @@
 #include <velotra/core/Unit/VLTUnitManager.h>
 
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 
 namespace velotra {
 
@@ -10,9 +9,7 @@ VLTUnitManager::VLTUnitManager(std::string unitId, std::shared_ptr<MivoUnitUseCa
       defaultSetting_(std::make_shared<const VLTUnitSetting>()),
       current_(defaultSetting_) {}
 
-std::shared_ptr<VLTUnitManager> VLTUnitManager::managerForUnitId(std::string unitId) {
-    return managerForUnitId(std::move(unitId), VelotraInternal::sharedInstance()->provider()->unitUseCase());
-}
+// managerForUnitId(unitId) is the composition root's (core/DependencyInjection/VelotraInternalDefaults.cpp).
 
 std::shared_ptr<VLTUnitManager> VLTUnitManager::managerForUnitId(std::string unitId,
                                                                  std::shared_ptr<MivoUnitUseCase> useCase) {

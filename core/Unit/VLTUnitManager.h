@@ -19,11 +19,11 @@ namespace velotra {
 class VELOTRA_EXPORT VLTUnitManager : public std::enable_shared_from_this<VLTUnitManager> {
 public:
     /// `managerForUnitId:` (also `initWithUnitId:`): a new manager on the
-    /// provider's unit use case; starts a fetch at once. An empty unit id is
+    /// kit's provider's unit use case; starts a fetch at once. An empty unit id is
     /// refused by the service (no request is sent) and the default stays.
     static std::shared_ptr<VLTUnitManager> managerForUnitId(std::string unitId);
 
-    /// A manager on the given use case (the provider's in the kit); starts a fetch at once.
+    /// A manager on the given use case; starts a fetch at once.
     static std::shared_ptr<VLTUnitManager> managerForUnitId(std::string unitId,
                                                             std::shared_ptr<MivoUnitUseCase> useCase);
 

@@ -1,5 +1,7 @@
 #include <velotra/feed/DI/VLTFeedProvider.h>
 
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+
 #include <velotra/feed/Data/VLTFeedAdRemoteDataSource.h>
 #include <velotra/feed/Data/VLTFeedArticleRemoteDataSource.h>
 #include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
@@ -18,14 +20,19 @@ VLTFeedProvider::VLTFeedProvider(const std::shared_ptr<VLTFeedConfig>& config)
     : VLTFeedProvider(config, Sources()) {}
 
 VLTFeedProvider::VLTFeedProvider(const std::shared_ptr<VLTFeedConfig>& config, Sources sources)
-    : config_(config ? applyRuleToConfig(*config) : applyRuleToConfig(VLTFeedConfig(""))) {
+    : kit_(VelotraInternal::sharedInstance()->provider()),
+      config_(config ? applyRuleToConfig(*config) : applyRuleToConfig(VLTFeedConfig(""))) {
     const auto& unitId = config_->unitId();
-    auto adSource = std::make_shared<VLTFeedAdRemoteDataSource>(unitId, std::move(sources.adRequest));
+    auto adRequest = sources.adRequest ? std::move(sources.adRequest) : kit_->adRequest();
+    auto adSource = std::make_shared<VLTFeedAdRemoteDataSource>(unitId, std::move(adRequest));
     std::shared_ptr<VLTFeedArticleDataSource> articleSource;
-    if (config_->articlesEnabled())
-        articleSource = std::make_shared<VLTFeedArticleRemoteDataSource>(unitId, std::move(sources.articleRequest),
+    if (config_->articlesEnabled()) {
+        auto articleRequest = sources.articleRequest ? std::move(sources.articleRequest) : kit_->articleRequest();
+        articleSource = std::make_shared<VLTFeedArticleRemoteDataSource>(unitId, std::move(articleRequest),
                                                                          config_->articleCategories());
-    auto unitManager = sources.unitManager ? std::move(sources.unitManager) : VLTUnitManager::managerForUnitId(unitId);
+    }
+    auto unitManager = sources.unitManager ? std::move(sources.unitManager)
+                                           : VLTUnitManager::managerForUnitId(unitId, kit_->unitUseCase());
     itemRepository_ = VLTFeedItemRepositoryImpl::create(std::move(adSource), std::move(articleSource),
                                                         std::move(unitManager));
 }
@@ -41,6 +48,10 @@ std::shared_ptr<VLTFeedGetAvailableRewardUseCase> VLTFeedProvider::getAvailableR
 std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> VLTFeedProvider::fetchItemUseCase() const {
     if (config_->tabUiEnabled()) return std::make_shared<VLTFeedParallelFetchItemUseCase>(itemRepository_);
     return std::make_shared<VLTFeedFetchItemUseCase>(itemRepository_);
+}
+
+std::shared_ptr<MivoGetCpsCategoriesUseCase> VLTFeedProvider::getCpsCategoriesUseCase() const {
+    return kit_->getCpsCategoriesUseCase();
 }
 
 std::shared_ptr<VLTFeedViewModel> VLTFeedProvider::feedViewModel() const {

@@ -16,9 +16,14 @@
 
 namespace velotra {
 
+class MivoGetCpsCategoriesUseCase;
+class VLTProvider;
+
 /// Wires one feed: a normalised copy of the configuration, the data sources
 /// and the item repository (built once), and new use cases and screen view
-/// models on that repository.
+/// models on that repository. It is the feed's composition root: what the
+/// host leaves out comes from the kit's own provider, taken when the feed's
+/// provider is made and handed to the parts it builds.
 class VELOTRAFEED_EXPORT VLTFeedProvider {
 public:
     /// What the feed's data comes from; a null member means the core's own
@@ -49,8 +54,11 @@ public:
     /// The tab fetch when the tab UI is on, else the single-list fetch.
     std::shared_ptr<VLTFeedFetchItemUseCaseProtocol> fetchItemUseCase() const;
     std::shared_ptr<VLTFeedViewModel> feedViewModel() const;
+    /// The shopping tab's categories use case, on the kit's provider.
+    std::shared_ptr<MivoGetCpsCategoriesUseCase> getCpsCategoriesUseCase() const;
 
 private:
+    std::shared_ptr<VLTProvider> kit_;
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedItemRepository> itemRepository_;
 };

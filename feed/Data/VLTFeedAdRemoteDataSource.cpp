@@ -1,18 +1,14 @@
 #include <velotra/feed/Data/VLTFeedAdRemoteDataSource.h>
 
 #include <velotra/core/Ad/VLTAdLoader.h>
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Velotra.h>
 
 namespace velotra {
 
-VLTFeedAdRemoteDataSource::VLTFeedAdRemoteDataSource(std::string unitId)
-    : VLTFeedAdRemoteDataSource(std::move(unitId), nullptr) {}
-
 VLTFeedAdRemoteDataSource::VLTFeedAdRemoteDataSource(std::string unitId,
                                                      std::shared_ptr<VLTAdRequestProtocol> adRequest)
     : unitId_(std::move(unitId)),
-      adRequest_(adRequest ? std::move(adRequest) : VelotraInternal::sharedInstance()->provider()->adRequest()) {}
+      adRequest_(std::move(adRequest)) {}
 
 platform::Signal<VLTFeedAdResponse> VLTFeedAdRemoteDataSource::loadAds(const std::vector<VLTRevenueType>& revenueTypes,
                                                                        const std::optional<std::string>& cpsCategory,

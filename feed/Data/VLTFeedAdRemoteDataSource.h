@@ -16,9 +16,8 @@ namespace velotra {
 /// out with; the source then only pools it.
 class VLTFeedAdRemoteDataSource : public VLTFeedAdDataSource {
 public:
-    /// On the core provider's ad request.
-    explicit VLTFeedAdRemoteDataSource(std::string unitId);
-    /// On the given request object (a null one means the provider's).
+    /// On the given request object (not null; the feed's provider hands in
+    /// the core's when the host gave none).
     VLTFeedAdRemoteDataSource(std::string unitId, std::shared_ptr<VLTAdRequestProtocol> adRequest);
 
     const std::string& unitId() const { return unitId_; }

@@ -1,20 +1,14 @@
 #include <velotra/feed/Data/VLTFeedArticleRemoteDataSource.h>
 
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Velotra.h>
 
 namespace velotra {
-
-VLTFeedArticleRemoteDataSource::VLTFeedArticleRemoteDataSource(std::string unitId,
-                                                               std::optional<std::vector<std::string>> categories)
-    : VLTFeedArticleRemoteDataSource(std::move(unitId), nullptr, std::move(categories)) {}
 
 VLTFeedArticleRemoteDataSource::VLTFeedArticleRemoteDataSource(
     std::string unitId, std::shared_ptr<VLTArticleRequestProtocol> articleRequest,
     std::optional<std::vector<std::string>> categories)
     : unitId_(std::move(unitId)),
-      articleRequest_(articleRequest ? std::move(articleRequest)
-                                     : VelotraInternal::sharedInstance()->provider()->articleRequest()),
+      articleRequest_(std::move(articleRequest)),
       categories_(std::move(categories)) {}
 
 platform::Signal<VLTFeedArticleResponse> VLTFeedArticleRemoteDataSource::loadArticles(

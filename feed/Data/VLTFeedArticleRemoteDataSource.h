@@ -17,9 +17,8 @@ public:
     /// Pages of this many articles.
     static constexpr std::uint64_t kPageSize = 30;
 
-    /// On the core provider's article request.
-    VLTFeedArticleRemoteDataSource(std::string unitId, std::optional<std::vector<std::string>> categories);
-    /// On the given request object (a null one means the provider's).
+    /// On the given request object (not null; the feed's provider hands in
+    /// the core's when the host gave none).
     VLTFeedArticleRemoteDataSource(std::string unitId, std::shared_ptr<VLTArticleRequestProtocol> articleRequest,
                                    std::optional<std::vector<std::string>> categories);
 

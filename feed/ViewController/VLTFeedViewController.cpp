@@ -236,7 +236,8 @@ void VLTFeedViewController::setupPages(platform::View& root) {
     });
     std::weak_ptr<VLTFeedContainerViewDelegate> self = weakOf(*this);
     for (auto type : feedViewModel_->tabTypes()) {
-        auto model = VLTFeedViewModelFactory::createForTabType(type);
+        auto model = VLTFeedViewModelFactory::createForTabType(
+            type, [provider = provider_] { return provider->getCpsCategoriesUseCase(); });
         if (!model) continue;
         model->setConfig(config_);
         model->setRepository(provider_->itemRepository());

@@ -1,15 +1,11 @@
 #include <velotra/feed/ViewModel/VLTFeedShoppingViewModel.h>
 
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Resource/MivoResource.h>
 
 namespace velotra {
 
-VLTFeedShoppingViewModel::VLTFeedShoppingViewModel() : VLTFeedShoppingViewModel(nullptr) {}
-
 VLTFeedShoppingViewModel::VLTFeedShoppingViewModel(std::shared_ptr<MivoGetCpsCategoriesUseCase> useCase)
-    : getCpsCategoriesUseCase_(useCase ? std::move(useCase)
-                                       : VelotraInternal::sharedInstance()->provider()->getCpsCategoriesUseCase()) {}
+    : getCpsCategoriesUseCase_(std::move(useCase)) {}
 
 namespace {
 

@@ -21,9 +21,8 @@ namespace velotra {
 /// publication asks again.
 class VLTFeedShoppingViewModel : public VLTFeedTabViewModel {
 public:
-    /// On the core provider's shopping-categories use case.
-    VLTFeedShoppingViewModel();
-    /// On the given use case (a null one means the provider's).
+    /// On the given use case (the feed provider's getCpsCategoriesUseCase in
+    /// the kit); without one, no category row is ever shown.
     explicit VLTFeedShoppingViewModel(std::shared_ptr<MivoGetCpsCategoriesUseCase> getCpsCategoriesUseCase);
 
     const std::optional<std::vector<std::string>>& categories() const { return categories_; }

@@ -6,14 +6,15 @@
 
 namespace velotra {
 
-std::shared_ptr<VLTFeedViewModelProtocol> VLTFeedViewModelFactory::createForTabType(std::int64_t tabType) {
+std::shared_ptr<VLTFeedViewModelProtocol> VLTFeedViewModelFactory::createForTabType(std::int64_t tabType,
+                                                                            const CategoriesUseCaseMaker& categories) {
     switch (tabType) {
         case VLTFeedTabTypeSingleList:
         case VLTFeedTabTypeOffers:
         case VLTFeedTabTypeOffersWithHome:
             return std::make_shared<VLTFeedOffersViewModel>();
         case VLTFeedTabTypeShopping:
-            return std::make_shared<VLTFeedShoppingViewModel>();
+            return std::make_shared<VLTFeedShoppingViewModel>(categories ? categories() : nullptr);
         case VLTFeedTabTypeHome:
             return std::make_shared<VLTFeedHomeViewModel>();
         default:

@@ -1,7 +1,6 @@
 #include <velotra/native/Ad/VLTNativeAdInteractor.h>
 
 #include <velotra/Libraries/MivoLandingTransitionChecker/MivoLandingTransitionChecker.h>
-#include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 #include <velotra/core/Ad/Tracker/VLTTracker.h>
 #include <velotra/core/Ad/Video/VLTVideoAdMetadataLoader.h>
 #include <velotra/core/Launcher/VLTLauncher.h>
@@ -20,11 +19,13 @@ constexpr std::int32_t kInAppLandingType = 3;
 VLTNativeAdInteractor::VLTNativeAdInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
                                              std::shared_ptr<MivoConversionTracker> conversionTracker,
                                              std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
-                                             std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase)
+                                             std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase,
+                                             VLTRewardHandler rewardHandler)
     : landingRewardManager_(std::move(landingRewardManager)),
       conversionTracker_(std::move(conversionTracker)),
       checkStatusUseCase_(std::move(checkStatusUseCase)),
-      storeKitUseCase_(std::move(storeKitUseCase)) {}
+      storeKitUseCase_(std::move(storeKitUseCase)),
+      rewardHandler_(std::move(rewardHandler)) {}
 
 void VLTNativeAdInteractor::fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>& creative,
                                                  MetadataCompletion onComplete) {
@@ -40,7 +41,7 @@ void VLTNativeAdInteractor::fetchVideoAdMetadata(const std::shared_ptr<VLTCreati
 
 void VLTNativeAdInteractor::requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart,
                                           CompleteCallback onComplete) {
-    VLTRewardHandler().requestReward(
+    rewardHandler_.requestReward(
         ad,
         [onStart = std::move(onStart)] {
             if (onStart) onStart();

@@ -2,6 +2,7 @@
 
 #include <velotra/Libraries/MivoConversionTracker/MivoConversionTracker.h>
 #include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
+#include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 #include <velotra/core/Launcher/VLTLaunchInfo.h>
 #include <velotra/core/Lib/Event/MivoCheckStatusUseCase.h>
 #include <velotra/core/Lib/StoreKit/MivoStoreKitUseCase.h>
@@ -24,11 +25,12 @@ namespace velotra {
 /// interactor. Main thread only.
 class VLTNativeAdInteractor : public VLTNativeAdInteractorProtocol {
 public:
-    /// `initWithLandingRewardManager:mivoConversionTracker:mivoCheckStatusUseCase:mivoStoreKitUseCase:`
+    /// `initWithLandingRewardManager:mivoConversionTracker:mivoCheckStatusUseCase:mivoStoreKitUseCase:`;
+    /// rewards are claimed through `rewardHandler`.
     VLTNativeAdInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
                           std::shared_ptr<MivoConversionTracker> conversionTracker,
                           std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
-                          std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase);
+                          std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase, VLTRewardHandler rewardHandler);
     VLTNativeAdInteractor() = delete;
 
     const std::shared_ptr<VLTLandingRewardManager>& landingRewardManager() const { return landingRewardManager_; }
@@ -39,7 +41,7 @@ public:
     /// A new VLTVideoAdMetadataLoader on the creative; the loader stores the
     /// metadata on the creative before the completion runs.
     void fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>& creative, MetadataCompletion onComplete) override;
-    /// A new VLTRewardHandler's requestReward.
+    /// The reward handler's requestReward.
     void requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart, CompleteCallback onComplete) override;
     /// The conversion tracker's check: its completion becomes the value 0
     /// followed by completion, its failure the signal's failure.
@@ -74,6 +76,7 @@ private:
     std::shared_ptr<MivoConversionTracker> conversionTracker_;
     std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase_;
     std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase_;
+    VLTRewardHandler rewardHandler_;
 };
 
 }  // namespace velotra

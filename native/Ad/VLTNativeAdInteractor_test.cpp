@@ -120,7 +120,7 @@ TEST_F(InteractorRoadTest, AStoreLinkClickSendsTheClickStateAndOpensTheSheet) {
                                            {"creative", {{"type", "NATIVE"}}}},
                                       "unit", Clock::WallTime{});
     ad->creative()->setEncodedClickUrl(server.url("/click"));
-    auto presenter = VLTNativeProvider().createNativeAdPresenter(ad, view);
+    auto presenter = kitNativeProvider()->createNativeAdPresenter(ad, view);
     presenter->clicked();
     ASSERT_TRUE(vt::pumpUntil([&] { return root->presentedViewController() != nullptr && requestsTo("/click") == 1; }));
     auto sheet = std::dynamic_pointer_cast<StoreProductViewController>(root->presentedViewController());
@@ -152,7 +152,7 @@ TEST_F(InteractorRoadTest, AnInAppLandingStayEndsInOneRewardRequest) {
         "unit", Clock::WallTime{});
     // A click URL that the URL converter must escape: the escaped text is the one both are given.
     ad->creative()->setEncodedClickUrl("https://shop.example/landing?q=a b");
-    auto presenter = VLTNativeProvider().createNativeAdPresenter(ad, view);
+    auto presenter = kitNativeProvider()->createNativeAdPresenter(ad, view);
     presenter->clicked();
     RunLoop::main().runUntilIdle();
 

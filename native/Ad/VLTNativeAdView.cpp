@@ -33,7 +33,7 @@ void VLTNativeAdView::setAd(const std::shared_ptr<VLTAd>& ad) {
     if (presenterMaker_) {
         presenter_ = ad ? presenterMaker_(ad, asView) : nullptr;
     } else {
-        provider_ = std::make_shared<VLTNativeProvider>();
+        provider_ = kitNativeProvider();
         presenter_ = provider_->createNativeAdPresenter(ad, asView);
     }
     if (mediaView_ && presenter_) presenter_->mediaViewPrepared();

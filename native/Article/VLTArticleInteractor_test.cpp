@@ -75,7 +75,7 @@ TEST(VLTArticleInteractorTest, OnlyLandingTypeThreeStaysInTheApp) {
 // browser with the landing the manager set.
 TEST_F(ArticleRoadTest, AnInAppArticleOpensInTheKitsBrowserWithItsLanding) {
     auto article = makeArticle("https://news.example/a/9");
-    auto presenter = VLTNativeProvider().createArticlePresenter(article, view);
+    auto presenter = kitNativeProvider()->createArticlePresenter(article, view);
     ASSERT_TRUE(presenter);
     presenter->clicked();
     RunLoop::main().runUntilIdle();
@@ -92,7 +92,7 @@ TEST_F(ArticleRoadTest, AnInAppArticleOpensInTheKitsBrowserWithItsLanding) {
 
 TEST_F(ArticleRoadTest, AnArticleWithoutASourceOpensNothing) {
     auto article = makeArticle(nullptr);
-    auto presenter = VLTNativeProvider().createArticlePresenter(article, view);
+    auto presenter = kitNativeProvider()->createArticlePresenter(article, view);
     presenter->clicked();
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(article->isClicked());

@@ -21,7 +21,7 @@ void VLTArticleView::setArticle(const std::shared_ptr<VLTArticle>& article) {
     if (presenterMaker_) {
         presenter_ = article ? presenterMaker_(article, asView) : nullptr;
     } else {
-        provider_ = std::make_shared<VLTNativeProvider>();
+        provider_ = kitNativeProvider();
         presenter_ = provider_->createArticlePresenter(article, asView);
     }
     MivoImpressionTracker::sharedInstance().resetView(me);

@@ -1,14 +1,10 @@
 #include <velotra/native/DependencyInjection/VLTNativeProvider.h>
 
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Event/MivoEventProvider.h>
 
 namespace velotra {
 
-VLTNativeProvider::VLTNativeProvider() : VLTNativeProvider(nullptr) {}
-
-VLTNativeProvider::VLTNativeProvider(std::shared_ptr<VLTProvider> provider)
-    : provider_(provider ? std::move(provider) : VelotraInternal::sharedInstance()->provider()) {}
+VLTNativeProvider::VLTNativeProvider(std::shared_ptr<VLTProvider> provider) : provider_(std::move(provider)) {}
 
 std::shared_ptr<MivoConversionTracker> VLTNativeProvider::conversionTracker() const {
     return std::make_shared<MivoConversionTracker>(provider_->checkStatusUseCase());
@@ -37,8 +33,10 @@ std::shared_ptr<VLTNativeAdInteractor> VLTNativeProvider::createNativeAdInteract
     std::shared_ptr<MivoConversionTracker> conversionTracker,
     std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
     std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase) const {
+    VLTRewardHandler rewards([provider = provider_] { return provider->rewardRequest(); });
     return std::make_shared<VLTNativeAdInteractor>(std::move(landingRewardManager), std::move(conversionTracker),
-                                                   std::move(checkStatusUseCase), std::move(storeKitUseCase));
+                                                   std::move(checkStatusUseCase), std::move(storeKitUseCase),
+                                                   std::move(rewards));
 }
 
 std::shared_ptr<VLTArticlePresenter> VLTNativeProvider::createArticlePresenter(

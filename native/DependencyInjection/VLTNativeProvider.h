@@ -18,10 +18,10 @@ namespace velotra {
 /// two items shown by one view share nothing. Main thread only.
 class VLTNativeProvider {
 public:
-    /// `init` - keeps the core provider of the kit's internal instance.
-    VLTNativeProvider();
-    /// On a given core provider (null: the internal instance's).
+    /// On the core provider it is handed (not null); the views a host makes
+    /// take theirs from kitNativeProvider().
     explicit VLTNativeProvider(std::shared_ptr<VLTProvider> provider);
+    VLTNativeProvider() = delete;
 
     const std::shared_ptr<VLTProvider>& provider() const { return provider_; }
     /// `conversionTracker` - a new tracker on the core's check-status use case at every call.
@@ -33,7 +33,8 @@ public:
     /// `createLandingRewardManagerWithRequestEventRewardUseCase:`
     std::shared_ptr<VLTLandingRewardManager> createLandingRewardManager(
         std::shared_ptr<MivoRequestEventRewardUseCase> useCase) const;
-    /// `createNativeAdInteractorWithLandingRewardManager:conversionTracker:checkStatusUseCase:storeKitUseCase:`
+    /// `createNativeAdInteractorWithLandingRewardManager:conversionTracker:checkStatusUseCase:storeKitUseCase:`;
+    /// the interactor claims rewards through the core provider's reward requests.
     std::shared_ptr<VLTNativeAdInteractor> createNativeAdInteractor(
         std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
         std::shared_ptr<MivoConversionTracker> conversionTracker,
@@ -50,5 +51,11 @@ public:
 private:
     std::shared_ptr<VLTProvider> provider_;
 };
+
+/// `init`: a native provider on the kit's own core provider, the one the
+/// native ad and article views a host makes use. The native library's
+/// composition root (VLTNativeProviderDefaults.cpp) is the only place in it
+/// that reads the kit's internal instance.
+std::shared_ptr<VLTNativeProvider> kitNativeProvider();
 
 }  // namespace velotra

@@ -1,14 +1,12 @@
 #include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 
 #include <velotra/core/Ad/VLTAdPool.h>
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Velotra.h>
 
 namespace velotra {
 
 std::shared_ptr<VLTRewardRequestProtocol> VLTRewardHandler::makeRequest() const {
-    if (requestFactory_) return requestFactory_();
-    return VelotraInternal::sharedInstance()->provider()->rewardRequest();
+    return requestFactory_ ? requestFactory_() : nullptr;
 }
 
 void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,

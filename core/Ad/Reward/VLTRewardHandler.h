@@ -21,11 +21,11 @@ public:
     /// Makes the request object of each claim: a new one on every call.
     using RequestFactory = std::function<std::shared_ptr<VLTRewardRequestProtocol>()>;
 
-    /// Each claim goes through a new request object from the provider's `rewardRequest`.
-    VLTRewardHandler() = default;
-    /// Each claim goes through a new request object from `requestFactory`
-    /// (the provider's when empty). Tests hand in a fake.
+    /// Each claim goes through a new request object from `requestFactory` (in
+    /// the kit, the provider's `rewardRequest`; tests hand in a fake). Without
+    /// one, a claim completes with the network error and sends nothing.
     explicit VLTRewardHandler(RequestFactory requestFactory) : requestFactory_(std::move(requestFactory)) {}
+    VLTRewardHandler() = delete;
 
     /// `requestRewardForAd:onStart:onComplete:` - decides from the ad alone:
     /// 1. already rewarded: onComplete(1) at once, no request;

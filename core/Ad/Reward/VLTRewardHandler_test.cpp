@@ -40,10 +40,17 @@ protected:
         std::optional<VLTRewardResult> result;
     };
 
+    // A handler on the kit's reward requests, as the native ad interactor is given.
+    static VLTRewardHandler kitHandler() {
+        return VLTRewardHandler([provider = VelotraInternal::sharedInstance()->provider()] {
+            return provider->rewardRequest();
+        });
+    }
+
     // Requests the reward; waits for a result only when `expectResult`.
     Outcome run(const std::shared_ptr<VLTAd>& item, bool expectResult = true) {
         Outcome outcome;
-        VLTRewardHandler().requestReward(
+        kitHandler().requestReward(
             item, [&] { ++outcome.starts; }, [&](VLTRewardResult r) { outcome.result = r; });
         if (expectResult) {
             EXPECT_TRUE(vt::pumpUntil([&] { return outcome.result.has_value(); }));
@@ -149,7 +156,7 @@ TEST_F(VLTRewardHandlerTest, AGrantedRewardMarksEveryPooledCopy) {
     // The copy now answers 1 at once, without a request.
     const std::size_t before = server.requestCount();
     Outcome again;
-    VLTRewardHandler().requestReward(copy, nullptr, [&](VLTRewardResult r) { again.result = r; });
+    kitHandler().requestReward(copy, nullptr, [&](VLTRewardResult r) { again.result = r; });
     EXPECT_EQ(again.result, VLTRewardResultAlreadyParticipated);
     EXPECT_EQ(server.requestCount(), before);
 }

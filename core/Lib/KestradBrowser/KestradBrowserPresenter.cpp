@@ -1,10 +1,10 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
 
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Inquiry/VLTInquiryHandler.h>
 #include <velotra/core/Lib/KestradBrowser/MivoOfferwallHandler.h>
 #include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
 #include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Network/VLTRequestHooks.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/core/Utils/VLTURLExtra.h>
 #include <velotra/core/Velotra.h>
@@ -22,7 +22,8 @@ bool KestradBrowserPresenter::isTrustedOrigin(const platform::URL& url) {
     // Origins, not text prefixes: "https://host.attacker.example" and
     // "https://host@attacker.example" are not of the host's origin.
     const std::string& text = url.absoluteString();
-    if (VelotraInternal::sharedInstance()->provider()->serviceUrlProvider()->isServiceUrl(text)) return true;
+    // The kit's service origins in use, as the provider bound them when it was made.
+    if (VLTIsServiceUrl(text)) return true;
     auto config = Velotra::sharedInstance()->config();
     const auto inquiry = http::originOf(
         VLTInquiryHandler::pageAddress(config ? config->environment() : VLTInquiryHandler::kProductionEnvironment));

@@ -61,7 +61,9 @@ public:
                                                            std::shared_ptr<KestradBrowserEventDelegate> delegate);
     ~KestradBrowserPresenter() override;
 
-    /// Whether `url` is of one of the trusted origins.
+    /// Whether `url` is of one of the trusted origins: the kit's service
+    /// origins in use (those the request layer sends credentials to, bound by
+    /// the kit's provider when it is made; none before) and the inquiry page's.
     static bool isTrustedOrigin(const platform::URL& url);
 
     // KestradBrowserPresenterProtocol

@@ -1,5 +1,6 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
 
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/VLTConstants.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Device.h>
@@ -72,6 +73,8 @@ std::string trustedHost() { return URL::parse(VLT_API_URL)->host().value(); }
 class PresenterTest : public ::testing::Test {
 public:
     void SetUp() override {
+        // A landing opens once the kit has its provider, which binds the service origins in use.
+        velotra::VelotraInternal::sharedInstance()->provider();
         ui = std::make_unique<velotra::testing::ScreenHarness>();
         Services::device()->setSystemVersion("17.0");
         webView = WebView::create(Rect{0, 0, 320, 480});
@@ -234,6 +237,7 @@ TEST_F(PresenterTest, TrustsTheServiceOriginsInUseAndTheInquiryPage) {
     // request layer sends its credentials to, no longer the build's hosts.
     velotra::testing::ServiceEnvironment services("http://127.0.0.1:8089");
     velotra::testing::resetProcess();  // the next provider reads these addresses
+    velotra::VelotraInternal::sharedInstance()->provider();
     const struct {
         std::string url;
         bool trusted;
