@@ -13,6 +13,11 @@ namespace velotra {
 
 namespace {
 constexpr const char* kAdTypes = R"({"NATIVE":[],"VIDEO":[],"VAST":[]})";
+
+// From this many ads a page's ads are freed off the main thread. Freeing a
+// smaller page there costs a millisecond or less, less than handing each ad to
+// another thread whose frees then contend with the main thread's allocations.
+constexpr std::size_t kPageFreedOffMainThread = 1000;
 }  // namespace
 
 VLTAdRequest::VLTAdRequest(std::shared_ptr<VLTRequest> request) : request_(std::move(request)) {}
@@ -43,9 +48,11 @@ std::optional<VLTAdRequest::Page> VLTAdRequest::parseReply(const Json& reply, co
     if (adsIt != result.end() && !adsIt->is_null()) {
         if (!adsIt->is_array()) return std::nullopt;
         page.ads.reserve(adsIt->size());
+        const bool offMainThread = adsIt->size() >= kPageFreedOffMainThread;
         for (const Json& entry : *adsIt) {
             if (!entry.is_object()) return std::nullopt;
-            page.ads.push_back(platform::makeReleasedOffMainThread<VLTAd>(entry, unitId, fetchedAt));
+            page.ads.push_back(offMainThread ? platform::makeReleasedOffMainThread<VLTAd>(entry, unitId, fetchedAt)
+                                             : std::make_shared<VLTAd>(entry, unitId, fetchedAt));
         }
     }
     page.cursor = json::readString(result, "cursor");

@@ -36,9 +36,10 @@ public:
     /// registered in VLTAdPool there (a page of many thousand ads costs
     /// seconds), the parsed reply is taken there (not copied) and freed there,
     /// and the ready page goes to onSuccess on the main queue. One fetch time,
-    /// taken when the reply arrives, serves every ad of the page. The page's
-    /// ads are freed on the background queue when the main thread lets go of
-    /// the last of them (platform::releaseOffMainThread).
+    /// taken when the reply arrives, serves every ad of the page. The ads of a
+    /// page of 1,000 or more are freed on the background queue when the main
+    /// thread lets go of the last of them (platform::releaseOffMainThread); a
+    /// smaller page's ads are freed where they are let go.
     ///
     /// Without onSuccess the reply is dropped unread. A reply that is not an
     /// object, whose "result" is not an object, whose "ads" is not a list or
