@@ -145,12 +145,12 @@ void ScreenHarness::pickAlertAction(const std::shared_ptr<AlertController>& aler
 }
 
 void ScreenHarness::enterBackground() {
-    ApplicationTestAccess::enterBackground(*Services::application());
+    ApplicationTestAccess::enterBackground(*Application::shared());
     settle();
 }
 
 void ScreenHarness::enterForeground() {
-    ApplicationTestAccess::enterForeground(*Services::application());
+    ApplicationTestAccess::enterForeground(*Application::shared());
     settle();
 }
 

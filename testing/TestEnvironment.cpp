@@ -48,7 +48,7 @@ namespace {
 
 // Every facility of the platform services back to its Linux default.
 void resetServices() {
-    platform::Services::setApplication(nullptr);
+    platform::Application::setShared(nullptr);
     platform::Services::setTrackingAuthorization(nullptr);
     platform::Services::setAdvertisingIdentifiers(nullptr);
     platform::Services::setBundles(nullptr);

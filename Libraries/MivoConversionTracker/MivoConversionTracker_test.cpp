@@ -112,7 +112,7 @@ TEST_F(MivoConversionTrackerTest, EndsWithAFailureWhenTheViewIsGoneButNotWhenThe
     ASSERT_TRUE(gone.error());
     EXPECT_EQ(gone.error()->code, MivoConversionTracker::kNoReturnCode);
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_EQ(Services::application()->activeBackgroundTaskCount(), 0u);
+    EXPECT_EQ(Application::shared()->activeBackgroundTaskCount(), 0u);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ bool MivoImpressionTracker::isVisible(const View& view, double ratio, bool /*hit
     if (!canHit(view)) return false;
     if (!(visibleRatio(view) >= ratio)) return false;
     if (!isSuperviewVisible(view)) return false;
-    auto app = platform::Services::application();
+    auto app = platform::Application::shared();
     return app && app->applicationState() == platform::ApplicationState::Active;
 }
 

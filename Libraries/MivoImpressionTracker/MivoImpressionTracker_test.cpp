@@ -92,13 +92,13 @@ TEST_F(MivoImpressionTrackerTest, VisibilityTable) {
          [](Screen& s, View&) { s.container->setAlpha(0.5); }, true},
         {"not in a window", Rect::make(10, 10, 100, 100), [](Screen&, View& v) { v.removeFromSuperview(); }, false},
         {"application inactive", Rect::make(10, 10, 100, 100),
-         [](Screen&, View&) { velotra::testing::ApplicationTestAccess::resignActive(*Services::application()); }, false},
+         [](Screen&, View&) { velotra::testing::ApplicationTestAccess::resignActive(*Application::shared()); }, false},
         {"application in the background", Rect::make(10, 10, 100, 100),
-         [](Screen&, View&) { velotra::testing::ApplicationTestAccess::enterBackground(*Services::application()); }, false},
+         [](Screen&, View&) { velotra::testing::ApplicationTestAccess::enterBackground(*Application::shared()); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Services::setApplication(nullptr);
+        Application::setShared(nullptr);
         Screen screen;
         auto view = std::make_shared<TrackedView>(c.frame, log);
         screen.container->addSubview(view);
@@ -238,7 +238,7 @@ TEST_F(MivoImpressionTrackerTest, BackgroundStopsTickingAndForegroundRestartsOne
     tick();
     take(log);
 
-    velotra::testing::ApplicationTestAccess::enterBackground(*Services::application());
+    velotra::testing::ApplicationTestAccess::enterBackground(*Application::shared());
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(take(log), (Log{"a.invisible"}));
     EXPECT_FALSE(tracker.isEnabled());
@@ -249,7 +249,7 @@ TEST_F(MivoImpressionTrackerTest, BackgroundStopsTickingAndForegroundRestartsOne
     auto late = std::make_shared<TrackedView>(Rect::make(200, 0, 100, 100), log, "c");
     screen.container->addSubview(late);
     tracker.registerView(late);
-    velotra::testing::ApplicationTestAccess::enterForeground(*Services::application());
+    velotra::testing::ApplicationTestAccess::enterForeground(*Application::shared());
     EXPECT_EQ(RunLoop::main().timerCount(), 1u);
     tracker.start();
     EXPECT_EQ(RunLoop::main().timerCount(), 1u);

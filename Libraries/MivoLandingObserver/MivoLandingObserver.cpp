@@ -37,7 +37,7 @@ void MivoLandingObserver::stopTimer(std::shared_ptr<platform::Timer>& timer) {
 
 void MivoLandingObserver::startLandingTransitionCheck() {
     if (transitionTimer_ || stayTimer_) return;
-    application_ = platform::Services::application();
+    application_ = platform::Application::shared();
     if (application_ && task_ == platform::Application::kInvalidBackgroundTask) {
         std::weak_ptr<MivoLandingObserver> weak = weak_from_this();
         task_ = application_->beginBackgroundTask([weak] {

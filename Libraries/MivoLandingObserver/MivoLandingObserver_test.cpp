@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 320, 568));
     std::shared_ptr<View> view = std::make_shared<View>(Rect::make(10, 10, 100, 100));
-    std::shared_ptr<Application> app = Services::application();
+    std::shared_ptr<Application> app = Application::shared();
     std::vector<State> states;
     bool completed = false;
 };

@@ -20,7 +20,7 @@ struct Landing {
     std::shared_ptr<ManualClock> clock = velotra::testing::installManualClock();
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 320, 568));
     std::shared_ptr<View> view = std::make_shared<View>(Rect::make(10, 10, 100, 100));
-    std::shared_ptr<Application> app = Services::application();
+    std::shared_ptr<Application> app = Application::shared();
     Landing() {
         window->addSubview(view);
         window->makeKeyAndVisible();

@@ -173,7 +173,7 @@ void VLTDefaultLauncher::prepareLanding(const VLTLaunchInfo& launchInfo) {
 }
 
 void VLTDefaultLauncher::openBottomSheet() {
-    auto top = platform::Services::application()->topViewController();
+    auto top = platform::Application::shared()->topViewController();
     if (!top) {
         VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] no top view controller; no sheet was shown");
         KestradBrowser::sharedInstance()->endLanding();
@@ -197,7 +197,7 @@ void VLTDefaultLauncher::launchExternalBrowser(const std::string& url) {
         VLTLog("-[VLTDefaultLauncher launchExternalBrowserWithUrl:] not a URL; nothing was opened");
         return;
     }
-    platform::Services::application()->openURL(*parsed, {}, {});
+    platform::Application::shared()->openURL(*parsed, {}, {});
 }
 
 std::shared_ptr<VLTLaunchInfo> VLTDefaultLauncher::launchInfo() const {

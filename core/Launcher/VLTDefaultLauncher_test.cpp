@@ -43,7 +43,7 @@ const char* kUrl = "https://shop.example/landing";
 struct HostDelegate : VLTLauncherEventDelegate {
     std::vector<std::string> calls;
     void note(const std::string& what) {
-        calls.push_back(what + " (opened " + std::to_string(Services::application()->openedURLs().size()) + ")");
+        calls.push_back(what + " (opened " + std::to_string(Application::shared()->openedURLs().size()) + ")");
     }
     void didOpeningExternalBrowserResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>&) override {
         note("external");
@@ -131,7 +131,7 @@ TEST_F(LauncherTest, RoutesActionAdsToTheSheetExternalClicksOutsideAndTheRestToT
             case Road::External:
                 EXPECT_EQ(presented, nullptr);
                 EXPECT_EQ(host->calls, std::vector<std::string>{"external (opened 0)"}) << "told before the URL leaves";
-                EXPECT_EQ(Services::application()->openedURLs(), std::vector<std::string>{kUrl});
+                EXPECT_EQ(Application::shared()->openedURLs(), std::vector<std::string>{kUrl});
                 EXPECT_FALSE(registered);
                 break;
             case Road::FullScreen:
@@ -184,7 +184,7 @@ TEST_F(LauncherTest, ListensUntilTheFirstOutcomeAndTellsTheDelegate) {
 
 TEST_F(LauncherTest, WithoutATopControllerItStopsListeningAtOnce) {
     window->setRootViewController(nullptr);
-    Services::application()->setKeyWindow(nullptr);
+    Application::shared()->setKeyWindow(nullptr);
     launcher->open(info(nullptr, false), host);
     EXPECT_FALSE(KestradBrowser::sharedInstance()->hasBrowserEventDelegate(launcher.get()));
     KestradBrowser::sharedInstance()->didLanding();

@@ -204,7 +204,7 @@ TEST_F(LandingRewardRoadTest, ALandingThatCanNeverReportEndsWithOneClosedResult)
             root->dismiss(false);  // the top controller in its transition: a presentation now is refused
         } else if (c.road == NoTopController) {
             window->setRootViewController(nullptr);
-            Services::application()->setKeyWindow(nullptr);
+            Application::shared()->setKeyWindow(nullptr);
         }
         launcher->open(std::make_shared<VLTLaunchInfo>("HTTPS://Shop.Example:443/landing?id=1", item, nullptr,
                                                        c.road == External));

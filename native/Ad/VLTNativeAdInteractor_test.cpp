@@ -226,7 +226,7 @@ TEST_F(NativeAdLandingTest, ClicksWhoseLandingCanNeverReportLeaveNothingBehind) 
             held.insert(held.end(), {ad, presenter, interactor, interactor->landingRewardManager()});
             // Another key window without a root: the browser has no controller to be shown on.
             auto elsewhere = std::make_shared<Window>(Rect::make(0, 0, 375, 812));
-            if (c.refuse) Services::application()->setKeyWindow(elsewhere);
+            if (c.refuse) Application::shared()->setKeyWindow(elsewhere);
             tap(button);
             window->makeKeyAndVisible();
             settle();

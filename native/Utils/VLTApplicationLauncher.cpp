@@ -6,7 +6,7 @@ namespace velotra {
 
 std::shared_ptr<platform::ViewController> topViewController(
     const std::shared_ptr<platform::Application>& application) {
-    const auto app = application ? application : platform::Services::application();
+    const auto app = application ? application : platform::Application::shared();
     return app ? app->topViewController() : nullptr;
 }
 

@@ -37,7 +37,7 @@ TEST(VLTApplicationLauncherTest, WalksTabsNavigationAndPresentedControllers) {
     auto overModal = std::make_shared<ViewController>();
     modal->present(overModal, false);
     RunLoop::main().runUntilIdle();
-    EXPECT_EQ(topViewController(Services::application()), overModal);
+    EXPECT_EQ(topViewController(Application::shared()), overModal);
 }
 
 }  // namespace

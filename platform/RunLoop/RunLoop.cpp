@@ -1,7 +1,6 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <velotra/platform/Foundation/Log.h>
-#include <velotra/platform/Services/Services.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,8 +30,22 @@ void Timer::invalidate() {
 }
 
 RunLoop& RunLoop::main() {
-    static RunLoop* loop = new RunLoop();  // lives for the process
+    static RunLoop* loop = new RunLoop(std::make_shared<SystemClock>());  // lives for the process
     return *loop;
+}
+
+RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+std::shared_ptr<Clock> RunLoop::clock() const {
+    std::lock_guard lock(clockMutex_);
+    return clock_;
+}
+
+void RunLoop::setClock(std::shared_ptr<Clock> clock) {
+    if (!clock) return;
+    std::lock_guard lock(clockMutex_);
+    clock_.swap(clock);
+    // The former clock goes here; a reader that holds it keeps it.
 }
 
 bool RunLoop::isMainThread() {
@@ -106,7 +119,7 @@ void RunLoop::timersChangedLocked() {
 // fired is re-armed or disarmed, which also quiets the descriptor.
 void RunLoop::syncWakeUpTimerLocked() {
     if (wakeUpTimer_ < 0) return;
-    auto clock = Services::clock();
+    auto clock = this->clock();
     std::optional<std::int64_t> next;
     const bool manual = clock->isManual();
     const auto now = manual ? clock->monotonicNow() : Clock::MonoTime();
@@ -158,7 +171,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool rep
     auto timer = std::shared_ptr<Timer>(new Timer(interval, repeats, mode, std::move(task)));
     {
         std::lock_guard lock(mutex_);
-        timer->due_ = Services::clock()->monotonicNow() + interval;
+        timer->due_ = clock()->monotonicNow() + interval;
         timer->sequence_ = nextSequence_++;
         timers_.push_back(timer);
         timersChangedLocked();
@@ -272,7 +285,7 @@ std::size_t RunLoop::runUntilIdle() {
                 task = std::move(queue_.front());
                 queue_.pop_front();
             } else {
-                timer = takeDueTimerLocked(Services::clock()->monotonicNow());
+                timer = takeDueTimerLocked(clock()->monotonicNow());
             }
         }
         if (task) {
@@ -295,7 +308,7 @@ std::size_t RunLoop::runUntilIdle() {
         // Idle, unless work came in from another thread meanwhile (it did not
         // signal: the run was in progress). From here on new work signals.
         std::lock_guard lock(mutex_);
-        if (!queue_.empty() || !ready_.empty() || hasReadyWorkLocked(Services::clock()->monotonicNow())) continue;
+        if (!queue_.empty() || !ready_.empty() || hasReadyWorkLocked(clock()->monotonicNow())) continue;
         awake_ = false;
         if (wakeUpEnabled_.load(std::memory_order_relaxed)) syncWakeUpTimerLocked();
         break;
@@ -304,7 +317,7 @@ std::size_t RunLoop::runUntilIdle() {
 }
 
 bool RunLoop::waitForWork(std::chrono::milliseconds realTimeout) {
-    auto clock = Services::clock();
+    auto clock = this->clock();
     std::unique_lock lock(mutex_);
     auto deadline = std::chrono::steady_clock::now() + realTimeout;
     for (;;) {
@@ -497,7 +510,7 @@ void RunLoop::stop() {
 
 void RunLoop::runFor(Clock::Duration duration) {
     markDriver();
-    auto clock = Services::clock();
+    auto clock = this->clock();
     auto deadline = clock->monotonicNow() + duration;
     if (auto manual = std::dynamic_pointer_cast<ManualClock>(clock)) {
         runUntilIdle();

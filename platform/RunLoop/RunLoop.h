@@ -57,13 +57,19 @@ private:
 
 /// The main run loop and its queue. Tasks posted from any thread run on the
 /// thread that drives the loop (the main thread), in order. Timers fire on the
-/// same thread, due ones in order of their due time, read from the installed Clock.
+/// same thread, due ones in order of their due time, read from the loop's clock.
 class VELOTRAPLATFORM_EXPORT RunLoop {
 public:
     using Task = std::function<void()>;
 
-    /// The main loop, created on first use.
+    /// The main loop, created on first use with the system clock; it lives
+    /// for the process. Services::setClock hands it another clock (a test's
+    /// manual clock).
     static RunLoop& main();
+
+    /// The clock the loop reads its timers' due times from, and the kit its
+    /// time (Services::clock() answers it). Any thread.
+    std::shared_ptr<Clock> clock() const;
 
     /// True on the thread that drives the main loop (before any thread has
     /// driven it: the process's initial thread).
@@ -158,7 +164,10 @@ public:
 private:
     friend class testing::RunLoopTestAccess;
     friend class HttpTransport;
-    RunLoop() = default;
+    friend class Services;
+    explicit RunLoop(std::shared_ptr<Clock> clock);
+    /// From now on the loop reads `clock` (not null); timers keep their due times.
+    void setClock(std::shared_ptr<Clock> clock);
     bool hasReadyWorkLocked(Clock::MonoTime now) const;
     std::shared_ptr<Timer> takeDueTimerLocked(Clock::MonoTime now);
     void markDriver();
@@ -173,6 +182,9 @@ private:
     /// Times the loop has started a run (runUntilIdle, however reached).
     std::uint64_t turns() const { return turns_.load(std::memory_order_relaxed); }
 
+    // Held alone, never with mutex_ waiting on it: any thread reads the clock.
+    mutable std::mutex clockMutex_;
+    std::shared_ptr<Clock> clock_;
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Task> queue_;

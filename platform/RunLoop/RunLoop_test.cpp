@@ -58,6 +58,24 @@ TEST(RunLoopTest, TimersFireInDueOrderOnVirtualTime) {
     EXPECT_EQ(loop.timerCount(), 0u);
 }
 
+// The kit's time and the timers' due times come from one clock: the one the
+// services hand the loop (a manual clock moved by anyone counts for timers).
+TEST(RunLoopTest, TheLoopReadsTheClockTheServicesHandIt) {
+    auto manual = velotra::testing::installManualClock();
+    auto& loop = RunLoop::main();
+    EXPECT_EQ(loop.clock(), manual);
+    EXPECT_EQ(Services::clock(), manual);
+    bool fired = false;
+    loop.postAfter(seconds(1), [&] { fired = true; });
+    manual->advance(seconds(1));
+    loop.runUntilIdle();
+    EXPECT_TRUE(fired);
+
+    Services::setClock(nullptr);
+    EXPECT_FALSE(loop.clock()->isManual());
+    EXPECT_EQ(Services::clock(), loop.clock());
+}
+
 TEST(RunLoopTest, DefaultModeTimersWaitWhileTracking) {
     velotra::testing::installManualClock();
     auto& loop = RunLoop::main();

@@ -1,7 +1,7 @@
 #include <velotra/platform/RunLoop/ThrottledLog.h>
 
 #include <velotra/platform/Foundation/Log.h>
-#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <atomic>
 #include <string>
@@ -22,7 +22,7 @@ void ThrottledLog::forgetAll() {
 }
 
 bool ThrottledLog::write(std::string_view message) {
-    const Clock::MonoTime now = Services::clock()->monotonicNow();
+    const Clock::MonoTime now = RunLoop::main().clock()->monotonicNow();
     std::uint64_t before = 0;
     {
         std::lock_guard lock(mutex_);

@@ -16,7 +16,7 @@ namespace velotra::platform {
 
 /// One kind of always-written log line that outside input can repeat at will
 /// (a page's messages, a page's calls to open a URL): written at most once per
-/// interval of the installed clock's monotonic time (Services::clock()), so a
+/// interval of the main run loop's clock (monotonic time), so a
 /// flood of a million messages writes a line a second, not a million lines.
 /// A line written after some were left out says how many
 /// (" (N more like it not logged)"). Each kind is one instance, usually a

@@ -1,7 +1,7 @@
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/Services/FactsGeneration.h>
 
-#include <velotra/platform/UI/Application.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <mutex>
 
@@ -13,11 +13,6 @@ std::mutex& servicesMutex() {
 }
 // The slots live for the process (never destroyed at exit): a thread of the
 // kit or a host's exit handler may still read a facility while the process ends.
-std::shared_ptr<Clock>& clockSlot() {
-    static auto* c = new std::shared_ptr<Clock>();
-    return *c;
-}
-
 // One slot per facility: created with its Linux default on first use.
 template <class T>
 std::shared_ptr<T>& slot() {
@@ -31,8 +26,7 @@ std::shared_ptr<T> get() {
     if (!s) s = std::make_shared<T>();  // nothing was read from it before: no change
     return s;
 }
-// The former value is released outside the lock: an application's windows and
-// controllers may reach the services as they go.
+// The former value is released outside the lock: it may reach the services as it goes.
 template <class T>
 void put(std::shared_ptr<T> value) {
     std::lock_guard lock(servicesMutex());
@@ -58,19 +52,12 @@ void Services::setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> a
     put(std::move(authorization));
 }
 
-std::shared_ptr<Application> Services::application() { return get<Application>(); }
-void Services::setApplication(std::shared_ptr<Application> application) { put(std::move(application)); }
-
-std::shared_ptr<Clock> Services::clock() {
-    std::lock_guard lock(servicesMutex());
-    auto& slot = clockSlot();
-    if (!slot) slot = std::make_shared<SystemClock>();
-    return slot;
-}
+// The clock is the main run loop's: the loop is handed it, and the kit reads
+// the same one.
+std::shared_ptr<Clock> Services::clock() { return RunLoop::main().clock(); }
 
 void Services::setClock(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(servicesMutex());
-    clockSlot().swap(clock);
+    RunLoop::main().setClock(clock ? std::move(clock) : std::make_shared<SystemClock>());
 }
 
 }  // namespace velotra::platform

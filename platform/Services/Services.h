@@ -15,17 +15,19 @@
 
 namespace velotra::platform {
 
-class Application;
-
 /// The bundle of facilities that stand in for the phone's services.
 /// Each accessor installs the Linux default on first use; tests install fakes
 /// (through the setters) before the kit touches them. Thread-safe.
 ///
 /// Facilities with a shared instance of their own (RunLoop::main(),
-/// NotificationCenter::defaultCenter(), KeyValueStore::standard(), ...) are
+/// NotificationCenter::defaultCenter(), KeyValueStore::standard(),
+/// Application::shared(), ...) are
 /// reached through their classes; the ones here are those a test replaces.
 class VELOTRAPLATFORM_EXPORT Services {
 public:
+    /// The kit's clock: the main run loop's (RunLoop::main().clock()), the
+    /// system clock unless another was installed. setClock hands the loop
+    /// `clock`; null puts the system clock back.
     static std::shared_ptr<Clock> clock();
     static void setClock(std::shared_ptr<Clock> clock);
 
@@ -43,11 +45,6 @@ public:
     static void setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers);
     static std::shared_ptr<TrackingAuthorization> trackingAuthorization();
     static void setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization);
-
-    /// The application object (state, windows, URL opening, top controller).
-    /// Used on the main thread.
-    static std::shared_ptr<Application> application();
-    static void setApplication(std::shared_ptr<Application> application);
 };
 
 }  // namespace velotra::platform

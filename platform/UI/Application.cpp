@@ -4,7 +4,7 @@
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/RunLoop/ThrottledLog.h>
-#include <velotra/platform/Services/Services.h>
+#include <velotra/platform/Services/FactsGeneration.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/TabBarController.h>
 #include <velotra/platform/UI/ViewController.h>
@@ -47,8 +47,34 @@ bool hasDesktop() {
 Application::Application() = default;
 Application::~Application() = default;
 
+namespace {
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+// Lives for the process (never destroyed at exit): a thread of the kit or a
+// host's exit handler may still reach the application while the process ends.
+std::shared_ptr<Application>& sharedSlot() {
+    static auto* s = new std::shared_ptr<Application>();
+    return *s;
+}
+}  // namespace
+
 std::shared_ptr<Application> Application::shared() {
-    return Services::application();
+    std::lock_guard lock(sharedMutex());
+    auto& s = sharedSlot();
+    if (!s) s = std::make_shared<Application>();
+    return s;
+}
+
+void Application::setShared(std::shared_ptr<Application> application) {
+    {
+        std::lock_guard lock(sharedMutex());
+        sharedSlot().swap(application);
+        facts::changed();
+    }
+    // The former application goes here, outside the lock: its windows and
+    // controllers may reach the application as they go.
 }
 
 void Application::post(const char* name) {

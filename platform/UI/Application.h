@@ -46,7 +46,7 @@ enum class DeviceOrientation {
 
 /// The application object: state, background tasks, key window, status bar,
 /// orientation, opening URLs and the top view controller. One instance,
-/// installed through Services::application(); main thread only.
+/// installed through Application::shared(); main thread only.
 ///
 /// Opening URLs: the Linux default opens nothing by itself. Every open is
 /// recorded (openedURLs, the latest few) and logged in one line; an http or https URL is handed
@@ -62,8 +62,12 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    /// sharedApplication — Services::application().
+    /// sharedApplication: the one application, the Linux default made on
+    /// first use. Thread-safe to reach; used on the main thread.
     static std::shared_ptr<Application> shared();
+    /// Installs `application` as the shared one (a host's or a test's
+    /// subclass); null puts a fresh default back at the next shared().
+    static void setShared(std::shared_ptr<Application> application);
 
     // MARK: State
 

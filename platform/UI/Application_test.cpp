@@ -14,7 +14,7 @@ using namespace velotra::platform;
 namespace note = application_notification;
 
 TEST(ApplicationTest, StateHooksPostTheNotificationsInOrder) {
-    auto app = Services::application();
+    auto app = Application::shared();
     std::vector<std::string> posted;
     std::vector<ObserverToken> tokens;
     for (const char* name : {note::kWillResignActive, note::kDidEnterBackground, note::kWillEnterForeground,
@@ -36,7 +36,7 @@ TEST(ApplicationTest, StateHooksPostTheNotificationsInOrder) {
 }
 
 TEST(ApplicationTest, BackgroundTasksEndOnceAndUnknownEndsAreCounted) {
-    auto app = Services::application();
+    auto app = Application::shared();
     int expired = 0;
     auto first = app->beginBackgroundTask([&] { ++expired; });
     auto second = app->beginBackgroundTask({});
@@ -56,7 +56,7 @@ TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     velotra::testing::LogCapture log;
-    auto app = Services::application();
+    auto app = Application::shared();
     auto web = *URL::parse("https://example.com/a?b=c");
     auto store = *URL::parse("kestrad://appstore?id=1");
     auto shell = *URL::parse("file:///etc/passwd;rm");
@@ -85,7 +85,7 @@ TEST(ApplicationTest, OpeningRecordsAndLogsAndAnswersForKnownSchemes) {
 TEST(ApplicationTest, OpeningKeepsTheLatestURLsAndCutsALongOneInItsLine) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    auto app = Services::application();
+    auto app = Application::shared();
     const std::size_t opens = Application::kKeptOpenedURLs * 3;
     for (std::size_t i = 0; i < opens; ++i)
         app->openURL(*URL::parse("https://example.com/" + std::to_string(i)), true);
@@ -109,7 +109,7 @@ TEST(ApplicationTest, AFloodOfOpensWritesOneLineASecond) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     auto clock = velotra::testing::installManualClock();
-    auto app = Services::application();
+    auto app = Application::shared();
     velotra::testing::LogCapture log;
     for (int i = 0; i < 10000; ++i) app->openURL(*URL::parse("https://example.com/" + std::to_string(i)), true);
     EXPECT_EQ(log.count("Open URL"), 1u);

@@ -192,7 +192,7 @@ TEST(ViewControllerTest, AppearanceFollowsThePresentationStyle) {
         EXPECT_FALSE(presented->isBeingPresented());
         EXPECT_EQ(host->view()->window() != nullptr, c.presenterViewStays);
         EXPECT_EQ(modal->view()->window(), window);
-        EXPECT_EQ(Services::application()->topViewController(), modal);
+        EXPECT_EQ(Application::shared()->topViewController(), modal);
 
         completed = false;
         modal->dismiss(true, [&] { completed = true; });  // from the presented side (or its navigation child)
@@ -206,7 +206,7 @@ TEST(ViewControllerTest, AppearanceFollowsThePresentationStyle) {
         EXPECT_EQ(host->view()->window(), window);
         EXPECT_EQ(modal->view()->window(), nullptr);
         EXPECT_EQ(host->appearanceState(), ViewController::AppearanceState::Appeared);
-        EXPECT_EQ(Services::application()->topViewController(), host);
+        EXPECT_EQ(Application::shared()->topViewController(), host);
     }
 }
 
@@ -252,14 +252,14 @@ TEST(ViewControllerTest, ContainersForwardAppearanceToTheChildTheyShow) {
                               "pushed.didAppear"}));
     EXPECT_EQ(pushed->navigationController(), nav);
     EXPECT_EQ(pushed->tabBarController(), tabs);
-    EXPECT_EQ(Services::application()->topViewController(), pushed);
+    EXPECT_EQ(Application::shared()->topViewController(), pushed);
 
     // A modal screen on the navigation controller is its visible controller.
     auto modal = std::make_shared<RecordingController>("modal", log);
     pushed->present(modal, false);
     EXPECT_EQ(nav->presentedViewController(), modal);  // the top of the chain presents
     EXPECT_EQ(nav->visibleViewController(), modal);
-    EXPECT_EQ(Services::application()->topViewController(), modal);
+    EXPECT_EQ(Application::shared()->topViewController(), modal);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(modal->appearanceState(), ViewController::AppearanceState::Appeared);
 }

@@ -39,12 +39,12 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
 }
 
 void Window::makeKeyAndVisible() {
-    Services::application()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
     setHidden(false);
 }
 
 bool Window::isKeyWindow() const {
-    return Services::application()->keyWindow().get() == this;
+    return Application::shared()->keyWindow().get() == this;
 }
 
 void Window::setSafeAreaInsets(const EdgeInsets& insets) {

@@ -190,7 +190,7 @@ std::shared_ptr<MivoLandingInfo> KestradBrowser::landingInfo() const {
 
 bool KestradBrowser::open() {
     platform::checkMainThread("KestradBrowser::open");
-    auto top = platform::Services::application()->topViewController();
+    auto top = platform::Application::shared()->topViewController();
     if (!top) {
         VLTLog("-[KestradBrowser open] no top view controller; the browser was not presented");
         endLanding();

@@ -224,7 +224,7 @@ std::shared_ptr<platform::WebView> KestradBrowserPresenter::createWebView(
 // MARK: Domains
 
 bool KestradBrowserPresenter::canLaunchUrl(const platform::URL& url) const {
-    return platform::Services::application()->canOpenURL(url);
+    return platform::Application::shared()->canOpenURL(url);
 }
 
 bool KestradBrowserPresenter::isAllowedDomain(const platform::URL& url) const {

@@ -143,7 +143,7 @@ TEST_F(PresenterTest, CreationSendsOpenedAndDisappearanceStopsTheTimerAndSendsCl
 // The navigation-action policy: URL, frame and state -> decision, events and
 // screen requests.
 TEST_F(PresenterTest, NavigationPolicyTable) {
-    Services::application()->registerURLScheme("myapp");
+    Application::shared()->registerURLScheme("myapp");
     const std::string trusted = "https://" + trustedHost();
     enum class State { Loading, Loaded, LoadedFromTrusted };
     const FrameInfo main{};
@@ -210,7 +210,7 @@ TEST_F(PresenterTest, NavigationPolicyTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startAfresh();
-        Services::application()->registerURLScheme("myapp");
+        Application::shared()->registerURLScheme("myapp");
         make(5000, 10);
         if (c.state != State::Loading) finishAt(first);
         if (c.state == State::LoadedFromTrusted) finishAt(trusted + "/wall");

@@ -126,7 +126,7 @@ void KestradBrowserViewController::scrollViewDidScroll(platform::ScrollView& scr
 // MARK: Layout
 
 bool KestradBrowserViewController::hasNotch() const {
-    auto window = platform::Services::application()->keyWindow();
+    auto window = platform::Application::shared()->keyWindow();
     return window && window->windowSafeAreaInsets().bottom > 0;
 }
 
@@ -345,7 +345,7 @@ void KestradBrowserViewController::dismissRewardExitDialog() {
 // MARK: Doors out
 
 void KestradBrowserViewController::launchExternalBrowser(const platform::URL& url) {
-    platform::Services::application()->openURL(url, {}, {});
+    platform::Application::shared()->openURL(url, {}, {});
 }
 
 void KestradBrowserViewController::launchSKStoreProduct(const platform::URL& url) {

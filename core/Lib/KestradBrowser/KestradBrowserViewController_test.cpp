@@ -181,8 +181,8 @@ TEST_F(ScreenTest, DoorsOutOpenOutsideOrShowTheStoreSheet) {
     auto screen = presentFullScreen(landing());
     screen->launchExternalBrowser(*URL::parse("https://outside.example/"));
     settle();
-    ASSERT_FALSE(Services::application()->openedURLs().empty());
-    EXPECT_EQ(Services::application()->openedURLs().back(), "https://outside.example/");
+    ASSERT_FALSE(Application::shared()->openedURLs().empty());
+    EXPECT_EQ(Application::shared()->openedURLs().back(), "https://outside.example/");
 
     screen->launchSKStoreProduct(*URL::parse("kestrad://appstore?itunes_item_id=1"));
     settle();

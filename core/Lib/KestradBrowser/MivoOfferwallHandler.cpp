@@ -51,7 +51,7 @@ bool MivoOfferwallHandler::openURL(const platform::URL& url, const std::shared_p
     if (packageName && !packageName->empty()) {
         auto target = platform::URL::parse(*packageName);
         if (target && isAppScheme(target->scheme())) {
-            opened = platform::Services::application()->openURL(*target, true);
+            opened = platform::Application::shared()->openURL(*target, true);
         }
     }
     if (webView) {

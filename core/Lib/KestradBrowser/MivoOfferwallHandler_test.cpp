@@ -33,7 +33,7 @@ TEST(MivoOfferwallHandlerTest, RecognisesOnlyItsOwnSchemeAndHostsExactly) {
 }
 
 TEST(MivoOfferwallHandlerTest, OpensAnAppLinkAndAnswersThePage) {
-    auto app = Services::application();
+    auto app = Application::shared();
     app->registerURLScheme("shop");
     struct Case {
         const char* link;
