@@ -3,6 +3,7 @@
 #include <velotra/platform/Media/MediaPlayer.h>
 #include <velotra/platform/Media/VastAdsManager.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/testing/TestAccess.h>
 
 namespace velotra::testing {
 
@@ -30,7 +31,7 @@ void CatalogueMediaEngine::load(const std::shared_ptr<platform::MediaItem>& item
 
 std::shared_ptr<MediaCatalogue> installMediaCatalogue() {
     auto catalogue = std::make_shared<MediaCatalogue>();
-    platform::MediaEngine::setDefaultFactory([catalogue] { return std::make_shared<CatalogueMediaEngine>(catalogue); });
+    MediaEngineTestAccess::setDefaultFactory([catalogue] { return std::make_shared<CatalogueMediaEngine>(catalogue); });
     return catalogue;
 }
 

@@ -14,11 +14,13 @@
 #include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
 #include <velotra/native/UI/VLTNibRegistry.h>
 #include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
+#include <velotra/platform/Media/MediaEngine.h>
 #include <velotra/platform/Net/HttpTransport.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/FactsGeneration.h>
 #include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/UI/ImageLoader.h>
 #include <velotra/platform/UI/StoreProductViewController.h>
 
 #include <utility>
@@ -145,6 +147,14 @@ void VLTNibRegistryTestAccess::reset() {
 void BackgroundQueueTestAccess::refuseThreads(platform::BackgroundQueue& queue, bool refused) {
     std::lock_guard lock(queue.mutex_);
     queue.threadsRefused_ = refused;
+}
+
+void ImageLoaderTestAccess::setShared(std::shared_ptr<platform::ImageLoader> loader) {
+    platform::ImageLoader::setShared(std::move(loader));
+}
+
+void MediaEngineTestAccess::setDefaultFactory(Factory factory) {
+    platform::MediaEngine::setDefaultFactory(std::move(factory));
 }
 
 void KeyValueStoreTestAccess::forgetSharedStores() {

@@ -19,6 +19,8 @@
 
 namespace velotra::platform {
 class BackgroundQueue;
+class ImageLoader;
+class MediaEngine;
 class RunLoop;
 }  // namespace velotra::platform
 
@@ -91,6 +93,21 @@ public:
 class BackgroundQueueTestAccess {
 public:
     static void refuseThreads(platform::BackgroundQueue& queue, bool refused);
+};
+
+/// The image loader every view uses: `loader` from now on; null puts the
+/// Linux default back (in the reset list).
+class ImageLoaderTestAccess {
+public:
+    static void setShared(std::shared_ptr<platform::ImageLoader> loader);
+};
+
+/// New media players take their engine from `factory` from now on; an empty
+/// one puts the Linux default back (in the reset list).
+class MediaEngineTestAccess {
+public:
+    using Factory = std::function<std::shared_ptr<platform::MediaEngine>()>;
+    static void setDefaultFactory(Factory factory);
 };
 
 /// The shared stores (standard and suites) are let go; their files stay.

@@ -85,9 +85,9 @@ void resetProcess() {
 
     StoreProductViewControllerTestAccess::setLoadFailure(std::nullopt);
     platform::WebEngine::setDefaultFactory(nullptr);
-    platform::MediaEngine::setDefaultFactory(nullptr);
+    MediaEngineTestAccess::setDefaultFactory(nullptr);
     platform::VastAdEngine::setDefaultFactory(nullptr);
-    platform::ImageLoader::setShared(nullptr);
+    ImageLoaderTestAccess::setShared(nullptr);
     platform::TextMeasurer::setShared(nullptr);
     KeyValueStoreTestAccess::forgetSharedStores();
     ThrottledLogTestAccess::forgetAll();

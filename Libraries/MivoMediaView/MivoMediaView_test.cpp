@@ -6,6 +6,7 @@
 #include <velotra/platform/UI/ImageView.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/VideoPlayerTestSupport.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
 platform::URL url(const char* text) { return *platform::URL::parse(text); }
 
 struct MivoMediaViewTest : ::testing::Test, testing::ScreenHarness {
-    MivoMediaViewTest() { platform::ImageLoader::setShared(images); }
+    MivoMediaViewTest() { velotra::testing::ImageLoaderTestAccess::setShared(images); }
 
     // A media view on the root screen at `frame`, with `delegate` on its player.
     std::shared_ptr<VLTMediaView> place(platform::Rect frame = platform::Rect::make(10, 100, 355, 185)) {

@@ -2,6 +2,7 @@
 
 #include <velotra/native/Utils/VLTImageFetcher.h>
 #include <velotra/platform/UI/ImageLoader.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ public:
 
 TEST(VLTCreativePrefetcherTest, HandsConvertibleImageUrlsToTheLoaderInOneList) {
     auto loader = std::make_shared<RecordingLoader>();
-    platform::ImageLoader::setShared(loader);
+    velotra::testing::ImageLoaderTestAccess::setShared(loader);
     auto full = std::make_shared<VLTCreative>(Json{{"icon_url", "https://i.example/icon.png"},
                                                   {"image_url", "https://i.example/a b.png"},
                                                   {"overlay_image_url", "https://i.example/o.png"}});

@@ -4,6 +4,7 @@
 #include <velotra/platform/UI/ImageView.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(VLTImageFetcherTest, NoUsableUrlClearsTheViewAndDropsItsPendingPicture) {
     velotra::testing::LoopbackServer server;
     server.on("GET", "/old.png").respond(200, pngHeader(40, 30), "image/png").delay(std::chrono::milliseconds(50));
     server.on("GET", "/shown.png").respond(200, pngHeader(10, 10), "image/png");
-    platform::ImageLoader::setShared(std::make_shared<platform::CurlImageLoader>());
+    velotra::testing::ImageLoaderTestAccess::setShared(std::make_shared<platform::CurlImageLoader>());
 
     auto view = std::make_shared<platform::ImageView>();
     VLTImageFetcher::renderImage(server.url("/shown.png"), view);

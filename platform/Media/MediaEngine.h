@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+namespace velotra::testing {
+class MediaEngineTestAccess;
+}
+
 namespace velotra::platform {
 
 class MediaItem;
@@ -23,15 +27,19 @@ public:
 
     virtual ~MediaEngine();
 
-    /// The engine of a new player: the installed factory's, else the Linux default.
+    /// The engine of a new player: the installed factory's (tests install
+    /// one through testing::MediaEngineTestAccess), else the Linux default.
     static std::shared_ptr<MediaEngine> makeDefault();
-    /// Installs the factory new players take their engine from; an empty one
-    /// puts the default back (reset between tests).
-    static void setDefaultFactory(Factory factory);
 
     /// Finds out what `item` holds and reports ready() or fail(), never
     /// inside this call. The item is held weakly meanwhile.
     virtual void load(const std::shared_ptr<MediaItem>& item) = 0;
+
+private:
+    friend class testing::MediaEngineTestAccess;
+    /// Installs the factory new players take their engine from; an empty one
+    /// puts the default back.
+    static void setDefaultFactory(Factory factory);
 
 protected:
     /// `item` can play: its duration in seconds (finite, 0 or more).

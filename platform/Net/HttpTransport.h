@@ -152,14 +152,15 @@ private:
     /// The shared transport when it was made, else null (it is never made here).
     static HttpTransport* sharedIfMade();
     /// Drops every transfer in flight or waiting without a completion (also
-    /// those whose completion is already queued) and closes every kept connection.
-    void abandonTransfers();
+    /// those whose completion is already queued) and closes every kept
+    /// connection. This and the two test reads below are not exported.
+    VELOTRAPLATFORM_NO_EXPORT void abandonTransfers();
     /// How long a transfer waits for the loop before the line is written, and
     /// whether it may be written again.
-    static void setLoopWaitWarning(std::chrono::milliseconds after);
+    VELOTRAPLATFORM_NO_EXPORT static void setLoopWaitWarning(std::chrono::milliseconds after);
     static std::uint64_t mainLoopTurns();
     /// Transfers in flight and waiting for a place (main thread).
-    std::pair<std::size_t, std::size_t> transfersInFlightAndWaiting() const;
+    VELOTRAPLATFORM_NO_EXPORT std::pair<std::size_t, std::size_t> transfersInFlightAndWaiting() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -112,8 +112,8 @@ public:
 private:
     friend class testing::KeyValueStoreTestAccess;
     /// Lets go of the standard store and the suites (the files stay), so that
-    /// the next call of standard() or suite() opens them afresh.
-    static void forgetSharedStores();
+    /// the next call of standard() or suite() opens them afresh. Not exported.
+    VELOTRAPLATFORM_NO_EXPORT static void forgetSharedStores();
     void reloadIfChangedLocked() const;
     void applyUnsavedLocked() const;
     bool writeLocked();

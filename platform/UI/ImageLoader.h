@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace velotra::testing {
+class ImageLoaderTestAccess;
+}
+
 namespace velotra::platform {
 
 class ImageView;
@@ -35,7 +39,8 @@ inline constexpr std::int64_t kNotAnImage = 5;       // no PNG, JPEG or GIF head
 /// prefetches lists. Main thread for its callers; every outcome arrives on the
 /// main queue, never inside the call. A failed load leaves the image view as
 /// it was; a view asked to load another URL meanwhile keeps the later one.
-/// Installed through ImageLoader::shared(); tests install a recording fake.
+/// Reached through ImageLoader::shared(); tests install a recording fake
+/// (testing::ImageLoaderTestAccess).
 class VELOTRAPLATFORM_EXPORT ImageLoader {
 public:
     using Completion = std::function<void(const std::shared_ptr<Image>& image, const std::optional<Error>& error)>;
@@ -49,9 +54,13 @@ public:
     /// The view's pending load no longer sets its image. Nothing by default.
     virtual void cancelLoad(const std::shared_ptr<ImageView>& /*view*/) {}
 
+    /// The loader every view uses: a CurlImageLoader made on first use.
     static std::shared_ptr<ImageLoader> shared();
-    /// Null puts the default (CurlImageLoader) back. Reset between tests.
-    static void setShared(std::shared_ptr<ImageLoader> loader);
+
+private:
+    friend class testing::ImageLoaderTestAccess;
+    /// Null puts the default (CurlImageLoader) back. Not exported.
+    VELOTRAPLATFORM_NO_EXPORT static void setShared(std::shared_ptr<ImageLoader> loader);
 };
 
 /// The Linux default: downloads over the platform's HTTP transport, never on

@@ -9,6 +9,7 @@
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(ImageLoaderTest, ImagesWaitForAPlaceAndACellThatLeavesTheScreenNeverFetches
     server.on("GET", "/slow").respond(200, png(1, 1), "image/png").delay(std::chrono::milliseconds(300));
     server.on("GET", "/row").respond(200, png(4, 4), "image/png");
     auto loader = std::make_shared<CurlImageLoader>();
-    ImageLoader::setShared(loader);
+    velotra::testing::ImageLoaderTestAccess::setShared(loader);
 
     // Six slow images fill the host's places; the rows' pictures wait behind them.
     std::vector<URL> slow;

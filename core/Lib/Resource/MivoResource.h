@@ -49,8 +49,8 @@ public:
 
 private:
     friend class testing::MivoResourceTestAccess;
-    /// Drops the parsed string tables; the next lookup reads them again.
-    static void forgetTables();
+    /// Drops the parsed string tables; the next lookup reads them again. Not exported.
+    VELOTRA_NO_EXPORT static void forgetTables();
 };
 
 }  // namespace velotra
