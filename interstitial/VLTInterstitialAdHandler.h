@@ -124,10 +124,12 @@ private:
     using AdList = std::vector<std::shared_ptr<VLTAd>>;
 
     std::shared_ptr<VLTAdLoader> makeLoader() const;
-    /// `showDialogWithAd:onViewController:withConfig:`
+    /// `showDialogWithAd:onViewController:withConfig:` - presents the dialog of one
+    /// ad on `presenter`.
     void showDialog(const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<platform::ViewController>& presenter,
                     const std::shared_ptr<VLTInterstitialConfig>& config);
-    /// `showBottomSheetWithAds:onViewController:withConfig:`
+    /// `showBottomSheetWithAds:onViewController:withConfig:` - presents the sheet of
+    /// the ads on `presenter`.
     void showBottomSheet(const AdList& ads, const std::shared_ptr<platform::ViewController>& presenter,
                          const std::shared_ptr<VLTInterstitialConfig>& config);
     /// Tells the host of the success and presents `screen`, or tells it of a

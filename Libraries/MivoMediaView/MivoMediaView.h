@@ -74,7 +74,8 @@ public:
     /// `loadImageAtUrl:` - the player leaves (reset, its picture detached),
     /// then the image loads into the image view; nil loads nothing.
     void loadImageAtUrl(const std::optional<platform::URL>& url);
-    /// `loadVideoAtUrl:autoPlay:thumbnailImageUrl:fromSecond:mute:`
+    /// `loadVideoAtUrl:autoPlay:thumbnailImageUrl:fromSecond:mute:` - the video of
+    /// `url` in the player, its thumbnail shown until it plays, from `fromSecond`.
     void loadVideoAtUrl(const platform::URL& url, bool autoPlay, const std::optional<platform::URL>& thumbnailImageUrl,
                         double fromSecond, bool mute);
     /// `loadVideoAtVastTag:autoPlay:thumbnailImageUrl:fromSecond:mute:` - a

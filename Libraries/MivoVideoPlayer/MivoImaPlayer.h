@@ -45,7 +45,8 @@ public:
     /// The domain of error().
     static constexpr const char* kErrorDomain = "MivoImaPlayer";
 
-    /// `playerWithTag:` (`initWithTag:`)
+    /// `playerWithTag:` (`initWithTag:`): a player of the VAST document `tag`,
+    /// its UI-related elements removed first (removeUiRelatedTag).
     static std::shared_ptr<MivoImaPlayer> playerWithTag(std::string_view tag);
 
     /// `removeUiRelatedTag:` - the rewrite of mivo_vast::removeUiRelatedTags.

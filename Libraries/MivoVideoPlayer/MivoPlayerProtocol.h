@@ -36,7 +36,8 @@ public:
     virtual bool isFinished() const = 0;
     virtual platform::MediaTime currentTime() const = 0;
     virtual void seekToTime(platform::MediaTime time) = 0;
-    /// `seekToTime:toleranceBefore:toleranceAfter:`
+    /// `seekToTime:toleranceBefore:toleranceAfter:` - a seek that may land that
+    /// much before or after `time`.
     virtual void seekToTime(platform::MediaTime time, platform::MediaTime toleranceBefore,
                             platform::MediaTime toleranceAfter) = 0;
     /// `attachView:` - puts the engine's picture into `view`, filling it.

@@ -48,17 +48,20 @@ public:
     virtual std::optional<bool> MivoVideoPlayerShouldAutoPlay(MivoVideoPlayer&) { return std::nullopt; }
     /// The click gate of play, fullscreen, learn more, replay and autoplay; nullopt: yes.
     virtual std::optional<bool> MivoVideoPlayerShouldPlay(MivoVideoPlayer&) { return std::nullopt; }
-    /// `MivoVideoPlayerDidTappedPlayButton:wasPlaying:`
+    /// `MivoVideoPlayerDidTappedPlayButton:wasPlaying:` - the overlay's play button
+    /// was tapped; `wasPlaying` tells whether that paused or started the video.
     virtual void MivoVideoPlayerDidTappedPlayButton(MivoVideoPlayer&, bool /*wasPlaying*/) {}
-    /// `MivoVideoPlayerDidTappedMuteButton:wasMuted:`
+    /// `MivoVideoPlayerDidTappedMuteButton:wasMuted:` - the overlay's mute button
+    /// was tapped; `wasMuted` is the state before the tap.
     virtual void MivoVideoPlayerDidTappedMuteButton(MivoVideoPlayer&, bool /*wasMuted*/) {}
     virtual void MivoVideoPlayerWillStartPlayingVideo(MivoVideoPlayer&) {}
     virtual void MivoVideoPlayerDidResumeVideo(MivoVideoPlayer&) {}
-    /// `MivoVideoPlayerDidPassMinimumPlayTime:atSecond:`
+    /// `MivoVideoPlayerDidPassMinimumPlayTime:atSecond:` - the video has played the
+    /// seconds that earn the reward (once).
     virtual void MivoVideoPlayerDidPassMinimumPlayTime(MivoVideoPlayer&, double /*second*/) {}
-    /// `MivoVideoPlayerDidFinishPlayingVideo:atSecond:`
+    /// `MivoVideoPlayerDidFinishPlayingVideo:atSecond:` - the video reached its end.
     virtual void MivoVideoPlayerDidFinishPlayingVideo(MivoVideoPlayer&, double /*second*/) {}
-    /// `MivoVideoPlayerDidPause:atSecond:`
+    /// `MivoVideoPlayerDidPause:atSecond:` - playback paused at that second.
     virtual void MivoVideoPlayerDidPause(MivoVideoPlayer&, double /*second*/) {}
     virtual void MivoVideoPlayerWillReplayVideo(MivoVideoPlayer&) {}
 };
@@ -130,7 +133,8 @@ public:
 
     // MARK: Loading
 
-    /// `loadVideoAtUrl:autoPlay:fromSecond:mute:`
+    /// `loadVideoAtUrl:autoPlay:fromSecond:mute:` - the video of `url`, from
+    /// `fromSecond`, started at once when `autoPlay`.
     void loadVideoAtUrl(const platform::URL& url, bool autoPlay, double fromSecond, bool mute);
     /// `loadVideoAtVastTag:autoPlay:fromSecond:mute:` - a VAST video starts at its beginning.
     void loadVideoAtVastTag(const std::string& tag, bool autoPlay, double fromSecond, bool mute);

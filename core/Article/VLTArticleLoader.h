@@ -61,7 +61,7 @@ public:
 
     /// `categories`: sent with every request, joined by ","; none when empty.
     std::vector<std::string> categories() const;
-    /// `setCategories:`
+    /// `setCategories:`: the categories of the loads that start afterwards.
     void setCategories(std::vector<std::string> categories);
 
     /// `isNeededQueryKey`: a reply has succeeded since the last first-page load.

@@ -64,7 +64,7 @@ public:
     // Event operations, with the ad's rules.
     /// `getEventWithType:` - the event of that type, or null.
     std::shared_ptr<MivoEvent> getEvent(MivoEventType type) const;
-    /// `hasRewardForEventType:`
+    /// `hasRewardForEventType:` - the event of that type exists and carries a reward.
     bool hasRewardForEventType(MivoEventType type) const;
     /// `getEventReward`: the receivable amount of the "landed" event's reward; 0 without it.
     double getEventReward() const;

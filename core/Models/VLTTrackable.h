@@ -59,13 +59,14 @@ public:
     /// A JSON object, or null when there is none.
     virtual Json playtimeTrackingParams() const { return nullptr; }
     virtual double playtime() const { return 0.0; }
-    /// `setPlaytime:`
+    /// `setPlaytime:` - records the seconds played (nothing for an item without video).
     virtual void setPlaytime(double) {}
     virtual bool isVideoMuted() const { return false; }
-    /// `setVideoAsMuted:`
+    /// `setVideoAsMuted:` - records the mute state (nothing for an item without video).
     virtual void setVideoAsMuted(bool) {}
     virtual bool isVideoStoppedByUserAction() const { return false; }
-    /// `setVideoAsStoppedByUserAction:`
+    /// `setVideoAsStoppedByUserAction:` - records that the user stopped the
+    /// video (nothing for an item without video).
     virtual void setVideoAsStoppedByUserAction(bool) {}
 };
 

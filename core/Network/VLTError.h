@@ -44,7 +44,7 @@ public:
     /// gives 1, >= 400 gives 2; anything else 0.
     VLTError(std::optional<platform::Error> rawError, std::int64_t httpStatusCode);
 
-    /// `errorWithRawError:httpStatusCode:`
+    /// `errorWithRawError:httpStatusCode:` - as the constructor of the same selector.
     static VLTError errorWithRawError(std::optional<platform::Error> rawError,
                                       std::int64_t httpStatusCode);
 

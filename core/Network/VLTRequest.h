@@ -45,7 +45,8 @@ public:
 
     static constexpr double kDefaultTimeout = VLTHttpRequest::kDefaultTimeoutSeconds;
 
-    /// `requestWithBaseUrl:`
+    /// `requestWithBaseUrl:`: paths are appended to `baseUrl` after a "/"
+    /// (nil: as requestWithoutBaseUrl).
     static std::shared_ptr<VLTRequest> requestWithBaseUrl(std::optional<std::string> baseUrl);
     /// `requestWithoutBaseUrl`: paths are then whole URLs.
     static std::shared_ptr<VLTRequest> requestWithoutBaseUrl();
@@ -61,7 +62,8 @@ public:
     void addHeaderDelegate(std::shared_ptr<VLTRequestHeaderDelegate> delegate);
     std::vector<std::shared_ptr<VLTRequestHeaderDelegate>> headerDelegates() const;
 
-    /// `setIgnoreDefaultParams:`
+    /// `setIgnoreDefaultParams:`: with true, requests send the caller's
+    /// parameters alone, without the kit's default parameters.
     void setIgnoreDefaultParams(bool ignore);
     bool ignoreDefaultParams() const;
 
@@ -69,7 +71,7 @@ public:
     /// `params` is a JSON object or null (none); either callback may be empty.
     void get(const std::string& path, const Json& params, SuccessCallback onSuccess,
              FailureCallback onFailure);
-    /// `get:withParams:timeout:onSuccess:onFailure:`
+    /// `get:withParams:timeout:onSuccess:onFailure:` - as above, with a time-out in seconds.
     void get(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
              FailureCallback onFailure);
 
@@ -80,17 +82,18 @@ public:
     /// `post:withParams:onSuccess:onFailure:`: form body, 5 s.
     void post(const std::string& path, const Json& params, SuccessCallback onSuccess,
               FailureCallback onFailure);
-    /// `post:withParams:timeout:onSuccess:onFailure:`
+    /// `post:withParams:timeout:onSuccess:onFailure:` - form body, a time-out in seconds.
     void post(const std::string& path, const Json& params, double timeout, SuccessCallback onSuccess,
               FailureCallback onFailure);
     /// `post:withParams:isJson:onSuccess:onFailure:`: JSON body when `isJson`, else form.
     void post(const std::string& path, const Json& params, bool isJson, SuccessCallback onSuccess,
               FailureCallback onFailure);
-    /// `post:withParams:isJson:timeout:onSuccess:onFailure:`
+    /// `post:withParams:isJson:timeout:onSuccess:onFailure:` - JSON or form body,
+    /// a time-out in seconds.
     void post(const std::string& path, const Json& params, bool isJson, double timeout,
               SuccessCallback onSuccess, FailureCallback onFailure);
 
-    /// `makeRequestUrlForPath:`
+    /// `makeRequestUrlForPath:`: the base URL, "/" and `path`; `path` itself without a base URL.
     std::string makeRequestUrlForPath(const std::string& path) const;
     /// `makeRequestParams:`: null when there are no parameters at all.
     Json makeRequestParams(const Json& params) const;

@@ -18,7 +18,8 @@ public:
 
     /// `execute`: of the repository's current list.
     double execute() const;
-    /// `executeWithFeedItems:`
+    /// `executeWithFeedItems:` - the sum of the rewards of the ads among `items`
+    /// that are not participated yet.
     static double execute(const VLTFeedItemList& items);
 
     const std::shared_ptr<VLTFeedItemRepository>& repository() const { return repository_; }

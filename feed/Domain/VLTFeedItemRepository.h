@@ -34,7 +34,8 @@ public:
     /// `fetchItemsWithRevenueTypes:` - a page of ads of these types (all when
     /// empty) and a page of articles, mixed by the unit's article ratio.
     virtual platform::Signal<int> fetchItems(const std::vector<VLTRevenueType>& revenueTypes) = 0;
-    /// `fetchAdItemsWithRevenueTypes:`
+    /// `fetchAdItemsWithRevenueTypes:` - a page of ads of these types (all when
+    /// empty), no articles.
     virtual platform::Signal<int> fetchAdItems(const std::vector<VLTRevenueType>& revenueTypes) = 0;
     /// `fetchCpsAdItemsWithCategory:` - shopping ads of the category (all when nil).
     virtual platform::Signal<int> fetchCpsAdItems(const std::optional<std::string>& category) = 0;

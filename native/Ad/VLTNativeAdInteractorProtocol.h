@@ -31,7 +31,8 @@ public:
     /// `fetchVideoAdMetadata:onComplete:` - the completion gets the creative
     /// and no error, or no creative and the error.
     virtual void fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>& creative, MetadataCompletion onComplete) = 0;
-    /// `requestReward:onStart:onComplete:`
+    /// `requestReward:onStart:onComplete:` - claims the ad's reward; onStart when a
+    /// claim is sent, onComplete with its result.
     virtual void requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart,
                                CompleteCallback onComplete) = 0;
     /// `requestConversionTrackingWithUrl:impressionTrackableView:` - the number
@@ -40,7 +41,7 @@ public:
                                                             const std::shared_ptr<platform::View>& view) = 0;
     virtual void recordImpression(const std::shared_ptr<VLTAd>& ad) = 0;
     virtual void recordClick(const std::shared_ptr<VLTAd>& ad) = 0;
-    /// `recordPlayTime:playtime:`
+    /// `recordPlayTime:playtime:` - reports the seconds of the ad's video played.
     virtual void recordPlayTime(const std::shared_ptr<VLTAd>& ad, double playtime) = 0;
     /// `openUrl:forAd:` - openUrl with no callbacks.
     virtual void openUrl(const platform::URL& url, const std::shared_ptr<VLTAd>& ad) = 0;
@@ -50,7 +51,7 @@ public:
                          CompleteCallback onComplete) = 0;
     /// `recordClickStateWithURL:` - a GET whose answer nobody waits for.
     virtual void recordClickState(const platform::URL& url) = 0;
-    /// `openSkStoreProductWithURL:`
+    /// `openSkStoreProductWithURL:` - opens the store sheet of the store-product link.
     virtual void openSkStoreProduct(const platform::URL& url) = 0;
     /// `checkLandingTransitionOnImpressionTrackableView:` - one result number.
     virtual platform::Signal<int> checkLandingTransition(const std::shared_ptr<platform::View>& view) = 0;

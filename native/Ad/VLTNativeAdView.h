@@ -50,13 +50,14 @@ public:
     virtual std::shared_ptr<platform::ViewController> VLTNativeAdViewViewControlleForPresentingFullscreen() {
         return nullptr;
     }
-    /// `VLTNativeAdView:didImpressAd:`
+    /// `VLTNativeAdView:didImpressAd:` - the ad's impression was recorded (once per ad).
     virtual void VLTNativeAdViewDidImpressAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}
     /// `VLTNativeAdView:shouldClickAd:` - the click gate; not answered means yes.
     virtual std::optional<bool> VLTNativeAdViewShouldClickAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {
         return std::nullopt;
     }
-    /// `VLTNativeAdView:didClickAd:`
+    /// `VLTNativeAdView:didClickAd:` - a click went through the gate and was
+    /// recorded; its landing opens next.
     virtual void VLTNativeAdViewDidClickAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}
     /// `VLTNativeAdView:didWillOpenLandingPageForAd:` - the video's landing page is being opened.
     virtual void VLTNativeAdViewDidWillOpenLandingPageForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}
@@ -71,7 +72,7 @@ public:
     virtual void VLTNativeAdViewDidResumeVideo(VLTNativeAdView&) {}
     virtual void VLTNativeAdViewDidPauseVideo(VLTNativeAdView&) {}
     virtual void VLTNativeAdViewWillReplayVideo(VLTNativeAdView&) {}
-    /// `VLTNativeAdView:didFinishPlayingVideoAd:`
+    /// `VLTNativeAdView:didFinishPlayingVideoAd:` - the ad's video played to its end.
     virtual void VLTNativeAdViewDidFinishPlayingVideoAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}
 };
 

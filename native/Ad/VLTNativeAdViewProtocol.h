@@ -23,13 +23,15 @@ class VELOTRANATIVE_EXPORT VLTNativeAdViewProtocol {
 public:
     virtual ~VLTNativeAdViewProtocol() = default;
 
-    /// `renderImageMediaAtUrl:`
+    /// `renderImageMediaAtUrl:` - shows the image of `url` in the media view.
     virtual void renderImageMedia(const std::optional<platform::URL>& url) = 0;
-    /// `renderVideoMediaAtUrl:autoPlay:thumbnailImageUrl:fromSecond:mute:`
+    /// `renderVideoMediaAtUrl:autoPlay:thumbnailImageUrl:fromSecond:mute:` - loads
+    /// the video of `url` into the media view.
     virtual void renderVideoMedia(const std::optional<platform::URL>& url, bool autoPlay,
                                   const std::optional<platform::URL>& thumbnailImageUrl, double fromSecond,
                                   bool mute) = 0;
-    /// `renderVideoMediaAtVastTag:autoPlay:thumbnailImageUrl:fromSecond:mute:`
+    /// `renderVideoMediaAtVastTag:autoPlay:thumbnailImageUrl:fromSecond:mute:` -
+    /// loads the VAST document's video into the media view.
     virtual void renderVideoMediaAtVastTag(const std::optional<std::string>& vastTag, bool autoPlay,
                                            const std::optional<platform::URL>& thumbnailImageUrl,
                                            double fromSecond, bool mute) = 0;

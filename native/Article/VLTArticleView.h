@@ -27,9 +27,9 @@ class VLTNativeProvider;
 class VELOTRANATIVE_EXPORT VLTArticleViewDelegate {
 public:
     virtual ~VLTArticleViewDelegate() = default;
-    /// `VLTArticleView:didImpressArticle:`
+    /// `VLTArticleView:didImpressArticle:` - the article's impression was recorded (once per article).
     virtual void VLTArticleViewDidImpressArticle(VLTArticleView&, const std::shared_ptr<VLTArticle>&) {}
-    /// `VLTArticleView:didClickArticle:`
+    /// `VLTArticleView:didClickArticle:` - a click on the article was recorded.
     virtual void VLTArticleViewDidClickArticle(VLTArticleView&, const std::shared_ptr<VLTArticle>&) {}
 };
 

@@ -30,7 +30,8 @@ public:
     /// `createNativeAdPresenterWithAd:view:` - null without an ad.
     std::shared_ptr<VLTNativeAdPresenter> createNativeAdPresenter(
         const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) const;
-    /// `createLandingRewardManagerWithRequestEventRewardUseCase:`
+    /// `createLandingRewardManagerWithRequestEventRewardUseCase:` - a new manager
+    /// that claims landing rewards through `useCase`.
     std::shared_ptr<VLTLandingRewardManager> createLandingRewardManager(
         std::shared_ptr<MivoRequestEventRewardUseCase> useCase) const;
     /// `createNativeAdInteractorWithLandingRewardManager:conversionTracker:checkStatusUseCase:storeKitUseCase:`;
@@ -44,7 +45,7 @@ public:
     /// `createArticlePresenterWithArticle:view:` - null without an article.
     std::shared_ptr<VLTArticlePresenter> createArticlePresenter(
         const std::shared_ptr<VLTArticle>& article, const std::shared_ptr<VLTArticleViewProtocol>& view) const;
-    /// `createArticleInteractorWithLandingRewardManager:`
+    /// `createArticleInteractorWithLandingRewardManager:` - a new interactor on the manager.
     std::shared_ptr<VLTArticleInteractor> createArticleInteractor(
         std::shared_ptr<VLTLandingRewardManager> landingRewardManager) const;
 

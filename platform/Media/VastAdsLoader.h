@@ -56,7 +56,8 @@ public:
     static constexpr std::size_t kReadOnMainThreadBytes = 64 * 1024;
 
     void setDelegate(std::weak_ptr<VastAdsLoaderDelegate> delegate) { delegate_ = std::move(delegate); }
-    /// `requestAdsWithRequest:`
+    /// `requestAdsWithRequest:` - reads the request's document; the delegate hears
+    /// the loaded ads or the error on the main queue, never inside this call.
     void requestAds(const VastAdsRequest& request);
     const std::vector<VastAdsRequest>& requests() const { return requests_; }
 

@@ -67,7 +67,7 @@ public:
     const std::shared_ptr<CollectionViewLayout>& collectionViewLayout() const { return layout_; }
     void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout);
 
-    /// registerClass:forCellWithReuseIdentifier:
+    /// registerClass:forCellWithReuseIdentifier: new cells of `identifier` come from `factory`.
     void registerCell(const std::string& identifier, ReusePool<CollectionViewCell>::Factory factory);
     template <class T>
     void registerCell(const std::string& identifier) {

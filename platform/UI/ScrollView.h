@@ -19,16 +19,18 @@ public:
     virtual ~ScrollViewDelegate() = default;
     /// scrollViewDidScroll: — after every change of the content offset.
     virtual void scrollViewDidScroll(ScrollView&) {}
-    /// scrollViewWillBeginDragging:
+    /// scrollViewWillBeginDragging: — a pan through the window starts moving
+    /// the content (the loop is in tracking mode until the drag ends).
     virtual void scrollViewWillBeginDragging(ScrollView&) {}
     /// scrollViewWillEndDragging:withVelocity:targetContentOffset: — with the
     /// content's velocity at the release (points per second; the touch's
     /// velocity with the opposite sign: positive while the offset grows). The
     /// delegate may change `targetContentOffset`, where the scroll comes to rest.
     virtual void scrollViewWillEndDragging(ScrollView&, Point /*velocity*/, Point& /*targetContentOffset*/) {}
-    /// scrollViewDidEndDragging:willDecelerate:
+    /// scrollViewDidEndDragging:willDecelerate: — the finger lifted; `willDecelerate`
+    /// when the content goes on moving.
     virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
-    /// scrollViewDidEndDecelerating:
+    /// scrollViewDidEndDecelerating: — the content came to rest after a drag's deceleration.
     virtual void scrollViewDidEndDecelerating(ScrollView&) {}
 };
 

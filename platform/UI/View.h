@@ -234,7 +234,9 @@ public:
     /// loop after `duration` on the clock (a later turn when the duration is 0).
     static void animate(double duration, const std::function<void()>& changes,
                         std::function<void(bool finished)> completion = {});
-    /// animateWithDuration:delay:options:animations:completion:
+    /// animateWithDuration:delay:options:animations:completion: — as animate()
+    /// (the end values apply at once); the completion comes `delay` + `duration`
+    /// later. The options change nothing here.
     static void animate(double duration, double delay, AnimationOptions options,
                         const std::function<void()>& changes, std::function<void(bool finished)> completion = {});
     /// Runs `changes` with animations off (performWithoutAnimation:).

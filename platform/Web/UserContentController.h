@@ -20,7 +20,7 @@ public:
     /// empty name or a null handler is refused with a log line; answers whether
     /// the handler was added.
     bool addScriptMessageHandler(const std::shared_ptr<ScriptMessageHandler>& handler, const std::string& name);
-    /// removeScriptMessageHandlerForName:
+    /// removeScriptMessageHandlerForName: the page's messages of that name reach no handler any more.
     void removeScriptMessageHandler(const std::string& name);
     void removeAllScriptMessageHandlers();
 

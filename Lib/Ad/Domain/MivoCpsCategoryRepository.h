@@ -12,7 +12,8 @@ class VELOTRA_EXPORT MivoCpsCategoryRepository {
 public:
     virtual ~MivoCpsCategoryRepository() = default;
 
-    /// `fetchCpsCategories`
+    /// `fetchCpsCategories`: the category names as the source gives them (a
+    /// JSON array of texts), or its failure.
     virtual platform::Signal<Json> fetchCpsCategories() = 0;
 };
 

@@ -46,10 +46,10 @@ public:
     explicit VLTLandingRewardManager(std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase);
     VLTLandingRewardManager() = delete;
 
-    /// `attachWithURL:ad:onStart:onComplete:`
+    /// `attachWithURL:ad:onStart:onComplete:` - the campaign form with the ad.
     void attach(const std::string& url, std::shared_ptr<VLTAd> ad, StartCallback onStart,
                 CompleteCallback onComplete);
-    /// `attachWithURL:article:onStart:onComplete:`
+    /// `attachWithURL:article:onStart:onComplete:` - the campaign form with the article.
     void attach(const std::string& url, std::shared_ptr<VLTArticle> article, StartCallback onStart,
                 CompleteCallback onComplete);
     /// `attachWithURL:campaign:onStart:onComplete:` - drops the earlier

@@ -41,7 +41,7 @@ public:
     std::optional<std::string> body() const;
     std::shared_ptr<platform::Image> icon() const;
 
-    /// `setBackgroundColor:cornerRadius:`
+    /// `setBackgroundColor:cornerRadius:` - the banner's colour and its layer's corner radius.
     void setBackgroundColor(const platform::Color& color, double cornerRadius);
     using platform::View::setBackgroundColor;
 

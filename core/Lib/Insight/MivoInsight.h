@@ -28,10 +28,10 @@ public:
     void trackEvent(const std::string& type, const std::string& name);
     /// trackEventWithType:name:attributes: `attributes` is a JSON object (null: none).
     void trackEvent(const std::string& type, const std::string& name, const Json& attributes);
-    /// trackEventWithType:name:unitId:
+    /// trackEventWithType:name:unitId: booked to `unitId` instead of the configuration's unit.
     void trackEvent(const std::string& type, const std::string& name, const std::string& unitId);
     void trackEvent(const std::string& type, const std::string& name, const char* unitId);
-    /// trackEventWithType:name:attributes:unitId:
+    /// trackEventWithType:name:attributes:unitId: with attributes, booked to `unitId`.
     void trackEvent(const std::string& type, const std::string& name, const Json& attributes,
                     const std::string& unitId);
 

@@ -16,7 +16,7 @@ public:
     /// initWithAppVersion:unitId:databaseName:
     MivoInsightConfig(std::int32_t version, std::string unitId, std::string databaseName);
 
-    /// configWithAppVersion:unitId:databaseName:
+    /// configWithAppVersion:unitId:databaseName: a shared configuration, as the constructor makes it.
     static std::shared_ptr<MivoInsightConfig> config(std::int32_t version, std::string unitId,
                                                      std::string databaseName);
 

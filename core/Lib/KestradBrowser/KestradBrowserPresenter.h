@@ -28,7 +28,8 @@ public:
     ~KestradBrowserPresenterProtocol() override = default;
     virtual void viewDidAppear() = 0;
     virtual void viewDidDisappear() = 0;
-    /// `webViewDidScrollToY:contentHeight:visibleHeight:`
+    /// `webViewDidScrollToY:contentHeight:visibleHeight:` - the page scrolled to
+    /// `y` of `contentHeight`, `visibleHeight` of it on screen.
     virtual void webViewDidScroll(double y, double contentHeight, double visibleHeight) = 0;
     virtual void navigationBackButtonDidClick() = 0;
     virtual void rewardAlertDialogDidPositiveButtonClicked() = 0;
@@ -94,7 +95,8 @@ public:
 
     /// `canLaunchUrl:` - the application object can open the URL.
     bool canLaunchUrl(const platform::URL& url) const;
-    /// `isAllowedDomain:`
+    /// `isAllowedDomain:` - the page may open in the browser: always before
+    /// the first page loaded, then a trusted URL or one on the first landing's host.
     bool isAllowedDomain(const platform::URL& url) const;
     /// `isUrlFromTrustedDomain:` - the URL, or the previous URL, is of a trusted origin.
     bool isUrlFromTrustedDomain(const platform::URL& url) const;

@@ -57,7 +57,7 @@ public:
 
     void layout();
     void layoutRewardProgressView();
-    /// `showRewardAlertDialogWithViewModel:`
+    /// `showRewardAlertDialogWithViewModel:` - presents the reward dialog the view model describes.
     void showRewardAlertDialog(const MivoRewardAlertDialogViewModel& viewModel);
     bool isModal() const;
     bool hasNotch() const;

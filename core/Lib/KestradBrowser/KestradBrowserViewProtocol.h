@@ -18,7 +18,8 @@ public:
     virtual void detachRewardProgressView() = 0;
     virtual void showRewardProgressView() = 0;
     virtual void hideRewardProgressView() = 0;
-    /// `rewardProgressViewUpdateProgress:duration:`
+    /// `rewardProgressViewUpdateProgress:duration:` - the stay so far, out of the
+    /// stay that earns the reward.
     virtual void rewardProgressViewUpdateProgress(double progress, double duration) = 0;
     virtual void showRewardCompleteAnimation() = 0;
     virtual void attachRewardGuideView() = 0;
@@ -26,15 +27,19 @@ public:
     virtual void showRewardGuideView() = 0;
     virtual void hideRewardGuideView() = 0;
     virtual void showRewardGuideAndProgressView() = 0;
-    /// `showExitDialogWithReward:progress:duration:`
+    /// `showExitDialogWithReward:progress:duration:` - asks whether to leave before
+    /// the stay that earns `reward` is over.
     virtual void showExitDialog(std::int64_t reward, double progress, double duration) = 0;
-    /// `showExitDialogBeforePageLoadedWithReward:duration:`
+    /// `showExitDialogBeforePageLoadedWithReward:duration:` - the same, while the
+    /// page has not loaded yet.
     virtual void showExitDialogBeforePageLoaded(std::int64_t reward, double duration) = 0;
     /// Dismisses whichever reward dialog shows.
     virtual void dismissRewardExitDialog() = 0;
-    /// `showGuideDialogWithReward:progress:duration:`
+    /// `showGuideDialogWithReward:progress:duration:` - explains how long to stay
+    /// for `reward`, with the stay so far.
     virtual void showGuideDialog(std::int64_t reward, double progress, double duration) = 0;
-    /// `showGuideDialogBeforePageLoadedWithReward:duration:`
+    /// `showGuideDialogBeforePageLoadedWithReward:duration:` - the same, while the
+    /// page has not loaded yet.
     virtual void showGuideDialogBeforePageLoaded(std::int64_t reward, double duration) = 0;
     /// `launchExternalBrowserWithUrl:` - opens the URL outside the app.
     virtual void launchExternalBrowser(const platform::URL& url) = 0;

@@ -18,7 +18,7 @@ public:
           autoRedeem_(config.autoRedeem()),
           pointRate_(config.pointRate()) {}
 
-    /// transformFromMivoAppPointConfig:
+    /// transformFromMivoAppPointConfig: the host's copy of the service's settings.
     static VLTPointConfig transformFromMivoAppPointConfig(const MivoPointAppConfig& config) {
         return VLTPointConfig(config);
     }

@@ -34,7 +34,7 @@ public:
     /// an object) counts as absent. The nonce is kept only when it is UUID text.
     explicit MivoStoreKitProduct(const Json& dictionary);
 
-    /// productWithDictionary:
+    /// productWithDictionary: a product read from `dictionary` as the constructor reads it.
     static std::shared_ptr<MivoStoreKitProduct> productWithDictionary(const Json& dictionary);
 
     /// canTransformURL: whether the URL is a store-product link: scheme

@@ -68,7 +68,7 @@ public:
     std::string className() const override { return "VLTCallToActionView"; }
 
 protected:
-    /// `updateConstraints:isActive:`
+    /// `updateConstraints:isActive:` - activates or deactivates every constraint of the list.
     static void updateConstraints(const Constraints& constraints, bool active);
 
 private:

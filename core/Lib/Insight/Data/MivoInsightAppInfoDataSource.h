@@ -12,7 +12,7 @@ namespace velotra {
 class MivoInsightAppInfoDataSource {
 public:
     virtual ~MivoInsightAppInfoDataSource() = default;
-    /// getAppInfoWithUnitId:
+    /// getAppInfoWithUnitId: the analytics settings of the unit's app, as the source has them.
     virtual platform::Signal<std::shared_ptr<MivoInsightAppInfo>> getAppInfo(const std::string& unitId) = 0;
 };
 

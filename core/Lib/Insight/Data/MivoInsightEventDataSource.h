@@ -17,13 +17,15 @@ public:
 
     virtual ~MivoInsightEventDataSource() = default;
 
-    /// loadEvents
+    /// loadEvents: the events the source holds (the local store: those inside
+    /// the upload window, up to its load limit).
     virtual platform::Signal<DTOs> loadEvents() = 0;
-    /// saveEvent:
+    /// saveEvent: stores (or uploads) one event; the value is the source's answer.
     virtual platform::Signal<std::string> saveEvent(const MivoInsightEventDTO& event) = 0;
-    /// saveEvents:
+    /// saveEvents: stores (or uploads) the events together; the value is the
+    /// source's answer ("YES"/"NO" from the upload service).
     virtual platform::Signal<std::string> saveEvents(const DTOs& events) = 0;
-    /// deleteEvents:
+    /// deleteEvents: removes the stored events that the list names.
     virtual platform::Signal<std::string> deleteEvents(const DTOs& events) = 0;
 
     /// How many events loadEvents() would give, counting no further than `atMost`.

@@ -12,9 +12,9 @@ namespace velotra {
 /// Conversions between the event's three shapes.
 class MivoInsightEventMapper {
 public:
-    /// transformEntityToDto:
+    /// transformEntityToDto: a stored row as an event to upload, field by field.
     static MivoInsightEventDTO transformEntityToDto(const MivoInsightEventEntity& entity);
-    /// transformDtoToEntity:
+    /// transformDtoToEntity: an event as the row that stores it, field by field.
     static MivoInsightEventEntity transformDtoToEntity(const MivoInsightEventDTO& dto);
     /// transformEventToDTO: identifier 0; the unit id is the leading decimal number
     /// of the event's unit-id text (32-bit, 0 without one); the attributes become

@@ -11,7 +11,7 @@ namespace velotra {
 class MivoInsightAppInfoRepository {
 public:
     virtual ~MivoInsightAppInfoRepository() = default;
-    /// fetchAppInfoWithUnitId:
+    /// fetchAppInfoWithUnitId: the analytics settings of the unit's app.
     virtual platform::Signal<std::shared_ptr<MivoInsightAppInfo>> fetchAppInfo(const std::string& unitId) = 0;
 };
 

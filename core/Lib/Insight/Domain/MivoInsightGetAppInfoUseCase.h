@@ -14,7 +14,7 @@ class MivoInsightGetAppInfoUseCase {
 public:
     /// initWithRepository:
     explicit MivoInsightGetAppInfoUseCase(std::shared_ptr<MivoInsightAppInfoRepository> repository);
-    /// executeWithUnitId:
+    /// executeWithUnitId: the repository's app info of the unit.
     platform::Signal<std::shared_ptr<MivoInsightAppInfo>> execute(const std::string& unitId);
 
 private:

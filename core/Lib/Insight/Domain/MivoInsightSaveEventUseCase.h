@@ -14,7 +14,7 @@ class MivoInsightSaveEventUseCase {
 public:
     /// initWithRepository:
     explicit MivoInsightSaveEventUseCase(std::shared_ptr<MivoInsightEventRepository> repository);
-    /// executeWithEvent:
+    /// executeWithEvent: saves the event through the repository (fails without one).
     platform::Signal<std::string> execute(const MivoInsightEvent& event);
 
 private:
