@@ -33,13 +33,6 @@ protected:
             VLTUserProfile::fromDictionary({{"user_id", "user-1"}}));
     }
 
-    // Requests left unanswered hold their callbacks, and through them the
-    // repository that holds these request objects: drop them.
-    void TearDown() override {
-        ads_->calls.clear();
-        articles_->calls.clear();
-    }
-
     std::unique_ptr<VLTFeedHandler> makeHandler(std::shared_ptr<VLTFeedConfig> config) {
         auto provider = std::make_shared<VLTFeedProvider>(config, VLTFeedProvider::Sources{ads_, articles_, makeUnitManager(1)});
         return std::make_unique<VLTFeedHandler>(config, provider);

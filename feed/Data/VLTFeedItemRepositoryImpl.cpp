@@ -15,7 +15,8 @@ VLTFeedItems emptyList() { return std::make_shared<const VLTFeedItemList>(); }
 
 Signal<int> emptyResponse() { return Signal<int>::failure(VLTError::streamErrorForEmptyRespose()); }
 
-// The failure of a fetch whose list was reset while it was in flight.
+// The failure of a fetch whose list was reset or released while it was in
+// flight.
 platform::Error resetError() { return VLTError(VLTErrorCodeUnknown).streamError(); }
 
 VLTFeedItemList adItems(const VLTFeedAdResponse::AdList& ads) {
@@ -91,8 +92,10 @@ bool VLTFeedItemRepositoryImpl::saveCursors(
 
 Signal<int> VLTFeedItemRepositoryImpl::singleFlight(std::vector<std::string> keys, Work work) {
     std::sort(keys.begin(), keys.end());
-    auto self = shared_from_this();
-    return Signal<int>::defer([self, keys, work] { return self->joinOrRun(keys, work); });
+    return Signal<int>::defer([weak = weak_from_this(), keys, work] {
+        auto self = weak.lock();
+        return self ? self->joinOrRun(keys, work) : Signal<int>::failure(resetError());
+    });
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>& keys, const Work& work) {
@@ -114,14 +117,15 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
         flight->keys = keys;
         flights_.push_back(flight);
     }
-    auto self = shared_from_this();
+    std::weak_ptr<VLTFeedItemRepositoryImpl> weak = weak_from_this();
     if (overlapping) {
         // Its pages are not all ours: once it has ended, try again (it may
         // find another flight in the way, or the cursors moved on).
         Signal<int> result;
-        auto retry = [self, keys, work, generation, result] {
-            Signal<int> next = self->generationIs(generation) ? self->joinOrRun(keys, work)
-                                                              : Signal<int>::failure(resetError());
+        auto retry = [weak, keys, work, generation, result] {
+            auto self = weak.lock();
+            Signal<int> next = self && self->generationIs(generation) ? self->joinOrRun(keys, work)
+                                                                      : Signal<int>::failure(resetError());
             next.subscribeOutcome([result](const int& v) { result.sendValue(v); },
                                   [result](const platform::Error& e) { result.fail(e); }, [result] { result.complete(); });
         };
@@ -129,7 +133,9 @@ Signal<int> VLTFeedItemRepositoryImpl::joinOrRun(const std::vector<std::string>&
                                              [retry](const platform::Error&) { retry(); }, retry);
         return result;
     }
-    auto finish = [self, flight] { std::erase(self->flights_, flight); };
+    auto finish = [weak, flight] {
+        if (auto self = weak.lock()) std::erase(self->flights_, flight);
+    };
     Signal<int> result = flight->result;
     Signal<int> run = pagesUntilStored(keys, work, generation, 1);
     run.subscribeOutcome(
@@ -152,11 +158,10 @@ Signal<int> VLTFeedItemRepositoryImpl::pagesUntilStored(const std::vector<std::s
                                                          std::uint64_t generation, int page) {
     Signal<int> run;
     try {
-        run = work(generation).materialize();
+        run = work(*this, generation).materialize();
     } catch (...) {
         return Signal<int>::failure(resetError());
     }
-    auto self = shared_from_this();
     Signal<int> out;
     auto forward = [out](const Signal<int>& next) {
         next.subscribeOutcome([out](const int& v) { out.sendValue(v); }, [out](const platform::Error& e) { out.fail(e); },
@@ -164,12 +169,14 @@ Signal<int> VLTFeedItemRepositoryImpl::pagesUntilStored(const std::vector<std::s
     };
     run.subscribeOutcome(
         [out](const int& v) { out.sendValue(v); },
-        [self, keys, work, generation, page, out, forward](const platform::Error& e) {
+        [weak = weak_from_this(), keys, work, generation, page, out, forward](const platform::Error& e) {
             // A page that added nothing although the server has more: the next
             // one, up to kMaxEmptyPagesInRow such pages in a row.
             auto error = VLTError::fromStreamError(e);
             const bool empty = error && error->code() == VLTErrorCodeEmptyResponse;
-            if (empty && page < kMaxEmptyPagesInRow && self->generationIs(generation) && self->anyCursorGoesOn(keys)) {
+            auto self = weak.lock();
+            if (empty && page < kMaxEmptyPagesInRow && self && self->generationIs(generation) &&
+                self->anyCursorGoesOn(keys)) {
                 forward(self->pagesUntilStored(keys, work, generation, page + 1));
                 return;
             }
@@ -194,32 +201,29 @@ Signal<int> VLTFeedItemRepositoryImpl::fetchItems() { return fetchItems({}); }
 Signal<int> VLTFeedItemRepositoryImpl::fetchItems(const std::vector<VLTRevenueType>& revenueTypes) {
     std::vector<std::string> keys{adCursorKey(revenueTypes)};
     if (articleDataSource_) keys.push_back(kCursorKeyForArticle);
-    auto self = shared_from_this();
-    return singleFlight(std::move(keys), [self, revenueTypes](std::uint64_t generation) {
-        return self->mixedPage(revenueTypes, generation);
+    return singleFlight(std::move(keys), [revenueTypes](VLTFeedItemRepositoryImpl& self, std::uint64_t generation) {
+        return self.mixedPage(revenueTypes, generation);
     });
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::fetchAdItems(const std::vector<VLTRevenueType>& revenueTypes) {
     auto key = adCursorKey(revenueTypes);
-    auto self = shared_from_this();
-    return singleFlight({key}, [self, key, revenueTypes](std::uint64_t generation) {
-        return self->adPage(key, revenueTypes, std::nullopt, generation);
+    return singleFlight({key}, [key, revenueTypes](VLTFeedItemRepositoryImpl& self, std::uint64_t generation) {
+        return self.adPage(key, revenueTypes, std::nullopt, generation);
     });
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::fetchCpsAdItems(const std::optional<std::string>& category) {
     auto key = cpsCursorKey(category);
-    auto self = shared_from_this();
-    return singleFlight({key}, [self, key, category](std::uint64_t generation) {
-        return self->adPage(key, {kVLTFeedRevenueTypeCps}, category, generation);
+    return singleFlight({key}, [key, category](VLTFeedItemRepositoryImpl& self, std::uint64_t generation) {
+        return self.adPage(key, {kVLTFeedRevenueTypeCps}, category, generation);
     });
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::fetchArticleItems() {
-    auto self = shared_from_this();
-    return singleFlight({kCursorKeyForArticle},
-                        [self](std::uint64_t generation) { return self->articlePage(generation); });
+    return singleFlight({kCursorKeyForArticle}, [](VLTFeedItemRepositoryImpl& self, std::uint64_t generation) {
+        return self.articlePage(generation);
+    });
 }
 
 Signal<int> VLTFeedItemRepositoryImpl::adPage(const std::string& key, const std::vector<VLTRevenueType>& revenueTypes,
@@ -228,11 +232,12 @@ Signal<int> VLTFeedItemRepositoryImpl::adPage(const std::string& key, const std:
     if (c.state == Cursor::State::Exhausted) return emptyResponse();
     std::optional<std::string> sent;
     if (c.state == Cursor::State::Value) sent = c.value;
-    auto self = shared_from_this();
     return adDataSource_->loadAds(revenueTypes, category, sent)
         .materialize()
-        .flatMap([self, key, generation](const VLTFeedAdResponse& page) {
-            if (!self->saveCursors(generation, {{key, page.cursor()}})) return Signal<int>::failure(resetError());
+        .flatMap([weak = weak_from_this(), key, generation](const VLTFeedAdResponse& page) {
+            auto self = weak.lock();
+            if (!self || !self->saveCursors(generation, {{key, page.cursor()}}))
+                return Signal<int>::failure(resetError());
             return self->storeAndPublish(adItems(page.ads()));
         });
 }
@@ -242,11 +247,11 @@ Signal<int> VLTFeedItemRepositoryImpl::articlePage(std::uint64_t generation) {
     if (!articleDataSource_) return storeAndPublish({});
     const Cursor c = cursor(kCursorKeyForArticle);
     if (c.state == Cursor::State::Exhausted) return emptyResponse();
-    auto self = shared_from_this();
     return articleDataSource_->loadArticles(c.value)
         .materialize()
-        .flatMap([self, generation](const VLTFeedArticleResponse& page) {
-            if (!self->saveCursors(generation, {{kCursorKeyForArticle, page.cursor()}}))
+        .flatMap([weak = weak_from_this(), generation](const VLTFeedArticleResponse& page) {
+            auto self = weak.lock();
+            if (!self || !self->saveCursors(generation, {{kCursorKeyForArticle, page.cursor()}}))
                 return Signal<int>::failure(resetError());
             return self->storeAndPublish(mixAds({}, page.articles(), 0));
         });
@@ -296,8 +301,10 @@ Signal<int> VLTFeedItemRepositoryImpl::mixedPage(const std::vector<VLTRevenueTyp
 
     // The side that arrived is kept (its cursor moves on, its items are
     // stored) when the other one failed; the fetch then fails with that error.
-    auto self = shared_from_this();
-    return platform::zip(ads, articles).flatMap([self, adKey, generation](const std::pair<AdSide, ArticleSide>& sides) {
+    return platform::zip(ads, articles).flatMap([weak = weak_from_this(), adKey,
+                                                 generation](const std::pair<AdSide, ArticleSide>& sides) {
+        auto self = weak.lock();
+        if (!self) return Signal<int>::failure(resetError());
         const auto& [adSide, articleSide] = sides;
         std::vector<std::pair<std::string, std::optional<std::string>>> next;
         if (adSide.page) next.emplace_back(adKey, adSide.page->cursor());

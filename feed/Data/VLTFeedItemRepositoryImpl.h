@@ -59,6 +59,12 @@ namespace velotra {
 /// without an id are always stored. A page that adds nothing fails with code
 /// 4, as an empty page does. The ids are indexed with a keyed hash.
 ///
+/// A fetch in flight does not keep the repository alive: its steps hold it
+/// weakly, so a list released mid-fetch (its screen and view models gone) is
+/// freed at once, while the transport still holds the requests. A reply that
+/// comes afterwards stores nothing, and the fetch fails with code 0, as after
+/// `reset`.
+///
 /// Store steps run one at a time, in the order the pages arrived. Main thread
 /// only (checked in debug builds); it holds no lock. `items` and
 /// `currentItems` read a published snapshot and may be read from any thread.
@@ -121,7 +127,8 @@ private:
         VLTFeedItemList batch;
         platform::Signal<int> done;
     };
-    using Work = std::function<platform::Signal<int>(std::uint64_t generation)>;
+    // One page request of a fetch, on the repository it runs for.
+    using Work = std::function<platform::Signal<int>(VLTFeedItemRepositoryImpl& self, std::uint64_t generation)>;
 
     VLTFeedItemRepositoryImpl(std::shared_ptr<VLTFeedAdDataSource> adDataSource,
                               std::shared_ptr<VLTFeedArticleDataSource> articleDataSource,

@@ -47,13 +47,6 @@ protected:
         VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile_);
     }
 
-    // Requests left unanswered hold their callbacks, and through them the
-    // repository that holds these request objects: drop them.
-    void TearDown() override {
-        ads_->calls.clear();
-        articles_->calls.clear();
-    }
-
     void make(bool articles, std::int64_t ratio = 1) {
         repo_ = VLTFeedItemRepositoryImpl::create(
             std::make_shared<VLTFeedAdRemoteDataSource>("unit-1", ads_),
@@ -327,6 +320,33 @@ TEST_F(FeedRepositoryTest, OneRequestPerCursorKeyAndResetDropsWhatIsInFlight) {
     EXPECT_EQ(*fresh.text, "1");
     EXPECT_EQ(published, (std::vector<std::string>{"A1 B1", "", "A3 B3"}));
     d.dispose();
+}
+
+// The requests in flight (held by the transport until their replies) do not
+// keep the repository alive; once it is gone, a late reply fails its fetch
+// and the fetches waiting on it with code 0, as a reset does.
+TEST_F(FeedRepositoryTest, AFetchInFlightDoesNotKeepTheRepositoryAlive) {
+    const struct {
+        const char* name;
+        bool waiting;  // a mixed fetch waits for an article fetch
+    } cases[] = {{"one fetch", false}, {"a fetch waiting for another", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(true);
+        std::vector<Outcome> outcomes;
+        if (c.waiting) outcomes.push_back(listen(repo_->fetchArticleItems()));
+        outcomes.push_back(listen(repo_->fetchItems()));
+        ASSERT_EQ(articles_->calls.size(), 1u);
+        ASSERT_EQ(ads_->calls.size(), c.waiting ? 0u : 1u);
+        std::weak_ptr<VLTFeedItemRepositoryImpl> weak = repo_;
+        repo_.reset();
+        EXPECT_TRUE(weak.expired());
+        articles_->succeed(0, makeArticles(1, 1), "q1");
+        if (!c.waiting) ads_->succeed(0, makeAds(1, 1), "c1");
+        for (const auto& o : outcomes) EXPECT_EQ(*o.text, "e0");
+        ads_->calls.clear();
+        articles_->calls.clear();
+    }
 }
 
 TEST_F(FeedRepositoryTest, AFetchSharingOnlySomeCursorsWaitsThenRunsItsOwnPages) {

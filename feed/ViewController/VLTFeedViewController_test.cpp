@@ -68,8 +68,6 @@ protected:
         Services::setTrackingAuthorization(tracking_);
     }
 
-    void TearDown() override { ads_->calls.clear(); }
-
     std::shared_ptr<VLTFeedViewController> makeScreen(bool tabUi, bool home) {
         config_->setTabUiEnabled(tabUi);
         config_->setHomeTabEnabled(home);
@@ -380,5 +378,46 @@ TEST_F(FeedScreenTest, AReleasedScreenTakesItsPagesAndViewModelsWithIt) {
     EXPECT_TRUE(weakScreen.expired());
     ASSERT_EQ(parts.size(), 7u);
     for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_TRUE(parts[i].expired()) << i;
+}
+
+// A fetch does not keep the list alive: a screen released while its first
+// page is still being fetched, or after it arrived, takes the list (and
+// everything the list holds) with it, although the requests are still held
+// by the transport. The replies that come afterwards are dropped.
+TEST_F(FeedScreenTest, AReleasedScreenReleasesItsListMidFetchAndAfterIt) {
+    const struct {
+        const char* name;
+        bool answeredFirst;
+    } cases[] = {{"mid-fetch", false}, {"after the first page", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::weak_ptr<VLTFeedItemRepository> list;
+        {
+            auto screen = makeScreen(true, true);
+            root->addChild(screen);
+            root->view()->addSubview(screen->view());
+            screen->view()->setFrame(root->view()->bounds());
+            settle();
+            ASSERT_EQ(ads_->calls.size(), 2u);
+            list = handler_->provider()->itemRepository();
+            if (c.answeredFirst) {
+                answerFirstPage(5);
+                ads_->succeed(1, {makeAd(AdSpec{2, "cps", 0, 9})}, std::nullopt);
+                settle();
+                ASSERT_EQ(list.lock()->currentItems()->size(), 2u);
+            }
+            screen->view()->removeFromSuperview();
+            screen->removeFromParent();
+        }
+        handler_.reset();
+        settle();
+        EXPECT_TRUE(list.expired());
+        // The late replies find nothing to store into.
+        for (std::size_t i = 0; i < ads_->calls.size(); ++i) ads_->succeed(i, {makeAd(7)}, "c2");
+        for (std::size_t i = 0; i < articles_->calls.size(); ++i) articles_->succeed(i, {}, std::nullopt);
+        settle();
+        ads_->calls.clear();
+        articles_->calls.clear();
+    }
 }
 
