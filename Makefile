@@ -33,7 +33,6 @@ test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF -DVELOTRA_TEST_PER_PROGRAM=ON -DVELOTRA_UNITY=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/testing/lsan.supp \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The suite under ThreadSanitizer. Not part of `make test` (CI's time budget):

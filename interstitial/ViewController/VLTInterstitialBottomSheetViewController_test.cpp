@@ -6,6 +6,7 @@
 #include <velotra/interstitial/VLTInterstitialConstants.h>
 #include <velotra/native/UI/VLTDefaultAdViewHolder.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/PresentationController.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/ScreenHarness.h>
@@ -22,11 +23,11 @@ namespace vt = velotra::testing;
 
 namespace {
 
-std::vector<std::shared_ptr<VLTAd>> makeAds(int count) {
+std::vector<std::shared_ptr<VLTAd>> makeAds(int count, double landingReward = 2) {
     std::vector<std::shared_ptr<VLTAd>> ads;
     for (int i = 1; i <= count; ++i) {
         Json d = {{"id", i},
-                  {"landing_reward", 2},
+                  {"landing_reward", landingReward},
                   {"creative", {{"type", "NATIVE"}, {"title", "Ad " + std::to_string(i)}, {"call_to_action", "Go"}}}};
         ads.push_back(std::make_shared<VLTAd>(d, "unit-1", Clock::WallTime{}));
         ads.back()->creative()->setEncodedClickUrl("https://shop.example/c/" + std::to_string(i));
@@ -52,9 +53,10 @@ struct BottomSheetTest : ::testing::Test, vt::ScreenHarness {
     std::shared_ptr<FinishCount> delegate = std::make_shared<FinishCount>();
 
     std::shared_ptr<VLTInterstitialBottomSheetViewController> show(int adCount,
-                                                                  std::shared_ptr<VLTInterstitialConfig> config = nullptr) {
-        auto sheet = std::make_shared<VLTInterstitialBottomSheetViewController>(makeAds(adCount), std::move(config),
-                                                                                delegate);
+                                                                  std::shared_ptr<VLTInterstitialConfig> config = nullptr,
+                                                                  double landingReward = 2) {
+        auto sheet = std::make_shared<VLTInterstitialBottomSheetViewController>(makeAds(adCount, landingReward),
+                                                                                std::move(config), delegate);
         sheet->setModalPresentationStyle(ModalPresentationStyle::Custom);
         present(sheet);
         settle();  // the paging view comes on the next main-queue turn
@@ -182,10 +184,14 @@ TEST_F(BottomSheetTest, ThePagingViewComesOneMainQueueTurnAfterTheViewLoads) {
     EXPECT_EQ(sheet->pageControl->currentPage(), 1);
 }
 
+// The call-to-action also starts the ad's landing check, which holds its card
+// weakly: the closed sheet goes with its last holder while the check runs,
+// and the check ends once the user has been away for a second (the card is
+// gone, so it cannot come back). Without a landing reward nothing is claimed.
 TEST_F(BottomSheetTest, ACallToActionOpensTheAdWhileATapBesideTheCardsCloses) {
     auto launcher = std::make_shared<RecordingLauncher>();
     Velotra::setLauncher(launcher);
-    auto sheet = show(2);
+    auto sheet = show(2, nullptr, 0);
     auto first = holderOf(sheet->collectionView->cellForItem(IndexPath::make(0, 0)));
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(tap(first->ctaButtonView)) << describe();
@@ -197,6 +203,14 @@ TEST_F(BottomSheetTest, ACallToActionOpensTheAdWhileATapBesideTheCardsCloses) {
     EXPECT_EQ(delegate->finished, 1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(launcher->opened.size(), 1u) << "a tap beside the cards opens nothing";
+
+    ASSERT_EQ(Application::shared()->activeBackgroundTaskCount(), 1u) << "the landing check runs";
+    std::weak_ptr<VLTInterstitialBottomSheetViewController> closed = sheet;
+    first.reset();
+    sheet.reset();
+    EXPECT_TRUE(closed.expired());
+    advance(1.5);
+    EXPECT_EQ(Application::shared()->activeBackgroundTaskCount(), 0u) << "the landing check ended";
 }
 
 // A drag that starts on the cards reaches the sheet's close rule as one on
