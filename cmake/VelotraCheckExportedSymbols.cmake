@@ -94,6 +94,18 @@ foreach(library IN LISTS libraries)
     endif()
     # The qualified name up to its parameters, template arguments or ABI tag.
     string(REGEX REPLACE "[(<[].*$" "" qualified "${name}")
+    # A function template's instance demangles with its return type first
+    # ("velotra::X* std::__addressof<velotra::X>(velotra::X&)"), and the type
+    # information of a function type, which clang's undefined-behaviour
+    # sanitizer emits for its call checks, as a bare signature
+    # ("velotra::X& (velotra::X&)"): the entity is what follows the return
+    # type, nothing for a signature. A conversion operator keeps its space.
+    if(qualified MATCHES " " AND NOT qualified MATCHES "::operator ")
+      string(REGEX REPLACE "^.* " "" qualified "${qualified}")
+      if(NOT qualified MATCHES "^velotra::")
+        continue()
+      endif()
+    endif()
     string(REPLACE "::" ";" parts "${qualified}")
     set(first "")
     foreach(part IN LISTS parts)

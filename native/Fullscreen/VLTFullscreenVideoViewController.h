@@ -115,6 +115,7 @@ public:
     void shrinkVideoView();
     /// The presenter dismisses the screen, animated; then the delegate hears it.
     void dismiss();
+    using platform::ViewController::dismiss;
 
     // MARK: View controller
 
