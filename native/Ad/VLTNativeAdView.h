@@ -57,7 +57,7 @@ public:
         return std::nullopt;
     }
     /// `VLTNativeAdView:didClickAd:` - a click went through the gate and was
-    /// recorded; its landing opens next.
+    /// recorded, before the ad's landing or its fullscreen video opens.
     virtual void VLTNativeAdViewDidClickAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}
     /// `VLTNativeAdView:didWillOpenLandingPageForAd:` - the video's landing page is being opened.
     virtual void VLTNativeAdViewDidWillOpenLandingPageForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) {}
