@@ -1,4 +1,5 @@
 #include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/LayoutResolver.h>
 
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
@@ -154,6 +155,106 @@ TEST(LayoutResolverTest, PlacesViewsFromTheirEqualitiesAndNamesTheOnesItCannot) 
              return std::vector<Expected>{{box, Rect::make(20, 364, 360, 72)}, {child, Rect::make(16, 16, 328, 40)}};
          },
          0},
+        {"a height that follows a width, a width that follows a height, and what is placed below them",
+         [](const std::shared_ptr<View>& root) {
+             auto media = placed(root, "media");
+             auto below = placed(root, "below");
+             auto square = placed(root, "square");
+             LayoutConstraint::activate({below->topAnchor().constraintEqualTo(media->bottomAnchor(), 10),
+                                         below->leadingAnchor().constraintEqualTo(media->leadingAnchor()),
+                                         below->widthAnchor().constraintEqualToConstant(50),
+                                         below->heightAnchor().constraintEqualToConstant(20),
+                                         media->heightAnchor().constraintEqualTo(media->widthAnchor(), 0.5625, 0),
+                                         media->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16),
+                                         media->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -16),
+                                         media->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         square->widthAnchor().constraintEqualTo(square->heightAnchor(), 1, 4),
+                                         square->heightAnchor().constraintEqualTo(root->widthAnchor(), 0.25, 0),
+                                         square->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                                         square->bottomAnchor().constraintEqualTo(root->bottomAnchor())});
+             return std::vector<Expected>{{media, Rect::make(16, 0, 368, 207)},
+                                          {below, Rect::make(16, 217, 50, 20)},
+                                          {square, Rect::make(296, 700, 104, 100)}};
+         },
+         0},
+        {"a centred container sized from content whose height follows its width",
+         [](const std::shared_ptr<View>& root) {
+             auto panel = placed(root, "panel");
+             auto card = placed(panel, "card");
+             auto button = placed(panel, "button");
+             LayoutConstraint::activate({panel->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 24),
+                                         root->trailingAnchor().constraintEqualTo(panel->trailingAnchor(), 24),
+                                         panel->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
+                                         card->topAnchor().constraintEqualTo(panel->topAnchor(), 16),
+                                         card->leadingAnchor().constraintEqualTo(panel->leadingAnchor()),
+                                         card->widthAnchor().constraintEqualTo(panel->widthAnchor()),
+                                         card->heightAnchor().constraintEqualTo(card->widthAnchor(), 0.5, 0),
+                                         button->topAnchor().constraintEqualTo(card->bottomAnchor(), 8),
+                                         button->leadingAnchor().constraintEqualTo(panel->leadingAnchor()),
+                                         button->widthAnchor().constraintEqualToConstant(80),
+                                         button->heightAnchor().constraintEqualToConstant(40),
+                                         panel->bottomAnchor().constraintEqualTo(button->bottomAnchor(), 8)});
+             return std::vector<Expected>{{panel, Rect::make(24, 276, 352, 248)},
+                                          {card, Rect::make(0, 16, 352, 176)},
+                                          {button, Rect::make(0, 200, 80, 40)}};
+         },
+         0},
+        {"collapsed when hidden: no size, no constants of its own; the rest closes up",
+         [](const std::shared_ptr<View>& root) {
+             auto row = placed(root, "row");
+             auto icon = placed(row, "icon");
+             auto text = placed(row, "text");
+             setCollapsesWhenHidden(*icon, true);
+             icon->setHidden(true);
+             auto kept = placed(root, "kept");  // hidden, not collapsing: keeps its place
+             kept->setHidden(true);
+             auto after = placed(root, "after");
+             auto gone = placed(root, "gone");  // hidden before anything was shown
+             setCollapsesWhenHidden(*gone, true);
+             gone->setHidden(true);
+             auto last = placed(root, "last");
+             LayoutConstraint::activate({row->topAnchor().constraintEqualTo(root->topAnchor(), 10),
+                                         row->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                         row->widthAnchor().constraintEqualToConstant(200),
+                                         row->heightAnchor().constraintEqualToConstant(40),
+                                         icon->leadingAnchor().constraintEqualTo(row->leadingAnchor(), 8),
+                                         icon->centerYAnchor().constraintEqualTo(row->centerYAnchor()),
+                                         icon->widthAnchor().constraintEqualToConstant(16),
+                                         icon->heightAnchor().constraintEqualToConstant(16),
+                                         text->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 4),
+                                         text->centerYAnchor().constraintEqualTo(row->centerYAnchor()),
+                                         text->widthAnchor().constraintEqualToConstant(100),
+                                         text->heightAnchor().constraintEqualToConstant(20),
+                                         kept->topAnchor().constraintEqualTo(row->bottomAnchor(), 5),
+                                         kept->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                         kept->widthAnchor().constraintEqualToConstant(30),
+                                         kept->heightAnchor().constraintEqualToConstant(30),
+                                         after->topAnchor().constraintEqualTo(kept->bottomAnchor(), 5),
+                                         after->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                         after->widthAnchor().constraintEqualToConstant(30),
+                                         after->heightAnchor().constraintEqualToConstant(30),
+                                         gone->topAnchor().constraintEqualTo(after->bottomAnchor(), 12),
+                                         gone->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
+                                         gone->heightAnchor().constraintEqualTo(gone->widthAnchor(), 0.5, 0),
+                                         gone->widthAnchor().constraintEqualToConstant(60),
+                                         last->topAnchor().constraintEqualTo(gone->bottomAnchor(), 6),
+                                         last->leadingAnchor().constraintEqualTo(gone->leadingAnchor()),
+                                         last->widthAnchor().constraintEqualToConstant(30),
+                                         last->heightAnchor().constraintEqualToConstant(30)});
+             return std::vector<Expected>{{icon, Rect::make(0, 20, 0, 0)},    {text, Rect::make(4, 10, 100, 20)},
+                                          {kept, Rect::make(0, 55, 30, 30)},  {after, Rect::make(0, 90, 30, 30)},
+                                          {gone, Rect::make(0, 120, 0, 0)},   {last, Rect::make(0, 126, 30, 30)}};
+         },
+         0},
+        {"unresolved: a ratio whose other dimension is never known",
+         [](const std::shared_ptr<View>& root) {
+             auto v = placed(root, "stray", Rect::make(1, 2, 3, 4));
+             LayoutConstraint::activate({v->heightAnchor().constraintEqualTo(v->widthAnchor(), 0.5, 0),
+                                         v->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         v->leadingAnchor().constraintEqualTo(root->leadingAnchor())});
+             return std::vector<Expected>{{v, Rect::make(1, 2, 3, 4)}};
+         },
+         1},
         {"the safe-area and layout-margins guides",
          [](const std::shared_ptr<View>& root) {
              auto v = placed(root, "v");
@@ -314,4 +415,35 @@ TEST(LayoutConstraintTest, RemovingAConstraintDeactivatesItUntilActivatedAgain) 
     s.card->removeConstraint(s.width);  // one the card holds itself
     EXPECT_FALSE(s.width->isActive());
     EXPECT_TRUE(s.card->constraints().size() == 1u && s.card->constraints().front() == s.height);
+}
+
+// Hiding or showing a view that collapses lays its superview out again; the
+// text beside the icon follows without any constant being touched.
+TEST(LayoutResolverTest, HidingACollapsingViewLaysItsSuperviewOutAgain) {
+    auto row = std::make_shared<View>(Rect::make(0, 0, 200, 40));
+    auto icon = placed(row, "icon");
+    auto text = placed(row, "text");
+    setCollapsesWhenHidden(*icon, true);
+    LayoutConstraint::activate({icon->leadingAnchor().constraintEqualTo(row->leadingAnchor(), 8),
+                                icon->topAnchor().constraintEqualTo(row->topAnchor(), 12),
+                                icon->widthAnchor().constraintEqualToConstant(16),
+                                icon->heightAnchor().constraintEqualToConstant(16),
+                                text->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 4),
+                                text->topAnchor().constraintEqualTo(row->topAnchor()),
+                                text->widthAnchor().constraintEqualToConstant(100),
+                                text->heightAnchor().constraintEqualToConstant(40)});
+    row->layoutIfNeeded();
+    EXPECT_EQ(text->frame().minX(), 28);
+
+    icon->setHidden(true);
+    EXPECT_TRUE(row->needsLayout());
+    row->layoutIfNeeded();
+    EXPECT_EQ(icon->frame(), Rect::make(0, 0, 0, 0));
+    EXPECT_EQ(text->frame().minX(), 4);
+
+    icon->setHidden(false);
+    EXPECT_TRUE(row->needsLayout());
+    row->layoutIfNeeded();
+    EXPECT_EQ(icon->frame(), Rect::make(8, 12, 16, 16));
+    EXPECT_EQ(text->frame().minX(), 28);
 }

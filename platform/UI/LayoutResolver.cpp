@@ -94,6 +94,7 @@ struct Node {
     std::shared_ptr<View> view;
     AxisFacts x, y;
     bool filledX = false, filledY = false;
+    bool collapsed = false;  // hidden and marked to collapse: no size on either axis
     std::optional<Axis> conflict;
     AxisFacts& facts(Axis axis) { return axis == Axis::X ? x : y; }
     bool& filled(Axis axis) { return axis == Axis::X ? filledX : filledY; }
@@ -160,7 +161,12 @@ private:
         for (const auto& sub : parent.subviews()) {
             if (sub->translatesAutoresizingMaskIntoConstraints()) continue;
             index_[sub.get()] = nodes_.size();
-            nodes_.push_back(Node{sub, {}, {}, false, false, std::nullopt});
+            Node n{sub, {}, {}, false, false, sub->isHidden() && collapsesWhenHidden(*sub), std::nullopt};
+            if (n.collapsed) {
+                n.x.set(Part::Size, 0);
+                n.y.set(Part::Size, 0);
+            }
+            nodes_.push_back(std::move(n));
             collect(*sub);
         }
     }
@@ -192,15 +198,22 @@ private:
         auto secondView = c.secondItem();
         if (c.secondAnchor() && c.multiplier() != 0) {
             auto second = split(c.secondAttribute());
-            if (!secondView || !second || second->first != first->first) return;
+            if (!secondView || !second) return;
+            // Two dimensions may meet across axes (a ratio); anything else stays on one axis.
             bool dimensions = first->second == Part::Size && second->second == Part::Size;
-            if (c.multiplier() != 1 && !dimensions) return;
+            if (!dimensions && (second->first != first->first || c.multiplier() != 1)) return;
             e.second = Term{secondView, c.secondAnchor()->guide(), second->first, second->second};
             e.multiplier = c.multiplier();
             e.frame = commonAncestor(firstView.get(), secondView.get());
             if (!e.frame) return;
         } else if (first->second != Part::Size) {
             return;  // a position equal to a bare number says nothing about where
+        }
+        if (const Node* n = node(firstView.get()); n && n->collapsed) {
+            // A collapsed view has no size, whether its own or measured from its
+            // content; the constraints that place it lose their constants.
+            if (first->second == Part::Size || e.frame == firstView.get()) return;
+            e.constant = 0;
         }
         equations_.push_back(std::move(e));
     }
@@ -364,7 +377,36 @@ private:
     std::vector<Equation> equations_;
 };
 
+// The views marked to collapse when hidden, by address, each with a weak
+// reference that tells a live view from a new one at a dead one's address.
+// Main thread only.
+std::unordered_map<const View*, std::weak_ptr<const View>>& collapseMarks() {
+    static std::unordered_map<const View*, std::weak_ptr<const View>> marked;
+    return marked;
+}
+
 }  // namespace
+
+void setCollapsesWhenHidden(View& view, bool collapses) {
+    auto& marked = collapseMarks();
+    std::erase_if(marked, [](const auto& entry) { return entry.second.expired(); });
+    if (collapses == collapsesWhenHidden(view)) return;
+    if (collapses)
+        marked[&view] = std::weak_ptr<const View>(view.weak_from_this());
+    else
+        marked.erase(&view);
+    if (view.isHidden())
+        if (auto parent = view.superview()) parent->setNeedsLayout();
+}
+
+bool collapsesWhenHidden(const View& view) {
+    auto& marked = collapseMarks();
+    auto it = marked.find(&view);
+    if (it == marked.end()) return false;
+    if (it->second.lock().get() == &view) return true;
+    marked.erase(it);
+    return false;
+}
 
 void resolveConstraints(View& root) {
     // Views whose trouble was logged, until they are placed again (main thread only).

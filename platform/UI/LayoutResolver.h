@@ -18,9 +18,12 @@ class View;
 ///   such view; others keep the frames their owners give them.
 /// - Taking part: the active constraints held by `root` and by the placed
 ///   views that are equalities between two anchors of one axis with
-///   multiplier 1 (a dimension may be another dimension times a multiplier),
-///   or a dimension equal to a constant. Inequalities, other multipliers and
-///   priorities take no part: such constraints stay recorded data.
+///   multiplier 1, a dimension equal to another dimension of either axis
+///   times a multiplier plus a constant (a ratio: height = width x 0.5625,
+///   used once the other dimension is known, as any equation is), or a
+///   dimension equal to a constant. Inequalities and other multipliers take
+///   no part: such constraints stay recorded data. Priorities are not read:
+///   an equality that takes part is required.
 /// - Each axis of a view is fixed by two of leading/trailing (top/bottom),
 ///   centre and size, each taken from `root`, a guide, a view already placed
 ///   or a constant; a view is placed once, as soon as what it refers to is
@@ -32,10 +35,26 @@ class View;
 /// - A size the constraints leave open is the view's intrinsic size (labels,
 ///   images, buttons): widths first, then heights, a wrapping label's height
 ///   measured at the width it was given.
+/// - Collapsed when hidden: a placed view that is hidden and marked
+///   setCollapsesWhenHidden (below) takes no space. Its width and height are 0
+///   whatever its size constraints say, and the constraints whose first item
+///   it is lose their constants, so it sits on the edge it is tied to and
+///   what is placed from it closes up: with icon.leading = button.leading + 8
+///   and text.leading = icon.trailing + 4, a collapsed icon leaves the text at
+///   button.leading + 4. Constraints whose first item is another view keep
+///   theirs. Hiding or showing such a view asks its superview for layout.
 /// - The safe-area guide is the view inset by its safe-area insets; the
 ///   layout-margins guide is inset further by its layoutMargins.
 /// - A view left unresolved, or whose constraints disagree, keeps its frame,
 ///   and one log line names it (once, until it is placed again).
 VELOTRAPLATFORM_EXPORT void resolveConstraints(View& root);
+
+/// Marks `view` (owned by a std::shared_ptr) as taking no space while it is
+/// hidden, or unmarks it; a hidden view's superview is asked for layout.
+/// View::setHidden asks the superview of a marked view for layout. Main
+/// thread only.
+VELOTRAPLATFORM_EXPORT void setCollapsesWhenHidden(View& view, bool collapses);
+/// Whether `view` is marked; false unless set.
+VELOTRAPLATFORM_EXPORT bool collapsesWhenHidden(const View& view);
 
 }  // namespace velotra::platform

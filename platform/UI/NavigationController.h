@@ -12,6 +12,13 @@ namespace velotra::platform {
 /// A stack of controllers; the top one's view fills this controller's view
 /// and hears its appearance (so dismissing a presented navigation controller
 /// makes its visible child disappear). Pushes and pops take effect at once.
+///
+/// Unless hidden, a navigation bar lies over the top of the view: the safe
+/// area's top inset and 44 points below it. On every layout pass it shows the
+/// custom views of the top controller's bar button items, the left ones from
+/// the leading edge and the right ones from the trailing edge, 8 points apart
+/// and centred in the 44 points, so a tap through the window reaches them.
+/// The bar itself takes no touch, and the child's view keeps its full frame.
 class VELOTRAPLATFORM_EXPORT NavigationController : public ViewController {
 public:
     NavigationController() = default;
@@ -30,13 +37,19 @@ public:
     std::shared_ptr<ViewController> visibleViewController() const;
 
     bool isNavigationBarHidden() const { return navigationBarHidden_; }
-    void setNavigationBarHidden(bool hidden, bool /*animated*/ = false) { navigationBarHidden_ = hidden; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+    /// The bar view (null until the view has been laid out once).
+    const std::shared_ptr<View>& navigationBar() const { return navigationBar_; }
 
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
     void loadView() override;
+    void viewDidLayoutSubviews() override;
 
 private:
+    void layoutNavigationBar();
+
     bool navigationBarHidden_ = false;
+    std::shared_ptr<View> navigationBar_;
 };
 
 }  // namespace velotra::platform

@@ -90,6 +90,8 @@ void View::setHidden(bool hidden) {
     if (hidden_ == hidden) return;
     hidden_ = hidden;
     if (auto* window = dynamic_cast<Window*>(this)) window->visibilityChanged();
+    if (collapsesWhenHidden(*this))
+        if (auto parent = superview()) parent->setNeedsLayout();
 }
 
 void View::setAlpha(double alpha) {

@@ -3,6 +3,9 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/Button.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/NavigationItem.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/TabBarController.h>
 #include <velotra/platform/UI/View.h>
@@ -284,4 +287,54 @@ TEST(ViewControllerTest, APresentedScreenTakesItsWindowsBoundsNotTheDevicesScree
     // Views loaded outside a presentation still start at the screen's size.
     EXPECT_EQ(std::make_shared<ViewController>()->view()->frame(), Rect::make(0, 0, 390, 844));
     Services::device()->setMainScreen(std::nullopt);
+}
+
+// The navigation bar shows the top controller's custom bar views where a tap
+// through the window reaches them, and lets every other touch through to the
+// content under it.
+TEST(ViewControllerTest, TheNavigationBarShowsTheTopControllersBarViewsAndPassesOtherTouches) {
+    velotra::testing::installManualClock();
+    auto window = std::make_shared<Window>(Rect::make(0, 0, 400, 800));
+    window->setSafeAreaInsets(EdgeInsets{40, 0, 0, 0});
+    auto first = std::make_shared<ViewController>();
+    auto back = std::make_shared<Button>();
+    back->setFrame(Rect::make(0, 0, 24, 24));
+    int backTaps = 0;
+    back->addAction("back", [&](Control&) { ++backTaps; }, ControlEvent::TouchUpInside);
+    first->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(back));
+    auto done = std::make_shared<Button>();
+    done->setTranslatesAutoresizingMaskIntoConstraints(false);
+    LayoutConstraint::activate({done->widthAnchor().constraintEqualToConstant(50),
+                                done->heightAnchor().constraintEqualToConstant(30)});
+    auto share = std::make_shared<Button>(Rect::make(0, 0, 24, 24));  // placed by its frame
+    first->navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(share),
+                                                   BarButtonItem::withCustomView(done)};
+    auto nav = NavigationController::make(first);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+
+    ASSERT_TRUE(nav->navigationBar());
+    EXPECT_EQ(nav->navigationBar()->frame(), Rect::make(0, 0, 400, 84));
+    EXPECT_EQ(back->convertRectTo(back->bounds(), nullptr), Rect::make(8, 50, 24, 24));
+    EXPECT_EQ(share->convertRectTo(share->bounds(), nullptr), Rect::make(368, 50, 24, 24));
+    EXPECT_EQ(done->convertRectTo(done->bounds(), nullptr), Rect::make(310, 47, 50, 30));
+    EXPECT_EQ(window->hitTest(Point{20, 62}), back);
+    EXPECT_EQ(window->hitTest(Point{200, 62}), first->view()) << "the bar takes no touch itself";
+    window->tap(Point{20, 62});
+    EXPECT_EQ(backTaps, 1);
+
+    // A narrower window: the right items stay at the trailing edge.
+    window->setFrame(Rect::make(0, 0, 300, 800));
+    window->layoutIfNeeded();
+    EXPECT_EQ(share->convertRectTo(share->bounds(), nullptr), Rect::make(268, 50, 24, 24));
+    EXPECT_EQ(done->convertRectTo(done->bounds(), nullptr), Rect::make(210, 47, 50, 30));
+
+    auto second = std::make_shared<ViewController>();
+    nav->pushViewController(second, false);
+    window->layoutIfNeeded();
+    EXPECT_EQ(back->superview(), nullptr) << "the bar shows the new top controller's items";
+    nav->setNavigationBarHidden(true);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
 }

@@ -121,7 +121,9 @@ std::shared_ptr<platform::CollectionViewCell> VLTSpotlightedAdsView::cellForItem
     holder->setTag(kHolderTag);
     content->addSubview(holder);
     holder->setTranslatesAutoresizingMaskIntoConstraints(false);
-    // The holder's height is its own: what it needs at the item's width.
+    holder->renderAd(ad);
+    // The holder's height is its own: what it needs at the item's width for
+    // the ad it shows (measured once its texts are set).
     const auto item = collectionViewLayout_->itemSize();
     const double height = holder->sizeThatFits(platform::Size{item.width, 0}).height;
     LayoutConstraint::activate({
@@ -130,7 +132,6 @@ std::shared_ptr<platform::CollectionViewCell> VLTSpotlightedAdsView::cellForItem
         holder->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
         holder->heightAnchor().constraintEqualToConstant(height > 0 ? height : item.height),
     });
-    holder->renderAd(ad);
     return cell;
 }
 
