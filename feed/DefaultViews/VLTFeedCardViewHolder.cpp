@@ -4,6 +4,7 @@
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Utils/VLTJson.h>
+#include <velotra/native/UI/VLTCallToActionState.h>
 #include <velotra/platform/Services/Device.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/NumberFormatter.h>
@@ -36,14 +37,12 @@ void VLTFeedCardViewHolder::makeCommonViews() {
 
 void VLTFeedCardViewHolder::renderCTAViewForAd(const std::shared_ptr<VLTAd>& ad) {
     if (!ad) return;
-    if (ad->isClicked() && ad->isActionType() && !ad->isParticipated())
-        renderCTAViewForVerifyingAd(ad);
-    else if (ad->getTotalReward() > 0 && ad->isParticipated())
-        renderCTAViewForParticipatedAd(ad);
-    else if (ad->getAvailableReward() > 0)
-        renderCTAViewForRewardedAd(ad);
-    else
-        renderCTAViewForNonRewardedAd(ad);
+    switch (VLTCallToActionStateForAd(*ad)) {
+        case VLTCallToActionState::Verifying: renderCTAViewForVerifyingAd(ad); break;
+        case VLTCallToActionState::Participated: renderCTAViewForParticipatedAd(ad); break;
+        case VLTCallToActionState::Rewarded: renderCTAViewForRewardedAd(ad); break;
+        case VLTCallToActionState::NonRewarded: renderCTAViewForNonRewardedAd(ad); break;
+    }
 }
 
 void VLTFeedCardViewHolder::renderCTAViewForVerifyingAd(const std::shared_ptr<VLTAd>&) {

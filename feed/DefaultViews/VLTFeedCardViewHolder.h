@@ -30,10 +30,8 @@ class VELOTRAFEED_EXPORT VLTFeedCardViewHolder : public VLTAdViewHolder, public 
 public:
     explicit VLTFeedCardViewHolder(platform::Rect frame = {}) : VLTAdViewHolder(frame) {}
 
-    /// `renderCTAViewForAd:` - the first state that holds: a clicked action
-    /// ad not yet participated: verifying; total reward above 0 and
-    /// participated: participated; available reward above 0: rewarded; else
-    /// plain.
+    /// `renderCTAViewForAd:` - the method of the ad's state
+    /// (VLTCallToActionStateForAd, the choice every ready card of the kit makes).
     virtual void renderCTAViewForAd(const std::shared_ptr<VLTAd>& ad);
     /// No icon, no reward, the localized "verifying" text.
     virtual void renderCTAViewForVerifyingAd(const std::shared_ptr<VLTAd>& ad);

@@ -49,14 +49,6 @@ void VLTFeedDefaultErrorView::setErrorDescriptionText(std::optional<std::string>
     showContents();
 }
 
-void VLTFeedDefaultErrorView::setFrame(platform::Rect frame) {
-    VLTFeedErrorView::setFrame(frame);
-    if (imageHeight_ && imageHeight_->constant() != frame.width() * 0.5) {
-        imageHeight_->setConstant(frame.width() * 0.5);
-        setNeedsLayout();
-    }
-}
-
 void VLTFeedDefaultErrorView::setupView() {
     container_ = std::make_shared<platform::View>();
     errorImageView_ = std::make_shared<platform::ImageView>();
@@ -102,6 +94,7 @@ void VLTFeedDefaultErrorView::layoutView() {
         errorImageView_->topAnchor().constraintEqualTo(c->topAnchor()),
         errorImageView_->centerXAnchor().constraintEqualTo(c->centerXAnchor()),
         errorImageView_->widthAnchor().constraintEqualTo(c->widthAnchor(), 0.5, 0),
+        errorImageView_->heightAnchor().constraintEqualTo(errorImageView_->widthAnchor(), 1, 0),  // square
         errorTitleLabel_->topAnchor().constraintEqualTo(errorImageView_->bottomAnchor(), 22),
         errorTitleLabel_->leadingAnchor().constraintEqualTo(c->leadingAnchor(), 40),
         errorTitleLabel_->trailingAnchor().constraintEqualTo(c->trailingAnchor(), -40),
@@ -109,10 +102,6 @@ void VLTFeedDefaultErrorView::layoutView() {
         errorDescriptionLabel_->leadingAnchor().constraintEqualTo(errorTitleLabel_->leadingAnchor()),
         errorDescriptionLabel_->trailingAnchor().constraintEqualTo(errorTitleLabel_->trailingAnchor()),
     });
-    // Square: the height follows the width the view is given (the resolver
-    // relates sizes of one axis only).
-    imageHeight_ = errorImageView_->heightAnchor().constraintEqualToConstant(frame().width() * 0.5);
-    imageHeight_->setActive(true);
     auto bottom = errorDescriptionLabel_->bottomAnchor().constraintEqualTo(c->bottomAnchor());
     bottom->setPriority(1);
     bottom->setActive(true);

@@ -13,7 +13,6 @@ namespace velotra {
 
 namespace platform {
 class ImageView;
-class LayoutConstraint;
 class Label;
 }  // namespace platform
 
@@ -47,7 +46,6 @@ public:
     const std::shared_ptr<platform::Label>& errorTitleLabel() const { return errorTitleLabel_; }
     const std::shared_ptr<platform::Label>& errorDescriptionLabel() const { return errorDescriptionLabel_; }
 
-    void setFrame(platform::Rect frame) override;
     std::string className() const override { return "VLTFeedDefaultErrorView"; }
 
 protected:
@@ -64,7 +62,6 @@ private:
     std::shared_ptr<platform::ImageView> errorImageView_;
     std::shared_ptr<platform::Label> errorTitleLabel_;
     std::shared_ptr<platform::Label> errorDescriptionLabel_;
-    std::shared_ptr<platform::LayoutConstraint> imageHeight_;
 };
 
 }  // namespace velotra

@@ -1,7 +1,5 @@
 #include <velotra/interstitial/ViewController/VLTInterstitialBottomSheetViewController.h>
 
-#include <velotra/core/Lib/Resource/MivoResource.h>
-#include <velotra/core/Velotra.h>
 #include <velotra/interstitial/VLTInterstitialConstants.h>
 #include <velotra/interstitial/ViewController/VLTBottomSheetPaging.h>
 #include <velotra/native/UI/VLTAdViewHolder.h>
@@ -21,16 +19,11 @@ namespace {
 using platform::Color;
 using platform::LayoutConstraint;
 
-constexpr double kSheetInnerMargin = 16.0;
-constexpr double kSheetHeaderIconSize = 24.0;
 constexpr double kSheetHeaderGap = 12.0;
 constexpr double kCarouselHeight = 260.0;
 constexpr double kPageControlHeight = 20.0;
 constexpr double kSheetButtonHeight = 36.0;
 constexpr double kGap = 8.0;
-// The sheet's content above its bottom padding.
-constexpr double kContentHeight =
-    kSheetInnerMargin + kSheetHeaderIconSize + kSheetHeaderGap + kCarouselHeight + kGap + kPageControlHeight + kGap + kSheetButtonHeight;
 constexpr double kCardCornerRadius = 8.0;
 constexpr double kCardDetailPadding = 4.0;
 
@@ -76,7 +69,6 @@ void VLTInterstitialBottomSheetViewController::viewDidLoad() {
 
 void VLTInterstitialBottomSheetViewController::setBottomPadding(double padding) {
     bottomPadding->setConstant(padding);
-    sheetHeight_->setConstant(kContentHeight + padding);
     view()->setNeedsLayout();
 }
 
@@ -146,14 +138,6 @@ void VLTInterstitialBottomSheetViewController::dismiss() {
     VLTInterstitialBaseViewController::dismiss();
 }
 
-void VLTInterstitialBottomSheetViewController::closeButtonTapped() {
-    dismiss();
-}
-
-void VLTInterstitialBottomSheetViewController::inquiryButtonTapped() {
-    Velotra::showInquiryPage(shared_from_this());
-}
-
 int VLTInterstitialBottomSheetViewController::numberOfItems(platform::CollectionView&, int) {
     return static_cast<int>(ads_.size());
 }
@@ -207,30 +191,15 @@ void VLTInterstitialBottomSheetViewController::buildLayout() {
     bottomSheet->setBackgroundColor(Color{1, 1, 1, 1});
     bottomSheet->layer()->cornerRadius = 16;
     container = std::make_shared<platform::View>();
-    topIconImageView = std::make_shared<platform::ImageView>();
-    topIconImageView->setImage(MivoResource::imageWithName("mivo_point_icon"));
-    topTitleLabel = std::make_shared<platform::Label>();
-    topTitleLabel->setFont(platform::Font::boldSystem(16));
-    topTitleLabel->setText(MivoResource::localizedString("mv_interstitial_dialog_title"));
+    auto parts = makeHeaderAndButtons(CloseLook::Image);
+    topIconImageView = parts.icon;
+    topTitleLabel = parts.title;
+    closeButton = parts.closeButton;
+    inquiryButton = parts.inquiryButton;
     auto layout = std::make_shared<platform::FlowLayout>();
     layout->setScrollDirection(platform::FlowLayout::ScrollDirection::Horizontal);
     collectionView = std::make_shared<platform::CollectionView>(platform::Rect{}, layout);
     pageControl = std::make_shared<platform::PageControl>();
-
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    auto screen = [weak] { return std::static_pointer_cast<VLTInterstitialBottomSheetViewController>(weak.lock()); };
-    closeButton = std::make_shared<platform::Button>();
-    closeButton->setImage(MivoResource::imageWithName("close"), platform::ControlState::Normal);
-    closeButton->addAction("closeButtonTapped:", [screen](platform::Control&) {
-        if (auto self = screen()) self->closeButtonTapped();
-    }, platform::ControlEvent::TouchUpInside);
-    inquiryButton = std::make_shared<platform::Button>();
-    inquiryButton->setTitle(MivoResource::localizedString("mv_interstitial_dialog_inquiry"),
-                            platform::ControlState::Normal);
-    inquiryButton->setHidden(true);
-    inquiryButton->addAction("inquiryButtonTapped:", [screen](platform::Control&) {
-        if (auto self = screen()) self->inquiryButtonTapped();
-    }, platform::ControlEvent::TouchUpInside);
 
     bottomSheet->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(bottomSheet);
@@ -241,28 +210,23 @@ void VLTInterstitialBottomSheetViewController::buildLayout() {
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
         container->addSubview(v);
     }
-    sheetHeight_ = bottomSheet->heightAnchor().constraintEqualToConstant(kContentHeight);
+    // The sheet is as tall as its content and the bottom padding below it.
     bottomPadding = bottomSheet->bottomAnchor().constraintEqualTo(container->bottomAnchor(), 0);
+    LayoutConstraint::activate(headerConstraints(parts, container));
     LayoutConstraint::activate({
         bottomSheet->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
         bottomSheet->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
         bottomSheet->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
-        sheetHeight_,
+        container->topAnchor().constraintEqualTo(bottomSheet->topAnchor()),
         container->leadingAnchor().constraintEqualTo(bottomSheet->leadingAnchor()),
         container->trailingAnchor().constraintEqualTo(bottomSheet->trailingAnchor()),
-        container->heightAnchor().constraintEqualToConstant(kContentHeight),
+        container->bottomAnchor().constraintEqualTo(inquiryButton->bottomAnchor()),
         bottomPadding,
 
-        topIconImageView->topAnchor().constraintEqualTo(container->topAnchor(), kSheetInnerMargin),
-        topIconImageView->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kSheetInnerMargin),
-        topIconImageView->widthAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
-        topIconImageView->heightAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
-        topTitleLabel->leadingAnchor().constraintEqualTo(topIconImageView->trailingAnchor(), kGap),
-        topTitleLabel->centerYAnchor().constraintEqualTo(topIconImageView->centerYAnchor()),
         closeButton->centerYAnchor().constraintEqualTo(topIconImageView->centerYAnchor()),
-        container->trailingAnchor().constraintEqualTo(closeButton->trailingAnchor(), kSheetInnerMargin),
-        closeButton->widthAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
-        closeButton->heightAnchor().constraintEqualToConstant(kSheetHeaderIconSize),
+        container->trailingAnchor().constraintEqualTo(closeButton->trailingAnchor(), kHeaderInset),
+        closeButton->widthAnchor().constraintEqualToConstant(kHeaderIconSize),
+        closeButton->heightAnchor().constraintEqualToConstant(kHeaderIconSize),
         closeButton->leadingAnchor().constraintEqualTo(topTitleLabel->trailingAnchor(), kGap),
 
         collectionView->topAnchor().constraintEqualTo(topIconImageView->bottomAnchor(), kSheetHeaderGap),
@@ -273,7 +237,7 @@ void VLTInterstitialBottomSheetViewController::buildLayout() {
         pageControl->centerXAnchor().constraintEqualTo(container->centerXAnchor()),
         pageControl->heightAnchor().constraintEqualToConstant(kPageControlHeight),
         inquiryButton->topAnchor().constraintEqualTo(pageControl->bottomAnchor(), kGap),
-        inquiryButton->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kSheetInnerMargin),
+        inquiryButton->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kHeaderInset),
         inquiryButton->heightAnchor().constraintEqualToConstant(kSheetButtonHeight),
     });
 }

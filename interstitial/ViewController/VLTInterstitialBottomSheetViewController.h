@@ -27,6 +27,10 @@ namespace velotra {
 /// close button and a tap outside the cards' clickable views close it too,
 /// telling the handler first. Only the configuration's inquiry switch and
 /// call-to-action style apply here. Portrait only. Main thread.
+///
+/// Layout, all by constraints: the sheet along the bottom and the sides,
+/// as tall as its content (header, a 260-point carousel, the indicator and
+/// the inquiry button's row) and the bottom padding below it.
 class VLTInterstitialBottomSheetViewController : public VLTInterstitialBaseViewController,
                                                                             public platform::CollectionViewDataSource,
                                                                             public platform::CollectionViewDelegate,
@@ -53,10 +57,6 @@ public:
     /// and asks the presenter to dismiss.
     void dismiss() override;
     using VLTInterstitialBaseViewController::dismiss;
-    /// `closeButtonTapped:` - dismiss.
-    void closeButtonTapped();
-    /// `inquiryButtonTapped:` - the kit's inquiry page over this screen.
-    void inquiryButtonTapped();
 
     /// The hidden scroll view that pages the carousel, from the first
     /// main-queue turn after the view loaded (null before).
@@ -101,7 +101,6 @@ private:
     std::shared_ptr<platform::ScrollView> pagingScrollView_;
     std::shared_ptr<platform::PanGestureRecognizer> dismissalPanGestureRecognizer_;
     std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
-    std::shared_ptr<platform::LayoutConstraint> sheetHeight_;
     platform::Point initialTouchPoint_;
 };
 

@@ -2,6 +2,7 @@
 
 // Not installed: the portrait interstitial dialog.
 
+#include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/interstitial/ViewController/VLTInterstitialBaseViewController.h>
 #include <velotra/native/UI/VLTDefaultAdViewHolder.h>
@@ -22,10 +23,19 @@ namespace velotra {
 /// button's title and the holder's call-to-action. The close button and a
 /// tap on the screen outside the ad's clickable views close it, telling the
 /// handler first. Portrait only. Main thread.
+///
+/// Layout, all by constraints: the panel 24 points in from the sides and
+/// centred vertically, as tall as its content; the header at its top; the
+/// holder below it at the panel's width, its height its width x
+/// kHolderAspect; the buttons 8 below the holder, and the panel's bottom 8
+/// below them.
 class VLTInterstitialDialogViewController : public VLTInterstitialBaseViewController {
 public:
     /// The holder's text inset.
     static constexpr double kDetailViewPadding = 16.0;
+    /// The holder's height over its width: the media at the kit's ratio and
+    /// room below it for the icon, the texts and the call-to-action.
+    static constexpr double kHolderAspect = VLTMediaViewAspectRatio + 0.25;
 
     VLTInterstitialDialogViewController(std::shared_ptr<VLTAd> ad, std::shared_ptr<VLTInterstitialConfig> config,
                                         std::shared_ptr<VLTInterstitialViewControllerDelegate> delegate);
@@ -33,18 +43,10 @@ public:
     const std::shared_ptr<VLTAd>& ad() const { return ad_; }
 
     void viewDidLoad() override;
-    /// The holder's height follows the panel's width, at the media's ratio
-    /// with room for the texts and the call-to-action.
-    void viewWillLayoutSubviews() override;
     bool shouldAutorotate() const override { return false; }
     platform::InterfaceOrientationMask supportedInterfaceOrientations() const override {
         return platform::InterfaceOrientationMask::Portrait;
     }
-
-    /// `closeButtonTapped:` - dismiss.
-    void closeButtonTapped();
-    /// `inquiryButtonTapped:` - the kit's inquiry page over this screen.
-    void inquiryButtonTapped();
 
     // Outlets, made when the view loads.
     std::shared_ptr<VLTDefaultAdViewHolder> adView;
@@ -60,8 +62,6 @@ private:
 
     std::shared_ptr<VLTAd> ad_;
     std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
-    std::shared_ptr<platform::LayoutConstraint> containerHeight_;
-    std::shared_ptr<platform::LayoutConstraint> holderHeight_;
 };
 
 }  // namespace velotra

@@ -89,6 +89,21 @@ TEST_F(PortraitDialogTest, TheConfigurationStylesTheHeaderTheButtonsAndTheHolder
     }
 }
 
+// The panel is as tall as its content; the holder's height follows the
+// panel's width, and the holder's media follows the holder's width.
+TEST_F(PortraitDialogTest, ThePanelIsAsTallAsItsContentAndTheHolderFollowsItsWidth) {
+    auto dialog = show(nullptr);
+    const Rect panel = dialog->container->frame();
+    EXPECT_EQ(panel.minX(), 24);
+    EXPECT_EQ(panel.width(), 375 - 48);
+    EXPECT_DOUBLE_EQ(panel.midY(), 406);
+    const Rect holder = dialog->adView->frame();
+    EXPECT_EQ(holder, Rect::make(0, 16 + 24 + 12, 327, 327 * VLTInterstitialDialogViewController::kHolderAspect));
+    EXPECT_EQ(dialog->closeButton->frame().minY(), holder.maxY() + 8);
+    EXPECT_DOUBLE_EQ(panel.height(), dialog->closeButton->frame().maxY() + 8);
+    EXPECT_EQ(dialog->adView->mediaView->frame(), Rect::make(0, 0, 327, 327 * VLTMediaViewAspectRatio));
+}
+
 TEST_F(PortraitDialogTest, CloseButtonAndBackdropTellTheHandlerBeforeTheDismissal) {
     auto dialog = show(nullptr);
     ASSERT_TRUE(tap(dialog->closeButton));

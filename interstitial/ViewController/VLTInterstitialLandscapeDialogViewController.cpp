@@ -5,6 +5,7 @@
 #include <velotra/native/Utils/VLTImageFetcher.h>
 #include <velotra/platform/Foundation/AttributedString.h>
 #include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/LayoutResolver.h>
 
 #include <initializer_list>
 
@@ -47,7 +48,6 @@ void VLTInterstitialLandscapeDialogViewController::viewDidLoad() {
     });
     view()->addGestureRecognizer(rootTap_);
 
-    defaultRewardIconLeading_ = rewardIconLeading->constant();
     auto self = std::static_pointer_cast<VLTInterstitialLandscapeDialogViewController>(shared_from_this());
     adView->setDelegate(std::static_pointer_cast<VLTNativeAdViewDelegate>(self));
 
@@ -79,10 +79,6 @@ void VLTInterstitialLandscapeDialogViewController::viewWillTransitionToSize(
     adjustMargin();
 }
 
-void VLTInterstitialLandscapeDialogViewController::closeButtonTapped() {
-    dismiss();
-}
-
 void VLTInterstitialLandscapeDialogViewController::adjustMargin() {
     if (!rightMargin) return;
     auto application = platform::Application::shared();
@@ -96,14 +92,8 @@ void VLTInterstitialLandscapeDialogViewController::renderCTAViewForAd(const std:
     auto style = VLTInterstitialLandscapeCTAStyle::forAd(*ad, config());
     if (style.sizesIcon) {
         rewardIcon->setImage(nullptr);
-        rewardIconWidth->setConstant(0);
-        rewardIconLeading->setConstant(0);
-        if (style.showsIcon) {
-            rewardIcon->setClipsToBounds(true);
-            rewardIcon->setHidden(false);
-            rewardIconWidth->setConstant(rewardIconHeight->constant());
-            rewardIconLeading->setConstant(defaultRewardIconLeading_);
-        }
+        if (style.showsIcon) rewardIcon->setClipsToBounds(true);
+        rewardIcon->setHidden(!style.showsIcon);  // hidden, it collapses: the text moves to the button's edge
     }
     if (style.iconImage)
         rewardIcon->setImage(style.iconImage);
@@ -138,6 +128,7 @@ void VLTInterstitialLandscapeDialogViewController::buildLayout() {
     ctaButtonView->setBackgroundColor(VLTDefaultAdViewHolder::defaultCtaColor());
     ctaButtonView->layer()->cornerRadius = 8;
     rewardIcon = std::make_shared<platform::ImageView>();
+    platform::setCollapsesWhenHidden(*rewardIcon, true);
     ctaButtonTextLabel = std::make_shared<platform::Label>();
     ctaButtonTextLabel->setFont(platform::Font::boldSystem(15));
     ctaButtonTextLabel->setTextColor(Color{1, 1, 1, 1});

@@ -25,6 +25,10 @@ namespace velotra {
 /// Turned to landscape right, the right margin leaves room for the window's
 /// right safe area. The close button and a tap on the screen outside the ad's
 /// clickable views close it, telling the handler first. Main thread.
+///
+/// Without a reward to show, the reward icon is hidden and collapses (see
+/// LayoutResolver.h): the text moves to the button's leading edge, and the
+/// icon's constraints keep their constants.
 class VLTInterstitialLandscapeDialogViewController : public VLTInterstitialBaseViewController,
                                                                                 public VLTNativeAdViewDelegate {
 public:
@@ -43,8 +47,6 @@ public:
     void viewWillTransitionToSize(platform::Size size,
                                   const std::shared_ptr<platform::TransitionCoordinator>& coordinator) override;
 
-    /// `closeButtonTapped:` - dismiss.
-    void closeButtonTapped();
     /// `adjustMargin` - VLTInterstitialLandscapeRightMargin for the device's
     /// orientation and the key window.
     void adjustMargin();
@@ -77,7 +79,6 @@ private:
     void buildLayout();
 
     std::shared_ptr<VLTAd> ad_;
-    double defaultRewardIconLeading_ = 0;
     std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
 };
 

@@ -53,7 +53,9 @@ TEST_F(LandscapeDialogTest, ShowsTheAdWithItsTotalRewardAndRedrawsOnParticipatio
     EXPECT_EQ(dialog->ctaButtonTextLabel->text(), "+7 Order");
     ASSERT_NE(dialog->rewardIcon->image(), nullptr);
     EXPECT_EQ(dialog->rewardIcon->image()->name, "point_ico");
-    EXPECT_EQ(dialog->rewardIconWidth->constant(), dialog->rewardIconHeight->constant());
+    EXPECT_FALSE(dialog->rewardIcon->isHidden());
+    EXPECT_EQ(dialog->rewardIcon->frame(), Rect::make(12, 14, 16, 16));
+    EXPECT_EQ(dialog->ctaButtonTextLabel->frame().minX(), 12 + 16 + 4);
     EXPECT_EQ(dialog->ctaButtonView->backgroundColor(), VLTDefaultAdViewHolder::defaultCtaColor());
     EXPECT_EQ(dialog->closeButton->title(ControlState::Normal), std::nullopt);
     ASSERT_NE(dialog->closeButton->image(ControlState::Normal), nullptr);
@@ -88,8 +90,10 @@ TEST_F(LandscapeDialogTest, ASmallRewardShowsTheCallToActionAlone) {
     auto dialog = show(makeAd(0.4), nullptr);
     EXPECT_EQ(dialog->ctaButtonTextLabel->text(), "Order");
     EXPECT_EQ(dialog->rewardIcon->image(), nullptr);
-    EXPECT_EQ(dialog->rewardIconWidth->constant(), 0);
-    EXPECT_EQ(dialog->rewardIconLeading->constant(), 0);
+    EXPECT_TRUE(dialog->rewardIcon->isHidden());
+    EXPECT_EQ(dialog->rewardIcon->frame().size, (Size{0, 0}));
+    EXPECT_EQ(dialog->ctaButtonTextLabel->frame().minX(), 4) << "the icon takes no space";
+    EXPECT_EQ(dialog->rewardIconLeading->constant(), 12) << "and no constant was touched";
 }
 
 TEST_F(LandscapeDialogTest, RotatingToLandscapeRightMakesRoomForTheRightSafeArea) {

@@ -1,6 +1,7 @@
 #include <velotra/interstitial/ViewController/VLTInterstitialLandscapeRules.h>
 
 #include <velotra/core/Utils/VLTJson.h>
+#include <velotra/native/UI/VLTCallToActionState.h>
 #include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 namespace velotra {
 
 platform::Color VLTInterstitialLandscapeCTAStyle::participatedColor() {
-    return platform::Color::rgba(253.0f / 255.0f, 133.0f / 255.0f, 135.0f / 255.0f, 1.0);
+    return VLTCallToActionDefaultColor();
 }
 
 VLTInterstitialLandscapeCTAStyle VLTInterstitialLandscapeCTAStyle::forAd(

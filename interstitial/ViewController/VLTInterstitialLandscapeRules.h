@@ -17,7 +17,8 @@ namespace velotra {
 
 /// How the landscape dialog draws its call-to-action for an ad.
 struct VLTInterstitialLandscapeCTAStyle {
-    /// The colour of a participated ad's button before the host's style: opaque RGB 253/133/135.
+    /// The colour of a participated ad's button before the host's style:
+    /// the kit's call-to-action colour (VLTCallToActionDefaultColor).
     static platform::Color participatedColor();
 
     /// The label's text.
@@ -27,11 +28,10 @@ struct VLTInterstitialLandscapeCTAStyle {
     /// set, replaces it.
     std::string iconName;
     std::shared_ptr<platform::Image> iconImage;
-    /// Whether the icon's size and place are set: false leaves the icon
-    /// constraints as they are (participated ads).
+    /// Whether the icon is shown or hidden here: false leaves it as it is
+    /// (participated ads).
     bool sizesIcon = false;
-    /// With `sizesIcon`: shown at the icon's height and its remembered
-    /// leading (true), or collapsed to width and leading 0 (false).
+    /// With `sizesIcon`: shown (true), or hidden, taking no space (false).
     bool showsIcon = false;
     /// Nil leaves the colour as the dialog has it.
     std::optional<platform::Color> textColor;

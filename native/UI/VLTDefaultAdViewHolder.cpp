@@ -3,12 +3,14 @@
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Utils/VLTJson.h>
+#include <velotra/native/UI/VLTCallToActionState.h>
 #include <velotra/native/UI/VLTNibRegistry.h>
 #include <velotra/native/Utils/VLTImageFetcher.h>
 #include <velotra/native/Utils/VLTViewLayout.h>
 #include <velotra/platform/Foundation/AttributedString.h>
 #include <velotra/platform/Services/Device.h>
 #include <velotra/platform/Services/Services.h>
+#include <velotra/platform/UI/LayoutResolver.h>
 #include <velotra/platform/UI/NumberFormatter.h>
 
 #include <cmath>
@@ -59,8 +61,6 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
         cta->addSubview(v);
     }
-    // The media keeps the kit's aspect ratio; the holder sets the height from its width.
-    auto mediaHeight = mediaView->heightAnchor().constraintEqualToConstant(0);
     auto paddingLeft = icon->leadingAnchor().constraintEqualTo(adView->leadingAnchor(), 0);
     auto paddingRight = adView->trailingAnchor().constraintEqualTo(title->trailingAnchor(), 0);
     auto iconHeight = icon->heightAnchor().constraintEqualToConstant(kAdIconSize);
@@ -72,7 +72,7 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
         mediaView->topAnchor().constraintEqualTo(adView->topAnchor()),
         mediaView->leadingAnchor().constraintEqualTo(adView->leadingAnchor()),
         mediaView->widthAnchor().constraintEqualTo(adView->widthAnchor()),
-        mediaHeight,
+        mediaView->heightAnchor().constraintEqualTo(mediaView->widthAnchor(), VLTMediaViewAspectRatio, 0),
         icon->topAnchor().constraintEqualTo(mediaView->bottomAnchor(), kAdMargin),
         paddingLeft,
         iconHeight,
@@ -110,8 +110,6 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
         holder->rewardIconWidth = rewardWidth;
         holder->rewardIconHeight = rewardHeight;
         holder->rewardIconLeading = rewardLeading;
-        holder->mediaViewHeight_ = mediaHeight;
-        holder->updateMediaHeight();
     }
     return {adView};
 }
@@ -129,24 +127,7 @@ std::string currentLocale() {
 
 }  // namespace
 
-platform::Color VLTDefaultAdViewHolder::defaultCtaColor() {
-    return platform::Color{static_cast<double>(253.0f / 255.0f), static_cast<double>(133.0f / 255.0f),
-                           static_cast<double>(135.0f / 255.0f), 1.0};
-}
-
-void VLTDefaultAdViewHolder::setFrame(platform::Rect frame) {
-    VLTAdViewHolder::setFrame(frame);
-    updateMediaHeight();
-}
-
-void VLTDefaultAdViewHolder::setBounds(platform::Rect bounds) {
-    VLTAdViewHolder::setBounds(bounds);
-    updateMediaHeight();
-}
-
-void VLTDefaultAdViewHolder::updateMediaHeight() {
-    if (mediaViewHeight_) mediaViewHeight_->setConstant(bounds().size.width * VLTMediaViewAspectRatio);
-}
+platform::Color VLTDefaultAdViewHolder::defaultCtaColor() { return VLTCallToActionDefaultColor(); }
 
 void VLTDefaultAdViewHolder::initialize() {
     VLTAdViewHolder::initialize();
@@ -164,7 +145,9 @@ void VLTDefaultAdViewHolder::loadFromNib() {
         edgesToContainer(adView, me);
         adView->setDelegate(me);
     }
-    if (rewardIconLeading) defaultRewardIconLeading_ = rewardIconLeading->constant();
+    // Without a reward icon the icon is hidden and takes no space, in the
+    // built-in layout and in a host's: the text moves to the button's edge.
+    if (rewardIcon) platform::setCollapsesWhenHidden(*rewardIcon, true);
 }
 
 std::shared_ptr<platform::Image> VLTDefaultAdViewHolder::imageNamed(const std::string& name) {
@@ -234,26 +217,24 @@ void VLTDefaultAdViewHolder::clearAd() {
 
 void VLTDefaultAdViewHolder::renderCTAViewForAd(const std::shared_ptr<VLTAd>& ad) {
     if (!ad) return;
-    if (ad->isClicked() && ad->isActionType() && !ad->isParticipated())
-        renderCTAViewForVerifyingAd(ad);
-    else if (ad->getTotalReward() > 0 && ad->isParticipated())
-        renderCTAViewForParticipatedAd(ad);
-    else if (ad->getAvailableReward() > 0)
-        renderCTAViewForRewardedAd(ad);
-    else
-        renderCTAViewForNonRewardedAd(ad);
+    switch (VLTCallToActionStateForAd(*ad)) {
+        case VLTCallToActionState::Verifying: renderCTAViewForVerifyingAd(ad); break;
+        case VLTCallToActionState::Participated: renderCTAViewForParticipatedAd(ad); break;
+        case VLTCallToActionState::Rewarded: renderCTAViewForRewardedAd(ad); break;
+        case VLTCallToActionState::NonRewarded: renderCTAViewForNonRewardedAd(ad); break;
+    }
 }
 
 void VLTDefaultAdViewHolder::showRewardIcon(const std::string& imageName) {
-    if (rewardIcon) rewardIcon->setImage(imageNamed(imageName));
-    if (rewardIconWidth && rewardIconHeight) rewardIconWidth->setConstant(rewardIconHeight->constant());
-    if (rewardIconLeading) rewardIconLeading->setConstant(defaultRewardIconLeading_);
+    if (!rewardIcon) return;
+    rewardIcon->setImage(imageNamed(imageName));
+    rewardIcon->setHidden(false);
 }
 
 void VLTDefaultAdViewHolder::hideRewardIcon() {
-    if (rewardIcon) rewardIcon->setImage(nullptr);
-    if (rewardIconWidth) rewardIconWidth->setConstant(0);
-    if (rewardIconLeading) rewardIconLeading->setConstant(0);
+    if (!rewardIcon) return;
+    rewardIcon->setImage(nullptr);
+    rewardIcon->setHidden(true);
 }
 
 void VLTDefaultAdViewHolder::renderCTAViewForNonRewardedAd(const std::shared_ptr<VLTAd>& ad) {

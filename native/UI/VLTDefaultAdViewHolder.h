@@ -23,7 +23,10 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
 /// A ready-made ad layout: a native ad view with title, description, icon,
 /// media view and a call-to-action whose icon, text and colours follow the
 /// ad's reward state (verifying, participated, rewarded, non-rewarded) and
-/// the host's optional style.
+/// the host's optional style. The layout is all constraints: the media view
+/// across the top at the kit's ratio (height = width x
+/// VLTMediaViewAspectRatio), the icon and texts below it, the call-to-action
+/// under the texts.
 ///
 /// The layout is loaded by name from VLTNibRegistry ("VLTDefaultAdViewHolder"
 /// unless a subclass names another) and connects the outlets below. A
@@ -39,7 +42,7 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
 class VELOTRANATIVE_EXPORT VLTDefaultAdViewHolder : public VLTAdViewHolder, public VLTNativeAdViewDelegate {
 public:
     /// The call-to-action colour of every state before the host's style:
-    /// opaque RGB 253/133/135 (single-precision fractions of 255).
+    /// VLTCallToActionDefaultColor (opaque RGB 253/133/135).
     static platform::Color defaultCtaColor();
 
     explicit VLTDefaultAdViewHolder(platform::Rect frame = {}) : VLTAdViewHolder(frame) {}
@@ -69,10 +72,10 @@ public:
     /// takes no taps (no click, impression or landing of the earlier ad).
     void renderAd(const std::shared_ptr<VLTAd>& ad) override;
 
-    /// `renderCTAViewForAd:` - the first state that matches: clicked action
-    /// ad not yet participated: verifying; total reward above 0 and
-    /// participated: participated; available reward above 0: rewarded;
-    /// else non-rewarded.
+    /// `renderCTAViewForAd:` - the method of the ad's state
+    /// (VLTCallToActionStateForAd, the choice every ready card of the kit
+    /// makes). A state without a reward icon hides the icon, and the hidden
+    /// icon takes no space; the icon's constraints keep their values.
     virtual void renderCTAViewForAd(const std::shared_ptr<VLTAd>& ad);
     virtual void renderCTAViewForNonRewardedAd(const std::shared_ptr<VLTAd>& ad);
     /// "+<available reward, truncated, grouped in the current locale> <call to action>".
@@ -93,9 +96,6 @@ public:
     void VLTNativeAdViewDidWillOpenLandingPageForAd(VLTNativeAdView& view, const std::shared_ptr<VLTAd>& ad) override;
 
     std::string className() const override { return "VLTDefaultAdViewHolder"; }
-    /// The media view's height follows the holder's width (VLTMediaViewAspectRatio).
-    void setFrame(platform::Rect frame) override;
-    void setBounds(platform::Rect bounds) override;
 
     // Outlets, connected by the layout.
     std::shared_ptr<VLTNativeAdView> adView;
@@ -126,13 +126,10 @@ private:
     void showRewardIcon(const std::string& imageName);
     void hideRewardIcon();
     void clearAd();
-    void updateMediaHeight();
     friend std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::View& owner);
 
     double detailViewPadding_ = 0;
     double mediaViewCornerRadius_ = 0;
-    double defaultRewardIconLeading_ = 0;
-    std::shared_ptr<platform::LayoutConstraint> mediaViewHeight_;
 };
 
 }  // namespace velotra

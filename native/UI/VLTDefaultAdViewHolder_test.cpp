@@ -84,11 +84,15 @@ TEST_F(HolderTest, TheCallToActionFollowsTheRewardStateAndTheHostsStyle) {
         if (c.clicked) ad->setAsClicked();
         if (c.rewarded) ad->setAsRewarded();
         styled->renderAd(ad);
+        styled->setFrame(Rect::make(0, 0, 320, 300));
+        styled->layoutIfNeeded();
         EXPECT_EQ(styled->ctaButtonTextLabel->text(), c.text);
         const auto& image = styled->rewardIcon->image();
         EXPECT_EQ(image ? image->name : "", c.icon);
-        EXPECT_EQ(styled->rewardIconWidth->constant(), c.iconWidth);
-        EXPECT_EQ(styled->rewardIconLeading->constant(), c.iconWidth > 0 ? 8 : 0);
+        EXPECT_EQ(styled->rewardIcon->isHidden(), c.iconWidth == 0);
+        EXPECT_EQ(styled->rewardIcon->frame().width(), c.iconWidth);
+        EXPECT_EQ(styled->ctaButtonTextLabel->frame().minX(), c.iconWidth > 0 ? 8 + 16 + 4 : 4);
+        EXPECT_EQ(styled->rewardIconLeading->constant(), 8) << "hiding the icon touches no constant";
         EXPECT_EQ(styled->ctaButtonView->backgroundColor(), c.background);
         if (c.textColor) {
             EXPECT_EQ(styled->ctaButtonTextLabel->textColor(), *c.textColor);

@@ -51,7 +51,8 @@ std::vector<std::shared_ptr<platform::View>> buildArticleCardLayout(platform::Vi
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
         articleView->addSubview(v);
     }
-    auto imageHeight = image->heightAnchor().constraintEqualToConstant(0);
+    // The picture's height follows its width; each article sets the ratio.
+    auto imageHeight = image->heightAnchor().constraintEqualTo(image->widthAnchor(), VLTMediaViewAspectRatio, 0);
     auto paddingLeft = icon->leadingAnchor().constraintEqualTo(articleView->leadingAnchor(), 0);
     auto paddingRight = articleView->trailingAnchor().constraintEqualTo(title->trailingAnchor(), 0);
     LayoutConstraint::activate({
@@ -104,12 +105,30 @@ void VLTDefaultArticleViewHolder::loadFromNib() {
     }
 }
 
+double VLTDefaultArticleViewHolder::imageRatio(double creativeWidth, double creativeHeight) {
+    const double ratio = creativeHeight / creativeWidth;
+    // A creative without a width (or with unusable sizes) takes the kit's media proportions.
+    return creativeWidth > 0 && std::isfinite(ratio) && ratio >= 0 ? ratio : VLTMediaViewAspectRatio;
+}
+
 double VLTDefaultArticleViewHolder::imageHeight(double viewWidth, double creativeWidth, double creativeHeight) {
     const double proportional = viewWidth * creativeHeight / creativeWidth;
-    // A creative without a width (or with unusable sizes) takes the kit's media proportions.
     const double height = creativeWidth > 0 && std::isfinite(proportional) ? proportional
                                                                             : viewWidth * VLTMediaViewAspectRatio;
     return std::trunc(height);
+}
+
+void VLTDefaultArticleViewHolder::setImageRatio(double ratio) {
+    auto& current = imageViewHeightConstraint;
+    if (!imageView || !current) return;
+    if (current->isActive() && current->multiplier() == ratio && current->constant() == 0 &&
+        current->firstItem() == imageView && current->secondItem() == imageView &&
+        current->firstAttribute() == platform::LayoutAttribute::Height &&
+        current->secondAttribute() == platform::LayoutAttribute::Width)
+        return;
+    current->setActive(false);
+    current = imageView->heightAnchor().constraintEqualTo(imageView->widthAnchor(), ratio, 0);
+    current->setActive(true);
 }
 
 void VLTDefaultArticleViewHolder::renderArticle(const std::shared_ptr<VLTArticle>& article) {
@@ -129,9 +148,7 @@ void VLTDefaultArticleViewHolder::renderArticle(const std::shared_ptr<VLTArticle
     if (timeLabel) timeLabel->setText(timeAgo(article->createdAt()));
     VLTImageFetcher::renderImage(creative->iconUrl(), iconImageView);
     VLTImageFetcher::renderImage(creative->imageUrl(), imageView);
-    if (imageView && imageViewHeightConstraint)
-        imageViewHeightConstraint->setConstant(
-            imageHeight(imageView->frame().size.width, creative->width(), creative->height()));
+    setImageRatio(imageRatio(creative->width(), creative->height()));
     if (articleView) {
         articleView->setArticle(article);
         std::vector<std::shared_ptr<platform::View>> clickable;
@@ -150,24 +167,13 @@ platform::Size VLTDefaultArticleViewHolder::sizeThatFits(platform::Size size) co
     if (!cardInsets || !titleLabel) return VLTArticleViewHolder::sizeThatFits(size);
     const auto& insets = *cardInsets;
     const double pictureWidth = std::max(0.0, size.width - 2 * insets.sides);
-    double picture = imageHeight(pictureWidth, 0, 0);
-    if (const auto& shown = article()) picture = imageHeight(pictureWidth, shown->creative()->width(), shown->creative()->height());
+    double ratio = imageRatio(0, 0);
+    if (const auto& shown = article()) ratio = imageRatio(shown->creative()->width(), shown->creative()->height());
+    const double picture = pictureWidth * ratio;
     const double titleWidth = std::max(0.0, size.width - 2 * detailViewPadding());
     const double title = titleLabel->sizeThatFits(platform::Size{titleWidth, 0}).height;
     return platform::Size{size.width,
                           insets.top + picture + kArticleMargin + kArticleIconSize + kTitleGap + title + insets.bottom};
-}
-
-void VLTDefaultArticleViewHolder::layoutSubviews() {
-    VLTArticleViewHolder::layoutSubviews();
-    const auto& shown = article();
-    if (!shown || !imageView || !imageViewHeightConstraint) return;
-    const auto& creative = shown->creative();
-    const double height = imageHeight(imageView->frame().size.width, creative->width(), creative->height());
-    if (height == imageViewHeightConstraint->constant()) return;
-    imageViewHeightConstraint->setConstant(height);
-    setNeedsLayout();
-    layoutIfNeeded();
 }
 
 }  // namespace velotra

@@ -37,8 +37,10 @@ VELOTRANATIVE_EXPORT std::vector<std::shared_ptr<platform::View>> buildArticleCa
 /// The layout is loaded by name from VLTNibRegistry
 /// ("VLTDefaultArticleViewHolder" unless a subclass names another) and
 /// connects the outlets below. The picture's height follows the creative's
-/// proportions at the width the picture is laid out at, also when the holder
-/// was rendered before it had its width (a new table cell). A subclass may override nibName(),
+/// proportions at whatever width the picture is laid out at, also when the
+/// holder was rendered before it had its width (a new table cell): the
+/// layout states it as a ratio (imageViewHeightConstraint: height = width x
+/// ratio). A subclass may override nibName(),
 /// detailViewPadding(), mediaViewCornerRadius() and renderArticle(); the
 /// holder reads them through those virtuals. The holder is not its article
 /// view's delegate: a host that wants the article view's reports sets one.
@@ -61,14 +63,19 @@ public:
     void setMediaViewCornerRadius(double radius) { mediaViewCornerRadius_ = radius; }
 
     /// `renderArticle:` - the title (line spacing 5; cleared without one),
-    /// channel name and relative time, icon and picture, the picture's height
-    /// from the creative's proportions, then the article view's article and
-    /// clickable views (picture, title), the corner radius and the paddings.
+    /// channel name and relative time, icon and picture, the picture's ratio
+    /// from the creative's proportions (imageRatio), then the article view's
+    /// article and clickable views (picture, title), the corner radius and the
+    /// paddings.
     void renderArticle(const std::shared_ptr<VLTArticle>& article) override;
 
-    /// The picture's height for a width: the creative's proportions,
-    /// truncated; the media view's aspect ratio (VLTMediaViewAspectRatio) when
-    /// the creative has no usable width or the result is not finite.
+    /// The picture's height over its width: the creative's height over its
+    /// width; the media view's aspect ratio (VLTMediaViewAspectRatio) when the
+    /// creative has no usable width or the result is not finite or negative.
+    static double imageRatio(double creativeWidth, double creativeHeight);
+    /// The picture's height for a width, truncated to a whole number: the
+    /// creative's proportions, or the media view's aspect ratio when the
+    /// creative has no usable width or the result is not finite.
     static double imageHeight(double viewWidth, double creativeWidth, double creativeHeight);
 
     /// The width given, and the height the card needs at that width for the
@@ -76,8 +83,6 @@ public:
     /// layouts; a holder with a layout of its own answers this itself (else
     /// its current size).
     platform::Size sizeThatFits(platform::Size size) const override;
-    /// Sets the picture's height for the width it was laid out at, and lays out again when it changed.
-    void layoutSubviews() override;
 
     std::string className() const override { return "VLTDefaultArticleViewHolder"; }
 
@@ -101,6 +106,9 @@ protected:
     virtual void loadFromNib();
 
 private:
+    // Makes imageViewHeightConstraint the picture's height = its width x `ratio`.
+    void setImageRatio(double ratio);
+
     double detailViewPadding_ = 0;
     double mediaViewCornerRadius_ = 0;
 };

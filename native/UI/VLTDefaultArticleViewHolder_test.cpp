@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace velotra;
 using namespace velotra::platform;
@@ -54,6 +55,10 @@ TEST(VLTDefaultArticleViewHolderTest, ThePictureHeightFollowsTheCreativeOrTheMed
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_EQ(VLTDefaultArticleViewHolder::imageHeight(c.viewWidth, c.width, c.height), c.expected);
     }
+    // The ratio the layout keeps at any width.
+    EXPECT_EQ(VLTDefaultArticleViewHolder::imageRatio(640, 360), 0.5625);
+    for (const auto& [width, height] : {std::pair{0.0, 360.0}, {640.0, inf}, {640.0, std::nan("")}, {640.0, -1.0}})
+        EXPECT_EQ(VLTDefaultArticleViewHolder::imageRatio(width, height), VLTMediaViewAspectRatio) << width << "x" << height;
 }
 
 TEST_F(ArticleHolderTest, RendersTheArticleAndItsClickableViews) {
@@ -62,7 +67,7 @@ TEST_F(ArticleHolderTest, RendersTheArticleAndItsClickableViews) {
     holder->renderArticle(article);
     settle();
     EXPECT_EQ(holder->article(), article);
-    EXPECT_EQ(holder->imageViewHeightConstraint->constant(), 180);
+    EXPECT_EQ(holder->imageViewHeightConstraint->multiplier(), 360.0 / 640);
     EXPECT_EQ(holder->imageView->frame().size.height, 180);
     ASSERT_TRUE(holder->titleLabel->attributedText());
     EXPECT_EQ(holder->titleLabel->attributedText()->string(), "Rain tomorrow");
@@ -78,7 +83,8 @@ TEST_F(ArticleHolderTest, RendersTheArticleAndItsClickableViews) {
 
     holder->renderArticle(makeArticle({{"width", 0}}));
     EXPECT_FALSE(holder->titleLabel->attributedText()) << "a title-less article clears the title";
-    EXPECT_EQ(holder->imageViewHeightConstraint->constant(), std::trunc(320 * VLTMediaViewAspectRatio));
+    settle();
+    EXPECT_DOUBLE_EQ(holder->imageView->frame().size.height, 320 * VLTMediaViewAspectRatio);
 }
 
 namespace {
@@ -112,7 +118,7 @@ TEST_F(ArticleHolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
 TEST_F(ArticleHolderTest, ThePictureFollowsTheWidthGivenAfterRenderingAndTheHeightFitsTheLayout) {
     auto late = VLTArticleViewHolder::create<VLTDefaultArticleViewHolder>();
     late->renderArticle(makeArticle({{"title", "Rain tomorrow"}, {"width", 640}, {"height", 360}}));
-    EXPECT_EQ(late->imageViewHeightConstraint->constant(), 0);  // no width yet
+    EXPECT_EQ(late->imageView->frame().size.width, 0);  // no width yet
     const double fitted = late->sizeThatFits(Size{320, 0}).height;
 
     holder->removeFromSuperview();
