@@ -1,5 +1,8 @@
 #include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerOverlay.h>
 
+#include <velotra/platform/UI/Button.h>
+#include <velotra/testing/ScreenHarness.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,21 +46,33 @@ struct CountingDelegate : MivoVideoPlayerOverlayDelegate {
     void MivoVideoPlayerOverlayDidTappedLearnMoreButton(platform::Control&) override { ++taps; }
 };
 
+// The base overlay leaves its controls' places to whoever shows it; here a
+// host's row of four 40-point buttons, learn more shown.
 TEST(MivoVideoPlayerOverlayTest, EveryDelegateSetKeepsItsTargetsAndIsHeldWeakly) {
-    auto overlay = MivoVideoPlayerOverlay::create();
+    testing::ScreenHarness screen;
+    auto overlay = MivoVideoPlayerOverlay::create(platform::Rect::make(0, 100, 320, 180));
     EXPECT_TRUE(overlay->learnMoreButton->isHidden());
+    const std::shared_ptr<platform::Button> buttons[] = {overlay->playButton, overlay->muteButton,
+                                                         overlay->fullscreenButton, overlay->learnMoreButton};
+    double x = 0;
+    for (const auto& button : buttons) {
+        button->setFrame(platform::Rect::make(x, 0, 40, 40));
+        x += 50;
+    }
+    overlay->learnMoreButton->setHidden(false);
+    screen.root->view()->addSubview(overlay);
+    screen.settle();
     auto first = std::make_shared<CountingDelegate>();
     auto second = std::make_shared<CountingDelegate>();
     overlay->setDelegate(first);
     overlay->setDelegate(second);
-    for (const auto& button : {overlay->playButton, overlay->muteButton, overlay->fullscreenButton, overlay->learnMoreButton})
-        button->sendActions(platform::ControlEvent::TouchUpInside);
+    for (const auto& button : buttons) screen.tap(button);
     EXPECT_EQ(first->taps, 4);
     EXPECT_EQ(second->taps, 4);
     std::weak_ptr<CountingDelegate> weak = first;
     first.reset();
     EXPECT_TRUE(weak.expired());
-    overlay->playButton->sendActions(platform::ControlEvent::TouchUpInside);
+    screen.tap(overlay->playButton);
     EXPECT_EQ(second->taps, 5);
 }
 

@@ -5,6 +5,7 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/Window.h>
 #include <velotra/testing/MediaTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestEnvironment.h>
 #include <velotra/testing/VideoPlayerTestSupport.h>
 
@@ -20,13 +21,10 @@ using testing::FakeMivoEngine;
 using testing::RecordingPlayerDelegate;
 using Lines = std::vector<std::string>;
 
-class MivoVideoPlayerTest : public ::testing::Test {
+// Players sit in the harness's 320 x 640 window, in front of its root view.
+class MivoVideoPlayerTest : public ::testing::Test, public testing::ScreenHarness {
 protected:
-    void SetUp() override {
-        testing::installManualClock();
-        window_ = std::make_shared<platform::Window>(platform::Rect::make(0, 0, 320, 640));
-        window_->setHidden(false);
-    }
+    MivoVideoPlayerTest() : ScreenHarness(platform::Rect::make(0, 0, 320, 640)) {}
     // A player in the window, with its delegate and an engine loaded without autoplay.
     struct Rig {
         std::shared_ptr<MivoVideoPlayer> player;
@@ -38,13 +36,13 @@ protected:
         rig.player = MivoVideoPlayer::create(platform::Rect::make(0, y, 320, 180));
         rig.delegate->minimum = minimum;
         rig.player->setDelegate(rig.delegate);
-        window_->addSubview(rig.player);
+        window->addSubview(rig.player);
         rig.engine = shared ? shared : std::make_shared<FakeMivoEngine>(duration);
         rig.player->loadVideoWithMivoPlayer(rig.engine, false);
         rig.delegate->heard.clear();
+        settle();
         return rig;
     }
-    std::shared_ptr<platform::Window> window_;
 };
 
 TEST_F(MivoVideoPlayerTest, OneVideoPlaysAtATimeAcrossPlayersAndPlayersSharingAnEngineIgnoreEachOther) {
@@ -140,40 +138,52 @@ TEST_F(MivoVideoPlayerTest, EveryLoadSetsWhetherItsEngineIsPastTheMinimum) {
 }
 
 TEST_F(MivoVideoPlayerTest, TheClickGateBlocksPlayFullscreenLearnMoreReplayAndAutoplayButNotMuteOrTheToggle) {
+    using Control = std::shared_ptr<platform::View>;
+    auto finish = [](Rig& r) {  // played to its end: the finished panel shows
+        r.player->play();
+        advanceSeconds(30);
+        r.engine->finish();
+    };
     struct Case {
         const char* name;
-        std::function<void(MivoVideoPlayer&)> act;
+        std::function<void(Rig&)> arrange;            // with the gate open
+        std::function<Control(MivoVideoPlayer&)> control;  // tapped through the window; none: autoplay
         Lines open;  // what the delegate hears with the gate open
     } cases[] = {
-        {"play button", [](MivoVideoPlayer& p) { p.overlay()->playButton->sendActions(platform::ControlEvent::TouchUpInside); },
+        {"play button", [](Rig&) {}, [](MivoVideoPlayer& p) -> Control { return p.overlay()->playButton; },
          {"willStart", "tappedPlay 0"}},
-        {"fullscreen button",
-         [](MivoVideoPlayer& p) { p.overlay()->fullscreenButton->sendActions(platform::ControlEvent::TouchUpInside); },
-         {"fullscreen"}},
-        {"overlay learn more",
-         [](MivoVideoPlayer& p) { p.overlay()->learnMoreButton->sendActions(platform::ControlEvent::TouchUpInside); },
+        {"fullscreen button", [](Rig&) {},
+         [](MivoVideoPlayer& p) -> Control { return p.overlay()->fullscreenButton; }, {"fullscreen"}},
+        {"overlay learn more", [](Rig& r) { r.player->showControlForFullscreenMode(); },
+         [](MivoVideoPlayer& p) -> Control { return p.overlay()->learnMoreButton; }, {"learnMore"}},
+        {"panel learn more", finish, [](MivoVideoPlayer& p) -> Control { return p.learnMoreButton(); },
          {"learnMore"}},
-        {"panel learn more", [](MivoVideoPlayer& p) { p.learnMoreButton()->sendActions(platform::ControlEvent::TouchUpInside); },
-         {"learnMore"}},
-        {"panel replay", [](MivoVideoPlayer& p) { p.replayButton()->sendActions(platform::ControlEvent::TouchUpInside); },
+        {"panel replay", finish, [](MivoVideoPlayer& p) -> Control { return p.replayButton(); },
          {"willReplay", "tappedPlay 0"}},
-        {"autoplay", [](MivoVideoPlayer& p) { p.startAutoPlay(); }, {"tappedPlay 0", "willStart"}},
+        {"autoplay", [](Rig&) {}, nullptr, {"tappedPlay 0", "willStart"}},
     };
     for (const bool gateOpen : {true, false}) {
         for (const auto& c : cases) {
             auto rig = make();
+            c.arrange(rig);
+            settle();
+            rig.delegate->heard.clear();
             rig.delegate->gate = gateOpen ? std::nullopt : std::optional<bool>(false);
-            c.act(*rig.player);
+            if (c.control)
+                tap(c.control(*rig.player));
+            else
+                rig.player->startAutoPlay();
             EXPECT_EQ(rig.delegate->heard, gateOpen ? c.open : Lines{}) << c.name << " gate open " << gateOpen;
             rig.player->removeFromSuperview();
         }
     }
     auto rig = make();
     rig.delegate->gate = false;
-    rig.player->overlay()->muteButton->sendActions(platform::ControlEvent::TouchUpInside);
+    tap(rig.player->overlay()->muteButton);
     EXPECT_TRUE(rig.engine->muted());
     const bool shown = rig.player->shouldShowControlPanel();
-    EXPECT_TRUE(window_->tap(rig.player->convertPointTo(platform::Point{160, 90}, window_.get())));
+    // On the video beside the controls (the play button sits at the centre).
+    EXPECT_TRUE(tap(rig.player, platform::Point{100, 45}));
     EXPECT_NE(rig.player->shouldShowControlPanel(), shown);
     EXPECT_EQ(rig.delegate->heard, Lines{"tappedMute 0"});
 }

@@ -108,8 +108,7 @@ TEST_F(ScreenTest, ForwardsScrollsAndTapsToThePresenter) {
 
 TEST_F(ScreenTest, DialogTextsButtonsAndLeaveClosesTheBrowser) {
     auto screen = presentFullScreen(landing(2999, 10));
-    screen->backButton()->sendActions(ControlEvent::TouchUpInside);  // before any page
-    settle();
+    ASSERT_TRUE(tap(screen->backButton())) << describe();  // before any page, through the navigation bar
     auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->modalPresentationStyle(), ModalPresentationStyle::OverCurrentContext);
@@ -147,8 +146,7 @@ TEST_F(ScreenTest, GuideDialogAfterLoadShowsPlainTextAndOneButton) {
 TEST_F(ScreenTest, BackWithoutRewardDismissesTheNavigationController) {
     auto screen = presentFullScreen(landing(5000, 0));
     EXPECT_TRUE(screen->isModal());
-    screen->backButton()->sendActions(ControlEvent::TouchUpInside);
-    settle();
+    ASSERT_TRUE(tap(screen->backButton())) << describe();
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(events->count("closed"), 1u);
 }

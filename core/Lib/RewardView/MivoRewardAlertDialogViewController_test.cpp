@@ -43,17 +43,22 @@ TEST(MivoRewardAlertDialogTest, ViewModelFillsTheControlsBeforeAndAfterLoading) 
 }
 
 TEST(MivoRewardAlertDialogTest, ButtonsRunTheirTargetsActionsAndNeverDismiss) {
+    velotra::testing::ScreenHarness screen;
     auto dialog = std::make_shared<MivoRewardAlertDialogViewController>();
-    dialog->view();
+    dialog->setViewModel(
+        MivoRewardAlertDialogViewModel::viewModelWithTitle("Title", "Body", "Leave", "Stay", 50, 2500, 10000));
+    dialog->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    screen.present(dialog);
     std::vector<std::string> log;
-    dialog->positiveButton()->sendActions(ControlEvent::TouchUpInside);  // nothing set: nothing happens
+    screen.tap(dialog->positiveButton());  // nothing set: nothing happens
     dialog->setNegativeButtonTarget(nullptr, [&] { log.push_back("negative"); });  // no target
-    dialog->negativeButton()->sendActions(ControlEvent::TouchUpInside);
+    screen.tap(dialog->negativeButton());
     auto target = std::make_shared<int>(0);
     dialog->setPositiveButtonTarget(target, [&] { log.push_back("positive"); });
     dialog->setNegativeButtonTarget(target, [&] { log.push_back("negative"); });
-    dialog->positiveButton()->sendActions(ControlEvent::TouchUpInside);
-    dialog->negativeButton()->sendActions(ControlEvent::TouchUpInside);
+    screen.tap(dialog->positiveButton());
+    screen.tap(dialog->negativeButton());
     EXPECT_EQ(log, (std::vector<std::string>{"positive", "negative"}));
     EXPECT_EQ(target.use_count(), 3);  // held strongly by the dialog
+    EXPECT_EQ(screen.root->presentedViewController(), dialog);
 }

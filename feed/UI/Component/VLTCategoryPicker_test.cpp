@@ -159,8 +159,12 @@ TEST(FeedCategoryPickerCellTest, SameNamesKeepTheChoiceAndTheHeightFollowsTheRow
     auto delegate = std::make_shared<RecordingPickerDelegate>();
     cell->setDelegate(delegate);
     cell->setItems({"SNS", "Mission"});
+    velotra::testing::ScreenHarness harness;
+    harness.root->view()->addSubview(cell);
+    cell->setFrame(Rect::make(0, 100, 375, cell->fittingHeight(375)));
+    harness.settle();
     auto chips = cell->picker()->itemViews();
-    chips[1]->sendActions(ControlEvent::TouchUpInside);
+    ASSERT_TRUE(harness.tap(chips[1]));
     EXPECT_EQ(delegate->heard, std::vector<std::string>{"SNS"});
 
     cell->setItems({"SNS", "Mission"});

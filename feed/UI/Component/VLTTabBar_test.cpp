@@ -166,14 +166,15 @@ TEST_F(TabBarTest, InsertAndRemoveKeepTheViewsAndTheSelectionWithTheList) {
 }
 
 TEST_F(TabBarTest, AnEmptyBarLaysOutNothingAndSelectsNothing) {
-    auto empty = VLTTabBar::create(Rect::make(0, 0, 300, 50));
+    auto empty = VLTTabBar::create(Rect::make(0, 200, 300, 50));
     empty->setItems({});
     empty->setDelegate(delegate);
+    root->view()->addSubview(empty);
     auto indicator = empty->slidingTabIndicator()->frame();
     empty->setNeedsLayout();
     empty->layoutIfNeeded();
     empty->setSelectedTabIndex(0);
-    EXPECT_TRUE(empty->handleTap(Point{10, 10}));
+    EXPECT_TRUE(tap(empty, Point{10, 10}));
     EXPECT_EQ(empty->slidingTabIndicator()->frame(), indicator);
     EXPECT_TRUE(delegate->picks.empty());
 }
