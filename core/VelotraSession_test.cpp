@@ -12,6 +12,7 @@
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST_F(VelotraSessionTest, AnAdoptedProfileKeepsTheTokenAndWinsOverARoadWaitingF
     configure();
     sharedStore()->set(kTokenKey, std::string("tok-app"));
     auto tracking = std::make_shared<PromptOnOtherThread>();
-    platform::Services::setTrackingAuthorization(tracking);
+    velotra::testing::ServicesTestAccess::setTrackingAuthorization(tracking);
     auto adopted = registeredProfile("user-2");
 
     Velotra::setUserProfile(registeredProfile("user-1"), true);  // waits on the main queue
@@ -194,7 +195,7 @@ TEST_F(VelotraSessionTest, TrackingPromptOnlyWhenAskedAndUndecidedThenRoadGoesOn
         configure();
         auto tracking = std::make_shared<PromptOnOtherThread>();
         tracking->setStatus(c.status);
-        platform::Services::setTrackingAuthorization(tracking);
+        velotra::testing::ServicesTestAccess::setTrackingAuthorization(tracking);
         auto profile = registeredProfile("user-1");
 
         Velotra::setUserProfile(profile, c.flag);
@@ -212,7 +213,7 @@ TEST_F(VelotraSessionTest, TrackingPromptOnlyWhenAskedAndUndecidedThenRoadGoesOn
 TEST_F(VelotraSessionTest, AProfileSetWhileThePromptIsShownIsNotOverwrittenByTheEarlierOne) {
     configure();
     auto tracking = std::make_shared<PromptOnOtherThread>();
-    platform::Services::setTrackingAuthorization(tracking);
+    velotra::testing::ServicesTestAccess::setTrackingAuthorization(tracking);
     auto earlier = registeredProfile("user-1");
     auto later = registeredProfile("user-2");
 

@@ -31,10 +31,10 @@ FakeDevice installFakeDevice() {
     host.bundleVersion = "231";
     f.bundles->setMainBundle(host);
 
-    platform::Services::setDevice(f.device);
-    platform::Services::setTelephony(f.telephony);
-    platform::Services::setReachability(f.reachability);
-    platform::Services::setBundles(f.bundles);
+    ServicesTestAccess::setDevice(f.device);
+    ServicesTestAccess::setTelephony(f.telephony);
+    ServicesTestAccess::setReachability(f.reachability);
+    ServicesTestAccess::setBundles(f.bundles);
     return f;
 }
 

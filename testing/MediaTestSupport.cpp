@@ -78,7 +78,7 @@ void ScriptedVastAdEngine::stop() {
 }
 
 void installScriptedVastEngines() {
-    platform::VastAdEngine::setDefaultFactory([] { return std::make_shared<ScriptedVastAdEngine>(); });
+    VastAdEngineTestAccess::setDefaultFactory([] { return std::make_shared<ScriptedVastAdEngine>(); });
 }
 
 }  // namespace velotra::testing

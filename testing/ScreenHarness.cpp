@@ -43,7 +43,7 @@ ScreenHarness::ScreenHarness(Rect windowFrame)
     : clock(installManualClock()),
       window(std::make_shared<Window>(windowFrame)),
       root(std::make_shared<ViewController>()) {
-    WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+    WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     settle();

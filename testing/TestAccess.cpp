@@ -15,13 +15,18 @@
 #include <velotra/native/UI/VLTNibRegistry.h>
 #include <velotra/interstitial/ViewController/VLTInterstitialScreenFactory.h>
 #include <velotra/platform/Media/MediaEngine.h>
+#include <velotra/platform/Media/VastAdEngine.h>
 #include <velotra/platform/Net/HttpTransport.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/FactsGeneration.h>
 #include <velotra/platform/Services/KeyValueStore.h>
+#include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/ImageLoader.h>
 #include <velotra/platform/UI/StoreProductViewController.h>
+#include <velotra/platform/UI/TextMeasurer.h>
+#include <velotra/platform/Web/WebEngine.h>
 
 #include <utility>
 
@@ -155,6 +160,50 @@ void ImageLoaderTestAccess::setShared(std::shared_ptr<platform::ImageLoader> loa
 
 void MediaEngineTestAccess::setDefaultFactory(Factory factory) {
     platform::MediaEngine::setDefaultFactory(std::move(factory));
+}
+
+void WebEngineTestAccess::setDefaultFactory(Factory factory) {
+    platform::WebEngine::setDefaultFactory(std::move(factory));
+}
+
+void VastAdEngineTestAccess::setDefaultFactory(Factory factory) {
+    platform::VastAdEngine::setDefaultFactory(std::move(factory));
+}
+
+void TextMeasurerTestAccess::setShared(std::shared_ptr<platform::TextMeasurer> measurer) {
+    platform::TextMeasurer::setShared(std::move(measurer));
+}
+
+void ServicesTestAccess::setClock(std::shared_ptr<platform::Clock> clock) {
+    platform::Services::setClock(std::move(clock));
+}
+
+void ServicesTestAccess::setDevice(std::shared_ptr<platform::Device> device) {
+    platform::Services::setDevice(std::move(device));
+}
+
+void ServicesTestAccess::setTelephony(std::shared_ptr<platform::Telephony> telephony) {
+    platform::Services::setTelephony(std::move(telephony));
+}
+
+void ServicesTestAccess::setReachability(std::shared_ptr<platform::Reachability> reachability) {
+    platform::Services::setReachability(std::move(reachability));
+}
+
+void ServicesTestAccess::setBundles(std::shared_ptr<platform::Bundles> bundles) {
+    platform::Services::setBundles(std::move(bundles));
+}
+
+void ServicesTestAccess::setAdvertisingIdentifiers(std::shared_ptr<platform::AdvertisingIdentifiers> identifiers) {
+    platform::Services::setAdvertisingIdentifiers(std::move(identifiers));
+}
+
+void ServicesTestAccess::setTrackingAuthorization(std::shared_ptr<platform::TrackingAuthorization> authorization) {
+    platform::Services::setTrackingAuthorization(std::move(authorization));
+}
+
+void NotificationCenterTestAccess::removeAll(platform::NotificationCenter& center) {
+    center.removeAll();
 }
 
 void KeyValueStoreTestAccess::forgetSharedStores() {

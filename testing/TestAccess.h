@@ -18,10 +18,20 @@
 #include <utility>
 
 namespace velotra::platform {
+class AdvertisingIdentifiers;
 class BackgroundQueue;
+class Bundles;
+class Clock;
+class Device;
 class ImageLoader;
 class MediaEngine;
+class NotificationCenter;
 class RunLoop;
+class Telephony;
+class TextMeasurer;
+class TrackingAuthorization;
+class VastAdEngine;
+class WebEngine;
 }  // namespace velotra::platform
 
 namespace velotra {
@@ -108,6 +118,51 @@ class MediaEngineTestAccess {
 public:
     using Factory = std::function<std::shared_ptr<platform::MediaEngine>()>;
     static void setDefaultFactory(Factory factory);
+};
+
+/// New web views take their engine from `factory` from now on (the test
+/// engine, testing/TestWebEngine.h); an empty one puts the Linux default back
+/// (in the reset list).
+class WebEngineTestAccess {
+public:
+    using Factory = std::function<std::shared_ptr<platform::WebEngine>()>;
+    static void setDefaultFactory(Factory factory);
+};
+
+/// New VAST ads managers take their engine from `factory` from now on; an
+/// empty one puts the clock engine back (in the reset list).
+class VastAdEngineTestAccess {
+public:
+    using Factory = std::function<std::shared_ptr<platform::VastAdEngine>()>;
+    static void setDefaultFactory(Factory factory);
+};
+
+/// Labels and buttons measure with `measurer` from now on; null puts the
+/// default back (in the reset list).
+class TextMeasurerTestAccess {
+public:
+    static void setShared(std::shared_ptr<platform::TextMeasurer> measurer);
+};
+
+/// The platform services answer a test's facility (a fake device, a manual
+/// clock, ...) from now on; null puts the Linux default back (all of them
+/// are in the reset list).
+class ServicesTestAccess {
+public:
+    /// The main run loop reads `clock` from now on (null: the system clock).
+    static void setClock(std::shared_ptr<platform::Clock> clock);
+    static void setDevice(std::shared_ptr<platform::Device> device);
+    static void setTelephony(std::shared_ptr<platform::Telephony> telephony);
+    static void setReachability(std::shared_ptr<platform::Reachability> reachability);
+    static void setBundles(std::shared_ptr<platform::Bundles> bundles);
+    static void setAdvertisingIdentifiers(std::shared_ptr<platform::AdvertisingIdentifiers> identifiers);
+    static void setTrackingAuthorization(std::shared_ptr<platform::TrackingAuthorization> authorization);
+};
+
+/// Every registration with `center` is dropped, as its destructor does.
+class NotificationCenterTestAccess {
+public:
+    static void removeAll(platform::NotificationCenter& center);
 };
 
 /// The shared stores (standard and suites) are let go; their files stay.

@@ -49,13 +49,13 @@ namespace {
 // Every facility of the platform services back to its Linux default.
 void resetServices() {
     platform::Application::setShared(nullptr);
-    platform::Services::setTrackingAuthorization(nullptr);
-    platform::Services::setAdvertisingIdentifiers(nullptr);
-    platform::Services::setBundles(nullptr);
-    platform::Services::setReachability(nullptr);
-    platform::Services::setTelephony(nullptr);
-    platform::Services::setDevice(nullptr);
-    platform::Services::setClock(nullptr);
+    ServicesTestAccess::setTrackingAuthorization(nullptr);
+    ServicesTestAccess::setAdvertisingIdentifiers(nullptr);
+    ServicesTestAccess::setBundles(nullptr);
+    ServicesTestAccess::setReachability(nullptr);
+    ServicesTestAccess::setTelephony(nullptr);
+    ServicesTestAccess::setDevice(nullptr);
+    ServicesTestAccess::setClock(nullptr);
 }
 
 }  // namespace
@@ -84,14 +84,14 @@ void resetProcess() {
     VLTSetLoggingEnabled(false);
 
     StoreProductViewControllerTestAccess::setLoadFailure(std::nullopt);
-    platform::WebEngine::setDefaultFactory(nullptr);
+    WebEngineTestAccess::setDefaultFactory(nullptr);
     MediaEngineTestAccess::setDefaultFactory(nullptr);
-    platform::VastAdEngine::setDefaultFactory(nullptr);
+    VastAdEngineTestAccess::setDefaultFactory(nullptr);
     ImageLoaderTestAccess::setShared(nullptr);
-    platform::TextMeasurer::setShared(nullptr);
+    TextMeasurerTestAccess::setShared(nullptr);
     KeyValueStoreTestAccess::forgetSharedStores();
     ThrottledLogTestAccess::forgetAll();
-    platform::NotificationCenter::defaultCenter().removeAll();
+    NotificationCenterTestAccess::removeAll(platform::NotificationCenter::defaultCenter());
     RunLoopTestAccess::reset(platform::RunLoop::main());
     resetServices();
     platform::log::setSink({});
@@ -105,7 +105,7 @@ void resetProcess() {
 
 std::shared_ptr<platform::ManualClock> installManualClock() {
     auto clock = std::make_shared<platform::ManualClock>();
-    platform::Services::setClock(clock);
+    ServicesTestAccess::setClock(clock);
     return clock;
 }
 

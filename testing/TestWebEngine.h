@@ -18,7 +18,7 @@ namespace velotra::testing {
 /// recorded and not run; their completion hears a null result.
 ///
 /// Install it for every new web view with
-/// `platform::WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); })`
+/// `testing::WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); })`
 /// and reach a web view's engine with TestWebEngine::of(webView).
 class TestWebEngine : public platform::WebEngine {
 public:

@@ -9,6 +9,7 @@
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -336,7 +337,7 @@ TEST_F(VLTAdLoaderTest, APageIsBuiltAndEncodedOffTheMainThread) {
         return json(200, {{"result", {{"ads", ads}}}});
     });
     auto clock = std::make_shared<MainThreadReadCounter>();
-    platform::Services::setClock(clock);
+    velotra::testing::ServicesTestAccess::setClock(clock);
     auto loader = VLTAdLoader::create("unit-1");
     std::size_t reads[2];
     for (std::uint64_t size : {1, 40}) {

@@ -17,6 +17,7 @@
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestWebEngine.h>
 #include <velotra/platform/Web/WebView.h>
 #include <velotra/testing/BrowserTestSupport.h>
@@ -40,7 +41,7 @@ class LandingRewardRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vt::installManualClock();
-        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        vt::WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         server.on("GET", "/track");

@@ -88,7 +88,7 @@ public:
 
 TEST(VLTParamsBuilderFacts, DeviceFactsAreReadOnceForManyRequestsAndAgainWhenOneChanges) {
     auto device = std::make_shared<CountingDevice>();
-    velotra::platform::Services::setDevice(device);
+    velotra::testing::ServicesTestAccess::setDevice(device);
     device->setSystemVersion("17.2");
     device->setTimeZoneName("Asia/Seoul");
     for (int i = 0; i < 20; ++i) {

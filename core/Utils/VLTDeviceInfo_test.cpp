@@ -122,7 +122,7 @@ public:
 
 TEST(VLTDeviceInfoTest, ModelIdentifierFallsBackToUnknownWhenReadingFails) {
     velotra::testing::installFakeDevice();
-    platform::Services::setDevice(std::make_shared<BrokenDevice>());
+    velotra::testing::ServicesTestAccess::setDevice(std::make_shared<BrokenDevice>());
     EXPECT_EQ(VLTDeviceInfo::modelIdentifier(), "unknown");
     EXPECT_NE(VLTDeviceInfo::userAgent().find(" unknown/"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ protected:
     void prompt(S status, S answer) {
         tracking_ = std::make_shared<PromptOnOtherThread>(answer);
         tracking_->setStatus(status);
-        platform::Services::setTrackingAuthorization(tracking_);
+        velotra::testing::ServicesTestAccess::setTrackingAuthorization(tracking_);
     }
 
     velotra::testing::LoopbackServer server_;

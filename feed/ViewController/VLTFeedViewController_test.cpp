@@ -22,6 +22,7 @@
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ protected:
         VelotraInternal::sharedInstance()->authManager()->setUserProfile(
             VLTUserProfile::fromDictionary({{"user_id", "user-1"}, {"birth_year", 1990}}));
         tracking_->setStatus(TrackingAuthorizationStatus::Authorized);
-        Services::setTrackingAuthorization(tracking_);
+        velotra::testing::ServicesTestAccess::setTrackingAuthorization(tracking_);
     }
 
     std::shared_ptr<VLTFeedViewController> makeScreen(bool tabUi, bool home) {

@@ -63,7 +63,7 @@ class InteractorRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vt::installManualClock();
-        WebEngine::setDefaultFactory([] { return std::make_shared<vt::TestWebEngine>(); });
+        vt::WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<vt::TestWebEngine>(); });
         window->setRootViewController(root);
         window->makeKeyAndVisible();
     }

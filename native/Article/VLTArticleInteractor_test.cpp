@@ -10,6 +10,7 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 #include <velotra/testing/TestWebEngine.h>
 
@@ -37,7 +38,7 @@ class ArticleRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         vt::installManualClock();
-        WebEngine::setDefaultFactory([] { return std::make_shared<vt::TestWebEngine>(); });
+        vt::WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<vt::TestWebEngine>(); });
         window->setRootViewController(root);
         window->makeKeyAndVisible();
     }

@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+namespace velotra::testing {
+class VastAdEngineTestAccess;
+}
+
 namespace velotra::platform {
 
 class Timer;
@@ -27,10 +31,9 @@ public:
 
     virtual ~VastAdEngine();
 
-    /// The engine of a new ads manager: the installed factory's, else ClockVastAdEngine.
+    /// The engine of a new ads manager: the installed factory's (tests install
+    /// one through testing::VastAdEngineTestAccess), else ClockVastAdEngine.
     static std::shared_ptr<VastAdEngine> makeDefault();
-    /// An empty factory puts the default back (reset between tests).
-    static void setDefaultFactory(Factory factory);
 
     /// The ad starts from 0; `duration` in seconds.
     virtual void begin(double duration) = 0;
@@ -51,6 +54,11 @@ protected:
 
 private:
     friend class VastAdsManager;
+    friend class testing::VastAdEngineTestAccess;
+    /// Installs the factory new ads managers take their engine from; an empty
+    /// one puts the default back.
+    static void setDefaultFactory(Factory factory);
+
     std::weak_ptr<VastAdsManager> manager_;
 };
 

@@ -158,7 +158,7 @@ private:
     /// How long a transfer waits for the loop before the line is written, and
     /// whether it may be written again.
     VELOTRAPLATFORM_NO_EXPORT static void setLoopWaitWarning(std::chrono::milliseconds after);
-    static std::uint64_t mainLoopTurns();
+    VELOTRAPLATFORM_NO_EXPORT static std::uint64_t mainLoopTurns();
     /// Transfers in flight and waiting for a place (main thread).
     VELOTRAPLATFORM_NO_EXPORT std::pair<std::size_t, std::size_t> transfersInFlightAndWaiting() const;
 

@@ -11,6 +11,10 @@
 #include <typeindex>
 #include <typeinfo>
 
+namespace velotra::testing {
+class NotificationCenterTestAccess;
+}
+
 namespace velotra::platform {
 
 /// One posted notification: a name, the object that it is about (may be
@@ -136,12 +140,13 @@ public:
     /// Number of live registrations for `name` (for diagnostics).
     std::size_t observerCount(const std::string& name) const;
 
-    /// Drops every registration, as the destructor does.
-    void removeAll();
-
     struct Impl;
 
 private:
+    friend class testing::NotificationCenterTestAccess;
+    /// Drops every registration, as the destructor does. Not exported.
+    VELOTRAPLATFORM_NO_EXPORT void removeAll();
+
     ObserverToken addObserverFiltered(const std::string& name, std::optional<std::weak_ptr<void>> sender,
                                       const void* senderIdentity, Callback callback);
 

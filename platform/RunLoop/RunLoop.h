@@ -63,8 +63,8 @@ public:
     using Task = std::function<void()>;
 
     /// The main loop, created on first use with the system clock; it lives
-    /// for the process. Services::setClock hands it another clock (a test's
-    /// manual clock).
+    /// for the process. Tests hand it another clock (a manual clock, through
+    /// testing::ServicesTestAccess::setClock).
     static RunLoop& main();
 
     /// The clock the loop reads its timers' due times from, and the kit its

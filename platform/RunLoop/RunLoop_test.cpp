@@ -3,6 +3,7 @@
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST(RunLoopTest, TheLoopReadsTheClockTheServicesHandIt) {
     loop.runUntilIdle();
     EXPECT_TRUE(fired);
 
-    Services::setClock(nullptr);
+    velotra::testing::ServicesTestAccess::setClock(nullptr);
     EXPECT_FALSE(loop.clock()->isManual());
     EXPECT_EQ(Services::clock(), loop.clock());
 }

@@ -2,6 +2,7 @@
 
 #include <velotra/platform/Foundation/Paths.h>
 #include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(AdvertisingIdentifiersTest, DefaultLivesInTheDataDirectory) {
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, id);
-    Services::setAdvertisingIdentifiers(nullptr);
+    velotra::testing::ServicesTestAccess::setAdvertisingIdentifiers(nullptr);
     EXPECT_EQ(Services::advertisingIdentifiers()->identifierForVendor(), id);
 }
 

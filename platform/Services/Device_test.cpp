@@ -1,6 +1,7 @@
 #include <velotra/platform/Services/Device.h>
 
 #include <velotra/platform/Services/Services.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -153,9 +154,9 @@ TEST(DeviceTest, LocaleLanguageAndPreferredLanguagesFollowTheEnvironment) {
 TEST(DeviceTest, ServicesInstallAndResetTheDevice) {
     auto fake = std::make_shared<Device>();
     fake->setMainScreen(ScreenFacts{375, 667, 2.0});
-    Services::setDevice(fake);
+    velotra::testing::ServicesTestAccess::setDevice(fake);
     EXPECT_EQ(Services::device()->mainScreen().width, 375);
-    Services::setDevice(nullptr);
+    velotra::testing::ServicesTestAccess::setDevice(nullptr);
     EXPECT_NE(Services::device(), fake);
     auto screen = Services::device()->mainScreen();
     EXPECT_EQ(screen.width, 390);

@@ -105,7 +105,7 @@ TEST(ReachabilityTest, ChangesReachScheduledHandlesOnTheMainLoopInDefaultMode) {
 TEST(ReachabilityTest, SystemLikeChangesArePolledWhileAHandleIsScheduled) {
     velotra::testing::installManualClock();
     auto service = std::make_shared<MovableReachability>();
-    Services::setReachability(service);
+    velotra::testing::ServicesTestAccess::setReachability(service);
     auto v4 = zeroAddress();
     auto handle = service->handleForAddress(reinterpret_cast<sockaddr*>(&v4), sizeof v4);
     int calls = 0;

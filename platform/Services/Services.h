@@ -13,11 +13,17 @@
 
 #include <memory>
 
+namespace velotra::testing {
+class ServicesTestAccess;
+}
+
 namespace velotra::platform {
 
 /// The bundle of facilities that stand in for the phone's services.
-/// Each accessor installs the Linux default on first use; tests install fakes
-/// (through the setters) before the kit touches them. Thread-safe.
+/// Each accessor installs the Linux default on first use; a host sets what
+/// the machine cannot tell on the facility it answers (README, "Device facts
+/// on Linux"), and tests replace a facility with a fake before the kit
+/// touches it (testing::ServicesTestAccess). Thread-safe.
 ///
 /// Facilities with a shared instance of their own (RunLoop::main(),
 /// NotificationCenter::defaultCenter(), KeyValueStore::standard(),
@@ -26,25 +32,29 @@ namespace velotra::platform {
 class VELOTRAPLATFORM_EXPORT Services {
 public:
     /// The kit's clock: the main run loop's (RunLoop::main().clock()), the
-    /// system clock unless another was installed. setClock hands the loop
-    /// `clock`; null puts the system clock back.
+    /// system clock unless a test installed another.
     static std::shared_ptr<Clock> clock();
-    static void setClock(std::shared_ptr<Clock> clock);
 
     /// Device, telephony, reachability, bundle and identifier facts, and
-    /// tracking authorisation. A null setter argument puts the default back.
+    /// tracking authorisation.
     static std::shared_ptr<Device> device();
-    static void setDevice(std::shared_ptr<Device> device);
     static std::shared_ptr<Telephony> telephony();
-    static void setTelephony(std::shared_ptr<Telephony> telephony);
     static std::shared_ptr<Reachability> reachability();
-    static void setReachability(std::shared_ptr<Reachability> reachability);
     static std::shared_ptr<Bundles> bundles();
-    static void setBundles(std::shared_ptr<Bundles> bundles);
     static std::shared_ptr<AdvertisingIdentifiers> advertisingIdentifiers();
-    static void setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers);
     static std::shared_ptr<TrackingAuthorization> trackingAuthorization();
-    static void setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization);
+
+private:
+    friend class testing::ServicesTestAccess;
+    // Not exported. setClock hands the main run loop `clock`; a null argument
+    // puts the default back.
+    VELOTRAPLATFORM_NO_EXPORT static void setClock(std::shared_ptr<Clock> clock);
+    VELOTRAPLATFORM_NO_EXPORT static void setDevice(std::shared_ptr<Device> device);
+    VELOTRAPLATFORM_NO_EXPORT static void setTelephony(std::shared_ptr<Telephony> telephony);
+    VELOTRAPLATFORM_NO_EXPORT static void setReachability(std::shared_ptr<Reachability> reachability);
+    VELOTRAPLATFORM_NO_EXPORT static void setBundles(std::shared_ptr<Bundles> bundles);
+    VELOTRAPLATFORM_NO_EXPORT static void setAdvertisingIdentifiers(std::shared_ptr<AdvertisingIdentifiers> identifiers);
+    VELOTRAPLATFORM_NO_EXPORT static void setTrackingAuthorization(std::shared_ptr<TrackingAuthorization> authorization);
 };
 
 }  // namespace velotra::platform

@@ -5,6 +5,7 @@
 #include <velotra/platform/UI/PageControl.h>
 #include <velotra/platform/UI/TextMeasurer.h>
 #include <velotra/platform/UI/Window.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(ControlTest, LabelsMeasureDeterministicallyAndTheMeasurerCanBeReplaced) {
     public:
         Size measure(std::string_view, const Style&, double, int) const override { return {1, 2}; }
     };
-    TextMeasurer::setShared(std::make_shared<Fixed>());
+    velotra::testing::TextMeasurerTestAccess::setShared(std::make_shared<Fixed>());
     EXPECT_EQ(label->intrinsicContentSize(), (Size{1, 2}));
 }
 

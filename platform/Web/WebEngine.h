@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+namespace velotra::testing {
+class WebEngineTestAccess;
+}
+
 namespace velotra::platform {
 
 class WebView;
@@ -42,12 +46,10 @@ public:
 
     virtual ~WebEngine();
 
-    /// Makes the engine of a new web view: the installed factory's, else the
-    /// Linux default.
+    /// Makes the engine of a new web view: the installed factory's (tests
+    /// install one through testing::WebEngineTestAccess), else the Linux
+    /// default. A host gives a web view its own engine with WebView::setEngine.
     static std::shared_ptr<WebEngine> makeDefault();
-    /// Installs the factory new web views take their engine from; an empty one
-    /// puts the default back. Tests install the test engine here.
-    static void setDefaultFactory(Factory factory);
 
     /// The web view this engine serves (null once it is gone).
     std::shared_ptr<WebView> webView() const { return webView_.lock(); }
@@ -92,6 +94,11 @@ protected:
 
 private:
     friend class WebView;
+    friend class testing::WebEngineTestAccess;
+    /// Installs the factory new web views take their engine from; an empty one
+    /// puts the default back. Not exported.
+    VELOTRAPLATFORM_NO_EXPORT static void setDefaultFactory(Factory factory);
+
     std::weak_ptr<WebView> webView_;
 };
 

@@ -1,5 +1,6 @@
 #include <velotra/platform/Web/WebView.h>
 
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 #include <velotra/testing/TestWebEngine.h>
 
@@ -77,7 +78,7 @@ public:
 class WebViewTest : public ::testing::Test {
 public:
     void SetUp() override {
-        WebEngine::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
+        velotra::testing::WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
         delegate = std::make_shared<WebRecordingDelegate>();
         webView = WebView::create(Rect::make(0, 0, 320, 480));
         engine = TestWebEngine::of(webView);

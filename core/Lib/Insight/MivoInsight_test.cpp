@@ -14,6 +14,7 @@
 #include <velotra/platform/Foundation/Paths.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(InsightReliability, SavedEventsSurviveKillsAndUploadExactlyOnce) {
 
     // Restart with real services: everything stored is uploaded, each once.
     auto clock = std::make_shared<platform::ManualClock>(std::chrono::system_clock::now());
-    platform::Services::setClock(clock);
+    velotra::testing::ServicesTestAccess::setClock(clock);
     testing::LoopbackServer server;
     server.on("POST", "/55").respondJson(200, Json{{"result", "Success"}});
     server.on("POST", "/init_sdk/")
