@@ -209,20 +209,62 @@ BENCHMARK(BM_RegisterPageInPool)->Arg(100)->Arg(100000);
 // benchmark (the summary prints them).
 std::map<std::string, double> droppedPageMs;
 
-// The longest the main thread is blocked while a loader takes a page of
-// `range(0)` small ads from a loopback server, up to its onSuccess: a 10 ms
-// heartbeat timer runs on the main loop meanwhile, and the time reported
-// (manual time) is the longest gap between two of its ticks, or between the
-// last tick and the page's arrival.
-void BM_LargePageMainThreadStall(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    const auto count = state.range(0);
-    velotra::testing::LoopbackServer server;
-    velotra::testing::ServiceEnvironment environment(server.baseUrl());
+// The kit from a fresh process state on a fake device, configured for
+// "app-1" with a registered user (the caller's service environment points
+// it at its server).
+void startRegisteredKit() {
     velotra::testing::resetProcess();
     velotra::testing::installFakeDevice();
     velotra::Velotra::initializeWithConfig(std::make_shared<velotra::VLTConfig>("app-1"));
     velotra::VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile());
+}
+
+// The longest the main thread is blocked, in seconds, from `start` (which
+// begins the work on the main thread) until the main loop's work sets `done`:
+// a 10 ms heartbeat timer runs on the main loop meanwhile, and the answer is
+// the longest gap between two of its ticks, or between the last tick and the
+// end.
+template <typename Start>
+double longestMainThreadStall(velotra::platform::RunLoop& loop, const bool& done, Start&& start) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    Clock::duration longest{};
+    auto beat = [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    auto heartbeat = loop.scheduleTimer(std::chrono::milliseconds(10), true, velotra::platform::TimerMode::Common, beat);
+    start();
+    while (!done) {
+        loop.waitForWork(std::chrono::milliseconds(100));
+        loop.runUntilIdle();
+    }
+    beat();
+    heartbeat->invalidate();
+    return std::chrono::duration<double>(longest).count();
+}
+
+// What the host's `drop` of what it holds costs the main thread, in
+// milliseconds: the call and the main-queue work it leaves behind.
+template <typename Drop>
+double mainThreadMsOfDrop(velotra::platform::RunLoop& loop, Drop&& drop) {
+    using Clock = std::chrono::steady_clock;
+    const auto dropStart = Clock::now();
+    drop();
+    loop.runUntilIdle();
+    return std::chrono::duration<double, std::milli>(Clock::now() - dropStart).count();
+}
+
+// The longest the main thread is blocked while a loader takes a page of
+// `range(0)` small ads from a loopback server, up to its onSuccess (manual
+// time, longestMainThreadStall); then the longest block while the host drops
+// the page.
+void BM_LargePageMainThreadStall(benchmark::State& state) {
+    const auto count = state.range(0);
+    velotra::testing::LoopbackServer server;
+    velotra::testing::ServiceEnvironment environment(server.baseUrl());
+    startRegisteredKit();
     server.on("GET", "/api/v3/ads").respond(200, pageOfSmallAds(count));
     auto& loop = velotra::platform::RunLoop::main();
     auto loader = velotra::VLTAdLoader::create("unit-1");
@@ -230,34 +272,18 @@ void BM_LargePageMainThreadStall(benchmark::State& state) {
     for (auto _ : state) {
         velotra::VLTAdLoader::AdList kept;
         bool done = false;
-        auto last = Clock::now();
-        Clock::duration longest{};
-        auto beat = [&] {
-            const auto now = Clock::now();
-            longest = std::max(longest, now - last);
-            last = now;
-        };
-        auto heartbeat = loop.scheduleTimer(std::chrono::milliseconds(10), true, velotra::platform::TimerMode::Common, beat);
-        loader->loadAds(
-            static_cast<std::uint64_t>(count),
-            [&](velotra::VLTAdLoader::AdList ads) {
-                kept = std::move(ads);
-                done = true;
-            },
-            [&](const velotra::VLTError&) { done = true; });
-        while (!done) {
-            loop.waitForWork(std::chrono::milliseconds(100));
-            loop.runUntilIdle();
-        }
-        beat();
-        heartbeat->invalidate();
+        const double stall = longestMainThreadStall(loop, done, [&] {
+            loader->loadAds(
+                static_cast<std::uint64_t>(count),
+                [&](velotra::VLTAdLoader::AdList ads) {
+                    kept = std::move(ads);
+                    done = true;
+                },
+                [&](const velotra::VLTError&) { done = true; });
+        });
         if (kept.size() != static_cast<std::size_t>(count)) state.SkipWithError("the page did not arrive whole");
-        state.SetIterationTime(std::chrono::duration<double>(longest).count());
-        // The host drops the page: what that costs the main thread.
-        const auto dropStart = Clock::now();
-        kept.clear();
-        loop.runUntilIdle();
-        dropMs = std::max(dropMs, std::chrono::duration<double, std::milli>(Clock::now() - dropStart).count());
+        state.SetIterationTime(stall);
+        dropMs = std::max(dropMs, mainThreadMsOfDrop(loop, [&] { kept.clear(); }));
         velotra::platform::BackgroundQueue::shared().drain();
     }
     state.counters["drop_ms"] = dropMs;
@@ -270,48 +296,30 @@ BENCHMARK(BM_LargePageMainThreadStall)->Arg(120000)->UseManualTime()->Iterations
 // of `range(0)` full ads from a loopback server, up to its onSuccess, as
 // above; then the longest block while the host drops the handler and its page.
 void BM_FeedPreloadMainThreadStall(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const auto count = state.range(0);
     velotra::testing::LoopbackServer server;
     velotra::testing::ServiceEnvironment environment(server.baseUrl());
-    velotra::testing::resetProcess();
-    velotra::testing::installFakeDevice();
-    velotra::Velotra::initializeWithConfig(std::make_shared<velotra::VLTConfig>("app-1"));
-    velotra::VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile());
+    startRegisteredKit();
     server.on("GET", "/api/v3/ads").respond(200, pageOfFullAds(count));
     auto& loop = velotra::platform::RunLoop::main();
     double dropMs = 0;
     for (auto _ : state) {
         bool done = false;
         bool stored = false;
-        auto last = Clock::now();
-        Clock::duration longest{};
-        auto beat = [&] {
-            const auto now = Clock::now();
-            longest = std::max(longest, now - last);
-            last = now;
-        };
-        auto heartbeat = loop.scheduleTimer(std::chrono::milliseconds(10), true, velotra::platform::TimerMode::Common, beat);
-        auto handler = std::make_unique<velotra::VLTFeedHandler>(std::make_shared<velotra::VLTFeedConfig>("unit-1"));
-        handler->preload(
-            [&](int) {
-                stored = true;
-                done = true;
-            },
-            [&](const velotra::VLTError&) { done = true; });
-        while (!done) {
-            loop.waitForWork(std::chrono::milliseconds(100));
-            loop.runUntilIdle();
-        }
-        beat();
-        heartbeat->invalidate();
+        std::unique_ptr<velotra::VLTFeedHandler> handler;
+        const double stall = longestMainThreadStall(loop, done, [&] {
+            handler = std::make_unique<velotra::VLTFeedHandler>(std::make_shared<velotra::VLTFeedConfig>("unit-1"));
+            handler->preload(
+                [&](int) {
+                    stored = true;
+                    done = true;
+                },
+                [&](const velotra::VLTError&) { done = true; });
+        });
         if (!stored || handler->adsCount() != static_cast<std::uint64_t>(count))
             state.SkipWithError("the page did not arrive whole");
-        state.SetIterationTime(std::chrono::duration<double>(longest).count());
-        const auto dropStart = Clock::now();
-        handler.reset();
-        loop.runUntilIdle();
-        dropMs = std::max(dropMs, std::chrono::duration<double, std::milli>(Clock::now() - dropStart).count());
+        state.SetIterationTime(stall);
+        dropMs = std::max(dropMs, mainThreadMsOfDrop(loop, [&] { handler.reset(); }));
         velotra::platform::BackgroundQueue::shared().drain();
         loop.runUntilIdle();
     }

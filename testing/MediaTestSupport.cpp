@@ -81,4 +81,11 @@ void installScriptedVastEngines() {
     VastAdEngineTestAccess::setDefaultFactory([] { return std::make_shared<ScriptedVastAdEngine>(); });
 }
 
+std::string vastNestedDocument(std::size_t depth) {
+    std::string text = "<VAST version=\"3.0\">";
+    for (std::size_t i = 1; i < depth; ++i) text += "<a x='>'>";
+    for (std::size_t i = 1; i < depth; ++i) text += "</a>";
+    return text + "</VAST>";
+}
+
 }  // namespace velotra::testing

@@ -84,4 +84,8 @@ private:
 /// Makes every new VAST ads manager use a ScriptedVastAdEngine.
 void installScriptedVastEngines();
 
+/// A VAST root holding elements nested `depth` deep, itself included; each
+/// nested element carries an attribute value with a ">" in it.
+std::string vastNestedDocument(std::size_t depth);
+
 }  // namespace velotra::testing

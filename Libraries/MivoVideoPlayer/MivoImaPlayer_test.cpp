@@ -226,12 +226,6 @@ TEST_F(MivoImaPlayerTest, ALongDocumentIsRewrittenAndReadOffTheMainThread) {
 
 // Past the reader's bounds the player fails with its own error, saying why.
 TEST_F(MivoImaPlayerTest, ADocumentTooLargeOrTooDeepFailsWithAClearError) {
-    auto deep = [](std::size_t depth) {
-        std::string text = "<VAST version=\"3.0\">";
-        for (std::size_t i = 1; i < depth; ++i) text += "<a>";
-        for (std::size_t i = 1; i < depth; ++i) text += "</a>";
-        return text + "</VAST>";
-    };
     struct Case {
         const char* name;
         std::string document;
@@ -240,8 +234,8 @@ TEST_F(MivoImaPlayerTest, ADocumentTooLargeOrTooDeepFailsWithAClearError) {
     } cases[] = {
         {"too large", std::string(platform::VastReader::kMaxDocumentBytes + 1, ' '), platform::vast_error::kTooLarge,
          "bytes"},
-        {"too deep, short", deep(platform::VastReader::kMaxDepth + 1), platform::vast_error::kTooDeep, "deeper"},
-        {"too deep, long", deep(1000000), platform::vast_error::kTooDeep, "deeper"},
+        {"too deep, short", testing::vastNestedDocument(platform::VastReader::kMaxDepth + 1), platform::vast_error::kTooDeep, "deeper"},
+        {"too deep, long", testing::vastNestedDocument(1000000), platform::vast_error::kTooDeep, "deeper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,6 +125,15 @@ struct FeedPageTest : ::testing::Test, velotra::testing::ScreenHarness {
     std::shared_ptr<VLTFeedConfig> config = std::make_shared<VLTFeedConfig>("unit-1");
     std::shared_ptr<RecordingScreen> screen = std::make_shared<RecordingScreen>();
 
+    // The kit's view model for tab type `tabType`, on `repository`, with the fixture's config.
+    std::shared_ptr<VLTFeedViewModelProtocol> modelOn(const std::shared_ptr<FakeRepository>& repository,
+                                                      std::int64_t tabType = VLTFeedTabTypeSingleList) {
+        auto model = VLTFeedViewModelFactory::createForTabType(tabType);
+        model->setConfig(config);
+        model->setRepository(repository);
+        return model;
+    }
+
     std::shared_ptr<VLTFeedContainerViewController> show(std::shared_ptr<VLTFeedViewModelProtocol> model,
                                                          bool cards = false) {
         auto page = VLTFeedContainerViewController::create(config, std::move(model), screen);
@@ -201,9 +210,7 @@ TEST_F(FeedPageTest, TheEndOfPagingRemovesTheLoadMoreRowAndAsksNoMore) {
     config->setAutoLoadingEnabled(true);
     auto repository = std::make_shared<FakeRepository>();
     repository->setItems(velotra::testing::adItems({velotra::testing::makeAd(1)}));
-    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeSingleList);
-    model->setConfig(config);
-    model->setRepository(repository);
+    auto model = modelOn(repository);
     auto page = show(model);
     EXPECT_EQ(velotra::testing::describe(page->viewTypes()), "Ad1 LoadMore");
 
@@ -223,9 +230,7 @@ TEST_F(FeedPageTest, AFailedLoadMoreKeepsItsRowAndAsksAgainWhenSeenAgain) {
     config->setAutoLoadingEnabled(true);
     auto repository = std::make_shared<FakeRepository>();
     repository->setItems(velotra::testing::adItems(velotra::testing::makeAds(1, 20)));
-    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeSingleList);
-    model->setConfig(config);
-    model->setRepository(repository);
+    auto model = modelOn(repository);
     auto page = show(model, true);
     auto table = page->scrollView();
 
@@ -267,9 +272,7 @@ TEST_F(FeedPageTest, APageArrivingAtTheEndKeepsTheRowsInViewAndPagingGoesOn) {
     auto repository = std::make_shared<FakeRepository>();
     auto items = velotra::testing::adItems(velotra::testing::makeAds(1, 30));
     repository->setItems(items);
-    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeSingleList);
-    model->setConfig(config);
-    model->setRepository(repository);
+    auto model = modelOn(repository);
     auto page = show(model, true);
     auto table = page->scrollView();
     scrollToEnd(*page);
@@ -328,9 +331,7 @@ TEST_F(FeedPageTest, ACategoryChosenWhileAnotherLoadsIsLoadedNext) {
     config->setHomeTabEnabled(true);
     auto repository = std::make_shared<FakeRepository>();
     repository->setItems(velotra::testing::adItems({velotra::testing::makeAd(1, "cpc")}));
-    auto model = VLTFeedViewModelFactory::createForTabType(VLTFeedTabTypeOffersWithHome);
-    model->setConfig(config);
-    model->setRepository(repository);
+    auto model = modelOn(repository, VLTFeedTabTypeOffersWithHome);
     auto page = show(model);
     const auto participation = MivoResource::localizedString("mv_feed_category_participation");
     const auto mission = MivoResource::localizedString("mv_feed_category_mission");

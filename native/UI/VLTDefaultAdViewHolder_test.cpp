@@ -34,6 +34,20 @@ const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 struct HolderTest : ::testing::Test, vt::ScreenHarness {
     void SetUp() override { vt::installFakeDevice(); }
+
+    // The holder on screen, its ad view's presenters on a fake interactor
+    // that writes what it is asked into `journal`.
+    std::shared_ptr<vt::FakeNativeAdInteractor> showOnFakeInteractor(std::vector<std::string>& journal) {
+        auto interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
+        vt::VLTNativeAdViewTestAccess::setPresenterMaker(
+            *holder->adView, [interactor](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
+                return VLTNativeAdPresenter::create(ad, view, interactor);
+            });
+        root->view()->addSubview(holder);
+        settle();
+        return interactor;
+    }
+
     std::shared_ptr<VLTDefaultAdViewHolder> holder = VLTAdViewHolder::create<VLTDefaultAdViewHolder>(Rect::make(0, 0, 320, 300));
 };
 
@@ -161,13 +175,7 @@ TEST_F(HolderTest, ASubclassLoadsItsOwnLayoutAndItsOverridesApply) {
 // host about the old ad and leaves the new ad's call-to-action alone.
 TEST_F(HolderTest, ALateRewardDoesNotRedrawTheNewAd) {
     std::vector<std::string> journal;
-    auto interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
-    vt::VLTNativeAdViewTestAccess::setPresenterMaker(
-        *holder->adView, [&](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
-            return VLTNativeAdPresenter::create(ad, view, interactor);
-        });
-    root->view()->addSubview(holder);
-    settle();
+    auto interactor = showOnFakeInteractor(journal);
     auto old = makeHolderAd({{"events", kHolderLandedEvent}});
     old->creative()->setEncodedClickUrl("https://shop.example/c");
     holder->renderAd(old);
@@ -210,13 +218,7 @@ TEST_F(HolderTest, AHugeOrInvalidRewardKeepsTheCallToActionReadable) {
 // counted once the holder has been on screen.
 TEST_F(HolderTest, ARenderWithNoAdClearsTheEarlierAd) {
     std::vector<std::string> journal;
-    auto interactor = std::make_shared<vt::FakeNativeAdInteractor>(journal);
-    vt::VLTNativeAdViewTestAccess::setPresenterMaker(
-        *holder->adView, [&](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
-            return VLTNativeAdPresenter::create(ad, view, interactor);
-        });
-    root->view()->addSubview(holder);
-    settle();
+    auto interactor = showOnFakeInteractor(journal);
     auto old = makeHolderAd({{"landing_reward", 5}, {"creative", {{"type", "NATIVE"}, {"title", "Old"}, {"call_to_action", "Install"}}}});
     old->creative()->setEncodedClickUrl("https://shop.example/c");
     holder->renderAd(old);

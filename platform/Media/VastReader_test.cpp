@@ -1,6 +1,7 @@
 #include <velotra/platform/Media/VastReader.h>
 
 #include <velotra/testing/Fixtures.h>
+#include <velotra/testing/MediaTestSupport.h>
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ TEST(VastReaderTest, ReadsTheLinearAdOfInlineDocumentsAsServersPublishThem) {
     EXPECT_EQ(v4.ad->trackingEvents[2], std::make_pair(std::string("progress"), std::string("https://track.example/10s")));
 }
 
-// A VAST root holding elements nested `depth` deep, itself included.
-std::string vastNested(std::size_t depth) {
-    std::string text = "<VAST version=\"3.0\">";
-    for (std::size_t i = 1; i < depth; ++i) text += "<a x='>'>";
-    for (std::size_t i = 1; i < depth; ++i) text += "</a>";
-    return text + "</VAST>";
-}
+using testing::vastNestedDocument;
 
 TEST(VastReaderTest, RefusesWhatItCannotPlayWithAClearLoadError) {
     const std::string linear = "<Linear><Duration>00:00:10</Duration><MediaFiles>"
@@ -68,10 +63,10 @@ TEST(VastReaderTest, RefusesWhatItCannotPlayWithAClearLoadError) {
         {"no ad", "<VAST version=\"4.0\"/>", vast_error::kNoAd, "no ad"},
         {"empty", "", vast_error::kMalformedXML, "malformed"},
         {"over the size bound", std::string(VastReader::kMaxDocumentBytes + 1, ' '), vast_error::kTooLarge, "bytes"},
-        {"nested too deep", vastNested(VastReader::kMaxDepth + 1), vast_error::kTooDeep, "deeper"},
+        {"nested too deep", vastNestedDocument(VastReader::kMaxDepth + 1), vast_error::kTooDeep, "deeper"},
         {"nested too deep, comments and values passed over",
-         "<!-- <a> -->" + vastNested(VastReader::kMaxDepth + 1) + "<b c=\"</a>\"/>", vast_error::kTooDeep, "deeper"},
-        {"nested as deep as read", vastNested(VastReader::kMaxDepth), vast_error::kNoAd, "no ad"},
+         "<!-- <a> -->" + vastNestedDocument(VastReader::kMaxDepth + 1) + "<b c=\"</a>\"/>", vast_error::kTooDeep, "deeper"},
+        {"nested as deep as read", vastNestedDocument(VastReader::kMaxDepth), vast_error::kNoAd, "no ad"},
     };
     for (const auto& c : cases) {
         auto result = VastReader::read(c.document);
