@@ -587,9 +587,9 @@ TEST_F(FeedPageTest, ArticleRowsTakeTheHeightOfTheirCardAtTheRowsWidth) {
         double picture;
     };
     const Case cases[] = {
-        {375, "Rain tomorrow", 640, 360, 192.9375},  // 343 x 360 / 640: the ratio kept at the laid-out width
+        {375, "Rain tomorrow", 640, 360, 192},  // 343 x 360 / 640 at the laid-out width, truncated
         {320, "A long title that the card has to wrap over two lines at this width", 300, 300, 288},
-        {375, std::nullopt, 0, 0, 343 * VLTMediaViewAspectRatio},
+        {375, std::nullopt, 0, 0, std::trunc(343 * VLTMediaViewAspectRatio)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
@@ -701,7 +701,7 @@ TEST_F(FeedPageTest, AReusedArticleCellShowsTheNextArticle) {
     EXPECT_EQ(card->articleView->article(), next->article);
     EXPECT_EQ(card->titleLabel->attributedText()->string(), "Sun on Sunday");
     EXPECT_EQ(card->imageView->frame().height(), 343);
-    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).height(), first + 343 - 192.9375);  // the picture keeps 343 x 360 / 640
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).height(), first + 343 - 192);  // the picture keeps trunc(343 x 360 / 640)
 }
 
 // Cards of rewarded ads, in rows and in a carousel, lay out without a view

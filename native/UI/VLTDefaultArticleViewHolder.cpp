@@ -122,12 +122,14 @@ void VLTDefaultArticleViewHolder::setImageRatio(double ratio) {
     auto& current = imageViewHeightConstraint;
     if (!imageView || !current) return;
     if (current->isActive() && current->multiplier() == ratio && current->constant() == 0 &&
+        current->truncatesToWholeNumber() &&
         current->firstItem() == imageView && current->secondItem() == imageView &&
         current->firstAttribute() == platform::LayoutAttribute::Height &&
         current->secondAttribute() == platform::LayoutAttribute::Width)
         return;
     current->setActive(false);
     current = imageView->heightAnchor().constraintEqualTo(imageView->widthAnchor(), ratio, 0);
+    current->setTruncatesToWholeNumber(true);
     current->setActive(true);
 }
 
@@ -169,7 +171,7 @@ platform::Size VLTDefaultArticleViewHolder::sizeThatFits(platform::Size size) co
     const double pictureWidth = std::max(0.0, size.width - 2 * insets.sides);
     double ratio = imageRatio(0, 0);
     if (const auto& shown = article()) ratio = imageRatio(shown->creative()->width(), shown->creative()->height());
-    const double picture = pictureWidth * ratio;
+    const double picture = std::trunc(pictureWidth * ratio);
     const double titleWidth = std::max(0.0, size.width - 2 * detailViewPadding());
     const double title = titleLabel->sizeThatFits(platform::Size{titleWidth, 0}).height;
     return platform::Size{size.width,

@@ -84,7 +84,7 @@ TEST_F(ArticleHolderTest, RendersTheArticleAndItsClickableViews) {
     holder->renderArticle(makeArticle({{"width", 0}}));
     EXPECT_FALSE(holder->titleLabel->attributedText()) << "a title-less article clears the title";
     settle();
-    EXPECT_DOUBLE_EQ(holder->imageView->frame().size.height, 320 * VLTMediaViewAspectRatio);
+    EXPECT_EQ(holder->imageView->frame().size.height, std::trunc(320 * VLTMediaViewAspectRatio));
 }
 
 namespace {

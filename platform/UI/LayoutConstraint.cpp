@@ -74,6 +74,12 @@ void LayoutConstraint::setConstant(double constant) {
     if (active_) markNeedsLayout(*this, holder_.lock());
 }
 
+void LayoutConstraint::setTruncatesToWholeNumber(bool truncates) {
+    if (truncates == truncates_) return;
+    truncates_ = truncates;
+    if (active_) markNeedsLayout(*this, holder_.lock());
+}
+
 void LayoutConstraint::setActive(bool active) {
     if (active == active_) return;
     active_ = active;

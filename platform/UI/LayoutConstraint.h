@@ -84,6 +84,12 @@ public:
     void setConstant(double constant);
     float priority() const { return priority_; }
     void setPriority(float priority) { priority_ = priority; }
+    /// Whether the first item's value is the right-hand side truncated toward
+    /// zero to a whole number (a picture whose height is its width times a
+    /// ratio, in whole points). Such an equation is solved for its first item
+    /// only. False unless set; setting it asks for layout as a constant does.
+    bool truncatesToWholeNumber() const { return truncates_; }
+    void setTruncatesToWholeNumber(bool truncates);
 
     bool isActive() const { return active_; }
     void setActive(bool active);
@@ -108,6 +114,7 @@ private:
     double constant_;
     float priority_ = kRequired;
     bool active_ = false;
+    bool truncates_ = false;
     std::weak_ptr<View> holder_;
 };
 

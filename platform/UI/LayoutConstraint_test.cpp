@@ -177,6 +177,24 @@ TEST(LayoutResolverTest, PlacesViewsFromTheirEqualitiesAndNamesTheOnesItCannot) 
                                           {square, Rect::make(296, 700, 104, 100)}};
          },
          0},
+        {"a ratio truncated to a whole number, solved for its first item only",
+         [](const std::shared_ptr<View>& root) {
+             auto picture = placed(root, "picture");
+             auto stray = placed(root, "stray");
+             auto ratio = picture->heightAnchor().constraintEqualTo(picture->widthAnchor(), 360.0 / 640, 0);
+             ratio->setTruncatesToWholeNumber(true);
+             auto backwards = stray->heightAnchor().constraintEqualTo(stray->widthAnchor(), 2, 0);
+             backwards->setTruncatesToWholeNumber(true);
+             LayoutConstraint::activate({ratio, picture->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 28),
+                                         picture->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -29),
+                                         picture->topAnchor().constraintEqualTo(root->topAnchor()), backwards,
+                                         stray->heightAnchor().constraintEqualToConstant(100),
+                                         stray->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         stray->leadingAnchor().constraintEqualTo(root->leadingAnchor())});
+             // 343 x 360 / 640 = 192.9375; stray's width is not derived from its height.
+             return std::vector<Expected>{{picture, Rect::make(28, 0, 343, 192)}};
+         },
+         1},
         {"a centred container sized from content whose height follows its width",
          [](const std::shared_ptr<View>& root) {
              auto panel = placed(root, "panel");

@@ -114,8 +114,14 @@ struct Equation {
     std::optional<Term> second;
     double multiplier = 1;
     double constant = 0;
+    bool truncates = false;  // first = trunc(right-hand side); solved for first only
     View* frame = nullptr;
     bool used = false;
+
+    double rightHandSide(double second) const {
+        const double value = second * multiplier + constant;
+        return truncates ? std::trunc(value) : value;
+    }
 };
 
 View* commonAncestor(View* a, View* b) {
@@ -194,6 +200,7 @@ private:
         Equation e;
         e.first = Term{firstView, c.firstAnchor().guide(), first->first, first->second};
         e.constant = c.constant();
+        e.truncates = c.truncatesToWholeNumber();
         e.frame = firstView.get();
         auto secondView = c.secondItem();
         if (c.secondAnchor() && c.multiplier() != 0) {
@@ -319,15 +326,16 @@ private:
         auto a = eval(e.first, e.frame);
         std::optional<double> b = e.second ? eval(*e.second, e.frame) : std::optional(0.0);
         if (a && b) {
-            if (!agrees(*a, *b * e.multiplier + e.constant)) {
+            if (!agrees(*a, e.rightHandSide(*b))) {
                 Node* blamed = node(e.first.view.get());
                 if (!blamed && e.second) blamed = node(e.second->view.get());
                 if (blamed && !blamed->conflict) blamed->conflict = e.first.axis;
             }
             return e.used = true;
         }
-        if (b && assign(e.first, e.frame, *b * e.multiplier + e.constant)) return e.used = true;
-        if (a && e.second && assign(*e.second, e.frame, (*a - e.constant) / e.multiplier)) return e.used = true;
+        if (b && assign(e.first, e.frame, e.rightHandSide(*b))) return e.used = true;
+        if (a && e.second && !e.truncates && assign(*e.second, e.frame, (*a - e.constant) / e.multiplier))
+            return e.used = true;
         return false;
     }
 

@@ -20,7 +20,9 @@ class View;
 ///   views that are equalities between two anchors of one axis with
 ///   multiplier 1, a dimension equal to another dimension of either axis
 ///   times a multiplier plus a constant (a ratio: height = width x 0.5625,
-///   used once the other dimension is known, as any equation is), or a
+///   used once the other dimension is known, as any equation is; one marked
+///   setTruncatesToWholeNumber takes the whole number toward zero and is
+///   solved for its first item only), or a
 ///   dimension equal to a constant. Inequalities and other multipliers take
 ///   no part: such constraints stay recorded data. Priorities are not read:
 ///   an equality that takes part is required.
