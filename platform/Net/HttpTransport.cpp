@@ -4,6 +4,9 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
+#include <velotra/platform/Foundation/AsciiCase.h>
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 
@@ -103,6 +106,27 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
 
 bool isHttpScheme(const std::string& scheme) {
     return scheme == "http" || scheme == "https";
+}
+
+// An "http://" or "https://" URL (any case) with a host part and without
+// blanks or control characters: one that parseUrl would accept as far as the
+// scheme and host go. What else libcurl refuses in it fails the transfer as a
+// bad URL, as parseUrl would have; this spares a parse per request.
+bool isPlainHttpUrl(std::string_view url) {
+    std::size_t rest = 0;
+    if (equalsIgnoringCase(url.substr(0, 7), "http://"))
+        rest = 7;
+    else if (equalsIgnoringCase(url.substr(0, 8), "https://"))
+        rest = 8;
+    else
+        return false;
+    if (rest == url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#' || url[rest] == '@' ||
+        url[rest] == ':')
+        return false;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
 }
 
 bool isMethodToken(const std::string& method) {
@@ -289,9 +313,12 @@ void appendHeaderText(std::string& out, std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && isHeaderSpace(text[b])) ++b;
     while (e > b && isHeaderSpace(text[e - 1])) --e;
-    for (std::size_t i = b; i < e; ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n' && c != '\0') out.push_back(c);
+    // Copied in runs between the characters that are left out.
+    while (b < e) {
+        std::size_t run = b;
+        while (run < e && text[run] != '\r' && text[run] != '\n' && text[run] != '\0') ++run;
+        out.append(text.data() + b, run - b);
+        b = run + 1;
     }
 }
 
@@ -334,8 +361,22 @@ struct HttpTransport::Impl {
     // setting up a handle per transfer; they hold no connection or session state).
     std::vector<CURL*> idle;
     static constexpr std::size_t kIdleHandles = 16;
-    // The sockets libcurl asked the run loop to watch.
-    std::unordered_set<curl_socket_t> watched;
+    // The sockets in the run loop's set, with what they are watched for. A
+    // connection's socket that libcurl stops watching while the connection
+    // stays open (kept for the next transfer) stays in the set, parked:
+    // taking it out and putting it back for every transfer costs two system
+    // calls each time. A parked socket that turns ready (its peer closed the
+    // kept connection) leaves the set then, and every connection's socket
+    // leaves it before it is closed (onCloseSocket). Other sockets (the
+    // resolver's) leave it as soon as libcurl stops watching them, since
+    // their closing is not told.
+    struct Watch {
+        std::uint32_t interest = 0;
+        bool parked = false;
+    };
+    std::unordered_map<curl_socket_t, Watch> watched;
+    // The sockets libcurl opened for connections and has not closed yet.
+    std::unordered_set<curl_socket_t> connectionSockets;
     // libcurl's own timer, and the next look for cancelled transfers (at most
     // a second apart while one that can be cancelled is in flight).
     std::optional<std::chrono::steady_clock::time_point> curlDue;
@@ -389,8 +430,9 @@ struct HttpTransport::Impl {
         if (multi) curl_multi_cleanup(multi);  // closes every kept connection
         multi = nullptr;
         auto& loop = RunLoop::main();
-        for (curl_socket_t fd : watched) loop.unwatchDescriptor(fd);
+        for (const auto& [fd, watch] : watched) loop.unwatchDescriptor(fd);
         watched.clear();
+        connectionSockets.clear();
         curlDue.reset();
         cancelCheckDue.reset();
         loop.setRealTimeDeadline(std::nullopt, nullptr);
@@ -406,19 +448,46 @@ struct HttpTransport::Impl {
     // libcurl asks for a socket to be watched, changed or forgotten.
     static int onSocket(CURL*, curl_socket_t fd, int what, void* user, void*) {
         auto* self = static_cast<Impl*>(user);
-        auto& loop = RunLoop::main();
+        auto found = self->watched.find(fd);
         if (what == CURL_POLL_REMOVE) {
-            loop.unwatchDescriptor(fd);
-            self->watched.erase(fd);
+            if (found == self->watched.end()) return 0;
+            if (self->connectionSockets.count(fd) != 0)
+                found->second.parked = true;
+            else
+                self->unwatch(found);
             return 0;
         }
         std::uint32_t interest = 0;
         if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) interest |= RunLoop::kReadable;
         if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) interest |= RunLoop::kWritable;
-        if (!loop.watchDescriptor(fd, interest, [self, fd](std::uint32_t ready) { self->onReady(fd, ready); }))
+        if (found != self->watched.end() && found->second.interest == interest) {
+            found->second.parked = false;
+            return 0;
+        }
+        if (!RunLoop::main().watchDescriptor(fd, interest,
+                                             [self, fd](std::uint32_t ready) { self->onReady(fd, ready); }))
             return -1;
-        self->watched.insert(fd);
+        self->watched[fd] = Watch{interest, false};
         return 0;
+    }
+
+    void unwatch(std::unordered_map<curl_socket_t, Watch>::iterator watch) {
+        RunLoop::main().unwatchDescriptor(watch->first);
+        watched.erase(watch);
+    }
+
+    // libcurl opened a socket; a connection's is noted (see `watched`).
+    static int onSocketOpened(void* user, curl_socket_t fd, curlsocktype purpose) {
+        if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Impl*>(user)->connectionSockets.insert(fd);
+        return CURL_SOCKOPT_OK;
+    }
+
+    // libcurl closes a connection's socket: it leaves the loop's set first.
+    static int onCloseSocket(void* user, curl_socket_t fd) {
+        auto* self = static_cast<Impl*>(user);
+        self->connectionSockets.erase(fd);
+        if (auto found = self->watched.find(fd); found != self->watched.end()) self->unwatch(found);
+        return ::close(fd);
     }
 
     // libcurl's timer: -1 stops it, else it is due in `ms` (0: at the loop's
@@ -440,6 +509,10 @@ struct HttpTransport::Impl {
     }
 
     void onReady(curl_socket_t fd, std::uint32_t ready) {
+        if (auto found = watched.find(fd); found != watched.end() && found->second.parked) {
+            unwatch(found);  // libcurl looks at a kept connection again before it reuses it
+            return;
+        }
         int mask = 0;
         if (ready & RunLoop::kReadable) mask |= CURL_CSELECT_IN;
         if (ready & RunLoop::kWritable) mask |= CURL_CSELECT_OUT;
@@ -624,6 +697,10 @@ struct HttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+        curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
         if (rq.cancelled) {
             curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
             curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
@@ -771,7 +848,7 @@ void HttpTransport::send(Request request, Completion completion) {
     std::optional<Error> early;
     if (!isMethodToken(request.method)) {
         early = urlError(url_error::kUnknown, "invalid HTTP method");
-    } else {
+    } else if (!isPlainHttpUrl(request.url)) {
         auto parts = parseUrl(request.url);
         if (parts && !isHttpScheme(parts->scheme)) {
             early = urlError(url_error::kUnsupportedURL, "only http and https URLs are loaded");

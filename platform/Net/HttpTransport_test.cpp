@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -226,4 +228,42 @@ TEST(HttpTransportTest, ATransferWaitingForALoopThatDoesNotRunIsReportedInOneLin
     EXPECT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
     velotra::testing::HttpTransportTestAccess::setLoopWaitWarning(HttpTransport::kLoopWaitWarning);
     log::setSink(previous);
+}
+
+TEST(HttpTransportTest, ConnectionsKeptClosedAndDroppedByThePeerLeaveTheHostsLoopServedAndQuiet) {
+    // A kept connection's socket stays in the loop's set between transfers;
+    // sockets that close, and numbers that come back for new ones, must not
+    // leave a transfer unwatched, nor a closed kept connection waking a
+    // host's loop for ever.
+    auto& loop = RunLoop::main();
+    const int host = loop.wakeUpFileDescriptor();
+    ASSERT_GE(host, 0);
+    LoopbackServer closing;
+    closing.on("GET", "/once").respond(200, "c", "text/plain").header("Connection", "close");
+    auto kept = std::make_unique<LoopbackServer>();
+    kept->on("GET", "/again").respond(200, "k", "text/plain");
+    for (int i = 0; i < 6; ++i) {
+        for (const std::string& url : {closing.url("/once"), kept->url("/again")}) {
+            bool done = false;
+            HttpTransport::shared().send(get(url), [&](HttpTransport::Response r) {
+                EXPECT_FALSE(r.error) << url;
+                EXPECT_EQ(r.statusCode, 200) << url;
+                done = true;
+            });
+            ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; })) << url << " pass " << i;
+        }
+    }
+    EXPECT_EQ(closing.connectionCount(), 6u);
+    EXPECT_EQ(kept->connectionCount(), 1u);
+
+    // The peer closes the kept connection: the host is woken once, at most.
+    kept.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int wakes = 0;
+    for (pollfd p{host, POLLIN, 0}; std::chrono::steady_clock::now() < until; p.revents = 0) {
+        if (::poll(&p, 1, wakes == 0 ? 1000 : 50) != 1) break;
+        ++wakes;
+        loop.runUntilIdle();
+    }
+    EXPECT_LE(wakes, 2);
 }
