@@ -13,22 +13,9 @@ namespace {
 
 constexpr const char* kYes = "YES";
 
-// Finalizes its statement on every path.
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
-
 platform::Error databaseError(sqlite3* db) {
     const char* message = sqlite3_errmsg(db);
     return platform::Error(message ? message : "unknown database error", 0);
-}
-
-bool prepare(sqlite3* db, const std::string& sql, Statement& out) {
-    return sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &out.stmt, nullptr) == SQLITE_OK;
 }
 
 int bindText(sqlite3_stmt* stmt, int index, const std::optional<std::string>& text) {
@@ -55,11 +42,6 @@ std::optional<std::string> columnText(sqlite3_stmt* stmt, int column) {
     return std::string(text, static_cast<std::size_t>(bytes));
 }
 
-// Runs a statement without parameters or rows (transaction control).
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // Resets a kept statement and clears its bindings when it goes out of scope.
 struct KeptUse {
     sqlite3_stmt* stmt;
@@ -80,7 +62,7 @@ MivoInsightEventDaoImpl::~MivoInsightEventDaoImpl() {
     // Finalized before this object lets the connection go, so it can close.
     if (!raw_) return;
     std::lock_guard lock(raw_->mutex());
-    for (sqlite3_stmt* stmt : {insert_, purge_, selectFrom_, selectTo_, count_}) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : {insert_, purge_, selectFrom_, selectTo_, count_, deleteIds_}) sqlite3_finalize(stmt);
 }
 
 sqlite3* MivoInsightEventDaoImpl::getDatabase() const {
@@ -178,37 +160,29 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::insertEvents(const Entiti
 platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEvents(const Entities& entities) {
     if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
     if (entities.empty()) return platform::Signal<std::string>::just(kYes);
+    // The ids go in as one JSON array, so that one kept statement deletes a
+    // list of any length in one statement (the connection's parameter limit
+    // never splits it, and nothing is parsed again per call).
+    std::string ids = "[";
+    for (const auto& entity : entities) {
+        if (ids.size() > 1) ids.push_back(',');
+        ids += std::to_string(entity.identifier());
+    }
+    ids.push_back(']');
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
-    // Every id is bound; a list longer than the connection's parameter limit is
-    // deleted in chunks inside one transaction.
-    const std::size_t chunk =
-        static_cast<std::size_t>(std::max(1, std::min(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 999)));
-    const bool transaction = entities.size() > chunk;
+    sqlite3_stmt* stmt =
+        statement(deleteIds_, "DELETE FROM " + table_ + " WHERE id IN (SELECT value FROM json_each(?))");
+    if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
+    KeptUse use{stmt};
     const bool known = countKnownLocked();
-    std::int64_t deleted = 0;
-    if (transaction && !exec(db, "BEGIN IMMEDIATE")) return platform::Signal<std::string>::failure(databaseError(db));
-    auto fail = [&] {
+    if (sqlite3_bind_text64(stmt, 1, ids.data(), ids.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
+        sqlite3_step(stmt) != SQLITE_DONE) {
         platform::Error error = databaseError(db);
-        if (transaction) exec(db, "ROLLBACK");
         countedLocked(0, false);
         return platform::Signal<std::string>::failure(std::move(error));
-    };
-    for (std::size_t start = 0; start < entities.size(); start += chunk) {
-        const std::size_t count = std::min(chunk, entities.size() - start);
-        std::string sql = "DELETE FROM " + table_ + " WHERE id IN (";
-        for (std::size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
-        sql += ")";
-        Statement s;
-        if (!prepare(db, sql, s)) return fail();
-        for (std::size_t i = 0; i < count; ++i)
-            if (sqlite3_bind_int64(s.stmt, static_cast<int>(i + 1), entities[start + i].identifier()) != SQLITE_OK)
-                return fail();
-        if (sqlite3_step(s.stmt) != SQLITE_DONE) return fail();
-        deleted += sqlite3_changes(db);
     }
-    if (transaction && !exec(db, "COMMIT")) return fail();
-    countedLocked(-deleted, known);
+    countedLocked(-sqlite3_changes(db), known);
     return platform::Signal<std::string>::just(kYes);
 }
 

@@ -61,6 +61,7 @@ private:
     sqlite3_stmt* selectFrom_ = nullptr;
     sqlite3_stmt* selectTo_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
+    sqlite3_stmt* deleteIds_ = nullptr;
     // Stored rows as this object knows them, and the connection's change
     // counter when it last knew them (guarded by the connection's mutex).
     std::int64_t stored_ = 0;

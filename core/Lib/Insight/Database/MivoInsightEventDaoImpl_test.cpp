@@ -170,7 +170,7 @@ TEST_F(DaoTest, DeleteByIdsBindsEveryIdAndHandlesEmptyAndLongLists) {
     EXPECT_EQ(left[0].identifier(), 4);
     EXPECT_EQ(left[1].identifier(), 2);
 
-    // Longer than one statement's parameter list: chunks in one transaction.
+    // Longer than a statement's parameter list.
     Entities many;
     for (std::int64_t id = 1; id <= 2500; ++id) many.emplace_back(id, 0, "t", "n", std::nullopt, 0.0);
     ASSERT_EQ(dao_->deleteEvents(many).value(), "YES");
@@ -252,3 +252,21 @@ TEST(DaoOpenFailure, EveryOperationFailsAndNothingIsWritten) {
 
 }  // namespace
 }  // namespace velotra
+
+TEST(TurnMutexTest, AWaitingThreadGoesBeforeTheHolderTakesTheLockAgain) {
+    TurnMutex mutex;
+    std::vector<std::string> order;
+    mutex.lock();
+    std::thread waiter([&] {
+        mutex.lock();
+        order.push_back("waiter");
+        mutex.unlock();
+    });
+    while (mutex.waiting() == 0) std::this_thread::yield();
+    mutex.unlock();
+    mutex.lock();  // a plain mutex lets its holder in again at once
+    order.push_back("holder");
+    mutex.unlock();
+    waiter.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"waiter", "holder"}));
+}
