@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <velotra/platform/Foundation/AsciiCase.h>
@@ -476,10 +477,13 @@ struct HttpTransport::Impl {
         watched.erase(watch);
     }
 
-    // libcurl opened a socket; a connection's is noted (see `watched`).
-    static int onSocketOpened(void* user, curl_socket_t fd, curlsocktype purpose) {
-        if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Impl*>(user)->connectionSockets.insert(fd);
-        return CURL_SOCKOPT_OK;
+    // libcurl opens a connection's socket (as it would itself); it is noted
+    // (see `watched`), and libcurl closes it through onCloseSocket.
+    static curl_socket_t onOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+        const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+        if (fd != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN)
+            static_cast<Impl*>(user)->connectionSockets.insert(fd);
+        return fd;
     }
 
     // libcurl closes a connection's socket: it leaves the loop's set first.
@@ -697,8 +701,8 @@ struct HttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
-        curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
         curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
         curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
         if (rq.cancelled) {

@@ -254,7 +254,7 @@ TEST(DaoOpenFailure, EveryOperationFailsAndNothingIsWritten) {
 }  // namespace velotra
 
 TEST(TurnMutexTest, AWaitingThreadGoesBeforeTheHolderTakesTheLockAgain) {
-    TurnMutex mutex;
+    velotra::TurnMutex mutex;
     std::vector<std::string> order;
     mutex.lock();
     std::thread waiter([&] {
