@@ -398,11 +398,26 @@ VLTFeedItemList VLTFeedItemRepositoryImpl::newItems(const VLTFeedItemList& batch
 }
 
 void VLTFeedItemRepositoryImpl::index(const VLTFeedItemList& items) {
-    adIds_.clear();
-    articleIds_.clear();
+    // Every publication indexes its whole list again. The sets' nodes (and
+    // the ids' storage) are taken out and filled anew, so a long list costs
+    // no allocation per id; the buckets stay.
+    using Node = std::unordered_set<std::string, VLTKeyedHash>::node_type;
+    std::vector<Node> spare;
+    spare.reserve(adIds_.size() + articleIds_.size());
+    for (auto* ids : {&adIds_, &articleIds_})
+        while (!ids->empty()) spare.push_back(ids->extract(ids->begin()));
     for (const auto& item : items) {
         const auto& id = item->isAd() ? item->ad()->Id() : item->article()->Id();
-        if (id) (item->isAd() ? adIds_ : articleIds_).insert(*id);
+        if (!id) continue;
+        auto& ids = item->isAd() ? adIds_ : articleIds_;
+        if (spare.empty()) {
+            ids.insert(*id);
+            continue;
+        }
+        Node node = std::move(spare.back());
+        spare.pop_back();
+        node.value() = *id;
+        ids.insert(std::move(node));  // an id already indexed lets its node go
     }
 }
 
