@@ -1,5 +1,6 @@
 #include <velotra/core/Inquiry/VLTInquiryHandler.h>
 
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Inquiry/VLTInquiryViewController.h>
 #include <velotra/core/VLTConfig.h>
 #include <velotra/core/VLTConstants.h>
@@ -87,8 +88,9 @@ std::string VLTInquiryHandler::encodeQueryString(const std::string& plainQuery) 
     return join({{"is_first_page", "1"}, {"q", platform::base64Encode(plainQuery, true)}});
 }
 
-const char* VLTInquiryHandler::pageAddress(VLTEnvironment environment) {
-    return environment == kProductionEnvironment ? INQUIRY_URL : INQUIRY_URL_BETA;
+std::string VLTInquiryHandler::pageAddress(VLTEnvironment environment) {
+    if (environment != kProductionEnvironment) return INQUIRY_URL_BETA;
+    return VelotraInternal::sharedInstance()->provider()->serviceUrlProvider()->getInquiryServiceUrl();
 }
 
 std::string VLTInquiryHandler::urlForCSPage() const {

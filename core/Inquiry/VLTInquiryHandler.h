@@ -19,8 +19,9 @@ class VLTInquiryViewController;
 /// device's identifiers, and the two ways to open it. No state. Main thread
 /// only.
 ///
-/// The address is the page ("INQUIRY_URL" for the configuration's environment
-/// 1, or no configuration; "INQUIRY_URL_BETA" for any other) followed by a
+/// The address is the page (for the configuration's environment 1, or no
+/// configuration, the provider's inquiry address: INQUIRY_URL unless
+/// VELOTRA_INQUIRY_URL moved it; "INQUIRY_URL_BETA" for any other) followed by a
 /// query of "is_first_page" = "1" and "q" = the plain query in Base64 with a
 /// line break after every 64 characters. The address carries the user's
 /// identifiers: it is never logged.
@@ -41,9 +42,11 @@ public:
     std::shared_ptr<VLTInquiryViewController> showOnViewController(
         const std::shared_ptr<platform::ViewController>& viewController) const;
 
-    /// The page for a configuration's environment: INQUIRY_URL for
-    /// kProductionEnvironment, INQUIRY_URL_BETA for any other.
-    static const char* pageAddress(VLTEnvironment environment);
+    /// The page for a configuration's environment: for kProductionEnvironment
+    /// the inquiry address of the kit's provider (INQUIRY_URL, or where
+    /// VELOTRA_INQUIRY_URL moved it, as the other services move), for any
+    /// other INQUIRY_URL_BETA.
+    static std::string pageAddress(VLTEnvironment environment);
 
     /// `urlForCSPage`: the page address with the wrapped query.
     std::string urlForCSPage() const;

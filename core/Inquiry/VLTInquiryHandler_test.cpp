@@ -7,6 +7,7 @@
 #include <velotra/platform/Foundation/Base64.h>
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/UI/Application.h>
+#include <velotra/testing/ServiceEnvironment.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,18 @@ TEST(VLTInquiryHandlerTest, OnlyEnvironmentOneOpensTheProductionPage) {
     Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 0, false));
     std::string beta = INQUIRY_URL_BETA;
     EXPECT_EQ(VLTInquiryHandler().urlForCSPage().substr(0, beta.size() + 1), beta + "?");
+}
+
+TEST(VLTInquiryHandlerTest, TheInquirySettingMovesTheProductionPageAsTheServicesMove) {
+    velotra::testing::ServiceEnvironment services("http://127.0.0.1:8089/");
+    velotra::testing::resetProcess();  // the next provider reads the setting
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 1, false));
+    Velotra::showInquiryPage(nullptr);
+    const auto& opened = Application::shared()->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("http://127.0.0.1:8089/offerwall/inquiry?is_first_page=1&q=", 0), 0u) << opened[0];
+    // The other environment's page is a build-time address only.
+    EXPECT_EQ(VLTInquiryHandler::pageAddress(VLTEnvironment{0}), INQUIRY_URL_BETA);
 }
 
 // The configuration and the server configuration number their environments

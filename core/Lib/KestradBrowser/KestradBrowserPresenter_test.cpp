@@ -246,7 +246,8 @@ TEST_F(PresenterTest, TrustsTheServiceOriginsInUseAndTheInquiryPage) {
         {"https://127.0.0.1:8089/offer", false},
         {"http://127.0.0.1:8090/offer", false},
         {"http://127.0.0.1:8089@attacker.example/", false},
-        {std::string(INQUIRY_URL) + "?is_first_page=1", true},
+        {"http://127.0.0.1:8089/offerwall/inquiry?is_first_page=1", true},
+        {std::string(INQUIRY_URL) + "?is_first_page=1", false},  // the inquiry page moved with the services
         {VLT_API_URL, false},
     };
     for (const auto& c : cases) {
