@@ -1,5 +1,6 @@
 #include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
 
+#include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/Window.h>
@@ -120,8 +121,21 @@ void MivoImpressionTracker::trackImpression() {
         } else {
             if (count > 0) queueInvisible(entry->trackable);
             entry->count = 0;
+            if (!entry->toldHiddenWindow) tellOfHiddenWindow(*entry);
         }
     }
+}
+
+void MivoImpressionTracker::tellOfHiddenWindow(Entry& entry) const {
+    auto window = entry.view->window();
+    if (!window || !window->isHidden()) return;
+    // One line for what the host placed: a tracked view inside another (the
+    // media view of an ad view) is told of by the outer one.
+    for (auto ancestor = entry.view->superview(); ancestor; ancestor = ancestor->superview())
+        if (isRegistered(ancestor.get())) return;
+    entry.toldHiddenWindow = true;
+    VLTLog("A view tracked for impressions sits in a window that is not visible: it is not impressed and takes "
+           "no tap until the window is shown (Window::makeKeyAndVisible)");
 }
 
 bool MivoImpressionTracker::isVisible(const View& view) const { return isVisible(view, minimumAreaRatio_, true); }

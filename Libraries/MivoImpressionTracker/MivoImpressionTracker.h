@@ -29,7 +29,9 @@ namespace velotra {
 /// A registered view is held strongly until it is deregistered; registering
 /// a view again keeps one entry (its count starts again). Queued notices keep
 /// their view alive until they run. The tracker stops in the background and
-/// starts again in the foreground, with one timer at any time. Main thread only.
+/// starts again in the foreground, with one timer at any time. A view whose
+/// window is hidden is never visible: the tracker says so in one log line
+/// per stay in that window. Main thread only.
 class VELOTRANATIVE_EXPORT MivoImpressionTracker {
 public:
     /// The tick interval: the single-precision 0.1 widened to double.
@@ -94,6 +96,7 @@ private:
         std::shared_ptr<platform::View> view;
         std::uint64_t count = 0;
         bool registered = true;
+        bool toldHiddenWindow = false;  // the hidden-window line was written for this stay
     };
 
     friend class testing::MivoImpressionTrackerTestAccess;
@@ -101,6 +104,10 @@ private:
     void appDidEnterBackground();
     void appWillEnterForeground();
     static void queueInvisible(const std::shared_ptr<MivoImpressionTrackableView>& trackable);
+    /// Logs once per stay in a window when the view is not visible because its
+    /// window is hidden (the host never showed it), unless a registered
+    /// ancestor tells of it.
+    void tellOfHiddenWindow(Entry& entry) const;
 
     std::vector<std::shared_ptr<Entry>> order_;
     std::unordered_map<const platform::View*, std::shared_ptr<Entry>> entries_;

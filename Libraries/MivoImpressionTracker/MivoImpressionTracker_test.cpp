@@ -1,5 +1,7 @@
 #include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
 
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/Application.h>
@@ -224,6 +226,40 @@ TEST_F(MivoImpressionTrackerTest, NoticeSequence) {
     tracker.deregisterView(view);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(take(log), Log{});  // deregistering an uncounted view says nothing
+}
+
+TEST_F(MivoImpressionTrackerTest, AViewInAWindowNeverShownIsToldOfInOneLogLine) {
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app", 1, /*logging=*/true));
+    velotra::testing::LogCapture logged;
+    const std::string told = "sits in a window that is not visible";
+
+    // An ad view with a tracked media view inside it, in a window the host never showed.
+    auto hidden = std::make_shared<Window>(Rect::make(0, 0, 320, 568));
+    auto outer = std::make_shared<TrackedView>(Rect::make(10, 10, 100, 100), log, "outer");
+    auto inner = std::make_shared<TrackedView>(Rect::make(10, 10, 80, 80), log, "inner");
+    outer->addSubview(inner);
+    hidden->addSubview(outer);
+    tracker.registerView(outer);
+    tracker.registerView(inner);
+    tick(5);
+    EXPECT_EQ(logged.count(told), 1u);  // once, for the outer view only
+    EXPECT_EQ(take(log), Log{});
+
+    hidden->makeKeyAndVisible();
+    tick();
+    EXPECT_EQ(take(log), (Log{"outer.impressed", "inner.impressed", "outer.visible", "inner.visible"}));
+    tracker.deregisterView(outer);
+    tracker.deregisterView(inner);
+
+    // Not visible in a shown window (covered) is the host's layout, not a hidden window: no line.
+    logged.clear();
+    Screen screen;
+    auto covered = std::make_shared<TrackedView>(Rect::make(10, 10, 100, 100), log, "covered");
+    screen.container->addSubview(covered);
+    screen.container->addSubview(std::make_shared<View>(Rect::make(0, 0, 320, 568)));
+    tracker.registerView(covered);
+    tick(3);
+    EXPECT_EQ(logged.count(told), 0u);
 }
 
 TEST_F(MivoImpressionTrackerTest, BackgroundStopsTickingAndForegroundRestartsOneTimer) {
