@@ -91,7 +91,7 @@ bool runFeedRoad() {
         std::printf("  header: %s\n", header->titleLabel()->text().value_or("").c_str());
     const auto& items = screen->tabBar()->items();
     const auto& pages = screen->feedViews();
-    if (pages.empty() || pages.size() != items.size()) return false;
+    if (pages.empty() || pages.size() != items.size()) return ::demo::expect(false, "the feed screen has no list per tab");
 
     // Each tab in turn, as a tap on the tab bar chooses it; its rows are
     // printed once its list has settled (the shopping tab asks for its
@@ -125,7 +125,8 @@ bool runFeedRoad() {
     printRows(*window, *page);
     screen->dismiss(false);
     runUntil([&] { return root->presentedViewController() == nullptr; }, 5.0);
-    return preloaded && paged;
+    return ::demo::expect(preloaded, "the feed's first page was not preloaded") &&
+           ::demo::expect(paged, "scrolling to the load-more row brought no next page");
 }
 
 }  // namespace velotra::demo

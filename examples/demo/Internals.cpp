@@ -212,7 +212,7 @@ bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads) {
     std::printf("Trackers and rewards (%zu loaded ads)\n", ads.size());
     if (ads.empty()) {
         std::printf("  no ads loaded; nothing to track or reward\n");
-        return false;
+        return expect(false, "no ads loaded");
     }
     auto provider = velotra::VelotraInternal::sharedInstance()->provider();
     velotra::VLTTracker tracker;
@@ -267,7 +267,9 @@ bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads) {
         std::fflush(stdout);
         landInBrowser(clickUrl, ad, result, hasOpenEvent);
         printResult(hasOpenEvent ? "landed event reward" : "landing reward", waitForResult(result));
-        ok = ok && result == velotra::VLTRewardResultSuccess;
+        ok = expect(result == velotra::VLTRewardResultSuccess,
+                    hasOpenEvent ? "the landed event's reward was not granted" : "the landing reward was not granted") &&
+             ok;
         if (legacyDone && eventDone) break;
     }
     if (!legacyDone && !eventDone) std::printf("  no loaded ad pays a landing reward\n");
@@ -286,7 +288,7 @@ bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads) {
                           });
         runUntil([&] { return loaded || failed; }, 10.0);
         if (!loaded) {
-            ok = false;
+            ok = expect(false, "the video metadata did not load");
             break;
         }
         auto metadata = ad->creative()->videoAdMetadata();
@@ -297,7 +299,7 @@ bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads) {
         handler.requestReward(ad, [] { std::printf("  claiming the video reward\n"); },
                               [&result](velotra::VLTRewardResult r) { result = r; });
         printResult("video reward", waitForResult(result));
-        ok = ok && result == velotra::VLTRewardResultSuccess;
+        ok = expect(result == velotra::VLTRewardResultSuccess, "the video reward was not granted") && ok;
 
         // Asked again: the ad is rewarded now, so the answer comes at once.
         std::optional<velotra::VLTRewardResult> again;

@@ -180,7 +180,10 @@ bool runInterstitialRoad() {
     window->makeKeyAndVisible();
 
     std::fflush(stdout);
-    return dialogOk && sheetOk && detachedOk && landscapeOk;
+    return ::demo::expect(dialogOk, "the dialog was not loaded and finished") &&
+           ::demo::expect(sheetOk, "the bottom sheet was not paged through and closed by a drag") &&
+           ::demo::expect(detachedOk, "a dialog from a screen in no window did not fail with code 0") &&
+           ::demo::expect(landscapeOk, "the landscape dialog was not shown in landscape and closed");
 }
 
 }  // namespace velotra::demo

@@ -69,7 +69,7 @@ bool runNativeAdRoad(const std::vector<std::shared_ptr<VLTAd>>& ads) {
     }
     if (!ad) {
         std::printf("  no loaded ad pays for a landing in the kit's browser\n");
-        return false;
+        return ::demo::expect(false, "no loaded ad pays for a landing in the kit's browser");
     }
 
     auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 375, 812});
@@ -106,7 +106,9 @@ bool runNativeAdRoad(const std::vector<std::shared_ptr<VLTAd>>& ads) {
     std::printf("  the host heard: impression %s, click %s, reward result %s\n", ::demo::yesNo(host->impressed),
                 ::demo::yesNo(host->clicked), host->result ? std::to_string(*host->result).c_str() : "(none)");
     std::fflush(stdout);
-    return ok && host->clicked && host->result == VLTRewardResultSuccess;
+    return ::demo::expect(ok, "the ad view was not impressed") &&
+           ::demo::expect(host->clicked, "the tap through the window was not a click") &&
+           ::demo::expect(host->result == VLTRewardResultSuccess, "the landing's reward was not granted");
 }
 
 }  // namespace velotra::demo

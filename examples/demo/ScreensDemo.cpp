@@ -1,4 +1,5 @@
-// The demo's screens step: the points dialog and the inquiry page's address.
+// The demo's screens step: the points dialog, and the inquiry page's address
+// and the page itself, loaded from the server VELOTRA_INQUIRY_URL names.
 #include "DemoLoop.h"
 #include "ScreensDemo.h"
 
@@ -10,6 +11,7 @@
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebView.h>
 
 #include <chrono>
 #include <cstdio>
@@ -60,13 +62,13 @@ bool showPointsDialog() {
         10.0);
     if (!dialog) {
         std::printf("  not shown\n");
-        return false;
+        return ::demo::expect(false, "the points dialog was not shown");
     }
     std::printf("%s", dialog->view()->description().c_str());
     std::printf("  loaded: %s\n", loaded ? "yes" : "no");
     dialog->dismiss(false);
     platform::RunLoop::main().runUntilIdle();
-    return loaded;
+    return ::demo::expect(loaded, "the points dialog did not load the balance");
 }
 
 bool printInquiryAddress() {
@@ -76,13 +78,13 @@ bool printInquiryAddress() {
     Velotra::showInquiryPage(nullptr);
     if (app->openedURLs().size() != before + 1) {
         std::printf("  nothing opened\n");
-        return false;
+        return ::demo::expect(false, "the inquiry page was not opened");
     }
     std::string address = app->openedURLs().back();
     auto url = platform::URL::parse(address);
     if (!url || !url->query()) {
         std::printf("  not a URL with a query\n");
-        return false;
+        return ::demo::expect(false, "the inquiry page's address is not a URL with a query");
     }
     std::printf("  page: %s\n", address.substr(0, address.find('?')).c_str());
     std::printf("  query:\n");
@@ -93,11 +95,17 @@ bool printInquiryAddress() {
         if (item.name == "q" && item.value) plain = platform::base64Decode(*item.value);
     if (!plain) {
         std::printf("  q: not Base64\n");
-        return false;
+        return ::demo::expect(false, "the inquiry page's query is not Base64");
     }
     std::printf("  q decoded:\n");
     printItems(*plain, "    ");
-    return true;
+
+    // The page itself, as the system browser would load it.
+    auto page = platform::WebView::create(platform::Rect{{0, 0}, {375, 812}});
+    page->load(platform::URLRequest(url));
+    const bool loaded = runUntil([&] { return !page->isLoading() && page->title().has_value(); }, 10.0);
+    std::printf("  loaded: %s\n", page->title().value_or("(nothing)").c_str());
+    return ::demo::expect(loaded, "the inquiry page did not load from its server");
 }
 
 }  // namespace

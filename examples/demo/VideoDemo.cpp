@@ -74,7 +74,7 @@ std::shared_ptr<VLTAd> firstOfType(const std::vector<std::shared_ptr<VLTAd>>& ad
 bool playOne(const char* kind, const std::shared_ptr<VLTAd>& ad) {
     if (!ad) {
         std::printf("  no loaded %s ad\n", kind);
-        return false;
+        return ::demo::expect(false, "no video ad of each kind was loaded");
     }
     std::printf("  %s ad %s \"%s\"\n", kind, ad->identifier().c_str(), ad->creative()->title().value_or("").c_str());
     std::fflush(stdout);
@@ -111,7 +111,9 @@ bool playOne(const char* kind, const std::shared_ptr<VLTAd>& ad) {
                 ::demo::yesNo(host->finished), host->result ? std::to_string(*host->result).c_str() : "(none)");
     std::fflush(stdout);
     adView->removeFromSuperview();
-    return ok && host->passedAt && host->result == VLTRewardResultSuccess;
+    return ::demo::expect(ok, "the video did not play to its end") &&
+           ::demo::expect(host->passedAt.has_value(), "the video did not pass its minimum play time") &&
+           ::demo::expect(host->result == VLTRewardResultSuccess, "the video reward was not granted");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ bool runWebPageRoad(const std::string& serverOrigin) {
     auto server = platform::URL::parse(serverOrigin);
     if (!server || !server->host()) {
         std::printf("  the stand-in server's origin is not a URL\n");
-        return false;
+        return ::demo::expect(false, "the stand-in server's origin is not a URL");
     }
     const SecurityOrigin trusted{server->scheme(), *server->host(), server->port().value_or(0)};
     const SecurityOrigin foreign{"https", "third-party.example", 0};
@@ -136,14 +136,14 @@ bool runWebPageRoad(const std::string& serverOrigin) {
     auto bridge = std::make_shared<VLTWebInterface>(webView, std::vector<SecurityOrigin>{trusted});
     if (!VLTWebInterface::registerOn(bridge)) {
         std::printf("  the bridge could not be registered\n");
-        return false;
+        return ::demo::expect(false, "the bridge could not be registered");
     }
 
     webView->load(platform::URLRequest(platform::URL::parse(pageUrl)));
     runUntil([&] { return watcher->finished || watcher->failure.has_value(); }, 10.0);
     if (!watcher->finished) {
         std::printf("  the page did not load: %s\n", watcher->failure.value_or("timed out").c_str());
-        return false;
+        return ::demo::expect(false, "the bridge page did not load");
     }
     std::printf("  loaded \"%s\" (%s), %zu lines; trusted origin %s\n", webView->title().value_or("").c_str(),
                 webView->url() ? webView->url()->absoluteString().c_str() : "?",
@@ -196,7 +196,7 @@ bool runWebPageRoad(const std::string& serverOrigin) {
     platform::NotificationCenter::defaultCenter().removeObserver(observer);
     std::printf("  %s\n", ok ? "every message was answered or refused as expected" : "UNEXPECTED answers (see above)");
     std::fflush(stdout);
-    return ok;
+    return ::demo::expect(ok, "a message was answered or refused unexpectedly");
 }
 
 }  // namespace velotra::demo

@@ -43,6 +43,7 @@ extern char** environ;
 
 namespace {
 
+using demo::expect;
 using demo::runUntil;
 using demo::yesNo;
 
@@ -78,7 +79,7 @@ bool runSessionRoad() {
     velotra::Velotra::setUserProfile(profile);
     if (!runUntil([&] { return registered; }, 15.0)) {
         std::printf("  session registration failed (see the log)\n");
-        return false;
+        return expect(false, "the session was not registered");
     }
     auto current = facade->userProfile();
     auto session = current ? current->session() : nullptr;
@@ -115,7 +116,8 @@ bool runSessionRoad() {
         });
     runUntil([&] { return configDone; }, 10.0);
     std::fflush(stdout);
-    return ok && balanceDone && configDone;
+    return expect(balanceDone && configDone, "the point service did not answer") &&
+           expect(ok, "the point service answered with an error");
 }
 
 // MARK: Analytics: the host builds the module, records events, sees them uploaded
@@ -157,7 +159,8 @@ bool runInsightRoad() {
     bool uploaded = runUntil([&] { return store.count() == 0; }, 15.0);
     std::printf("  %s\n", uploaded ? "uploaded; the store is empty again" : "not uploaded (see the log)");
     std::fflush(stdout);
-    return uploaded && stored == 3;
+    return expect(stored == 3, "the store did not keep exactly the three events the server takes") &&
+           expect(uploaded, "the stored events were not uploaded");
 }
 
 // MARK: Ad supply: two pages of ads and one of articles, each with its encoded click URL
@@ -197,7 +200,7 @@ bool runAdSupplyRoad() {
             ads->loadAds(3, onSuccess, onFailure);
         else
             ads->loadNextAds(3, onSuccess, onFailure);
-        ok = runUntil([&] { return done; }, 10.0) && ok;
+        ok = expect(runUntil([&] { return done; }, 10.0), "a page of ads did not come") && ok;
         std::fflush(stdout);
     }
 
@@ -221,9 +224,9 @@ bool runAdSupplyRoad() {
             ok = false;
             done = true;
         });
-    ok = runUntil([&] { return done; }, 10.0) && ok;
+    ok = expect(runUntil([&] { return done; }, 10.0), "the page of articles did not come") && ok;
     std::fflush(stdout);
-    return ok;
+    return expect(ok, "a page failed or a click URL's check value did not match");
 }
 
 
@@ -301,7 +304,8 @@ bool runWidgetRoad() {
     const bool token = demo::authTokenStored();
     std::printf("  [app] token still stored after the widget's login: %s\n", yesNo(token));
     std::fflush(stdout);
-    return ok && token;
+    return expect(ok, "the widget's process failed") &&
+           expect(token, "the app's token was not stored after the widget's login");
 }
 
 // The host app signs out: the widget's stored profile goes with it.
@@ -311,8 +315,44 @@ bool runSignOutRoad() {
     auto archive = velotra::platform::KeyValueStore::suite(kDemoAppGroup)->data(velotra::Velotra::kWidgetUserProfileKey);
     std::printf("  [app] widget's stored profile removed: %s\n", yesNo(!archive));
     bool ok = runWidgetProcess();
-    return ok && !archive;
+    return expect(!archive, "signing out left the widget's stored profile") &&
+           expect(ok, "the widget's process failed after signing out");
 }
+
+// One line per road at the end of the run: passed, or failed and why.
+class Verdicts {
+public:
+    void run(const char* road, const std::function<bool()>& walk) {
+        demo::roadFailure().clear();
+        const bool passed = walk();
+        std::string why = demo::roadFailure();
+        if (!passed && why.empty()) why = "see the lines above";
+        roads_.push_back({road, passed, std::move(why)});
+    }
+
+    // Prints the verdicts; true when every road passed.
+    bool print() const {
+        bool all = true;
+        std::printf("Verdicts\n");
+        for (const auto& road : roads_) {
+            if (road.passed)
+                std::printf("  %s: passed\n", road.name);
+            else
+                std::printf("  %s: FAILED: %s\n", road.name, road.why.c_str());
+            all = all && road.passed;
+        }
+        std::fflush(stdout);
+        return all;
+    }
+
+private:
+    struct Road {
+        const char* name;
+        bool passed;
+        std::string why;
+    };
+    std::vector<Road> roads_;
+};
 
 }  // namespace
 
@@ -330,22 +370,21 @@ int main(int argc, char** argv) {
     demo::printDefaultHeaders();
     std::fflush(stdout);
 
-    bool sessionOk = runSessionRoad();
+    Verdicts verdicts;
+    verdicts.run("session and points", runSessionRoad);
     demo::printDefaultHeaders();  // now with the session's bearer token
-    bool widgetOk = runWidgetRoad();
-    bool insightOk = runInsightRoad();
-    bool adSupplyOk = runAdSupplyRoad();
-    bool rewardOk = demo::runRewardRoad(loadAllAds("demo-unit"));
-    bool webPageOk = velotra::demo::runWebPageRoad(standinOrigin());
-    bool screensOk = velotra::demo::runScreensRoad();
-    bool interstitialOk = velotra::demo::runInterstitialRoad();
-    bool feedOk = velotra::demo::runFeedRoad();
-    bool nativeAdOk = velotra::demo::runNativeAdRoad(loadAllAds("demo-unit"));
-    bool videoOk = velotra::demo::runVideoRoad(loadAllAds("demo-unit"));
-
-    bool signOutOk = runSignOutRoad();
+    verdicts.run("widget", runWidgetRoad);
+    verdicts.run("analytics", runInsightRoad);
+    verdicts.run("ad supply", runAdSupplyRoad);
+    verdicts.run("trackers and rewards", [] { return demo::runRewardRoad(loadAllAds("demo-unit")); });
+    verdicts.run("web page and bridge", [] { return velotra::demo::runWebPageRoad(standinOrigin()); });
+    verdicts.run("points dialog and inquiry page", velotra::demo::runScreensRoad);
+    verdicts.run("interstitials", velotra::demo::runInterstitialRoad);
+    verdicts.run("feed", velotra::demo::runFeedRoad);
+    verdicts.run("native ad view", [] { return velotra::demo::runNativeAdRoad(loadAllAds("demo-unit")); });
+    verdicts.run("video ads", [] { return velotra::demo::runVideoRoad(loadAllAds("demo-unit")); });
+    verdicts.run("signing out", runSignOutRoad);
 
     velotra::platform::RunLoop::main().runUntilIdle();
-    return sessionOk && widgetOk && insightOk && adSupplyOk && rewardOk && webPageOk && screensOk && interstitialOk && feedOk &&
-                   nativeAdOk && videoOk && signOutOk ? 0 : 1;
+    return verdicts.print() ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// The stand-in server's web page for the web-page bridge.
+// The stand-in server's web pages: the page for the web-page bridge, and the
+// inquiry page.
 #include "WebPageRoutes.h"
 
 namespace standin {
@@ -30,12 +31,31 @@ var VelotraWeb = {
 </html>
 )page";
 
+// The customer-support page that the kit's inquiry address opens (its query
+// carries the user's identifiers; the stand-in reads none of them).
+constexpr const char* kInquiryPage = R"page(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Velotra inquiry page</title>
+</head>
+<body>
+<h1>Questions about your rewards?</h1>
+<p>The stand-in server's customer-support page.</p>
+</body>
+</html>
+)page";
+
 }  // namespace
 
 void registerWebPageRoutes(httplib::Server& server) {
     server.Get("/web/bridge", [](const httplib::Request&, httplib::Response& res) {
         res.status = 200;
         res.set_content(kBridgePage, "text/html; charset=utf-8");
+    });
+    server.Get("/offerwall/inquiry", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 200;
+        res.set_content(kInquiryPage, "text/html; charset=utf-8");
     });
 }
 
