@@ -2,6 +2,7 @@
 
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/Foundation/Error.h>
 #include <velotra/platform/UI/AlertController.h>
 #include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/Button.h>
@@ -96,10 +97,12 @@ void VLTInquiryViewController::loadView() {
 
 void VLTInquiryViewController::viewDidLoad() {
     webView_ = platform::WebView::create(webViewContainer_->bounds());
+    webView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     webView_->setNavigationDelegate(std::static_pointer_cast<platform::NavigationDelegate>(
         std::static_pointer_cast<VLTInquiryViewController>(shared_from_this())));
     webView_->setAllowsBackForwardNavigationGestures(true);
     webViewContainer_->insertSubview(webView_, 0);
+    LayoutConstraint::pinEdges(webView_, webViewContainer_);
     if (url_) {
         auto address = platform::URL::parse(*url_);
         if (!address) {
@@ -113,7 +116,6 @@ void VLTInquiryViewController::viewDidLoad() {
 void VLTInquiryViewController::viewWillLayoutSubviews() {
     if (closeButtonTop_)
         closeButtonTop_->setConstant(platform::Application::shared()->statusBarHeight() + kCloseButtonMargin);
-    if (webView_) webView_->setFrame(webViewContainer_->bounds());
 }
 
 void VLTInquiryViewController::dismissAction() {
@@ -176,15 +178,55 @@ void VLTInquiryViewController::runCommand(const platform::URL& command) {
 }
 
 void VLTInquiryViewController::showToast(std::optional<std::string> message) {
+    // One alert at a time: a second in the same turn would be refused and lost.
+    if (toastShown_) {
+        waitingToasts_.push_back(std::move(message));
+        return;
+    }
+    presentToast(std::move(message));
+}
+
+void VLTInquiryViewController::presentToast(std::optional<std::string> message) {
     auto alert = std::make_shared<platform::AlertController>(std::nullopt, std::move(message));
     std::weak_ptr<VLTInquiryViewController> weak =
         std::static_pointer_cast<VLTInquiryViewController>(shared_from_this());
     alert->addAction({MivoResource::localizedString("mv_inquiry_confirm"), platform::AlertController::Action::Style::Default,
                       [weak] {
-                          auto self = weak.lock();
-                          if (self && self->shouldDismiss_) self->dismissAction();
+                          if (auto self = weak.lock()) self->toastConfirmed();
                       }});
+    toastShown_ = true;
     present(alert, true);
+}
+
+// Runs once the alert's dismissal completed: the page's close, else the next toast.
+void VLTInquiryViewController::toastConfirmed() {
+    toastShown_ = false;
+    if (shouldDismiss_) {
+        waitingToasts_.clear();
+        dismissAction();
+        return;
+    }
+    if (waitingToasts_.empty()) return;
+    auto next = std::move(waitingToasts_.front());
+    waitingToasts_.pop_front();
+    presentToast(std::move(next));
+}
+
+void VLTInquiryViewController::didFailNavigation(platform::WebView&, const platform::Navigation&,
+                                                 const platform::Error& error) {
+    pageFailed(error);
+}
+
+void VLTInquiryViewController::didFailProvisionalNavigation(platform::WebView&, const platform::Navigation&,
+                                                            const platform::Error& error) {
+    pageFailed(error);
+}
+
+void VLTInquiryViewController::pageFailed(const platform::Error& error) {
+    // A load that gave way to another (a command, a new link) is no failure.
+    if (error.domain == platform::url_error::kDomain && error.code == platform::url_error::kCancelled) return;
+    VLTLog("Inquiry page: the page failed to load (" + error.description() + "); the close button shows");
+    if (closeButton_) closeButton_->setHidden(false);
 }
 
 void VLTInquiryViewController::didReceiveAuthenticationChallenge(

@@ -4,6 +4,7 @@
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/Web/NavigationDelegate.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,11 @@ class WebView;
 /// The in-app customer-support page: a web view over the screen and a close
 /// button (visible when the page opens). The page steers the screen with
 /// "kestrad://" navigations: "close", "showCloseButton", "hideCloseButton"
-/// and "showToast?message=..." (an alert with one confirm button). A close
-/// while the alert is up waits for its button.
+/// and "showToast?message=..." (an alert with one confirm button; a toast
+/// asked for while one shows waits for it, in order). A close while an alert
+/// is up waits for its button, and closes without the toasts still waiting.
+/// A page that fails to load shows the close button again, so a page that
+/// hid it never leaves the user without a way out.
 ///
 /// Commands are taken only from navigations of the main frame that the main
 /// frame itself started, with the origin (scheme, host, port) of the address
@@ -71,6 +75,11 @@ public:
     // Navigation delegate.
     void decidePolicyForNavigationAction(platform::WebView& webView, const platform::NavigationAction& action,
                                          std::function<void(platform::NavigationActionPolicy)> decisionHandler) override;
+    /// A failed page (committed or not) shows the close button.
+    void didFailNavigation(platform::WebView& webView, const platform::Navigation& navigation,
+                           const platform::Error& error) override;
+    void didFailProvisionalNavigation(platform::WebView& webView, const platform::Navigation& navigation,
+                                      const platform::Error& error) override;
     void didReceiveAuthenticationChallenge(
         platform::WebView& webView, const platform::AuthenticationChallenge& challenge,
         std::function<void(platform::AuthChallengeDisposition)> completionHandler) override;
@@ -79,6 +88,9 @@ private:
     bool acceptsCommandsFrom(const platform::NavigationAction& action) const;
     void runCommand(const platform::URL& command);
     void showToast(std::optional<std::string> message);
+    void presentToast(std::optional<std::string> message);
+    void toastConfirmed();
+    void pageFailed(const platform::Error& error);
 
     std::optional<std::string> url_;
     std::shared_ptr<platform::View> webViewContainer_;
@@ -86,6 +98,8 @@ private:
     std::shared_ptr<platform::LayoutConstraint> closeButtonTop_;
     std::shared_ptr<platform::WebView> webView_;
     bool shouldDismiss_ = false;
+    bool toastShown_ = false;  // from its presentation until its button's handler ran
+    std::deque<std::optional<std::string>> waitingToasts_;
 };
 
 }  // namespace velotra

@@ -194,3 +194,81 @@ TEST_F(InquiryFixture, CommandsAreTakenOnlyFromTheInquiryPagesOwnMainFrameAsThei
         }
     }
 }
+
+// A page that hid the close button and then fails shows it again: the user
+// always has a way out. A load that merely gave way to another is no failure.
+TEST_F(InquiryFixture, AFailedPageShowsTheCloseButtonAgain) {
+    enum How { FailsBeforeCommit, FailsAfterCommit, Replaced };
+    struct Case {
+        const char* name;
+        How how;
+        bool shown;
+    } cases[] = {
+        {"fails before commit", FailsBeforeCommit, true},
+        {"fails after commit", FailsAfterCommit, true},
+        {"replaced by another load", Replaced, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        engine->navigateByScript("kestrad://hideCloseButton");
+        ASSERT_TRUE(screen->closeButton()->isHidden());
+        ASSERT_TRUE(engine->clickLink("https://inquiry.example/form"));
+        if (c.how == Replaced) {
+            ASSERT_TRUE(engine->clickLink("https://inquiry.example/other"));
+        } else {
+            if (c.how == FailsAfterCommit) {
+                ASSERT_TRUE(engine->commit());
+            }
+            ASSERT_TRUE(engine->fail());
+        }
+        settle();
+        EXPECT_EQ(!screen->closeButton()->isHidden(), c.shown);
+        if (c.shown) {
+            ASSERT_TRUE(tap(screen->closeButton()));
+        } else {
+            screen->dismiss(false);
+            settle();
+        }
+        EXPECT_FALSE(presented());
+    }
+}
+
+// Toasts asked for in one turn show one after the other; a close asked for
+// meanwhile closes at the button of the toast on screen.
+TEST_F(InquiryFixture, ToastsQueue) {
+    open();
+    engine->navigateByScript("kestrad://showToast?message=one");
+    engine->navigateByScript("kestrad://showToast?message=two");
+    engine->navigateByScript("kestrad://showToast?message=three");
+    settle();
+    for (const char* message : {"one", "two"}) {
+        auto alert = std::dynamic_pointer_cast<AlertController>(screen->presentedViewController());
+        ASSERT_TRUE(alert) << message;
+        EXPECT_EQ(alert->message(), message);
+        pickAlertAction(alert, 0);
+    }
+    auto last = std::dynamic_pointer_cast<AlertController>(screen->presentedViewController());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->message(), "three");
+    engine->navigateByScript("kestrad://showToast?message=four");
+    engine->navigateByScript("kestrad://close");
+    settle();
+    EXPECT_TRUE(presented());
+    pickAlertAction(last, 0);
+    EXPECT_FALSE(presented()) << "the close is not held up by the toast still waiting";
+}
+
+// The web view follows its container through constraints, in the same
+// layout pass as the container.
+TEST_F(InquiryFixture, TheWebViewFollowsItsContainerWhenTheWindowResizes) {
+    screen = VLTInquiryViewController::instantiate();
+    screen->setUrl(kPage);
+    window->setRootViewController(screen);
+    settle();
+    EXPECT_EQ(screen->webView()->frame(), screen->webViewContainer()->bounds());
+    window->setFrame(Rect{0, 0, 812, 375});
+    settle();
+    EXPECT_EQ(screen->webViewContainer()->bounds().size, (Size{812, 375}));
+    EXPECT_EQ(screen->webView()->frame(), screen->webViewContainer()->bounds());
+}

@@ -10,6 +10,7 @@
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/RunLoop/MainThread.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/Application.h>
 
@@ -31,6 +32,25 @@ void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo) {
 void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo,
                               std::shared_ptr<VLTLauncherEventDelegate> delegate) {
     platform::checkMainThread("VLTDefaultLauncher::open");
+    if (launchInfo && KestradBrowser::sharedInstance()->isPresentingBrowser()) {
+        // A second click while the first one's browser is on its way (a
+        // double tap): it opens nothing and fails, and the landing on its way
+        // keeps this launcher's registration, launch info and delegate.
+        VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] a browser is being presented; nothing was opened");
+        if (delegate) {
+            std::weak_ptr<VLTDefaultLauncher> weak = weak_from_this();
+            platform::RunLoop::main().post([weak, launchInfo, delegate] {
+                auto self = weak.lock();
+                if (!self) return;
+                try {
+                    delegate->didLandingFailureResponse(*self, launchInfo, 0);
+                } catch (...) {
+                    VLTLogAlways("launch-event delegate threw in launcher:didLandingFailureResponse:status:");
+                }
+            });
+        }
+        return;
+    }
     launchInfo_ = launchInfo;
     delegate_ = std::move(delegate);
     if (!launchInfo) {
@@ -52,11 +72,23 @@ void VLTDefaultLauncher::open(std::shared_ptr<VLTLaunchInfo> launchInfo,
         auto hub = KestradBrowser::sharedInstance();
         if (auto current = hub->landingInfo(); current && sameAddress(current->url(), launchInfo->url()))
             hub->endLanding();
+        // Only a URL the system can open leaves the app; any other is a
+        // landing that failed.
+        const auto url = platform::URL::parse(launchInfo->url());
+        if (!url || !platform::Application::shared()->canOpenURL(*url)) {
+            VLTLog("-[VLTDefaultLauncher openWithLaunchInfo:delegate:] nothing can open the landing URL; it failed");
+            tellDelegate("launcher:didLandingFailureResponse:status:",
+                         [this](VLTLauncherEventDelegate& d, const std::shared_ptr<VLTLaunchInfo>& info) {
+                             d.didLandingFailureResponse(*this, info, 0);
+                         });
+            forgetLaunch();
+            return;
+        }
         tellDelegate("launcher:didOpeningExternalBrowserResponse:",
                      [this](VLTLauncherEventDelegate& d, const std::shared_ptr<VLTLaunchInfo>& info) {
                          d.didOpeningExternalBrowserResponse(*this, info);
                      });
-        launchExternalBrowser(launchInfo->url());
+        platform::Application::shared()->openURL(*url, {}, {});
         forgetLaunch();
         return;
     }

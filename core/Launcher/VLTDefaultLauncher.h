@@ -21,7 +21,13 @@ class MivoBottomSheetViewController;
 ///
 /// A landing that will not be shown in the in-app browser (the external
 /// road, a sheet or browser that could not be presented) is ended on the hub
-/// (KestradBrowser::endLanding), so what listens for it hears it closed.
+/// (KestradBrowser::endLanding), so what listens for it hears it closed. The
+/// external road tells the delegate the landing left the app only for a URL
+/// the system can open; for any other it reports the landing's failure
+/// (status 0) and hands nothing to the system. An open while the hub's
+/// browser is being presented (KestradBrowser::isPresentingBrowser) opens
+/// nothing and changes nothing: its delegate hears the failure (status 0) on
+/// the next main-queue turn.
 ///
 /// The in-app roads show the browser hub's landing info when it belongs to
 /// this click (the same address, compared parsed and normalised); otherwise they show the launch URL with no title, no

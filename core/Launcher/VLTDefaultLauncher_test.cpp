@@ -144,6 +144,37 @@ TEST_F(LauncherTest, RoutesActionAdsToTheSheetExternalClicksOutsideAndTheRestToT
     }
 }
 
+// The external road says the landing left the app only when the system can
+// open its URL; any other URL is a failed landing and goes nowhere.
+TEST_F(LauncherTest, TheExternalRoadReportsFailureForURLsNothingCanOpen) {
+    struct Case {
+        const char* url;
+        const char* heard;
+        std::size_t opened;
+    } cases[] = {
+        {"https://shop.example/landing", "external (opened 0)", 1},
+        {"myapp://offer/1", "external (opened 0)", 1},
+        {"otherapp://offer/1", "failure 0 (opened 0)", 0},  // an app that is not installed
+        {"not a url at all", "failure 0 (opened 0)", 0},
+        {"", "failure 0 (opened 0)", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        startAfresh();
+        Application::shared()->registerURLScheme("myapp");
+        auto hub = KestradBrowser::sharedInstance();
+        hub->setLandingInfo(std::make_shared<MivoLandingInfo>("Ad", c.url, 2000, 10));
+        auto manager = std::make_shared<vt::BrowserEventRecorder>();
+        hub->addBrowserEventDelegate(manager);
+        launcher->open(info(nullptr, true, c.url), host);
+        ui->settle();
+        EXPECT_EQ(host->calls, std::vector<std::string>{c.heard});
+        EXPECT_EQ(Application::shared()->openedURLs().size(), c.opened);
+        EXPECT_EQ(manager->events, std::vector<std::string>{"closed"}) << "the landing is shown nowhere";
+        EXPECT_EQ(launcher->launchInfo(), nullptr);
+    }
+}
+
 TEST_F(LauncherTest, ListensUntilTheFirstOutcomeAndTellsTheDelegate) {
     struct Case {
         const char* event;

@@ -6,6 +6,7 @@
 #include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
 #include <velotra/core/Launcher/VLTDefaultLauncher.h>
 #include <velotra/core/Launcher/VLTLaunchInfo.h>
+#include <velotra/core/Launcher/VLTLauncherEventDelegate.h>
 #include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
 #include <velotra/core/Lib/Event/MivoEventProvider.h>
 #include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
@@ -22,6 +23,7 @@
 #include <velotra/platform/Web/WebView.h>
 #include <velotra/testing/BrowserTestSupport.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -37,13 +39,9 @@ using vt::TestWebEngine;
 
 namespace {
 
-class LandingRewardRoadTest : public ::testing::Test {
+class LandingRewardRoadTest : public ::testing::Test, public vt::ScreenHarness {
 protected:
     void SetUp() override {
-        vt::installManualClock();
-        vt::WebEngineTestAccess::setDefaultFactory([] { return std::make_shared<TestWebEngine>(); });
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
         server.on("GET", "/track");
         server.on("GET", "/status").respondJson(200, Json{{"reward_status", "success"}});
     }
@@ -86,8 +84,6 @@ protected:
     std::shared_ptr<VLTLandingRewardManager> manager =
         std::make_shared<VLTLandingRewardManager>(events.getMivoRequestEventRewardUseCase());
     std::shared_ptr<VLTDefaultLauncher> launcher = std::make_shared<VLTDefaultLauncher>();
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
     std::vector<std::string> journal;
 };
 
@@ -235,4 +231,122 @@ TEST_F(LandingRewardRoadTest, AnAttachThatReplacesAWaitingOneEndsItAsClosed) {
     EXPECT_TRUE(manager->isListening());
     manager->didBrowserClosed();
     EXPECT_EQ(journal, (std::vector<std::string>{"first 3", "second 3"}));
+}
+
+// The host replaces the window's root while the browser shows and lets the
+// old one go: the browser never disappears, and parts of it (its view tree,
+// the guide card's button target) outlive it. Its landing ends once, as
+// closed, and the stay shown on the page pays nothing.
+TEST_F(LandingRewardRoadTest, ABrowserFreedWithoutDisappearingClosesItsLandingOnce) {
+    for (const bool pageShown : {false, true}) {
+        SCOPED_TRACE(pageShown ? "page shown" : "loading");
+        journal.clear();
+        auto item = ad("cpc");
+        click(item);
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+        ASSERT_TRUE(navigation);
+        auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        std::weak_ptr<KestradBrowserViewController> screenWeak = screen;
+        auto keptPart = screen->rewardGuideView();  // something holds on to a part
+        if (pageShown) TestWebEngine::of(screen->webView())->finish();
+        navigation.reset();
+        screen.reset();
+
+        auto host = std::make_shared<ViewController>();
+        window->setRootViewController(host);
+        root = host;
+        settle();
+        ASSERT_TRUE(screenWeak.expired());
+        advance(5);
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(journal, std::vector<std::string>{"3"});
+        EXPECT_EQ(KestradBrowser::sharedInstance()->browserEventDelegateCount(), 0u);
+        EXPECT_EQ(launcher->launchInfo(), nullptr) << "the launcher still holds the click's ad";
+        EXPECT_EQ(requestsTo("/track"), 0u);
+    }
+}
+
+// A full-screen screen over the browser and gone again: the landing goes on,
+// and the stay completed after it is claimed.
+TEST_F(LandingRewardRoadTest, AStayCompletedAfterACoverIsClaimed) {
+    click(ad("cpc"));
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    TestWebEngine::of(screen->webView())->finish();
+    advance(1);
+    auto cover = std::make_shared<ViewController>();
+    cover->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    navigation->present(cover, false);
+    settle();
+    advance(5);
+    EXPECT_TRUE(journal.empty()) << "nothing heard at the cover";
+    cover->dismiss(false);
+    settle();
+    advance(1);
+    ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 2; }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "0"}));
+}
+
+// The application in the background: the stay waits, and is claimed once
+// the user is back and has stayed.
+TEST_F(LandingRewardRoadTest, NoStayCountsInTheBackground) {
+    click(ad("cpc"));
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+    TestWebEngine::of(screen->webView())->finish();
+    enterBackground();
+    advance(10);
+    vt::pumpFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+    enterForeground();
+    advance(2);
+    ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 2; }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "0"}));
+}
+
+// A double tap: two clicks in one turn. The second opens nothing and ends at
+// once (the reward as closed, the launch as failed); the first browser's stay
+// is claimed.
+TEST_F(LandingRewardRoadTest, ASecondClickWhileTheBrowserIsOnItsWayOpensNothing) {
+    struct Host : VLTLauncherEventDelegate {
+        std::vector<std::string> heard;
+        void didOpeningExternalBrowserResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>&) override {
+            heard.push_back("external");
+        }
+        void didLandingFailureResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>& info, int status) override {
+            heard.push_back("failure " + std::to_string(status) + " " + info->url());
+        }
+        void didLandingSucceededResponse(VLTLauncher&, const std::shared_ptr<VLTLaunchInfo>& info) override {
+            heard.push_back("succeeded " + info->url());
+        }
+    };
+    auto host = std::make_shared<Host>();
+    auto item = ad("cpc");
+    for (const char* url : {"https://shop.example/landing?id=1", "https://shop.example/landing?id=2"}) {
+        manager->attach(
+            url, item, [this] { journal.push_back("start"); },
+            [this](VLTRewardResult r) { journal.push_back(std::to_string(r)); });
+        launcher->open(std::make_shared<VLTLaunchInfo>(url, item, nullptr, false), host);
+    }
+    EXPECT_TRUE(journal.empty()) << "nothing from inside the click";
+    settle();
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr) << "one browser";
+    EXPECT_EQ(journal, std::vector<std::string>{"3"});
+    EXPECT_EQ(host->heard, std::vector<std::string>{"failure 0 https://shop.example/landing?id=2"});
+
+    auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->landingInfo()->url(), "https://shop.example/landing?id=1");
+    TestWebEngine::of(screen->webView())->finish();
+    advance(2);
+    ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 3; }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"3", "start", "0"}));
+    EXPECT_EQ(host->heard.back(), "succeeded https://shop.example/landing?id=1");
 }

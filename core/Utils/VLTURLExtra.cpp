@@ -14,6 +14,8 @@ bool VLTURLIsHttpScheme(const platform::URL& url) {
     return equalsIgnoringCase(url.scheme(), "http") || equalsIgnoringCase(url.scheme(), "https");
 }
 
+bool VLTURLIsKitScheme(const platform::URL& url) { return equalsIgnoringCase(url.scheme(), "kestrad"); }
+
 bool VLTURLIsDeepLinkScheme(const platform::URL& url) {
     return !url.scheme().empty() && !VLTURLIsHttpScheme(url) && !VLTURLIsFileScheme(url);
 }

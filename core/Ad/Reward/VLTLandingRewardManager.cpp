@@ -54,6 +54,16 @@ void VLTLandingRewardManager::attach(const std::string& url, std::shared_ptr<VLT
 
 void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, StartCallback onStart,
                                      CompleteCallback onComplete) {
+    auto hub = KestradBrowser::sharedInstance();
+    if (hub->isPresentingBrowser()) {
+        // A second click while a browser is on its way shows nothing: it ends
+        // at once as closed, and the landing on its way keeps its listener.
+        if (onComplete) {
+            platform::RunLoop::main().post(
+                [onComplete = std::move(onComplete)] { onComplete(VLTRewardResultBrowserClosed); });
+        }
+        return;
+    }
     // Start over: nothing of an earlier attach may report through this one.
     // An earlier attach still waiting for its landing can hear nothing from
     // now on: it ends as a browser closed before the stay, on the next turn
@@ -66,7 +76,6 @@ void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, 
     }
 
     campaign_ = std::move(campaign);
-    auto hub = KestradBrowser::sharedInstance();
     hub->setLandingInfo(createLandingInfo(url, campaign_));
 
     if (!openReward(getLandingEventFromCampaign(campaign_))) return;

@@ -32,7 +32,9 @@ namespace velotra {
 /// replaced it, reported on the next main-queue turn) ends with 3, as a
 /// browser closed before the stay, and the callbacks are let go. A reward
 /// request still in flight when the manager is attached again reports to the
-/// callbacks of the attach that sent it. Make it with std::make_shared (it
+/// callbacks of the attach that sent it. An attach while the hub's browser is
+/// being presented (a second click at once) changes nothing: it ends with 3
+/// on the next main-queue turn. Make it with std::make_shared (it
 /// registers itself with the hub); use it on the main thread.
 class VELOTRA_EXPORT VLTLandingRewardManager : public KestradBrowserEventDelegate,
                                                public std::enable_shared_from_this<VLTLandingRewardManager> {

@@ -208,7 +208,18 @@ bool KestradBrowser::open() {
 }
 
 std::shared_ptr<KestradBrowserViewController> KestradBrowser::browserViewController() {
-    return KestradBrowserViewController::create(landingInfo(), relayForCurrentLanding());
+    auto screen = KestradBrowserViewController::create(landingInfo(), relayForCurrentLanding());
+    latestScreen_ = screen;
+    return screen;
+}
+
+bool KestradBrowser::isPresentingBrowser() const {
+    platform::checkMainThread("KestradBrowser::isPresentingBrowser");
+    for (std::shared_ptr<platform::ViewController> controller = latestScreen_.lock(); controller;
+         controller = controller->parent()) {
+        if (controller->isBeingPresented()) return true;
+    }
+    return false;
 }
 
 void KestradBrowser::addBrowserEventDelegate(Listener listener) {

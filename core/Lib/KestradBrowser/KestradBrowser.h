@@ -114,6 +114,12 @@ public:
     /// Whether a screen built on the current landing is open (its view loaded
     /// and not yet closed).
     bool hasOpenScreen() const;
+    /// Whether the latest browser screen built here is being presented (it,
+    /// or the container that shows it, from its presentation until that
+    /// completes). A click meanwhile is a second landing at once: the
+    /// launcher and the landing reward manager answer it at once and leave
+    /// the landing on its way alone.
+    bool isPresentingBrowser() const;
 
 private:
     class LandingRelay;
@@ -137,6 +143,7 @@ private:
     std::shared_ptr<MivoLandingInfo> landingInfo_;
     Landing landing_ = 0;
     std::map<Landing, int> openScreens_;
+    std::weak_ptr<KestradBrowserViewController> latestScreen_;
 };
 
 }  // namespace velotra

@@ -8,6 +8,7 @@
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/core/Utils/VLTURLExtra.h>
 #include <velotra/core/Velotra.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/KeyValueStore.h>
 #include <velotra/platform/Services/Services.h>
@@ -36,6 +37,24 @@ std::shared_ptr<KestradBrowserPresenter> KestradBrowserPresenter::create(
     std::shared_ptr<KestradBrowserEventDelegate> delegate) {
     std::shared_ptr<KestradBrowserPresenter> presenter(
         new KestradBrowserPresenter(std::move(view), std::move(landingInfo), std::move(delegate)));
+    // On the phone a suspended app runs nothing: the stay pauses while the
+    // application is not active.
+    std::weak_ptr<KestradBrowserPresenter> weak = presenter;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    presenter->appObservers_.push_back(center.addObserver(
+        platform::application_notification::kWillResignActive, [weak](const platform::Notification&) {
+            if (auto self = weak.lock()) {
+                self->inactive_ = true;
+                self->stopTimer();
+            }
+        }));
+    presenter->appObservers_.push_back(center.addObserver(
+        platform::application_notification::kDidBecomeActive, [weak](const platform::Notification&) {
+            if (auto self = weak.lock()) {
+                self->inactive_ = false;
+                self->startTimer();
+            }
+        }));
     if (presenter->delegate_) presenter->delegate_->didBrowserOpened();
     return presenter;
 }
@@ -60,11 +79,27 @@ std::int64_t KestradBrowserPresenter::minimumStay() const {
 
 // MARK: Screen events
 
-void KestradBrowserPresenter::viewDidAppear() {}
+void KestradBrowserPresenter::viewDidAppear() {
+    covered_ = false;
+    startTimer();
+}
 
 void KestradBrowserPresenter::viewDidDisappear() {
+    covered_ = true;
     stopTimer();
+}
+
+void KestradBrowserPresenter::viewDidClose() {
+    stopTimer();
+    if (closed_) return;
+    closed_ = true;
     if (delegate_) delegate_->didBrowserClosed();
+}
+
+void KestradBrowserPresenter::screenWentAway() {
+    stopTimer();
+    landingEnded_ = true;
+    delegate_.reset();  // whatever still holds this presenter can report nothing
 }
 
 void KestradBrowserPresenter::webViewDidScroll(double y, double contentHeight, double visibleHeight) {
@@ -79,8 +114,9 @@ void KestradBrowserPresenter::webViewDidScroll(double y, double contentHeight, d
 void KestradBrowserPresenter::navigationBackButtonDidClick() {
     auto view = view_.lock();
     if (!view) return;
-    // A reward of 0 or less is no reward: nothing to warn about.
-    if (reward() > 0 && progress_ < minimumStay()) {
+    // A reward of 0 or less, or a landing that can no longer pay, is nothing
+    // to warn about.
+    if (shouldPlayRewardProgress()) {
         isDialogShown_ = true;
         if (isPageLoaded()) {
             view->showExitDialog(reward(), static_cast<double>(progress_), static_cast<double>(minimumStay()));
@@ -94,9 +130,11 @@ void KestradBrowserPresenter::navigationBackButtonDidClick() {
 }
 
 void KestradBrowserPresenter::rewardAlertDialogDidPositiveButtonClicked() {
+    // A second tap on a dialog already going away does nothing.
+    if (!isDialogShown_) return;
     isDialogShown_ = false;
     if (auto view = view_.lock()) view->dismissRewardExitDialog();
-    startTimer();
+    startTimer();  // resumes the stay, crediting nothing
 }
 
 void KestradBrowserPresenter::rewardAlertDialogDidNegativeButtonClicked() {
@@ -110,6 +148,7 @@ void KestradBrowserPresenter::rewardProgressViewDidClicked() {
     auto view = view_.lock();
     if (!view) return;
     isDialogShown_ = true;
+    stopTimer();
     if (isPageLoaded()) {
         view->showGuideDialog(reward(), static_cast<double>(progress_), static_cast<double>(minimumStay()));
     } else {
@@ -142,6 +181,9 @@ void KestradBrowserPresenter::decidePolicyForNavigationAction(
     }
     auto webViewPtr = std::static_pointer_cast<platform::WebView>(webView.shared_from_this());
     if (MivoOfferwallHandler::openURL(url, webViewPtr)) return decide(Policy::Cancel);
+    // The kit's own links that nothing here took (a failed offerwall check,
+    // an unknown command) end here: they never leave the kit.
+    if (VLTURLIsKitScheme(url)) return decide(Policy::Cancel);
 
     if (!mainFrame) return decide(Policy::Allow);
 
@@ -209,6 +251,15 @@ void KestradBrowserPresenter::didFinishNavigation(platform::WebView& webView, co
 void KestradBrowserPresenter::didFailNavigation(platform::WebView&, const platform::Navigation&,
                                                 const platform::Error& error) {
     VLTLog("failed - " + error.description());
+    // Once the landing page finished, a later page that fails shows its error
+    // and the stay counts on.
+    if (isPageLoaded() || landingEnded_) return;
+    landingEnded_ = true;
+    stopTimer();
+    if (auto view = view_.lock()) {
+        view->detachRewardProgressView();
+        view->detachRewardGuideView();
+    }
     if (delegate_) delegate_->didPageLoadError();
 }
 
@@ -242,7 +293,11 @@ bool KestradBrowserPresenter::isUrlFromTrustedDomain(const platform::URL& url) c
 // MARK: Stay timer
 
 bool KestradBrowserPresenter::shouldPlayRewardProgress() const {
-    return landingInfo_ && reward() >= 1 && progress_ < minimumStay();
+    return landingInfo_ && reward() >= 1 && progress_ < minimumStay() && !landingEnded_ && !closed_;
+}
+
+bool KestradBrowserPresenter::isStayCounting() const {
+    return isPageLoaded() && !landed_ && !landingEnded_ && !closed_ && !isDialogShown_ && !covered_ && !inactive_;
 }
 
 bool KestradBrowserPresenter::isNeededOnboarding() const {
@@ -258,13 +313,9 @@ void KestradBrowserPresenter::doMarkOnboardingComplete() {
 bool KestradBrowserPresenter::isTimerRunning() const { return timer_ && timer_->isValid(); }
 
 void KestradBrowserPresenter::startTimer() {
-    // Once the stay was reached the landing is reported; no later tick may
-    // report it again.
-    if (landed_) return;
-    if (isTimerRunning()) {
-        timerDidPassTime();  // one tick now; the schedule goes on
-        return;
-    }
+    // A new tick starts a full interval from now: time is credited only once
+    // it has passed on the page.
+    if (!isStayCounting() || isTimerRunning()) return;
     // The timer holds its presenter weakly (the screen owns the presenter), so
     // a screen that goes away takes its timer with it instead of leaking both.
     std::weak_ptr<KestradBrowserPresenter> weak = weak_from_this();
@@ -281,7 +332,7 @@ void KestradBrowserPresenter::stopTimer() {
 }
 
 void KestradBrowserPresenter::timerDidPassTime() {
-    if (isDialogShown_ || landed_) return;
+    if (!isStayCounting()) return;
     progress_ += kTickCredit;
     auto view = view_.lock();
     if (view) view->rewardProgressViewUpdateProgress(static_cast<double>(progress_), static_cast<double>(minimumStay()));

@@ -17,6 +17,7 @@ namespace velotra {
 
 namespace platform {
 class KeyValueStore;
+class NotificationObserver;
 class Timer;
 }  // namespace platform
 
@@ -26,8 +27,17 @@ class KestradBrowserPresenterProtocol : public platform::NavigationDelegate,
                                                        public platform::UIDelegate {
 public:
     ~KestradBrowserPresenterProtocol() override = default;
+    /// The screen shows again after a cover: the stay resumes.
     virtual void viewDidAppear() = 0;
+    /// The screen was covered (it is still there): the stay pauses.
     virtual void viewDidDisappear() = 0;
+    /// The screen was dismissed or removed: the landing ends (sends
+    /// `didBrowserClosed` once).
+    virtual void viewDidClose() = 0;
+    /// The screen is gone without closing (freed while shown): the landing
+    /// ends without a word from here, and nothing is sent any more; the
+    /// screen's event delegate, once let go, reports the close.
+    virtual void screenWentAway() = 0;
     /// `webViewDidScrollToY:contentHeight:visibleHeight:` - the page scrolled to
     /// `y` of `contentHeight`, `visibleHeight` of it on screen.
     virtual void webViewDidScroll(double y, double contentHeight, double visibleHeight) = 0;
@@ -38,10 +48,20 @@ public:
     virtual void rewardGuideViewDidPositiveButtonClicked() = 0;
 };
 
-/// The in-app browser's logic: the navigation policy, the timed stay (a
-/// 0.25 s tick crediting 250 ms, 1000 ms at the second new page and 1000 ms
-/// for scrolling to the end), when the badge, guide card and dialogs show,
-/// and the browser events it sends to its event delegate (the hub).
+/// The in-app browser's logic: the navigation policy, the timed stay, when
+/// the badge, guide card and dialogs show, and the browser events it sends to
+/// its event delegate (the hub).
+///
+/// The stay (docs/decisions.md, "The landing stay"): a 0.25 s tick credits
+/// 250 ms while the stay counts, that is from the first finished page on,
+/// while no reward dialog shows, the screen is not covered and the
+/// application is active; each pause stops the tick and each resume starts a
+/// new one, so no tap credits time. Two bonuses add to it once each: 1000 ms
+/// at the second new page and 1000 ms for scrolling to the end. The landing
+/// ends once: at the stay (`didLanding`), at a load error before the first
+/// page finished (`didPageLoadError`; a later failed page leaves the stay
+/// running), or when the screen closes or goes away (`didBrowserClosed`).
+/// After its end the stay never counts and the badge never shows again.
 ///
 /// Trusted origins are the kit's own: the service origins in use, the ones the
 /// request layer sends its credentials to (VLTServiceUrlProvider), and the
@@ -69,8 +89,10 @@ public:
 
     // KestradBrowserPresenterProtocol
     void viewDidAppear() override;
-    /// Stops the timer, then sends `didBrowserClosed`.
     void viewDidDisappear() override;
+    /// Stops the timer, then sends `didBrowserClosed` (once).
+    void viewDidClose() override;
+    void screenWentAway() override;
     void webViewDidScroll(double y, double contentHeight, double visibleHeight) override;
     void navigationBackButtonDidClick() override;
     void rewardAlertDialogDidPositiveButtonClicked() override;
@@ -100,11 +122,21 @@ public:
     bool isAllowedDomain(const platform::URL& url) const;
     /// `isUrlFromTrustedDomain:` - the URL, or the previous URL, is of a trusted origin.
     bool isUrlFromTrustedDomain(const platform::URL& url) const;
+    /// One tick of the stay: 250 ms credited; at the minimum stay the badge
+    /// completes and `didLanding` is sent.
     void timerDidPassTime();
+    /// A reward to show: a landing info with a reward of 1 or more, a stay
+    /// below its minimum, and a landing that has not ended.
     bool shouldPlayRewardProgress() const;
+    /// Whether the stay counts now: a page finished, the stay is neither
+    /// reached nor ended, and nothing pauses it (a reward dialog, a cover,
+    /// the application not active).
+    bool isStayCounting() const;
     bool isNeededOnboarding() const;
     bool isPageLoaded() const { return firstLandingUrl_.has_value(); }
     void doMarkOnboardingComplete();
+    /// Starts the tick when the stay counts and none runs; never credits
+    /// anything by itself.
     void startTimer();
     void stopTimer();
     void handlePageLoaded();
@@ -138,6 +170,11 @@ private:
     std::int64_t pagesCount_ = 0;
     bool isDialogShown_ = false;
     bool landed_ = false;
+    bool landingEnded_ = false;  // failed before its first page, or the screen went away
+    bool closed_ = false;        // didBrowserClosed sent
+    bool covered_ = false;
+    bool inactive_ = false;
+    std::vector<std::shared_ptr<platform::NotificationObserver>> appObservers_;
 };
 
 }  // namespace velotra

@@ -127,17 +127,42 @@ public:
 
 }  // namespace
 
-TEST_F(PresenterTest, CreationSendsOpenedAndDisappearanceStopsTheTimerAndSendsClosed) {
+TEST_F(PresenterTest, ACoverPausesTheStayAndOnlyClosingEndsIt) {
     make(5000, 10);
     EXPECT_EQ(join(events->events), "opened");
     finishAt("https://shop.example/landing");
     EXPECT_TRUE(presenter->isTimerRunning());
     presenter->viewDidAppear();
-    presenter->viewDidDisappear();
-    EXPECT_FALSE(presenter->isTimerRunning());
-    EXPECT_EQ(events->events.back(), "closed");
+    ui->advance(0.5);
+    presenter->viewDidDisappear();  // covered
     ui->advance(10);
-    EXPECT_EQ(presenter->progress(), 0) << "no tick after the screen went away";
+    EXPECT_EQ(presenter->progress(), 500) << "no tick while covered";
+    presenter->viewDidAppear();
+    ui->advance(0.5);
+    EXPECT_EQ(presenter->progress(), 1000);
+    EXPECT_EQ(events->count("closed"), 0u);
+
+    presenter->viewDidClose();
+    presenter->viewDidClose();
+    EXPECT_FALSE(presenter->isTimerRunning());
+    EXPECT_EQ(events->count("closed"), 1u) << "closed once";
+    presenter->viewDidAppear();
+    ui->advance(10);
+    EXPECT_EQ(presenter->progress(), 1000) << "no tick after the screen closed";
+}
+
+TEST_F(PresenterTest, ThePresenterOfAScreenThatWentAwayReportsNothing) {
+    make(1000, 10);
+    finishAt("https://shop.example/landing");
+    clear();
+    presenter->screenWentAway();
+    ui->advance(5);
+    EXPECT_EQ(presenter->progress(), 0);
+    presenter->rewardProgressViewDidClicked();
+    presenter->rewardAlertDialogDidPositiveButtonClicked();
+    presenter->viewDidClose();
+    EXPECT_EQ(join(events->events), "");
+    EXPECT_FALSE(presenter->shouldPlayRewardProgress());
 }
 
 // The navigation-action policy: URL, frame and state -> decision, events and
@@ -166,9 +191,16 @@ TEST_F(PresenterTest, NavigationPolicyTable) {
          "store kestrad://appstore?itunes_item_id=1"},
         {"offerwall link that opens", State::Loaded, "kestrad://launchPackage?packageName=myapp://go", main,
          P::Cancel, "", ""},
-        {"offerwall link that fails goes on", State::Loaded, "kestrad://launchPackage?packageName=https://x.example",
-         main, P::Cancel, "url kestrad://launchPackage?packageName=https://x.example",
-         "external kestrad://launchPackage?packageName=https://x.example"},
+        // The kit's own links never leave the kit.
+        {"offerwall link that fails", State::Loaded, "kestrad://launchPackage?packageName=https://x.example", main,
+         P::Cancel, "", ""},
+        {"offerwall check of an app not installed", State::Loaded, "kestrad://checkInstall?packageName=otherapp://x",
+         main, P::Cancel, "", ""},
+        {"offerwall link with a script", State::Loading, "kestrad://launchPackage?packageName=javascript:alert(1)",
+         main, P::Cancel, "", ""},
+        {"offerwall link naming the kit's scheme", State::Loaded,
+         "kestrad://launchPackage?packageName=kestrad://checkInstall", main, P::Cancel, "", ""},
+        {"unknown kit link, any letter case", State::Loaded, "KESTRAD://other", main, P::Cancel, "", ""},
         {"sub-frame anywhere", State::Loaded, "https://ads.other.example/frame", sub, P::Allow, "", ""},
         {"new window", State::Loaded, "https://other.example/", std::nullopt, P::Allow, "", ""},
         {"loading: any http page", State::Loading, "http://any.example/", main, P::Allow, "url http://any.example/",
@@ -220,6 +252,9 @@ TEST_F(PresenterTest, NavigationPolicyTable) {
             EXPECT_EQ(join(events->events), c.events);
         }
         EXPECT_EQ(join(view->calls), c.calls);
+        for (const auto& opened : Application::shared()->openedURLs()) {
+            EXPECT_NE(opened.rfind("kestrad:", 0), 0u) << "handed to the system: " << opened;
+        }
     }
 }
 
@@ -304,7 +339,24 @@ TEST_F(PresenterTest, FinishAndFailureEvents) {
     EXPECT_EQ(presenter->progress(), 1000) << "page bonus once, at the second new page";
     EXPECT_EQ(presenter->firstLandingUrl()->absoluteString(), "https://shop.example/a");
     presenter->didFailNavigation(*webView, Navigation{}, Error{"d", 1, "m"});
-    EXPECT_EQ(join(events->events), "opened, pageLoaded, pageLoaded, pageLoaded, loadError");
+    EXPECT_EQ(join(events->events), "opened, pageLoaded, pageLoaded, pageLoaded")
+        << "a page failing after the landing page finished is no load error";
+    EXPECT_TRUE(presenter->isTimerRunning()) << "the stay counts on";
+}
+
+TEST_F(PresenterTest, ALoadErrorBeforeTheFirstPageEndsTheLanding) {
+    make(1000, 10);
+    presenter->didFailNavigation(*webView, Navigation{}, Error{"d", 1, "m"});
+    presenter->didFailNavigation(*webView, Navigation{}, Error{"d", 1, "m"});
+    EXPECT_EQ(join(events->events), "opened, loadError");
+    EXPECT_EQ(join(view->calls), "detachBadge, detachGuide");
+    clear();
+    EXPECT_EQ(decide("https://shop.example/landing"), NavigationActionPolicy::Allow);
+    finishAt("https://shop.example/landing");  // a retry loads: the landing is over all the same
+    ui->advance(5);
+    EXPECT_EQ(presenter->progress(), 0);
+    EXPECT_EQ(events->count("landing"), 0u);
+    EXPECT_EQ(view->calls.front(), "detachBadge") << "no badge for a stay that pays nothing";
 }
 
 TEST_F(PresenterTest, StayTimingOnTheManualClock) {
@@ -370,11 +422,14 @@ TEST_F(PresenterTest, ExitDialogStopsTheTimerAndStayRestartsIt) {
     EXPECT_EQ(join(view->calls), "exitDialogBeforeLoad 10 5000");
     EXPECT_TRUE(presenter->isDialogShown());
     clear();
-    presenter->rewardAlertDialogDidPositiveButtonClicked();  // stay: a timer starts before any page
+    presenter->rewardAlertDialogDidPositiveButtonClicked();  // stay: only closes the dialog
     EXPECT_EQ(join(view->calls), "dismissDialog");
-    ui->advance(0.25);
-    EXPECT_EQ(presenter->progress(), 250);
-    finishAt("https://shop.example/a");  // the first finish fires the running timer once more
+    ui->advance(2);
+    EXPECT_EQ(presenter->progress(), 0) << "no stay before the first finished page";
+    EXPECT_FALSE(presenter->isTimerRunning());
+    finishAt("https://shop.example/a");
+    EXPECT_EQ(presenter->progress(), 0) << "the first finish credits nothing";
+    ui->advance(0.5);
     EXPECT_EQ(presenter->progress(), 500);
 
     clear();
@@ -389,20 +444,23 @@ TEST_F(PresenterTest, ExitDialogStopsTheTimerAndStayRestartsIt) {
     EXPECT_EQ(join(view->calls), "dismissDialog, dismiss");
 }
 
-TEST_F(PresenterTest, GuideDialogDropsTicksAndItsConfirmFiresOneAtOnce) {
+TEST_F(PresenterTest, GuideDialogPausesTheStayAndItsConfirmCreditsNothing) {
     make(5000, 10);
     finishAt("https://shop.example/a");
     ui->advance(0.25);
     presenter->rewardProgressViewDidClicked();
     EXPECT_EQ(view->calls.back(), "guideDialog 10 250 5000");
     ui->advance(1);
-    EXPECT_EQ(presenter->progress(), 250) << "ticks are lost while the dialog shows";
-    EXPECT_TRUE(presenter->isTimerRunning()) << "the guide dialog does not stop the timer";
+    EXPECT_EQ(presenter->progress(), 250) << "no time while the dialog shows";
+    EXPECT_FALSE(presenter->isTimerRunning());
 
     presenter->rewardAlertDialogDidPositiveButtonClicked();
-    EXPECT_EQ(presenter->progress(), 500) << "one tick at once";
-    ui->advance(0.25);
-    EXPECT_EQ(presenter->progress(), 750) << "and the schedule goes on";
+    presenter->rewardAlertDialogDidPositiveButtonClicked();  // a second tap as the dialog goes
+    EXPECT_EQ(presenter->progress(), 250) << "the confirm credits nothing";
+    ui->advance(0.2);
+    EXPECT_EQ(presenter->progress(), 250) << "a resumed stay counts a whole tick from the confirm";
+    ui->advance(0.05);
+    EXPECT_EQ(presenter->progress(), 500);
 }
 
 TEST_F(PresenterTest, BackClosesAtOnceWithoutRewardOrAfterTheStay) {
@@ -425,6 +483,8 @@ TEST_F(PresenterTest, StayIsReportedOnceEvenWhenTheTimerIsStartedAgain) {
     ui->advance(0.25);
     presenter->rewardProgressViewDidClicked();
     presenter->rewardAlertDialogDidPositiveButtonClicked();
+    presenter->viewDidDisappear();
+    presenter->viewDidAppear();
     ui->advance(1);
     EXPECT_EQ(std::count(events->events.begin(), events->events.end(), "landing"), 1);
     EXPECT_FALSE(presenter->isTimerRunning());

@@ -113,7 +113,23 @@ void KestradBrowserViewController::viewDidAppear(bool animated) {
 
 void KestradBrowserViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
-    if (presenter_) presenter_->viewDidDisappear();
+    if (!presenter_) return;
+    if (isCovered()) {
+        presenter_->viewDidDisappear();
+    } else {
+        presenter_->viewDidClose();
+    }
+}
+
+bool KestradBrowserViewController::isCovered() const {
+    auto cover = presentedViewController();
+    return cover && !cover->isBeingDismissed();
+}
+
+KestradBrowserViewController::~KestradBrowserViewController() {
+    // Whatever still holds the presenter (a guide card's or dialog's button,
+    // a view tree left in a window) must not run this landing on.
+    if (presenter_) presenter_->screenWentAway();
 }
 
 void KestradBrowserViewController::scrollViewDidScroll(platform::ScrollView& scrollView) {

@@ -26,7 +26,8 @@ class MivoStoreKit;
 /// badge over its lower right, the reward dialogs and the doors out (system
 /// browser, store sheet). Its presenter, made while the view loads, holds the
 /// logic; the screen forwards appearance, scroll events and taps to it and
-/// carries out its requests. Main thread only.
+/// carries out its requests. A screen freed without closing ends its
+/// landing all the same. Main thread only.
 class KestradBrowserViewController : public platform::ViewController,
                                                     public platform::ScrollViewDelegate,
                                                     public KestradBrowserViewProtocol {
@@ -39,6 +40,9 @@ public:
                                                                 std::shared_ptr<KestradBrowserEventDelegate> delegate);
     KestradBrowserViewController(std::shared_ptr<MivoLandingInfo> landingInfo,
                                  std::shared_ptr<KestradBrowserEventDelegate> delegate);
+    /// Ends the landing (KestradBrowserPresenter::screenWentAway); its event
+    /// delegate, once let go, reports the close.
+    ~KestradBrowserViewController() override;
 
     const std::shared_ptr<MivoLandingInfo>& landingInfo() const { return landingInfo_; }
     const std::shared_ptr<KestradBrowserEventDelegate>& delegate() const { return delegate_; }
@@ -51,7 +55,12 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    /// Covered by another screen (one presented over it, not being
+    /// dismissed), the stay pauses until it appears again; dismissed or
+    /// removed in any other way, the landing closes.
     void viewDidDisappear(bool animated) override;
+    /// Whether a screen presented over this one (or its container) hides it.
+    bool isCovered() const;
 
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;
 

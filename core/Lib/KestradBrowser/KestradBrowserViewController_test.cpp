@@ -136,11 +136,11 @@ TEST_F(ScreenTest, GuideDialogAfterLoadShowsPlainTextAndOneButton) {
     EXPECT_TRUE(dialog->negativeButton()->isHidden());
     EXPECT_EQ(dialog->positiveButton()->title(ControlState::Normal), "OK");
 
-    dialog->onPositiveButtonClicked();  // confirm: dialog gone, browser stays, one tick at once
+    dialog->onPositiveButtonClicked();  // confirm: dialog gone, browser stays, nothing credited
     settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_TRUE(root->presentedViewController());
-    EXPECT_EQ(screen->presenter()->progress(), 750);
+    EXPECT_EQ(screen->presenter()->progress(), 500);
 }
 
 TEST_F(ScreenTest, BackWithoutRewardDismissesTheNavigationController) {
@@ -197,4 +197,108 @@ TEST_F(ScreenTest, NotchedScreenPlacesTheCardOnTheMarginsGuide) {
     EXPECT_DOUBLE_EQ(card.origin.y + card.size.height, b.size.height - screen->view()->safeAreaInsets().bottom -
                                                           screen->view()->layoutMargins().bottom);
     EXPECT_DOUBLE_EQ(card.origin.x, screen->view()->layoutMargins().left + 24);
+}
+
+// The stay grows by clock time on the page only: a round of the badge and the
+// guide dialog's button, or a double tap on the exit dialog's "Stay", credits
+// nothing.
+TEST_F(ScreenTest, TapsCreditNoTime) {
+    auto screen = presentFullScreen(landing(5000, 10));
+    TestWebEngine::of(screen->webView())->finish();
+    advance(1);
+    ASSERT_EQ(screen->presenter()->progress(), 1000);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(tap(screen->rewardProgressView())) << describe();
+        auto dialog = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(tap(dialog->positiveButton()));
+    }
+    EXPECT_EQ(screen->presenter()->progress(), 1000);
+
+    ASSERT_TRUE(tap(screen->backButton()));
+    auto exit = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
+    ASSERT_TRUE(exit);
+    const Rect stay = exit->positiveButton()->bounds();
+    const Point at = exit->positiveButton()->convertPointTo(Point{stay.midX(), stay.midY()}, window.get());
+    window->tap(at);
+    window->tap(at);  // the dialog is still on screen while it goes
+    settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->presenter()->progress(), 1000);
+    EXPECT_EQ(events->count("landing"), 0u);
+    advance(4);
+    EXPECT_EQ(events->count("landing"), 1u) << "the stay completes on the clock";
+}
+
+TEST_F(ScreenTest, NoStayCountsBeforeTheFirstFinishedPage) {
+    auto screen = presentFullScreen(landing(2000, 10));
+    ASSERT_TRUE(tap(screen->backButton()));
+    auto exit = std::dynamic_pointer_cast<MivoRewardAlertDialogViewController>(screen->presentedViewController());
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(tap(exit->positiveButton()));  // "Stay" only closes the dialog
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    advance(10);
+    EXPECT_EQ(screen->presenter()->progress(), 0);
+    EXPECT_EQ(events->count("landing"), 0u);
+
+    TestWebEngine::of(screen->webView())->finish();
+    advance(1.75);
+    EXPECT_EQ(events->count("landing"), 0u);
+    advance(0.25);
+    EXPECT_EQ(events->count("landing"), 1u);
+}
+
+// A screen over the browser pauses the stay; the browser closes only when it
+// is dismissed.
+TEST_F(ScreenTest, ACoverPausesTheStayAndOnlyTheDismissalCloses) {
+    auto screen = presentFullScreen(landing(2000, 10));
+    TestWebEngine::of(screen->webView())->finish();
+    advance(1);
+    auto cover = std::make_shared<ViewController>();
+    cover->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->presentedViewController()->present(cover, false);
+    settle();
+    ASSERT_EQ(screen->appearanceState(), ViewController::AppearanceState::Disappeared);
+    advance(5);
+    EXPECT_EQ(screen->presenter()->progress(), 1000) << "no time while covered";
+    EXPECT_EQ(events->count("closed"), 0u);
+
+    cover->dismiss(false);
+    settle();
+    advance(1);
+    EXPECT_EQ(events->count("landing"), 1u);
+    EXPECT_EQ(events->count("closed"), 0u);
+    ASSERT_TRUE(tap(screen->backButton()));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(events->count("closed"), 1u);
+}
+
+TEST_F(ScreenTest, TheStayPausesWhileTheAppIsNotActive) {
+    auto screen = presentFullScreen(landing(2000, 10));
+    TestWebEngine::of(screen->webView())->finish();
+    advance(1);
+    enterBackground();
+    advance(10);
+    EXPECT_EQ(screen->presenter()->progress(), 1000);
+    EXPECT_EQ(events->count("landing"), 0u);
+    enterForeground();
+    advance(1);
+    EXPECT_EQ(events->count("landing"), 1u);
+}
+
+// After the landing page finished, a page that fails shows its error and the
+// stay counts on.
+TEST_F(ScreenTest, ALaterFailedPageLeavesTheStayRunning) {
+    auto screen = presentFullScreen(landing(2000, 10));
+    auto engine = TestWebEngine::of(screen->webView());
+    engine->finish();
+    advance(1);
+    ASSERT_TRUE(engine->clickLink("https://shop.example/next"));
+    ASSERT_TRUE(engine->commit());
+    ASSERT_TRUE(engine->fail(Error{"net", -1005, "the connection was lost"}));  // a committed failure
+    settle();
+    advance(1);
+    EXPECT_EQ(events->count("loadError"), 0u);
+    EXPECT_EQ(events->count("landing"), 1u);
+    EXPECT_FALSE(screen->rewardProgressView()->isHidden());
 }

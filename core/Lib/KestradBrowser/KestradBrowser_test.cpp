@@ -201,7 +201,7 @@ TEST_F(KestradBrowserTest, AnOpenScreenKeepsItsLandingsListenersWhenANewLandingI
     EXPECT_EQ(first->events, (std::vector<std::string>{"loadError"}));
     EXPECT_TRUE(second->events.empty()) << "another landing's screen is not the second listener's";
 
-    screen->presenter()->viewDidDisappear();
+    screen->presenter()->viewDidClose();
     EXPECT_EQ(first->events.back(), "closed");
     EXPECT_FALSE(hub->hasBrowserEventDelegate(first.get())) << "its landing has no open screen any more";
     EXPECT_TRUE(hub->hasBrowserEventDelegate(second.get()));
@@ -226,7 +226,8 @@ TEST_F(KestradBrowserTest, AScreenThatGoesAwayWithoutClosingCountsAsClosed) {
     }
     // Freed without disappearing: its listeners hear "closed" on the next
     // turn of the main queue, not from inside whatever freed it.
-    velotra::testing::RunLoopTestAccess::reset(platform::RunLoop::main());  // drops the timers' hold on the screen
+    // Parts of it (its card and badge, in animations on the run loop; the
+    // card's button target, the presenter) may live on: it ends all the same.
     EXPECT_TRUE(first->events.empty());
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(first->events, std::vector<std::string>{"closed"});

@@ -19,10 +19,11 @@ std::string lowered(std::string text) {
 }
 
 // Schemes that name no app: opening them would load content or run script
-// instead of launching the app the page asked for.
+// instead of launching the app the page asked for, or hand the kit's own
+// links to the system.
 bool isAppScheme(const std::string& scheme) {
-    static constexpr std::array<std::string_view, 7> kRefused{"http", "https", "file", "data",
-                                                              "javascript", "about", "blob"};
+    static constexpr std::array<std::string_view, 8> kRefused{"http", "https", "file", "data",
+                                                              "javascript", "about", "blob", "kestrad"};
     if (scheme.empty()) return false;
     std::string lower = lowered(scheme);
     return std::find(kRefused.begin(), kRefused.end(), lower) == kRefused.end();

@@ -22,7 +22,7 @@ public:
     static bool canOpenURL(const platform::URL& url);
     /// Handles an offerwall link: opens "packageName" when it is an absolute
     /// URL of an app's own scheme (never a web, file, data, script, about or
-    /// blob URL), answers the page with 1 or 0, and answers whether it opened.
+    /// blob URL, nor the kit's own scheme), answers the page with 1 or 0, and answers whether it opened.
     /// Not an offerwall link: false, and nothing runs.
     static bool openURL(const platform::URL& url, const std::shared_ptr<platform::WebView>& webView);
     /// The value of the first query item named `key`; none when there is no
