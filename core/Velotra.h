@@ -87,8 +87,9 @@ public:
     std::shared_ptr<VLTUserProfile> userProfile() const;
 
     /// `getCurrentPointOnSuccess:onFailure:`: the user's point balance from the
-    /// point service. Callbacks run on the main queue; a missing one is not called.
-    void getCurrentPoint(std::function<void(std::int32_t point)> onSuccess,
+    /// point service, a 64-bit value; a reply without an amount is a failure.
+    /// Callbacks run on the main queue; a missing one is not called.
+    void getCurrentPoint(std::function<void(std::int64_t point)> onSuccess,
                          std::function<void(const platform::Error& error)> onFailure);
 
     /// `getPointConfigOnSuccess:onFailure:`: the app's redemption settings from

@@ -139,13 +139,13 @@ std::shared_ptr<VLTUserProfile> Velotra::userProfile() const {
     }
 }
 
-void Velotra::getCurrentPoint(std::function<void(std::int32_t point)> onSuccess,
+void Velotra::getCurrentPoint(std::function<void(std::int64_t point)> onSuccess,
                               std::function<void(const platform::Error& error)> onFailure) {
     std::string reason;
     auto useCase = pointUseCase(reason);
     if (!useCase) return failLater(std::move(onFailure), reason);
     useCase->getBalance().subscribe(
-        [onSuccess](const std::int32_t& point) {
+        [onSuccess](const std::int64_t& point) {
             if (onSuccess) onSuccess(point);
         },
         [onFailure](const platform::Error& error) {

@@ -227,24 +227,29 @@ TEST_F(VelotraSessionTest, AProfileSetWhileThePromptIsShownIsNotOverwrittenByThe
 
 struct PointOutcome {
     bool done = false;
-    std::optional<std::int32_t> point;
+    std::optional<std::int64_t> point;
     std::optional<VLTPointConfig> config;
     std::optional<platform::Error> error;
 };
 
-TEST_F(VelotraSessionTest, CurrentPointReadsTheAmount) {
+TEST_F(VelotraSessionTest, CurrentPointReadsTheWholeAmountAndAReplyWithoutOneFails) {
     configure();
-    const std::pair<Json, std::int32_t> cases[] = {
+    const std::pair<Json, std::optional<std::int64_t>> cases[] = {
         {{{"amount", 1200}}, 1200},
         {{{"amount", "1200"}}, 1200},
-        {Json::object(), 0},
+        {{{"amount", 3'000'000'000}}, 3'000'000'000},
+        {{{"amount", -5}}, -5},
+        // No amount is no balance: the host hears a failure, not 0.
+        {Json::object(), std::nullopt},
+        {{{"amount", nullptr}}, std::nullopt},
+        {{{"amount", "many"}}, std::nullopt},
     };
     for (const auto& [reply, expected] : cases) {
         SCOPED_TRACE(reply.dump());
         server_.on("GET", "/v1/balance").respondJson(200, reply);
         PointOutcome outcome;
         Velotra::sharedInstance()->getCurrentPoint(
-            [&](std::int32_t point) {
+            [&](std::int64_t point) {
                 outcome.done = true;
                 outcome.point = point;
             },
@@ -253,8 +258,8 @@ TEST_F(VelotraSessionTest, CurrentPointReadsTheAmount) {
                 outcome.error = error;
             });
         ASSERT_TRUE(testing::pumpUntil([&] { return outcome.done; }));
-        EXPECT_FALSE(outcome.error);
         EXPECT_EQ(outcome.point, expected);
+        EXPECT_EQ(outcome.error.has_value(), !expected.has_value());
     }
     // Sent without any parameters.
     for (const auto& request : server_.requests()) {
@@ -298,7 +303,7 @@ TEST_F(VelotraSessionTest, PointQueryFailuresPassThePlatformErrorAndMissingCallb
     auto facade = Velotra::sharedInstance();
 
     std::optional<platform::Error> balanceError, configError;
-    facade->getCurrentPoint([](std::int32_t) { ADD_FAILURE() << "no balance expected"; },
+    facade->getCurrentPoint([](std::int64_t) { ADD_FAILURE() << "no balance expected"; },
                             [&](const platform::Error& e) { balanceError = e; });
     facade->getPointConfig([](const VLTPointConfig&) { ADD_FAILURE() << "no config expected"; },
                            [&](const platform::Error& e) { configError = e; });

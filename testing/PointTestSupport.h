@@ -12,9 +12,9 @@ namespace velotra::testing {
 /// A point repository whose replies the test settles by hand: send a value to
 /// `balance` or `config`, or fail them.
 struct ManualPointRepository : MivoPointRepository {
-    platform::Signal<std::int32_t> balance;
+    platform::Signal<std::int64_t> balance;
     platform::Signal<MivoPointAppConfig> config;
-    platform::Signal<std::int32_t> getBalance() override { return balance; }
+    platform::Signal<std::int64_t> getBalance() override { return balance; }
     platform::Signal<MivoPointAppConfig> getAppConfig() override { return config; }
 };
 

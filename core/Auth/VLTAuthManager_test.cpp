@@ -132,7 +132,7 @@ TEST_F(VLTAuthManagerTest, WholeRoadRegistersLogsInStoresTokenAndLaterRequestsCa
 
     // A later request to the kit's servers carries the bearer token.
     bool answered = false;
-    Velotra::sharedInstance()->getCurrentPoint([&](std::int32_t) { answered = true; },
+    Velotra::sharedInstance()->getCurrentPoint([&](std::int64_t) { answered = true; },
                                                [&](const platform::Error&) { answered = true; });
     ASSERT_TRUE(testing::pumpUntil([&] { return answered; }));
     EXPECT_EQ(server_.requests().back().header("Authorization"), "Bearer tok-123");
@@ -155,7 +155,7 @@ TEST_F(VLTAuthManagerTest, LogOutRemovesTheTokenAndKeepsTheSession) {
     EXPECT_FALSE(manager()->getAuthToken());
     EXPECT_TRUE(profile->isSessionRegistered());
     bool answered = false;
-    Velotra::sharedInstance()->getCurrentPoint([&](std::int32_t) { answered = true; },
+    Velotra::sharedInstance()->getCurrentPoint([&](std::int64_t) { answered = true; },
                                                [&](const platform::Error&) { answered = true; });
     ASSERT_TRUE(testing::pumpUntil([&] { return answered; }));
     EXPECT_FALSE(server_.requests().back().header("Authorization"));

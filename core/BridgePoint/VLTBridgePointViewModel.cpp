@@ -51,8 +51,9 @@ void VLTBridgePointViewModel::sendNext(const std::function<void(VLTBridgePointVi
 std::vector<std::shared_ptr<platform::Image>> VLTBridgePointViewModel::makeRewardIcons(std::int64_t count,
                                                                                        std::int64_t total) const {
     std::vector<std::shared_ptr<platform::Image>> icons;
-    if (count > 0) icons.insert(icons.end(), static_cast<std::size_t>(count), state_.highlightedRewardIcon);
-    if (total - 1 > count) icons.insert(icons.end(), static_cast<std::size_t>(total - 1 - count), state_.rewardIcon);
+    const std::int64_t lit = count > 0 ? count : 0;
+    if (lit > 0) icons.insert(icons.end(), static_cast<std::size_t>(lit), state_.highlightedRewardIcon);
+    if (total - 1 > lit) icons.insert(icons.end(), static_cast<std::size_t>(total - 1 - lit), state_.rewardIcon);
     icons.push_back(state_.appCurrencyIcon);
     return icons;
 }
@@ -68,7 +69,7 @@ void VLTBridgePointViewModel::load() {
     // Both replies are awaited; the first failure settles the outcome.
     struct Pending {
         std::optional<std::int32_t> goal;
-        std::optional<std::int32_t> balance;
+        std::optional<std::int64_t> balance;
         bool settled = false;
     };
     auto pending = std::make_shared<Pending>();
@@ -91,14 +92,14 @@ void VLTBridgePointViewModel::load() {
         },
         fail);
     pointUseCase_->getBalance().subscribe(
-        [pending, finishIfBoth](const std::int32_t& balance) {
+        [pending, finishIfBoth](const std::int64_t& balance) {
             pending->balance = balance;
             finishIfBoth();
         },
         fail);
 }
 
-void VLTBridgePointViewModel::loaded(std::int32_t goal, std::int32_t balance) {
+void VLTBridgePointViewModel::loaded(std::int32_t goal, std::int64_t balance) {
     // A goal of 0 leaves no remainder, and a goal in the millions would make
     // one icon per point: both show the failure state.
     if (goal <= 0 || goal > kMaximumGoal) {
@@ -106,8 +107,8 @@ void VLTBridgePointViewModel::loaded(std::int32_t goal, std::int32_t balance) {
         failed();
         return;
     }
-    std::int32_t remainder = balance % goal;  // takes the sign of the balance
-    std::int64_t needed = static_cast<std::int64_t>(goal) - remainder;
+    const std::int64_t remainder = balance % goal;  // takes the sign of the balance
+    const std::int64_t needed = goal - remainder;
     auto icons = makeRewardIcons(remainder, goal);
     std::string description = VLTFillFirstIntegerPlaceholder(descriptionTemplate_, needed);
     sendNext([&](VLTBridgePointViewState& s) {

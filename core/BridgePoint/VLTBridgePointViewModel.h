@@ -51,8 +51,9 @@ public:
     void load();
 
     /// `makeRewardIconsWithRewardCount:totalCount:`: `count` highlighted icons
-    /// (none for 0 or less), then total − 1 − count plain ones when that is
-    /// more than 0, then the currency icon.
+    /// (none for 0 or less), then total − 1 − lit plain ones when that is more
+    /// than 0, then the currency icon: a negative count lights nothing and
+    /// never adds icons beyond the total.
     std::vector<std::shared_ptr<platform::Image>> makeRewardIcons(std::int64_t count, std::int64_t total) const;
 
 private:
@@ -60,7 +61,7 @@ private:
     void applyConfig(const VLTBridgePointConfig& config);
     /// Copies the state, lets `edit` change the copy, keeps it and publishes it.
     void sendNext(const std::function<void(VLTBridgePointViewState&)>& edit);
-    void loaded(std::int32_t goal, std::int32_t balance);
+    void loaded(std::int32_t goal, std::int64_t balance);
     void failed();
 
     std::shared_ptr<MivoPointUseCase> pointUseCase_;

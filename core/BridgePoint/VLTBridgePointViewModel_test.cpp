@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 using namespace velotra;
 using namespace velotra::platform;
@@ -80,10 +80,14 @@ TEST_F(PointsFixture, BalanceAndGoalGiveLitPlainAndCoinIconsAndThePointsStillNee
         {20, 10, {0, 9, 1, 0, true}, "Need 10 more"},
         {9, 10, {9, 0, 1, 0, true}, "Need 1 more"},
         {0, 1, {0, 0, 1, 0, true}, "Need 1 more"},
-        // The remainder takes the balance's sign: nothing lit, more plain icons.
-        {-3, 10, {0, 12, 1, 0, true}, "Need 13 more"},
+        // A negative balance: the goal's icons, none lit; the remainder keeps
+        // the balance's sign in the points still needed.
+        {-3, 10, {0, 9, 1, 0, true}, "Need 13 more"},
         {10000, 10000, {0, 9999, 1, 0, true}, "Need 10000 more"},
-        {INT32_MIN, 10000, {0, 10000 - 1 + 3648, 1, 0, true}, "Need 13648 more"},
+        {INT32_MIN, 10000, {0, 9999, 1, 0, true}, "Need 13648 more"},
+        // Balances past 32 bits are not cut short.
+        {3'000'000'123, 1000, {123, 876, 1, 0, true}, "Need 877 more"},
+        {INT64_MIN, 10, {0, 9, 1, 0, true}, "Need 18 more"},
         // Failure state: ten icons, none lit, the template as it is.
         {5, 0, {0, 9, 1, 0, true}, "Need %d more"},
         {5, -10, {0, 9, 1, 0, true}, "Need %d more"},
@@ -95,7 +99,7 @@ TEST_F(PointsFixture, BalanceAndGoalGiveLitPlainAndCoinIconsAndThePointsStillNee
         auto vm = loadAfresh();
         ASSERT_EQ(published.size(), 1u);
         EXPECT_FALSE(published[0].isLoaded);
-        points->balance.sendValue(static_cast<std::int32_t>(c.balance));
+        points->balance.sendValue(c.balance);
         EXPECT_EQ(published.size(), 1u);  // waits for both replies
         points->config.sendValue(goalOf(c.goal));
         ASSERT_EQ(published.size(), 2u);

@@ -224,6 +224,12 @@ std::int64_t readInt64(const Json& object, std::string_view key) {
     return v ? asInt64(*v) : 0;
 }
 
+std::optional<std::int64_t> readOptionalInt64(const Json& object, std::string_view key) {
+    const Json* v = find(object, key);
+    if (!v || !numeric(*v).ok) return std::nullopt;
+    return asInt64(*v);
+}
+
 std::int32_t readInt32(const Json& object, std::string_view key) {
     return clampTo<std::int32_t>(readInt64(object, key));
 }

@@ -32,6 +32,10 @@ VELOTRA_EXPORT std::optional<std::string> readString(const Json& object, std::st
 VELOTRA_EXPORT std::int64_t readInt64(const Json& object, std::string_view key);
 VELOTRA_EXPORT std::int32_t readInt32(const Json& object, std::string_view key);
 
+/// As readInt64, but nil when the key is absent, null or holds no number
+/// (for values that must be present).
+VELOTRA_EXPORT std::optional<std::int64_t> readOptionalInt64(const Json& object, std::string_view key);
+
 /// Unsigned integers: as the signed ones, but a negative value becomes 0.
 VELOTRA_EXPORT std::uint64_t readUInt64(const Json& object, std::string_view key);
 VELOTRA_EXPORT std::uint32_t readUInt32(const Json& object, std::string_view key);

@@ -90,8 +90,8 @@ bool runSessionRoad() {
 
     bool balanceDone = false, configDone = false, ok = true;
     facade->getCurrentPoint(
-        [&](std::int32_t point) {
-            std::printf("Point balance: %d\n", static_cast<int>(point));
+        [&](std::int64_t point) {
+            std::printf("Point balance: %lld\n", static_cast<long long>(point));
             balanceDone = true;
         },
         [&](const velotra::platform::Error& error) {

@@ -15,7 +15,7 @@ class VELOTRA_EXPORT MivoPointRepository {
 public:
     virtual ~MivoPointRepository() = default;
 
-    virtual platform::Signal<std::int32_t> getBalance() = 0;
+    virtual platform::Signal<std::int64_t> getBalance() = 0;
     virtual platform::Signal<MivoPointAppConfig> getAppConfig() = 0;
 };
 

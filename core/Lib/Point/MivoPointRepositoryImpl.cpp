@@ -9,8 +9,8 @@ platform::Error noService() { return platform::Error("MivoPointRepositoryImpl", 
 MivoPointRepositoryImpl::MivoPointRepositoryImpl(std::shared_ptr<MivoPointServiceApi> serviceApi)
     : serviceApi_(std::move(serviceApi)) {}
 
-platform::Signal<std::int32_t> MivoPointRepositoryImpl::getBalance() {
-    if (!serviceApi_) return platform::Signal<std::int32_t>::failure(noService());
+platform::Signal<std::int64_t> MivoPointRepositoryImpl::getBalance() {
+    if (!serviceApi_) return platform::Signal<std::int64_t>::failure(noService());
     return serviceApi_->getBalance();
 }
 

@@ -13,7 +13,7 @@ public:
     /// `initWithServiceApi:`
     explicit MivoPointRepositoryImpl(std::shared_ptr<MivoPointServiceApi> serviceApi);
 
-    platform::Signal<std::int32_t> getBalance() override;
+    platform::Signal<std::int64_t> getBalance() override;
     platform::Signal<MivoPointAppConfig> getAppConfig() override;
 
 private:

@@ -14,7 +14,7 @@ public:
     virtual ~MivoPointServiceApi() = default;
 
     /// `getBalance`: the user's points.
-    virtual platform::Signal<std::int32_t> getBalance() = 0;
+    virtual platform::Signal<std::int64_t> getBalance() = 0;
     /// `getAppConfig`: the app's redemption settings.
     virtual platform::Signal<MivoPointAppConfig> getAppConfig() = 0;
 };

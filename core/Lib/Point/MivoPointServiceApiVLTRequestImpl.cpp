@@ -1,5 +1,8 @@
 #include <velotra/core/Lib/Point/MivoPointServiceApiVLTRequestImpl.h>
 
+#include <optional>
+#include <string>
+
 namespace velotra {
 
 namespace {
@@ -9,6 +12,7 @@ platform::Error rawErrorOf(const VLTError& error) {
     return platform::Error(MivoPointServiceApiVLTRequestImpl::kErrorDomain, error.code(), error.description());
 }
 
+// `parse` answers the reply's value, or nil when the reply does not hold one.
 template <class T, class Parse>
 platform::Signal<T> fetch(const std::shared_ptr<VLTRequest>& request, const char* path, Parse parse) {
     if (!request)
@@ -16,7 +20,16 @@ platform::Signal<T> fetch(const std::shared_ptr<VLTRequest>& request, const char
             platform::Error(MivoPointServiceApiVLTRequestImpl::kErrorDomain, 0, "no request"));
     platform::Signal<T> out;
     request->get(
-        path, Json(), [out, parse](const Json& reply) { out.sendValue(parse(reply)); },
+        path, Json(),
+        [out, parse, path](const Json& reply) {
+            std::optional<T> value = parse(reply);
+            if (value)
+                out.sendValue(std::move(*value));
+            else
+                out.fail(platform::Error(MivoPointServiceApiVLTRequestImpl::kErrorDomain,
+                                         MivoPointServiceApiVLTRequestImpl::kIncompleteReplyErrorCode,
+                                         std::string("the ") + path + " reply is incomplete"));
+        },
         [out](const VLTError& error) { out.fail(rawErrorOf(error)); });
     return out;
 }
@@ -28,14 +41,14 @@ MivoPointServiceApiVLTRequestImpl::MivoPointServiceApiVLTRequestImpl(std::shared
     if (request_) request_->setIgnoreDefaultParams(true);
 }
 
-platform::Signal<std::int32_t> MivoPointServiceApiVLTRequestImpl::getBalance() {
-    return fetch<std::int32_t>(request_, "balance",
-                               [](const Json& reply) { return json::readInt32(reply, "amount"); });
+platform::Signal<std::int64_t> MivoPointServiceApiVLTRequestImpl::getBalance() {
+    return fetch<std::int64_t>(request_, "balance",
+                               [](const Json& reply) { return json::readOptionalInt64(reply, "amount"); });
 }
 
 platform::Signal<MivoPointAppConfig> MivoPointServiceApiVLTRequestImpl::getAppConfig() {
     return fetch<MivoPointAppConfig>(request_, "app-config",
-                                     [](const Json& reply) { return MivoPointAppConfig(reply); });
+                                     [](const Json& reply) { return std::optional<MivoPointAppConfig>(MivoPointAppConfig(reply)); });
 }
 
 }  // namespace velotra

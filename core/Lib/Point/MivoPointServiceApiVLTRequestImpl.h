@@ -15,12 +15,15 @@ namespace velotra {
 class MivoPointServiceApiVLTRequestImpl : public MivoPointServiceApi {
 public:
     static constexpr const char* kErrorDomain = "MivoPointServiceApi";
+    /// The code of a reply that lacks the value asked for.
+    static constexpr std::int64_t kIncompleteReplyErrorCode = 1;
 
     /// `initWithVLTRequest:`: switches the request's default parameters off.
     explicit MivoPointServiceApiVLTRequestImpl(std::shared_ptr<VLTRequest> request);
 
-    /// The reply's "amount" as a signed 32-bit integer (0 when absent).
-    platform::Signal<std::int32_t> getBalance() override;
+    /// The reply's "amount" as a signed 64-bit integer (a number or numeric
+    /// text); a reply without one fails (kIncompleteReplyErrorCode).
+    platform::Signal<std::int64_t> getBalance() override;
     /// The reply object as a MivoPointAppConfig.
     platform::Signal<MivoPointAppConfig> getAppConfig() override;
 

@@ -9,8 +9,8 @@ platform::Error noRepository() { return platform::Error("MivoPointUseCase", 0, "
 MivoPointUseCase::MivoPointUseCase(std::shared_ptr<MivoPointRepository> repository)
     : repository_(std::move(repository)) {}
 
-platform::Signal<std::int32_t> MivoPointUseCase::getBalance() const {
-    if (!repository_) return platform::Signal<std::int32_t>::failure(noRepository());
+platform::Signal<std::int64_t> MivoPointUseCase::getBalance() const {
+    if (!repository_) return platform::Signal<std::int64_t>::failure(noRepository());
     return repository_->getBalance();
 }
 

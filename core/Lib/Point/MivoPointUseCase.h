@@ -15,7 +15,7 @@ public:
     explicit MivoPointUseCase(std::shared_ptr<MivoPointRepository> repository);
 
     /// `getBalance`: the user's points; fails with a platform error.
-    platform::Signal<std::int32_t> getBalance() const;
+    platform::Signal<std::int64_t> getBalance() const;
     /// `getAppConfig`: the app's redemption settings; fails with a platform error.
     platform::Signal<MivoPointAppConfig> getAppConfig() const;
 
