@@ -225,6 +225,74 @@ TEST_F(VelotraSessionTest, AProfileSetWhileThePromptIsShownIsNotOverwrittenByThe
     EXPECT_EQ(Velotra::sharedInstance()->userProfile(), later);
 }
 
+// The bearer header of a balance query made now, once it has been answered.
+std::optional<std::string> authorizationOfABalanceQuery(LoopbackServer& server) {
+    bool answered = false;
+    Velotra::sharedInstance()->getCurrentPoint([&](std::int64_t) { answered = true; },
+                                               [&](const platform::Error&) { answered = true; });
+    EXPECT_TRUE(testing::pumpUntil([&] { return answered; }));
+    const auto requests = server.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+        if (it->path == "/v1/balance") return it->header("Authorization");
+    ADD_FAILURE() << "no balance query was sent";
+    return std::nullopt;
+}
+
+TEST_F(VelotraSessionTest, ASwitchOfUserNeverSendsThePreviousUsersTokenAndAFailedLoginLeavesNone) {
+    configure(std::make_shared<VLTConfig>("app-1", 1, true));
+    server_.on("POST", "/api/v3/devices").respondJson(200, {{"result", {{"session_key", "sk"}, {"device_id", 1}}}});
+    server_.on("POST", "/v1/auth").handle([](const testing::RecordedRequest& request) {
+        testing::ScriptedReply reply;
+        const auto user = Json::parse(request.body).value("publisher_user_id", "");
+        if (user == "user-1") {
+            reply.body = R"({"token":"tok1-user-1"})";
+        } else {
+            reply.status = 500;
+            reply.body = "{}";
+        }
+        return reply;
+    });
+    server_.on("GET", "/v1/balance").respondJson(200, {{"amount", 10}});
+    int notified = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        VLTSessionRegisteredNotification, [&](const platform::Notification&) { ++notified; });
+    auto a = std::make_shared<VLTUserProfile>("user-1");
+    Velotra::setUserProfile(a);
+    ASSERT_TRUE(testing::pumpUntil([&] { return notified == 1; }));
+    ASSERT_EQ(sharedStore()->string(kTokenKey), "tok1-user-1");
+
+    testing::LogCapture log;
+    auto b = std::make_shared<VLTUserProfile>("user-2");
+    Velotra::setUserProfile(b);
+    // Asked while B's registration is under way.
+    EXPECT_EQ(authorizationOfABalanceQuery(server_), std::nullopt);
+
+    ASSERT_TRUE(testing::pumpUntil([&] { return log.contains("Failed to register user profile"); }));
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(sharedStore()->string(kTokenKey));
+    EXPECT_FALSE(b->isSessionRegistered());
+    EXPECT_EQ(authorizationOfABalanceQuery(server_), std::nullopt);
+}
+
+TEST_F(VelotraSessionTest, OneProfileSetTwiceWhileItRegistersIsRegisteredOnce) {
+    configure();
+    scriptHappyRoad();
+    int notified = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        VLTSessionRegisteredNotification, [&](const platform::Notification&) { ++notified; });
+    auto profile = std::make_shared<VLTUserProfile>("user-1");
+
+    Velotra::setUserProfile(profile);
+    Velotra::setUserProfile(profile);
+    ASSERT_TRUE(testing::pumpUntil([&] { return notified > 0; }));
+    platform::RunLoop::main().runUntilIdle();
+
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(server_.requestCount(), 2u);  // one "devices", one "auth"
+    EXPECT_TRUE(profile->isSessionRegistered());
+    EXPECT_EQ(sharedStore()->string(kTokenKey), "tok-1");
+}
+
 struct PointOutcome {
     bool done = false;
     std::optional<std::int64_t> point;

@@ -27,13 +27,28 @@ std::shared_ptr<VLTUserProfile> VLTAuthManager::userProfile() const {
 
 void VLTAuthManager::setUserProfile(std::shared_ptr<VLTUserProfile> profile) {
     std::shared_ptr<VLTUserProfile> old;
+    std::shared_ptr<Registration> abandoned;
     std::lock_guard lock(mutex_);
+    if (profile != userProfile_) abandoned = std::exchange(registration_, nullptr);
     old = std::exchange(userProfile_, std::move(profile));
 }
 
-bool VLTAuthManager::isCurrent(const std::shared_ptr<VLTUserProfile>& profile) const {
+bool VLTAuthManager::isLive(const std::shared_ptr<Registration>& registration) const {
     std::lock_guard lock(mutex_);
-    return userProfile_ == profile;
+    return registration_ == registration;
+}
+
+bool VLTAuthManager::end(const std::shared_ptr<Registration>& registration) {
+    std::lock_guard lock(mutex_);
+    if (registration_ != registration) return false;
+    registration_ = nullptr;
+    return true;
+}
+
+void VLTAuthManager::dropStoredToken() {
+    if (!authUseCase_) return;
+    authUseCase_->logout().subscribeCompletion(
+        [](const platform::Error&) { VLTLog("Failed to remove the stored token before a registration"); }, [] {});
 }
 
 void VLTAuthManager::registerUserProfile(SuccessHandler onSuccess, FailureHandler onFailure) {
@@ -42,60 +57,83 @@ void VLTAuthManager::registerUserProfile(SuccessHandler onSuccess, FailureHandle
         VLTLog("Failed to register user profile. UserProfile is nil.");
         return;
     }
+    std::shared_ptr<Registration> registration;
+    {
+        std::lock_guard lock(mutex_);
+        if (registration_ && registration_->profile == profile) {
+            // That very profile is being registered: wait for its outcome.
+            if (onSuccess) registration_->onSuccess.push_back(std::move(onSuccess));
+            if (onFailure) registration_->onFailure.push_back(std::move(onFailure));
+            return;
+        }
+        registration = std::make_shared<Registration>();
+        registration->profile = profile;
+        if (onSuccess) registration->onSuccess.push_back(std::move(onSuccess));
+        if (onFailure) registration->onFailure.push_back(std::move(onFailure));
+        registration_ = registration;
+    }
+    // Whatever is sent from here on goes out without an earlier user's token.
+    dropStoredToken();
     if (!authRequest_) {
         VLTLog("Failed to register user profile. No auth request.");
-        if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
+        fail(registration, VLTError(VLTErrorCodeUnknown));
         return;
     }
     std::weak_ptr<VLTAuthManager> weak = weak_from_this();
     authRequest_->registerUserProfile(
         profile,
-        [weak, profile, onSuccess, onFailure](std::shared_ptr<VLTSession> session) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->onSession(profile, std::move(session), onSuccess, onFailure);
+        [weak, registration](std::shared_ptr<VLTSession> session) {
+            if (auto self = weak.lock()) self->onSession(registration, std::move(session));
         },
-        [weak, profile, onFailure](const VLTError& error) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!self->isCurrent(profile)) {
-                VLTLog("Registration reply dropped: the user profile was replaced");
-                return;
-            }
-            if (onFailure) onFailure(error);
+        [weak, registration](const VLTError& error) {
+            if (auto self = weak.lock()) self->fail(registration, error);
         });
 }
 
-void VLTAuthManager::onSession(const std::shared_ptr<VLTUserProfile>& profile, std::shared_ptr<VLTSession> session,
-                               SuccessHandler onSuccess, FailureHandler onFailure) {
-    if (!isCurrent(profile)) {
+void VLTAuthManager::fail(const std::shared_ptr<Registration>& registration, const VLTError& error) {
+    if (!end(registration)) {
         VLTLog("Registration reply dropped: the user profile was replaced");
         return;
     }
-    profile->setSession(std::move(session));
+    for (const auto& onFailure : registration->onFailure) onFailure(error);
+}
 
+void VLTAuthManager::onSession(const std::shared_ptr<Registration>& registration,
+                               std::shared_ptr<VLTSession> session) {
+    if (!isLive(registration)) {
+        VLTLog("Registration reply dropped: the user profile was replaced");
+        return;
+    }
+    if (!session || !session->sessionKey()) {
+        VLTLog("Failed to create session");
+        fail(registration, VLTError(VLTErrorCodeUnknown));
+        return;
+    }
+    if (!authUseCase_) {
+        fail(registration, VLTError(VLTErrorCodeUnknown));
+        return;
+    }
+    const auto& profile = registration->profile;
     std::optional<std::string> appId;
     if (auto config = Velotra::sharedInstance()->config()) appId = config->appId();
     MivoAccount account(std::move(appId), profile->userId(), profile->adId(), profile->ifv());
 
-    if (!authUseCase_) {
-        if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
-        return;
-    }
     std::weak_ptr<VLTAuthManager> weak = weak_from_this();
-    auto stillCurrent = [weak, profile] {
+    auto stillLive = [weak, registration] {
         auto self = weak.lock();
-        return self && self->isCurrent(profile);
+        return self && self->isLive(registration);
     };
-    authUseCase_->login(account, stillCurrent)
+    authUseCase_->login(account, stillLive)
         .subscribe(
-            [weak, profile, onSuccess](const std::string&) {
+            [weak, registration, session](const std::string&) {
                 auto self = weak.lock();
-                if (!self) return;
+                if (!self || !self->end(registration)) return;
+                // Registered only now that its token is stored.
+                registration->profile->setSession(session);
                 platform::NotificationCenter::defaultCenter().post(VLTSessionRegisteredNotification, self);
-                if (onSuccess) onSuccess(profile);
+                for (const auto& onSuccess : registration->onSuccess) onSuccess(registration->profile);
             },
-            [weak, onFailure](const platform::Error& error) {
+            [weak, registration](const platform::Error& error) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (error.domain == MivoAuthRepository::kErrorDomain &&
@@ -103,7 +141,7 @@ void VLTAuthManager::onSession(const std::shared_ptr<VLTUserProfile>& profile, s
                     VLTLog("Login reply dropped: the user profile was replaced");
                     return;
                 }
-                if (onFailure) onFailure(VLTError::errorWithRawError(error, 0));
+                self->fail(registration, VLTError::errorWithRawError(error, 0));
             });
 }
 

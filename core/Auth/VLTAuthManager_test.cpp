@@ -211,19 +211,23 @@ struct FailureCase {
     Json authBody;
     std::int32_t expectedCode;
     bool loginSent;
-    bool staleTokenRemoved;
 };
 
-TEST_F(VLTAuthManagerTest, EachFailingStepReportsItsCodeAndPostsNothing) {
+TEST_F(VLTAuthManagerTest, EachFailingStepReportsItsCodePostsNothingAndLeavesNoTokenOrSession) {
     const Json session = {{"result", {{"session_key", "sk-1"}, {"device_id", 1}}}};
     const FailureCase cases[] = {
-        {"devices server error", 503, Json::object(), 200, {{"token", "t"}}, VLTErrorCodeServerError, false, false},
-        {"devices refused", 400, Json::object(), 200, {{"token", "t"}}, VLTErrorCodeInvalidRequest, false, false},
-        {"devices reply not JSON", 200, "not json", 200, {{"token", "t"}}, VLTErrorCodeUnknown, false, false},
-        {"login server error keeps code 0", 200, session, 500, Json::object(), VLTErrorCodeUnknown, true, false},
-        {"login refused", 200, session, 401, Json::object(), VLTErrorCodeUnknown, true, false},
-        {"login reply without token", 200, session, 200, {{"result", "ok"}}, VLTErrorCodeUnknown, true, true},
-        {"login reply with an empty token", 200, session, 200, {{"token", ""}}, VLTErrorCodeUnknown, true, true},
+        {"devices server error", 503, Json::object(), 200, {{"token", "t"}}, VLTErrorCodeServerError, false},
+        {"devices refused", 400, Json::object(), 200, {{"token", "t"}}, VLTErrorCodeInvalidRequest, false},
+        {"devices reply not JSON", 200, "not json", 200, {{"token", "t"}}, VLTErrorCodeUnknown, false},
+        // A registration that yields no session key has failed: no login.
+        {"devices reply without result", 200, {{"ok", 1}}, 200, {{"token", "t"}}, VLTErrorCodeUnknown, false},
+        {"devices result that is text", 200, {{"result", "x"}}, 200, {{"token", "t"}}, VLTErrorCodeUnknown, false},
+        {"devices result without a key", 200, {{"result", {{"device_id", 7}}}}, 200, {{"token", "t"}},
+         VLTErrorCodeUnknown, false},
+        {"login server error keeps code 0", 200, session, 500, Json::object(), VLTErrorCodeUnknown, true},
+        {"login refused", 200, session, 401, Json::object(), VLTErrorCodeUnknown, true},
+        {"login reply without token", 200, session, 200, {{"result", "ok"}}, VLTErrorCodeUnknown, true},
+        {"login reply with an empty token", 200, session, 200, {{"token", ""}}, VLTErrorCodeUnknown, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +242,7 @@ TEST_F(VLTAuthManagerTest, EachFailingStepReportsItsCodeAndPostsNothing) {
         else
             server.on("POST", "/api/v3/devices").respondJson(c.devicesStatus, c.devicesBody);
         server.on("POST", "/v1/auth").respondJson(c.authStatus, c.authBody);
+        // An earlier user's token.
         store()->set(kTokenKey, std::string("stale-token"));
         auto profile = makeProfile("user-1");
         manager()->setUserProfile(profile);
@@ -248,27 +253,9 @@ TEST_F(VLTAuthManagerTest, EachFailingStepReportsItsCodeAndPostsNothing) {
         ASSERT_TRUE(outcome->error);
         EXPECT_EQ(outcome->error->code(), c.expectedCode);
         EXPECT_EQ(server.requestCount(), c.loginSent ? 2u : 1u);
-        // A login reply without a token leaves no stale token behind; other
-        // failures leave the store alone.
-        if (c.staleTokenRemoved) {
-            EXPECT_FALSE(store()->string(kTokenKey));
-        } else {
-            EXPECT_EQ(store()->string(kTokenKey), "stale-token");
-        }
+        EXPECT_FALSE(store()->string(kTokenKey));
+        EXPECT_FALSE(profile->isSessionRegistered());
     }
-}
-
-TEST_F(VLTAuthManagerTest, DevicesReplyWithoutResultGoesOnToLoginButLeavesProfileUnregistered) {
-    server_.on("POST", "/api/v3/devices").respondJson(200, Json::object());
-    server_.on("POST", "/v1/auth").respondJson(200, {{"token", "tok-9"}});
-    auto profile = makeProfile("user-1");
-    manager()->setUserProfile(profile);
-
-    auto outcome = registerAndWait();
-
-    EXPECT_EQ(outcome->events, (std::vector<std::string>{"notification", "success"}));
-    EXPECT_FALSE(profile->isSessionRegistered());
-    EXPECT_EQ(store()->string(kTokenKey), "tok-9");
 }
 
 TEST_F(VLTAuthManagerTest, NoProfileCallsNeitherCallbackAndSendsNothing) {
