@@ -39,12 +39,22 @@ public:
     /// 4. any other creative type: no callback at all.
     /// A claim's success marks the ad rewarded, spreads it through the pool and
     /// calls onComplete(0); its failure calls onComplete with the claim's code.
+    /// One claim per ad in flight, across handlers (an ad is its id, which
+    /// its pooled copies share): a request made while the ad's claim is under
+    /// way sends nothing, waits for that claim and completes with 1 once it
+    /// was granted (marking its own ad rewarded too), or with its failure code.
     /// A null ad completes with 9. Both callbacks are checked before each call.
     void requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
                        std::function<void(VLTRewardResult)> onComplete) const;
 
 private:
+    using Send = std::function<void(VLTRewardRequestProtocol& request, VLTRewardRequestProtocol::SuccessCallback,
+                                    VLTRewardRequestProtocol::FailureCallback)>;
+
     std::shared_ptr<VLTRewardRequestProtocol> makeRequest() const;
+    /// Starts the ad's claim through `send`, or joins the one under way.
+    void claimOnce(const std::shared_ptr<VLTAd>& ad, std::function<void(VLTRewardResult)> complete,
+                   const Send& send) const;
 
     RequestFactory requestFactory_;
 };

@@ -161,6 +161,47 @@ TEST_F(VLTRewardHandlerTest, AGrantedRewardMarksEveryPooledCopy) {
     EXPECT_EQ(server.requestCount(), before);
 }
 
+TEST_F(VLTRewardHandlerTest, ARewardAskedAgainWhileItsClaimIsInFlightIsClaimedOnce) {
+    const struct {
+        const char* name;
+        const char* type;
+        int status;
+        VLTRewardResult first, second;
+    } cases[] = {
+        {"granted landing claim", "NATIVE", 200, VLTRewardResultSuccess, VLTRewardResultAlreadyParticipated},
+        {"granted postback", "VIDEO", 200, VLTRewardResultSuccess, VLTRewardResultAlreadyParticipated},
+        {"failed landing claim", "NATIVE", 500, VLTRewardResultServerError, VLTRewardResultServerError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("POST", "/api/rewards").respondJson(c.status, Json::object());
+        server.on("POST", "/postback").respondJson(c.status, Json{{"status", "ok"}});
+        const bool native = std::string(c.type) == "NATIVE";
+        auto item = native ? ad("NATIVE", 5, 0) : ad("VIDEO", 0, 3, true);
+        // A second view of the same campaign: another object with the same id.
+        auto copy = native ? ad("NATIVE", 5, 0) : ad("VIDEO", 0, 3, true);
+        const std::size_t before = server.requestCount();
+        Outcome first, second;
+        kitHandler().requestReward(
+            item, [&] { ++first.starts; }, [&](VLTRewardResult r) { first.result = r; });
+        kitHandler().requestReward(
+            copy, [&] { ++second.starts; }, [&](VLTRewardResult r) { second.result = r; });
+        ASSERT_TRUE(vt::pumpUntil([&] { return first.result && second.result; }));
+
+        EXPECT_EQ(server.requestCount(), before + 1);
+        EXPECT_EQ(first.result, c.first);
+        EXPECT_EQ(second.result, c.second);
+        EXPECT_EQ(second.starts, 1);
+        EXPECT_EQ(copy->isRewarded(), c.status == 200);
+
+        // Once the claim has ended, a new request is a claim of its own.
+        if (c.status != 200) {
+            EXPECT_EQ(run(copy).result, c.first);
+            EXPECT_EQ(server.requestCount(), before + 2);
+        }
+    }
+}
+
 namespace {
 
 // A reward request that records the claims and answers them at once.
