@@ -10,11 +10,13 @@
 #include <velotra/platform/UI/Control.h>
 #include <velotra/platform/UI/ImageView.h>
 #include <velotra/platform/UI/Label.h>
+#include <velotra/platform/UI/ScrollView.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/Window.h>
 
 #include <exception>
+#include <limits>
 
 namespace velotra {
 
@@ -22,13 +24,7 @@ using platform::Color;
 using platform::LayoutConstraint;
 
 namespace {
-constexpr double kPanelSideMargin = 20;
-constexpr double kImageTop = 24;
-constexpr double kTitleGap = 12;
-constexpr double kBandGap = 16;
-constexpr double kBandHeight = 72;
-constexpr double kInnerMargin = 20;
-constexpr double kButtonHeight = 48;
+using Fit = VLTBridgePointPanelFit;
 const Color kBlue{0.071, 0.565, 1.0, 1.0};
 
 }  // namespace
@@ -88,11 +84,16 @@ void VLTBridgePointViewController::setupView() {
     layer.shadowColor = Color{0, 0, 0, 1};
     layer.shadowOpacity = 0.5;
 
+    bodyScrollView_ = std::make_shared<platform::ScrollView>();
+    bodyContentView_ = std::make_shared<platform::View>();
+
     imageView_ = std::make_shared<platform::ImageView>();
+    imageView_->setContentMode(platform::View::ContentMode::ScaleAspectFit);
 
     titleLabel_ = std::make_shared<platform::Label>();
     titleLabel_->setFont(platform::Font::boldSystem(20));
     titleLabel_->setTextAlignment(platform::TextAlignment::Center);
+    titleLabel_->setNumberOfLines(2);
 
     activityIndicator_ = std::make_shared<platform::ActivityIndicatorView>();
     activityIndicator_->setColor(Color{0, 1, 0, 1});
@@ -113,40 +114,83 @@ void VLTBridgePointViewController::setupView() {
         if (auto self = weak.lock()) self->closeButtonDidClicked();
     }, platform::ControlEvent::TouchUpInside);
 
+    // The panel holds its scrolling body and, below it, the close button;
+    // the body's content holds the picture, title, band and description.
     root->addSubview(dialogView_);
+    dialogView_->addSubview(bodyScrollView_);
+    dialogView_->addSubview(closeButton_);
+    bodyScrollView_->addSubview(bodyContentView_);
     for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
-             imageView_, titleLabel_, activityIndicator_, rewardCollectionView_, descriptionLabel_, closeButton_}) {
+             imageView_, titleLabel_, activityIndicator_, rewardCollectionView_, descriptionLabel_})
+        bodyContentView_->addSubview(v);
+    for (const auto& v : std::initializer_list<std::shared_ptr<platform::View>>{
+             dialogView_, bodyScrollView_, bodyContentView_, imageView_, titleLabel_, activityIndicator_,
+             rewardCollectionView_, descriptionLabel_, closeButton_})
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
-        dialogView_->addSubview(v);
-    }
-    dialogView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    // Set from the window at each layout pass (VLTBridgePointPanelFit).
+    imageWidth_ = imageView_->widthAnchor().constraintEqualToConstant(0);
+    imageHeight_ = imageView_->heightAnchor().constraintEqualToConstant(0);
+    bodyHeight_ = bodyScrollView_->heightAnchor().constraintEqualToConstant(0);
 
     const auto& p = dialogView_;
+    const auto& body = bodyContentView_;
     LayoutConstraint::activate({
-        p->leadingAnchor().constraintEqualTo(root->leadingAnchor(), kPanelSideMargin),
-        p->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -kPanelSideMargin),
+        p->leadingAnchor().constraintEqualTo(root->leadingAnchor(), Fit::kWindowMargin),
+        p->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -Fit::kWindowMargin),
         p->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
-        p->bottomAnchor().constraintEqualTo(closeButton_->bottomAnchor(), kBandGap),
-        imageView_->topAnchor().constraintEqualTo(p->topAnchor(), kImageTop),
-        imageView_->centerXAnchor().constraintEqualTo(p->centerXAnchor()),
-        titleLabel_->topAnchor().constraintEqualTo(imageView_->bottomAnchor(), kTitleGap),
-        titleLabel_->centerXAnchor().constraintEqualTo(p->centerXAnchor()),
-        activityIndicator_->heightAnchor().constraintEqualToConstant(kBandHeight),
-        activityIndicator_->topAnchor().constraintEqualTo(titleLabel_->bottomAnchor(), kBandGap),
-        activityIndicator_->centerXAnchor().constraintEqualTo(p->centerXAnchor()),
-        rewardCollectionView_->widthAnchor().constraintEqualTo(imageView_->widthAnchor()),
-        rewardCollectionView_->centerXAnchor().constraintEqualTo(p->centerXAnchor()),
+        p->bottomAnchor().constraintEqualTo(closeButton_->bottomAnchor(), Fit::kBandGap),
+        bodyScrollView_->topAnchor().constraintEqualTo(p->topAnchor()),
+        bodyScrollView_->leadingAnchor().constraintEqualTo(p->leadingAnchor()),
+        bodyScrollView_->trailingAnchor().constraintEqualTo(p->trailingAnchor()),
+        bodyHeight_,
+        body->topAnchor().constraintEqualTo(bodyScrollView_->topAnchor()),
+        body->leadingAnchor().constraintEqualTo(bodyScrollView_->leadingAnchor()),
+        body->widthAnchor().constraintEqualTo(bodyScrollView_->widthAnchor()),
+        body->bottomAnchor().constraintEqualTo(descriptionLabel_->bottomAnchor()),
+        imageView_->topAnchor().constraintEqualTo(body->topAnchor(), Fit::kImageTop),
+        imageView_->centerXAnchor().constraintEqualTo(body->centerXAnchor()),
+        imageWidth_,
+        imageHeight_,
+        titleLabel_->topAnchor().constraintEqualTo(imageView_->bottomAnchor(), Fit::kTitleGap),
+        titleLabel_->leadingAnchor().constraintEqualTo(body->leadingAnchor(), Fit::kInnerMargin),
+        titleLabel_->trailingAnchor().constraintEqualTo(body->trailingAnchor(), -Fit::kInnerMargin),
+        activityIndicator_->heightAnchor().constraintEqualToConstant(Fit::kBandHeight),
+        activityIndicator_->topAnchor().constraintEqualTo(titleLabel_->bottomAnchor(), Fit::kBandGap),
+        activityIndicator_->centerXAnchor().constraintEqualTo(body->centerXAnchor()),
+        rewardCollectionView_->leadingAnchor().constraintEqualTo(body->leadingAnchor(), Fit::kInnerMargin),
+        rewardCollectionView_->trailingAnchor().constraintEqualTo(body->trailingAnchor(), -Fit::kInnerMargin),
         rewardCollectionView_->topAnchor().constraintEqualTo(activityIndicator_->topAnchor()),
-        rewardCollectionView_->centerYAnchor().constraintEqualTo(activityIndicator_->centerYAnchor()),
         rewardCollectionView_->bottomAnchor().constraintEqualTo(activityIndicator_->bottomAnchor()),
-        descriptionLabel_->topAnchor().constraintEqualTo(activityIndicator_->bottomAnchor(), kBandGap),
-        descriptionLabel_->leadingAnchor().constraintEqualTo(p->leadingAnchor(), kInnerMargin),
-        descriptionLabel_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -kInnerMargin),
-        closeButton_->heightAnchor().constraintEqualToConstant(kButtonHeight),
-        closeButton_->topAnchor().constraintEqualTo(descriptionLabel_->bottomAnchor(), kBandGap),
-        closeButton_->leadingAnchor().constraintEqualTo(p->leadingAnchor(), kInnerMargin),
-        closeButton_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -kInnerMargin),
+        descriptionLabel_->topAnchor().constraintEqualTo(activityIndicator_->bottomAnchor(), Fit::kBandGap),
+        descriptionLabel_->leadingAnchor().constraintEqualTo(body->leadingAnchor(), Fit::kInnerMargin),
+        descriptionLabel_->trailingAnchor().constraintEqualTo(body->trailingAnchor(), -Fit::kInnerMargin),
+        closeButton_->heightAnchor().constraintEqualToConstant(Fit::kButtonHeight),
+        closeButton_->topAnchor().constraintEqualTo(bodyScrollView_->bottomAnchor(), Fit::kBandGap),
+        closeButton_->leadingAnchor().constraintEqualTo(p->leadingAnchor(), Fit::kInnerMargin),
+        closeButton_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -Fit::kInnerMargin),
     });
+}
+
+void VLTBridgePointViewController::viewWillLayoutSubviews() {
+    ViewController::viewWillLayoutSubviews();
+    // The fit is a computation on the window's size and the texts' heights
+    // at the inner width; the constraints place everything from it.
+    const platform::Size window = view()->bounds().size;
+    const double width = Fit::innerWidth(window.width);
+    const platform::Size unbounded{width, std::numeric_limits<double>::infinity()};
+    auto image = imageView_->image();
+    const auto fit = Fit::forWindow(window, image ? image->size : platform::Size{},
+                                    titleLabel_->sizeThatFits(unbounded).height,
+                                    descriptionLabel_->sizeThatFits(unbounded).height);
+    imageWidth_->setConstant(fit.picture.width);
+    imageHeight_->setConstant(fit.picture.height);
+    bodyHeight_->setConstant(fit.bodyHeight);
+}
+
+void VLTBridgePointViewController::viewDidLayoutSubviews() {
+    ViewController::viewDidLayoutSubviews();
+    bodyScrollView_->setContentSize(bodyContentView_->bounds().size);
 }
 
 void VLTBridgePointViewController::render(const VLTBridgePointViewState& state) {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 using namespace velotra;
 using namespace velotra::platform;
 
@@ -48,15 +51,16 @@ TEST_F(DialogFixture, SpinsUntilLoadedThenShowsTheIconsAndThePointsStillNeeded) 
     EXPECT_EQ(dialog->titleLabel()->text(), "My points");
     ASSERT_TRUE(dialog->imageView()->image());
 
-    // Two rows of five, each row centred in the grid.
+    // Two rows of five, each row centred in the grid, which spans the panel
+    // less its margins.
     auto grid = dialog->rewardCollectionView();
     EXPECT_EQ(grid->numberOfSections(), 2);
     EXPECT_EQ(grid->numberOfItems(1), 5);
-    ASSERT_EQ(grid->frame().size.width, 240);
-    EXPECT_DOUBLE_EQ(grid->rowMargin(), 28);
+    ASSERT_EQ(grid->frame().size.width, 295);
+    EXPECT_DOUBLE_EQ(grid->rowMargin(), 55);
     auto cell = grid->cellForItem(IndexPath::make(0, 1));
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->frame(), (Rect{28, 24, 24, 24}));
+    EXPECT_EQ(cell->frame(), (Rect{55, 24, 24, 24}));
 }
 
 TEST_F(DialogFixture, PanelIsLaidOutTopDownAndCentred) {
@@ -75,6 +79,7 @@ TEST_F(DialogFixture, PanelIsLaidOutTopDownAndCentred) {
     Rect button = dialog->closeButton()->frame();
     EXPECT_EQ(image, (Rect{panel.size.width / 2 - 120, 24, 240, 120}));
     EXPECT_DOUBLE_EQ(title.minY(), image.maxY() + 12);
+    EXPECT_EQ(title.minX(), 20);
     EXPECT_DOUBLE_EQ(title.midX(), panel.size.width / 2);
     EXPECT_DOUBLE_EQ(spinner.minY(), title.maxY() + 16);
     EXPECT_DOUBLE_EQ(spinner.size.height, 72);
@@ -85,6 +90,8 @@ TEST_F(DialogFixture, PanelIsLaidOutTopDownAndCentred) {
     EXPECT_EQ(dialog->descriptionLabel()->numberOfLines(), 2);
     EXPECT_EQ(button, (Rect{20, text.maxY() + 16, panel.size.width - 40, 48}));
     EXPECT_DOUBLE_EQ(panel.size.height, button.maxY() + 16);
+    // The window is tall enough: nothing scrolls.
+    EXPECT_EQ(dialog->bodyScrollView()->contentSize().height, dialog->bodyScrollView()->bounds().size.height);
     EXPECT_DOUBLE_EQ(dialog->dialogView()->layer()->cornerRadius, 16);
 }
 
@@ -108,6 +115,76 @@ TEST_F(DialogFixture, CloseButtonClosesAndALaterReplyIsNotDrawn) {
     EXPECT_TRUE(dialog->viewModel()->currentState().isLoaded);
     EXPECT_TRUE(dialog->rewardCollectionView()->rewardIcons().empty());
     EXPECT_TRUE(dialog->activityIndicator()->isAnimating());
+}
+
+TEST(VLTBridgePointDialogWindowTest, FitsAnyWindowWithAnyPictureAndTheCloseButtonStaysInside) {
+    struct Case {
+        const char* name;
+        Rect window;
+        std::optional<Size> picture;  // nil: the default one
+        std::optional<std::string> title;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"short landscape window", Rect::make(0, 0, 568, 320), std::nullopt, std::nullopt, true},
+        {"wide host picture", Rect::make(0, 0, 375, 812), Size{600, 300}, std::nullopt, false},
+        {"wide picture in a short window", Rect::make(0, 0, 568, 320), Size{600, 300}, std::nullopt, true},
+        {"small host picture", Rect::make(0, 0, 320, 568), Size{80, 40}, std::nullopt, false},
+        {"long host title", Rect::make(0, 0, 320, 568), std::nullopt,
+         "A very long title of the host that goes on and on well past the width of any panel", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velotra::testing::ScreenHarness harness(c.window);
+        auto points = std::make_shared<velotra::testing::ManualPointRepository>();
+        auto config = std::make_shared<VLTBridgePointConfig>();
+        if (c.picture) config->topImage = Image::filled(Color{0, 0, 1, 1}, *c.picture);
+        config->titleText = c.title;
+        auto dialog = std::make_shared<VLTBridgePointViewController>();
+        dialog->setViewModel(std::make_shared<VLTBridgePointViewModel>(config, std::make_shared<MivoPointUseCase>(points)));
+        dialog->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+        harness.present(dialog);
+        points->balance.sendValue(3);
+        points->config.sendValue(MivoPointAppConfig(Json{{"min_redeem_amount", 10}}));
+        harness.settle();
+
+        const auto inWindow = [&](const std::shared_ptr<View>& v) { return v->convertRectTo(v->bounds(), harness.window.get()); };
+        const Rect window = harness.window->bounds();
+        const Rect panel = inWindow(dialog->dialogView());
+        EXPECT_TRUE(window.contains(panel)) << harness.describe();
+        EXPECT_TRUE(window.contains(inWindow(dialog->closeButton())));
+        // Picture, title, grid and text lie inside the panel, 20 from its sides.
+        const Rect inside{panel.minX() + 20, panel.minY(), panel.size.width - 40, panel.size.height};
+        const std::pair<const char*, std::shared_ptr<View>> parts[] = {{"picture", dialog->imageView()},
+                                                                       {"title", dialog->titleLabel()},
+                                                                       {"grid", dialog->rewardCollectionView()},
+                                                                       {"text", dialog->descriptionLabel()}};
+        for (const auto& [name, part] : parts) {
+            const Rect r = inWindow(part);
+            EXPECT_GE(r.minX(), inside.minX()) << name;
+            EXPECT_LE(r.maxX(), inside.maxX()) << name;
+        }
+        // The picture keeps its proportions and is never enlarged; a row of
+        // five icons always fits the grid.
+        const Size own = dialog->imageView()->image()->size;
+        const Size shown = dialog->imageView()->frame().size;
+        EXPECT_LE(shown.width, own.width);
+        EXPECT_NEAR(shown.width * own.height, shown.height * own.width, 1e-6);
+        EXPECT_GE(dialog->rewardCollectionView()->frame().size.width, 184);
+        EXPECT_EQ(dialog->titleLabel()->numberOfLines(), 2);
+
+        auto body = dialog->bodyScrollView();
+        EXPECT_EQ(body->contentSize().height > body->bounds().size.height, c.scrolls);
+        if (c.scrolls) {
+            // The text below the fold is reached by scrolling the body.
+            const double hidden = body->contentSize().height - body->bounds().size.height;
+            harness.dragContent(body, {Point{0, hidden / 2}, Point{0, hidden}});
+            harness.endDrag();
+            EXPECT_TRUE(inWindow(body).contains(inWindow(dialog->descriptionLabel())));
+        }
+        harness.tap(dialog->closeButton());
+        EXPECT_EQ(harness.root->presentedViewController(), nullptr);
+    }
 }
 
 TEST(VLTRewardCollectionViewTest, RowsOfFiveCentredAndNarrowGridsClampTheMargin) {
