@@ -2,6 +2,7 @@
 
 #include <velotra/platform/UI/View.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace velotra::platform {
@@ -21,8 +22,9 @@ std::shared_ptr<View> commonAncestor(const std::shared_ptr<View>& a, const std::
 }
 
 // Asks for a layout pass that follows a change of `c`: its views, and the
-// view whose pass places them (the view holding it, or that view's superview
-// when it holds a constraint on itself).
+// pass that places them (the view holding it, or that view's superview when
+// it holds a constraint on itself), or the pass above that one when their
+// frames may depend on the change (a container sized from its content).
 void markNeedsLayout(const LayoutConstraint& c, const std::shared_ptr<View>& holder) {
     auto first = c.firstItem();
     auto second = c.secondItem();
@@ -30,9 +32,9 @@ void markNeedsLayout(const LayoutConstraint& c, const std::shared_ptr<View>& hol
         if (view) view->setNeedsLayout();
     if (!holder) return;
     if (holder == first || holder == second) {
-        if (auto parent = holder->superview()) parent->setNeedsLayout();
+        if (auto parent = holder->superview()) parent->setNeedsLayoutUpToFramedView();
     } else {
-        holder->setNeedsLayout();
+        holder->setNeedsLayoutUpToFramedView();
     }
 }
 
@@ -80,16 +82,30 @@ void LayoutConstraint::setTruncatesToWholeNumber(bool truncates) {
     if (active_) markNeedsLayout(*this, holder_.lock());
 }
 
+void LayoutConstraint::attach(const std::shared_ptr<View>& holder) {
+    auto self = shared_from_this();
+    if (auto old = holder_.lock(); old && old != holder) std::erase(old->constraints_, self);
+    active_ = true;
+    holder_ = holder;
+    if (holder && std::find(holder->constraints_.begin(), holder->constraints_.end(), self) == holder->constraints_.end())
+        holder->constraints_.push_back(self);
+}
+
+void LayoutConstraint::activateOn(const std::shared_ptr<View>& holder) {
+    if (active_ && holder_.lock() == holder) return;
+    attach(holder);
+    markNeedsLayout(*this, holder);
+}
+
 void LayoutConstraint::setActive(bool active) {
     if (active == active_) return;
-    active_ = active;
-    auto self = shared_from_this();
     if (active) {
         auto holder = commonAncestor(firstItem(), secondItem());
-        holder_ = holder;
-        if (holder) holder->addConstraint(self);
+        attach(holder);
         markNeedsLayout(*this, holder);
     } else {
+        active_ = false;
+        auto self = shared_from_this();
         auto holder = std::exchange(holder_, {}).lock();
         if (holder) holder->removeConstraint(self);
         markNeedsLayout(*this, holder);
@@ -116,11 +132,7 @@ std::vector<std::shared_ptr<LayoutConstraint>> LayoutConstraint::pinEdges(const 
         view->widthAnchor().constraintEqualTo(container->widthAnchor(), 1, -(insets.left + insets.right)),
         view->heightAnchor().constraintEqualTo(container->heightAnchor(), 1, -(insets.top + insets.bottom)),
     };
-    for (const auto& c : list) {
-        c->active_ = true;
-        c->holder_ = container;
-        container->addConstraint(c);
-    }
+    for (const auto& c : list) c->attach(container);
     view->pinnedInsets_ = insets;
     if (view->superview() == container) {
         Rect b = container->bounds();

@@ -54,13 +54,17 @@ private:
 /// A layout constraint: first item.attribute relation second item.attribute
 /// * multiplier + constant, with a priority; items are held weakly. Activating
 /// adds it to the nearest common ancestor of its views (the first view when
-/// alone); deactivating removes it, and so does removing it from that view
+/// alone), and View::addConstraint activates it on the view it is added to;
+/// deactivating removes it, and so does removing it from its view
 /// (View::removeConstraint), which activating undoes. Activating,
 /// deactivating, and changing the constant of an active constraint mark its
-/// views, and the view whose layout pass places them, as needing layout, so
+/// views, and the pass that places them, as needing layout: the holder's, or,
+/// when the holder is itself placed from constraints, the pass of the nearest
+/// view above it placed by its frame (View::setNeedsLayoutUpToFramedView), so
 /// the next pass (the window's next turn, or layoutIfNeeded) follows the
-/// change. Equality constraints are resolved in one pass, with no general
-/// solver: LayoutResolver.h states the rule.
+/// change, a container sized from its content included. Equality constraints
+/// are resolved in one pass, with no general solver: LayoutResolver.h states
+/// the rule.
 class VELOTRAPLATFORM_EXPORT LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 public:
     static constexpr float kRequired = 1000;
@@ -107,6 +111,12 @@ public:
                                                                     const EdgeInsets& insets = {});
 
 private:
+    friend class View;
+    // Makes it active and held by `holder`, off any view that held it before.
+    void attach(const std::shared_ptr<View>& holder);
+    // View::addConstraint: attach, then ask for layout as activating does.
+    void activateOn(const std::shared_ptr<View>& holder);
+
     LayoutAnchor first_;
     LayoutRelation relation_;
     std::optional<LayoutAnchor> second_;

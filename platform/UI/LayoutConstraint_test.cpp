@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -464,4 +465,146 @@ TEST(LayoutResolverTest, HidingACollapsingViewLaysItsSuperviewOutAgain) {
     row->layoutIfNeeded();
     EXPECT_EQ(icon->frame(), Rect::make(8, 12, 16, 16));
     EXPECT_EQ(text->frame().minX(), 28);
+}
+
+// A view that holds a constraint holds an active one: adding activates it
+// there, adding it to another view moves it, removing deactivates it.
+TEST(LayoutConstraintTest, AddingAConstraintToAViewActivatesItOnThatView) {
+    CardScreen s;
+    s.width->setActive(false);
+    auto wide = s.card->widthAnchor().constraintEqualToConstant(200);
+    s.card->addConstraint(wide);
+    EXPECT_TRUE(wide->isActive());
+    EXPECT_EQ(std::count(s.card->constraints().begin(), s.card->constraints().end(), wide), 1);
+    EXPECT_TRUE(s.window->isLayoutScheduled());
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(s.card->frame(), Rect::make(10, 20, 200, 40));
+
+    s.root->addConstraints({wide});
+    EXPECT_EQ(std::count(s.card->constraints().begin(), s.card->constraints().end(), wide), 0);
+    EXPECT_EQ(std::count(s.root->constraints().begin(), s.root->constraints().end(), wide), 1);
+    s.root->removeConstraint(wide);
+    EXPECT_FALSE(wide->isActive());
+    s.card->addConstraint(s.width);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(s.card->frame(), Rect::make(10, 20, 120, 40));
+}
+
+namespace {
+
+// A box under a root placed by its frame, as tall as its content: a block of
+// a set height and, 10 below it, a chip as large as its picture that
+// collapses when hidden; the box ends 16 below the chip.
+struct ContentBox {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect::make(0, 0, 320, 600));
+    std::shared_ptr<View> root = std::make_shared<View>(Rect::make(0, 0, 320, 600));
+    std::shared_ptr<View> box, block;
+    std::shared_ptr<ImageView> chip;
+    std::shared_ptr<LayoutConstraint> blockHeight;
+    ContentBox() {
+        window->addSubview(root);
+        window->makeKeyAndVisible();
+        box = placed(root, "box");
+        block = placed(box, "block");
+        chip = placed<ImageView>(box, "chip");
+        chip->setImage(Image::filled(Color{1, 0, 0, 1}, Size{40, 20}));
+        setCollapsesWhenHidden(*chip, true);
+        blockHeight = block->heightAnchor().constraintEqualToConstant(50);
+        LayoutConstraint::activate({box->topAnchor().constraintEqualTo(root->topAnchor(), 100),
+                                    box->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                    box->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                                    box->bottomAnchor().constraintEqualTo(chip->bottomAnchor(), 16),
+                                    block->topAnchor().constraintEqualTo(box->topAnchor(), 16),
+                                    block->leadingAnchor().constraintEqualTo(box->leadingAnchor(), 16),
+                                    block->widthAnchor().constraintEqualToConstant(100), blockHeight,
+                                    chip->topAnchor().constraintEqualTo(block->bottomAnchor(), 10),
+                                    chip->leadingAnchor().constraintEqualTo(box->leadingAnchor(), 16)});
+        RunLoop::main().runUntilIdle();
+    }
+};
+
+}  // namespace
+
+// A change inside a container sized from its content reaches the container:
+// it grows and shrinks with it on the window's next turn, and nothing is
+// logged as disagreeing.
+TEST(LayoutResolverTest, AContainerSizedFromItsContentFollowsAChangeInside) {
+    struct Case {
+        const char* name;
+        std::function<void(ContentBox&)> change;
+        Rect box, block, chip;
+    };
+    const Case cases[] = {
+        {"a taller block", [](ContentBox& b) { b.blockHeight->setConstant(70); }, Rect::make(0, 100, 320, 132),
+         Rect::make(16, 16, 100, 70), Rect::make(16, 96, 40, 20)},
+        {"a shorter block", [](ContentBox& b) { b.blockHeight->setConstant(30); }, Rect::make(0, 100, 320, 92),
+         Rect::make(16, 16, 100, 30), Rect::make(16, 56, 40, 20)},
+        {"the chip collapses", [](ContentBox& b) { b.chip->setHidden(true); }, Rect::make(0, 100, 320, 82),
+         Rect::make(16, 16, 100, 50), Rect::make(0, 66, 0, 0)},
+        {"a taller picture", [](ContentBox& b) { b.chip->setImage(Image::filled(Color{0, 0, 1, 1}, Size{40, 30})); },
+         Rect::make(0, 100, 320, 122), Rect::make(16, 16, 100, 50), Rect::make(16, 76, 40, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentBox b;
+        ASSERT_EQ(b.box->frame(), Rect::make(0, 100, 320, 112));
+        std::vector<std::string> lines;
+        auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+        c.change(b);
+        RunLoop::main().runUntilIdle();
+        log::setSink(previous);
+        EXPECT_EQ(b.box->frame(), c.box);
+        EXPECT_EQ(b.block->frame(), c.block);
+        EXPECT_EQ(b.chip->frame(), c.chip);
+        EXPECT_TRUE(lines.empty()) << lines.front();
+    }
+}
+
+// A constraint with a number that is not finite, or whose value overflows,
+// takes no part: the views are where the other constraints put them, and one
+// "Layout:" line names the view, once.
+TEST(LayoutResolverTest, NumbersThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    using Bad = std::function<std::shared_ptr<LayoutConstraint>(const std::shared_ptr<View>& v,
+                                                                const std::shared_ptr<View>& root)>;
+    struct Case {
+        const char* name;
+        Bad bad;
+    };
+    const Case cases[] = {
+        {"a NaN leading", [&](auto& v, auto& root) { return v->leadingAnchor().constraintEqualTo(root->leadingAnchor(), nan); }},
+        {"an infinite width", [&](auto& v, auto&) { return v->widthAnchor().constraintEqualToConstant(inf); }},
+        {"a top at minus infinity", [&](auto& v, auto& root) { return v->topAnchor().constraintEqualTo(root->topAnchor(), -inf); }},
+        {"a ratio times NaN", [&](auto& v, auto&) { return v->heightAnchor().constraintEqualTo(v->widthAnchor(), nan, 0); }},
+        {"a ratio times infinity", [&](auto& v, auto& root) { return v->widthAnchor().constraintEqualTo(root->heightAnchor(), inf, 0); }},
+        {"1e308 + 1e308", [&](auto& v, auto& root) {
+             auto far = placed(root, "far");
+             LayoutConstraint::activate({far->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 1e308),
+                                         far->topAnchor().constraintEqualTo(root->topAnchor()),
+                                         far->widthAnchor().constraintEqualToConstant(1),
+                                         far->heightAnchor().constraintEqualToConstant(1)});
+             return v->leadingAnchor().constraintEqualTo(far->leadingAnchor(), 1e308);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<View>(Rect::make(0, 0, 400, 800));
+        auto v = placed(root, "v");
+        std::vector<std::string> lines;
+        auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+        // The bad constraint first, so that it is met before the good ones.
+        LayoutConstraint::activate({c.bad(v, root), v->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -10),
+                                    v->bottomAnchor().constraintEqualTo(root->bottomAnchor(), -20),
+                                    v->widthAnchor().constraintEqualToConstant(50),
+                                    v->heightAnchor().constraintEqualToConstant(10)});
+        for (int pass = 0; pass < 2; ++pass) {
+            root->setNeedsLayout();
+            root->layoutIfNeeded();
+        }
+        log::setSink(previous);
+        EXPECT_EQ(v->frame(), Rect::make(340, 770, 50, 10));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("[Velotra] Layout: View id=v ignores a constraint", 0), 0u) << lines[0];
+    }
 }

@@ -96,6 +96,11 @@ struct Node {
     bool filledX = false, filledY = false;
     bool collapsed = false;  // hidden and marked to collapse: no size on either axis
     std::optional<Axis> conflict;
+    int parent = -1;  // index of the superview's node; -1: the pass's root
+    int depth = 1;    // distance from the pass's root
+    // Bounds of an intrinsic size: width/height >= or <= a constant.
+    std::array<double, 2> least{0, 0};
+    std::array<double, 2> most{HUGE_VAL, HUGE_VAL};
     AxisFacts& facts(Axis axis) { return axis == Axis::X ? x : y; }
     bool& filled(Axis axis) { return axis == Axis::X ? filledX : filledY; }
 };
@@ -110,6 +115,7 @@ struct Term {
 // first = second * multiplier + constant, or first = constant; positions
 // measured in `frame`'s coordinates (the items' nearest common ancestor).
 struct Equation {
+    std::shared_ptr<const LayoutConstraint> source;
     Term first;
     std::optional<Term> second;
     double multiplier = 1;
@@ -144,12 +150,28 @@ struct Outcome {
     std::string problem;  // empty: placed
 };
 
+// A constraint left out of the pass because a number in it, or the value it
+// gives, is not finite.
+struct Refusal {
+    std::shared_ptr<const LayoutConstraint> constraint;
+    std::string reason;
+};
+
+}  // namespace
+
+// What a layout pass tells the views it placed (View befriends it).
+struct LayoutPassAccess {
+    static void markPlacedByEnclosingPass(View& view) { view.placedByEnclosingPass_ = true; }
+};
+
+namespace {
+
 class Resolver {
 public:
     explicit Resolver(View& root) : root_(root) {}
 
     std::vector<Outcome> run() {
-        collect(root_);
+        collect(root_, -1, 1);
         if (nodes_.empty()) return {};
         gatherEquations();
         for (;;) {
@@ -162,19 +184,52 @@ public:
         return place();
     }
 
+    const std::vector<Refusal>& refusals() const { return refusals_; }
+
 private:
-    void collect(View& parent) {
+    // Pre-order, so a node's parent comes before it; `parent` is the parent's
+    // index (-1: root_), `depth` the node's distance from root_.
+    void collect(View& parent, int parentIndex, int depth) {
         for (const auto& sub : parent.subviews()) {
             if (sub->translatesAutoresizingMaskIntoConstraints()) continue;
+            const int index = static_cast<int>(nodes_.size());
             index_[sub.get()] = nodes_.size();
-            Node n{sub, {}, {}, false, false, sub->isHidden() && collapsesWhenHidden(*sub), std::nullopt};
+            Node n{sub, {}, {}, false, false, sub->isHidden() && collapsesWhenHidden(*sub), std::nullopt,
+                   parentIndex, depth};
             if (n.collapsed) {
                 n.x.set(Part::Size, 0);
                 n.y.set(Part::Size, 0);
             }
             nodes_.push_back(std::move(n));
-            collect(*sub);
+            collect(*sub, index, depth + 1);
         }
+    }
+
+    // The nearest common ancestor of two views, in O(their distance to it)
+    // when both are root_ or placed here, by walking the tree otherwise.
+    View* ancestorOf(View* a, View* b) {
+        auto depth = [&](View* v) -> std::optional<int> {
+            if (v == &root_) return 0;
+            if (const Node* n = node(v)) return n->depth;
+            return std::nullopt;
+        };
+        auto parent = [&](View* v) -> View* {
+            const Node* n = node(v);
+            return n->parent < 0 ? &root_ : nodes_[static_cast<std::size_t>(n->parent)].view.get();
+        };
+        auto da = depth(a), db = depth(b);
+        if (!da || !db) return commonAncestor(a, b);
+        for (; *da > *db; --*da) a = parent(a);
+        for (; *db > *da; --*db) b = parent(b);
+        while (a != b) {
+            a = parent(a);
+            b = parent(b);
+        }
+        return a;
+    }
+
+    void refuse(const Equation& e, const char* reason) {
+        refusals_.push_back(Refusal{e.source, reason});
     }
 
     Node* node(const View* view) {
@@ -186,18 +241,37 @@ private:
         std::unordered_set<const LayoutConstraint*> seen;
         auto gather = [&](const View& holder) {
             for (const auto& c : holder.constraints())
-                if (c && seen.insert(c.get()).second) addEquation(*c);
+                if (c && seen.insert(c.get()).second) addEquation(c);
         };
         gather(root_);
         for (const auto& n : nodes_) gather(*n.view);
     }
 
-    void addEquation(const LayoutConstraint& c) {
-        if (!c.isActive() || c.relation() != LayoutRelation::Equal) return;
+    // A width or height at least or at most a constant bounds the view's
+    // intrinsic size on that axis.
+    void addBound(const LayoutConstraint& c) {
+        auto first = split(c.firstAttribute());
+        Node* n = node(c.firstItem().get());
+        if (!n || !first || first->second != Part::Size || c.secondAnchor() || !std::isfinite(c.constant())) return;
+        const auto axis = static_cast<std::size_t>(first->first);
+        if (c.relation() == LayoutRelation::GreaterThanOrEqual)
+            n->least[axis] = std::max(n->least[axis], c.constant());
+        else
+            n->most[axis] = std::min(n->most[axis], c.constant());
+    }
+
+    void addEquation(const std::shared_ptr<LayoutConstraint>& constraint) {
+        const LayoutConstraint& c = *constraint;
+        if (!c.isActive()) return;
+        if (c.relation() != LayoutRelation::Equal) return addBound(c);
         auto firstView = c.firstItem();
         auto first = split(c.firstAttribute());
         if (!firstView || !first) return;
         Equation e;
+        e.source = constraint;
+        if (!std::isfinite(c.constant())) return refuse(e, "its constant is not a finite number");
+        if (c.secondAnchor() && !std::isfinite(c.multiplier()))
+            return refuse(e, "its multiplier is not a finite number");
         e.first = Term{firstView, c.firstAnchor().guide(), first->first, first->second};
         e.constant = c.constant();
         e.truncates = c.truncatesToWholeNumber();
@@ -211,7 +285,7 @@ private:
             if (!dimensions && (second->first != first->first || c.multiplier() != 1)) return;
             e.second = Term{secondView, c.secondAnchor()->guide(), second->first, second->second};
             e.multiplier = c.multiplier();
-            e.frame = commonAncestor(firstView.get(), secondView.get());
+            e.frame = ancestorOf(firstView.get(), secondView.get());
             if (!e.frame) return;
         } else if (first->second != Part::Size) {
             return;  // a position equal to a bare number says nothing about where
@@ -325,6 +399,15 @@ private:
     bool step(Equation& e) {
         auto a = eval(e.first, e.frame);
         std::optional<double> b = e.second ? eval(*e.second, e.frame) : std::optional(0.0);
+        // A value too large for a double (1e308 + 1e308) places nothing.
+        auto finite = [&](double value) {
+            if (std::isfinite(value)) return true;
+            refuse(e, "the value it gives is not a finite number");
+            e.used = true;
+            return false;
+        };
+        if (b && !finite(e.rightHandSide(*b))) return true;
+        if (a && e.second && !e.truncates && !b && !finite((*a - e.constant) / e.multiplier)) return true;
         if (a && b) {
             if (!agrees(*a, e.rightHandSide(*b))) {
                 Node* blamed = node(e.first.view.get());
@@ -352,7 +435,8 @@ private:
             auto* label = dynamic_cast<const Label*>(n.view.get());
             if (axis == Axis::Y && label && n.x.resolved())
                 size = label->sizeThatFits(Size{*n.x.get(Part::Size), 0}).height;
-            facts.set(Part::Size, size);
+            const auto bound = static_cast<std::size_t>(axis);
+            facts.set(Part::Size, std::max(n.least[bound], std::min(size, n.most[bound])));
             any = true;
         }
         return any;
@@ -372,10 +456,19 @@ private:
             if (problem.empty()) {
                 Rect frame = Rect::make(*n.x.get(Part::Min), *n.y.get(Part::Min), *n.x.get(Part::Size),
                                         *n.y.get(Part::Size));
-                if (n.view->frame() != frame) n.view->setFrame(frame);
+                if (!std::isfinite(frame.minX()) || !std::isfinite(frame.minY()) || !std::isfinite(frame.width()) ||
+                    !std::isfinite(frame.height()))
+                    problem = "its constraints give it a frame that is not finite";
+                else if (n.view->frame() != frame)
+                    n.view->setFrame(frame);
             }
             out.push_back(Outcome{n.view, std::move(problem)});
         }
+        // Every view below root_ is where its constraints put it: their own
+        // passes, later in this layout turn, need not resolve them again.
+        const bool allPlaced = std::all_of(out.begin(), out.end(), [](const Outcome& o) { return o.problem.empty(); });
+        if (allPlaced && refusals_.empty())
+            for (auto& n : nodes_) LayoutPassAccess::markPlacedByEnclosingPass(*n.view);
         return out;
     }
 
@@ -383,6 +476,7 @@ private:
     std::vector<Node> nodes_;
     std::unordered_map<const View*, std::size_t> index_;
     std::vector<Equation> equations_;
+    std::vector<Refusal> refusals_;
 };
 
 // The views marked to collapse when hidden, by address, each with a weak
@@ -404,7 +498,7 @@ void setCollapsesWhenHidden(View& view, bool collapses) {
     else
         marked.erase(&view);
     if (view.isHidden())
-        if (auto parent = view.superview()) parent->setNeedsLayout();
+        if (auto parent = view.superview()) parent->setNeedsLayoutUpToFramedView();
 }
 
 bool collapsesWhenHidden(const View& view) {
@@ -424,7 +518,26 @@ void resolveConstraints(View& root) {
             return !w.owner_before(view) && !view.owner_before(w);
         });
     };
-    auto outcomes = Resolver(root).run();
+    // Constraints refused for a number that is not finite, logged once each.
+    static std::vector<std::weak_ptr<const LayoutConstraint>> refused;
+    Resolver resolver(root);
+    auto outcomes = resolver.run();
+    if (!resolver.refusals().empty()) {
+        std::erase_if(refused, [](const auto& w) { return w.expired(); });
+        for (const Refusal& refusal : resolver.refusals()) {
+            const auto& constraint = refusal.constraint;
+            auto same = [&](const std::weak_ptr<const LayoutConstraint>& w) {
+                return !w.owner_before(constraint) && !constraint.owner_before(w);
+            };
+            if (std::any_of(refused.begin(), refused.end(), same)) continue;
+            refused.push_back(constraint);
+            auto view = constraint->firstItem();
+            std::string name = view ? view->className() : std::string("a view");
+            if (view && !view->accessibilityIdentifier().empty()) name += " id=" + view->accessibilityIdentifier();
+            log::write("Layout: " + name + " ignores a constraint on it (constant " + number(constraint->constant()) +
+                       ", multiplier " + number(constraint->multiplier()) + "): " + refusal.reason);
+        }
+    }
     if (outcomes.empty()) return;
     std::erase_if(logged, [](const std::weak_ptr<View>& w) { return w.expired(); });
     for (const auto& [view, problem] : outcomes) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,4 +177,26 @@ TEST(ScrollViewTest, PanRecogniserDragsEvenFromAnotherViewAndCanBeSwitchedOff) {
     EXPECT_FALSE(window.beginPan({50, 550}));
     EXPECT_EQ(s.view->contentOffset(), (Point{0, 100}));
     EXPECT_FALSE(RunLoop::main().isTracking());
+}
+
+// A touch at a point or with a velocity that is not a number is refused, as
+// a tap at such a point is: the content never takes a NaN offset.
+TEST(ScrollViewTest, PanStepsThatAreNotNumbersAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Scroller s;
+    auto& window = *s.screen.window;
+    ASSERT_TRUE(window.beginPan({50, 200}));
+    window.movePan({50, 150});
+    window.movePan({nan, 100});
+    window.movePan({50, -inf});
+    EXPECT_EQ(s.view->contentOffset(), (Point{0, 50}));
+    window.endPan({50, 150}, {0, nan});
+    window.endPan({nan, 150}, {0, 0});
+    EXPECT_TRUE(s.view->isDragging()) << "a refused lift leaves the pan going";
+    EXPECT_EQ(s.view->contentOffset(), (Point{0, 50}));
+    window.endPan({50, 150}, {0, 0});
+    velotra::testing::advanceSeconds(2);
+    EXPECT_FALSE(s.view->isDragging());
+    EXPECT_EQ(s.view->contentOffset(), (Point{0, 50}));
 }

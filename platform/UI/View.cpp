@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <utility>
 
 namespace velotra::platform {
 namespace {
@@ -91,7 +92,7 @@ void View::setHidden(bool hidden) {
     hidden_ = hidden;
     if (auto* window = dynamic_cast<Window*>(this)) window->visibilityChanged();
     if (collapsesWhenHidden(*this))
-        if (auto parent = superview()) parent->setNeedsLayout();
+        if (auto parent = superview()) parent->setNeedsLayoutUpToFramedView();
 }
 
 void View::setAlpha(double alpha) {
@@ -120,13 +121,21 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 // MARK: Tree
 
 std::shared_ptr<Window> View::window() const {
-    for (const View* v = this; v;) {
-        if (auto* w = dynamic_cast<const Window*>(v))
-            return std::static_pointer_cast<Window>(std::const_pointer_cast<View>(w->shared_from_this()));
-        auto parent = v->superview_.lock();
-        v = parent.get();
+    if (isWindow_) {
+        auto self = weak_from_this().lock();
+        return self ? std::static_pointer_cast<Window>(std::const_pointer_cast<View>(self)) : nullptr;
     }
-    return nullptr;
+    return window_.lock();
+}
+
+// Takes the window from the superview (already up to date), then passes it
+// down the subtree.
+void View::refreshWindow() {
+    if (!isWindow_) {
+        auto parent = superview_.lock();
+        window_ = parent ? parent->window() : nullptr;
+    }
+    for (const auto& sub : subviews_) sub->refreshWindow();
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
@@ -180,7 +189,8 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 }
 
 void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
-    if (view.get() == this || isDescendantOf(*view)) return;  // no cycles
+    // No cycles: only a view with subviews can be above this one.
+    if (view.get() == this || (!view->subviews_.empty() && isDescendantOf(*view))) return;
     auto self = shared_from_this();
     auto oldParent = view->superview();
     if (oldParent.get() == this) {
@@ -208,6 +218,7 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
     view->superview_ = self;
     if (windowChanges) {
+        view->refreshWindow();
         for (const auto& v : subtree) {
             v->didMoveToWindow();
             if (auto controller = v->viewController()) controller->rootViewMovedToWindow(newWindow);
@@ -242,6 +253,7 @@ void View::detachFromSuperview() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
     superview_.reset();
     if (oldWindow) {
+        refreshWindow();
         for (const auto& v : subtree) {
             v->didMoveToWindow();
             if (auto controller = v->viewController()) controller->rootViewMovedToWindow(nullptr);
@@ -280,7 +292,19 @@ std::shared_ptr<ViewController> View::nearestViewController() const {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
+    placedByEnclosingPass_ = false;
     if (auto w = window()) w->scheduleLayout();
+}
+
+void View::setNeedsLayoutUpToFramedView() {
+    setNeedsLayout();
+    View* framed = this;
+    while (!framed->translatesAutoresizing_) {
+        auto parent = framed->superview_.lock();
+        if (!parent) break;
+        framed = parent.get();
+    }
+    if (framed != this) framed->setNeedsLayout();
 }
 
 void View::layoutIfNeeded() {
@@ -290,7 +314,10 @@ void View::layoutIfNeeded() {
         auto controller = viewController();
         if (controller) controller->viewWillLayoutSubviews();
         applyPins();
-        resolveConstraints(*this);
+        // An enclosing pass placed this view's constraint-placed views with
+        // this view's frame as it is now; resolving them again finds the same
+        // frames, at the cost of the whole subtree per level.
+        if (!std::exchange(placedByEnclosingPass_, false)) resolveConstraints(*this);
         layoutSubviews();
         if (controller) controller->viewDidLayoutSubviews();
     }
@@ -333,9 +360,7 @@ EdgeInsets View::safeAreaInsets() const {
 }
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
-    if (!constraint) return;
-    if (std::find(constraints_.begin(), constraints_.end(), constraint) == constraints_.end())
-        constraints_.push_back(constraint);
+    if (constraint) constraint->activateOn(shared_from_this());
 }
 
 void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {

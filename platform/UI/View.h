@@ -119,7 +119,8 @@ public:
 
     std::shared_ptr<View> superview() const { return superview_.lock(); }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-    /// The nearest ancestor (or this view) that is a Window, else null.
+    /// The nearest ancestor (or this view) that is a Window, else null. O(1):
+    /// kept up to date as views move between windows.
     std::shared_ptr<Window> window() const;
 
     /// Adds `view` in front of the others (taking it from its former superview).
@@ -152,8 +153,20 @@ public:
     // MARK: Layout
 
     void setNeedsLayout();
+    /// Asks for layout of this view and of the nearest view at or above it
+    /// whose frame its constraints do not set: the first one placed by its
+    /// frame (translatesAutoresizingMaskIntoConstraints on) or the top of the
+    /// tree. That view's pass places every constraint-placed view below it, so
+    /// a change here (a constant, a collapse, a new intrinsic size) also moves
+    /// and resizes a container sized from its content. O(depth of the
+    /// constraint-placed chain above this view).
+    void setNeedsLayoutUpToFramedView();
     bool needsLayout() const { return needsLayout_; }
-    /// Lays this view out when asked to (constraints, then layoutSubviews), then its subviews.
+    /// Lays this view out when asked to (constraints, then layoutSubviews), then
+    /// its subviews. A view that an enclosing pass has just placed, with its
+    /// own constraint-placed views, and that nothing marked since, does not
+    /// resolve its constraints again: each view of a deep constrained tree is
+    /// resolved once per layout turn.
     void layoutIfNeeded();
     /// Positions the subviews; the default does nothing.
     virtual void layoutSubviews();
@@ -161,7 +174,8 @@ public:
     /// The size the content wants; kNoIntrinsicMetric on an axis without one.
     static constexpr double kNoIntrinsicMetric = -1;
     virtual Size intrinsicContentSize() const;
-    void invalidateIntrinsicContentSize() { setNeedsLayout(); }
+    /// The content's size changed: setNeedsLayoutUpToFramedView().
+    void invalidateIntrinsicContentSize() { setNeedsLayoutUpToFramedView(); }
     /// The size that fits best within `size`; the default is the current size.
     virtual Size sizeThatFits(Size size) const;
     /// Resizes the view to sizeThatFits(current size), keeping its origin.
@@ -176,8 +190,13 @@ public:
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool on) { translatesAutoresizing_ = on; }
 
-    /// Constraints added to this view (active ones; see LayoutResolver.h).
+    /// The active constraints this view holds (see LayoutResolver.h): those
+    /// added to it and those activated with it as their views' nearest
+    /// common ancestor.
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+    /// Activates `constraint` with this view as its holder (addConstraint:),
+    /// taking it off the view that held it before, and asks for layout as
+    /// activating does. Nothing when this view holds it already.
     void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
     /// Takes `constraint` off this view and deactivates it (nothing when this
@@ -260,7 +279,9 @@ private:
     friend class LayoutConstraint;
     friend class ViewController;
     friend class Window;
+    friend struct LayoutPassAccess;
     void applyPins();
+    void refreshWindow();
     void insertAt(const std::shared_ptr<View>& view, std::size_t index);
     void insertNextTo(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling, bool above);
     void detachFromSuperview();
@@ -283,6 +304,9 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<ViewController> viewController_;
     bool needsLayout_ = true;
+    bool placedByEnclosingPass_ = false;  // see layoutIfNeeded
+    bool isWindow_ = false;
+    std::weak_ptr<Window> window_;  // the nearest Window above, when this is not one
     EdgeInsets layoutMargins_{8, 8, 8, 8};
     bool translatesAutoresizing_ = true;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;

@@ -7,6 +7,7 @@
 #include <velotra/platform/UI/ViewController.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace velotra::platform {
@@ -21,6 +22,7 @@ Rect screenBounds() {
 Window::Window() : Window(screenBounds()) {}
 
 Window::Window(Rect frame) : View(frame) {
+    isWindow_ = true;
     setHidden(true);
 }
 
@@ -101,12 +103,22 @@ bool Window::beginPan(Point point) {
     return true;
 }
 
+namespace {
+// A point with a coordinate that is not a number places nothing: it is
+// refused, as a tap at such a point hits nothing.
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+}  // namespace
+
 void Window::movePan(Point point) {
+    if (!finite(point)) return;
     auto pans = pans_;
     for (const auto& pan : pans) pan->move(point);
 }
 
 void Window::endPan(Point point, Point velocity) {
+    if (!finite(point) || !finite(velocity)) return;
     auto pans = std::exchange(pans_, {});
     for (const auto& pan : pans) pan->end(point, velocity);
 }

@@ -59,9 +59,12 @@ public:
     /// up. A pan still in progress is cancelled first. Answers whether a
     /// recogniser began.
     bool beginPan(Point point);
-    /// The touch of the pan in progress moved to `point` (nothing without one).
+    /// The touch of the pan in progress moved to `point` (nothing without one,
+    /// or when a coordinate is not finite).
     void movePan(Point point);
-    /// The touch of the pan in progress lifted at `point` (nothing without one).
+    /// The touch of the pan in progress lifted at `point` (nothing without one,
+    /// or when a coordinate of the point or the velocity is not finite: the
+    /// pan goes on until a lift that is, or the next pan, cancels it).
     void endPan(Point point, Point velocity);
 
     /// Whether a layout pass is queued for the next run-loop turn.

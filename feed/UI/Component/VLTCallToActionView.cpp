@@ -92,14 +92,10 @@ void VLTCallToActionView::updateConstraints() {
     else if (!callToActionText_)
         chosen = &constraintsForIconWithReward_;
     updateConstraints(*chosen, true);
-    setNeedsLayout();
-    // Its width is its content's (the cards fix only its trailing edge):
-    // the constraint-placed views above it and the first view that places
-    // them by frame lay out again, so it is placed at its new width.
-    for (auto view = superview(); view; view = view->superview()) {
-        view->setNeedsLayout();
-        if (view->translatesAutoresizingMaskIntoConstraints()) break;
-    }
+    // Its width is its content's (the cards fix only its trailing edge): the
+    // first view above it placed by its frame lays out again, and with it
+    // every constraint-placed view between, so it is placed at its new width.
+    invalidateIntrinsicContentSize();
 }
 
 void VLTCallToActionView::layoutSubviews() {
