@@ -14,6 +14,7 @@ namespace {
 constexpr double kMargin = 16;
 constexpr double kIconSize = 48;
 constexpr double kTextGap = 4;
+constexpr double kIconGap = 8;  // between the texts' trailing edge and the icon
 }  // namespace
 
 std::shared_ptr<MivoNativeBannerComponent> MivoNativeBannerComponent::create(Rect frame) {
@@ -59,7 +60,9 @@ void MivoNativeBannerComponent::setupLayout() {
         c->topAnchor().constraintEqualTo(titleLabel_->topAnchor()),
         c->bottomAnchor().constraintEqualTo(descriptionLabel_->bottomAnchor()),
         titleLabel_->leadingAnchor().constraintEqualTo(c->leadingAnchor()),
+        titleLabel_->trailingAnchor().constraintEqualTo(c->trailingAnchor(), -kIconGap),
         descriptionLabel_->leadingAnchor().constraintEqualTo(titleLabel_->leadingAnchor()),
+        descriptionLabel_->trailingAnchor().constraintEqualTo(titleLabel_->trailingAnchor()),
         descriptionLabel_->topAnchor().constraintEqualTo(titleLabel_->bottomAnchor(), kTextGap),
         iconView_->widthAnchor().constraintEqualToConstant(kIconSize),
         iconView_->heightAnchor().constraintEqualToConstant(kIconSize),

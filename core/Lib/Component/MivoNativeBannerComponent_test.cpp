@@ -43,3 +43,24 @@ TEST(MivoNativeBannerComponentTest, TextBlockOnTheLeftIconOnTheRightBothCentred)
     EXPECT_EQ(banner->backgroundColor(), (Color{1, 1, 1, 1}));
     EXPECT_DOUBLE_EQ(banner->layer()->cornerRadius, 12);
 }
+
+// Long texts end before the icon: both labels are bounded by the text
+// container, whose right edge is the icon's left edge, and truncate.
+TEST(MivoNativeBannerComponentTest, LongTextsEndBeforeTheIcon) {
+    velotra::testing::ScreenHarness screen(Rect::make(0, 0, 320, 568));
+    auto banner = MivoNativeBannerComponent::create(Rect{0, 0, 320, 80});
+    screen.root->view()->addSubview(banner);
+    banner->setTitle("Allow tracking so that the offers you see are picked for you");
+    banner->setBody("Your choice can be changed at any time in the settings of this device");
+    banner->setIcon(Image::filled(Color{1, 0, 0, 1}, Size{10, 10}));
+    screen.settle();
+    const double iconLeft = banner->iconView()->frame().minX();
+    for (const auto& label : {banner->titleLabel(), banner->descriptionLabel()}) {
+        SCOPED_TRACE(*label->text());
+        const Rect inBanner = label->convertRectTo(label->bounds(), banner.get());
+        EXPECT_DOUBLE_EQ(inBanner.minX(), 16);
+        EXPECT_DOUBLE_EQ(inBanner.maxX(), iconLeft - 8);
+        EXPECT_EQ(label->numberOfLines(), 1);
+        EXPECT_EQ(label->lineBreakMode(), LineBreakMode::TruncatingTail);
+    }
+}

@@ -302,3 +302,29 @@ TEST_F(ScreenTest, ALaterFailedPageLeavesTheStayRunning) {
     EXPECT_EQ(events->count("landing"), 1u);
     EXPECT_FALSE(screen->rewardProgressView()->isHidden());
 }
+
+// On a narrow screen the badge over the guide card's lower right corner
+// covers none of the card's texts, and the texts fit their labels.
+TEST(KestradBrowserScreenLayoutTest, TheBadgeCoversNoneOfTheGuideCardsTextAt320Wide) {
+    velotra::testing::ScreenHarness harness(Rect{0, 0, 320, 568});
+    auto events = std::make_shared<velotra::testing::BrowserEventRecorder>();
+    auto screen = KestradBrowserViewController::create(landing(), events);
+    auto nav = std::make_shared<NavigationController>();
+    nav->pushViewController(screen, false);
+    nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    harness.present(nav, true);
+    harness.settle();
+    auto guide = screen->rewardGuideView();
+    auto badge = screen->rewardProgressView();
+    ASSERT_FALSE(guide->isHidden());
+    ASSERT_FALSE(badge->isHidden());
+    const Rect badgeFrame = badge->frame();
+    for (const auto& label : {guide->title(), guide->description()}) {
+        SCOPED_TRACE(*label->text());
+        const Rect text = label->convertRectTo(label->bounds(), screen->view().get());
+        EXPECT_TRUE(text.maxX() <= badgeFrame.minX() || text.maxY() <= badgeFrame.minY())
+            << "text " << text.minX() << "," << text.minY() << " " << text.width() << "x" << text.height();
+        EXPECT_GE(label->frame().height(), label->sizeThatFits(Size{label->frame().width(), 0}).height);
+        EXPECT_LE(label->frame().maxY(), guide->positiveButton()->frame().minY());
+    }
+}

@@ -107,6 +107,8 @@ void MivoRewardAlertDialogViewController::viewDidLoad() {
         dialogPanel_->addSubview(v);
     }
 
+    // The title is bounded by the panel and truncates; each button is as wide
+    // as its title, and no narrower than its place in the design.
     const auto& p = dialogPanel_;
     LayoutConstraint::activate({
         p->widthAnchor().constraintEqualToConstant(kPanelWidth),
@@ -115,6 +117,7 @@ void MivoRewardAlertDialogViewController::viewDidLoad() {
         p->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
         titleLabel_->heightAnchor().constraintEqualToConstant(24),
         titleLabel_->leadingAnchor().constraintEqualTo(p->leadingAnchor(), 24),
+        titleLabel_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -24),
         titleLabel_->topAnchor().constraintEqualTo(p->topAnchor(), 24),
         rewardProgressView_->widthAnchor().constraintEqualToConstant(64),
         rewardProgressView_->heightAnchor().constraintEqualToConstant(64),
@@ -124,11 +127,11 @@ void MivoRewardAlertDialogViewController::viewDidLoad() {
         descriptionLabel_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -24),
         descriptionLabel_->topAnchor().constraintEqualTo(rewardProgressView_->topAnchor()),
         descriptionLabel_->bottomAnchor().constraintEqualTo(rewardProgressView_->bottomAnchor()),
-        negativeButton_->widthAnchor().constraintEqualToConstant(100),
+        negativeButton_->widthAnchor().constraintGreaterThanOrEqualToConstant(100),
         negativeButton_->heightAnchor().constraintEqualToConstant(36),
         negativeButton_->trailingAnchor().constraintEqualTo(positiveButton_->leadingAnchor(), -14),
         negativeButton_->bottomAnchor().constraintEqualTo(positiveButton_->bottomAnchor()),
-        positiveButton_->widthAnchor().constraintEqualToConstant(64),
+        positiveButton_->widthAnchor().constraintGreaterThanOrEqualToConstant(64),
         positiveButton_->heightAnchor().constraintEqualToConstant(36),
         positiveButton_->trailingAnchor().constraintEqualTo(p->trailingAnchor(), -18),
         positiveButton_->bottomAnchor().constraintEqualTo(p->bottomAnchor(), -18),

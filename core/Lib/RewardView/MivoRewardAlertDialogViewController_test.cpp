@@ -62,3 +62,49 @@ TEST(MivoRewardAlertDialogTest, ButtonsRunTheirTargetsActionsAndNeverDismiss) {
     EXPECT_EQ(target.use_count(), 3);  // held strongly by the dialog
     EXPECT_EQ(screen.root->presentedViewController(), dialog);
 }
+
+// Translated or host texts and large amounts stay inside their views: the
+// title is bounded by the panel (it truncates), each button is as wide as
+// its title and never narrower than its designed width, the badge's label
+// holds six digits, and the buttons still take taps through the window.
+TEST(MivoRewardAlertDialogTest, LongTextsAndLargeAmountsStayInsideTheirViews) {
+    struct Case {
+        const char* name;
+        std::string title, negative, positive;
+        std::int64_t reward;
+        Size negativeSize, positiveSize;
+    };
+    const Case cases[] = {
+        {"short texts keep the designed sizes", "Leave before your reward?", "Leave", "Stay", 50, {100, 36}, {64, 36}},
+        {"long texts and a six-digit reward",
+         "Moechten Sie diese Seite wirklich verlassen, bevor Sie Ihre Belohnung erhalten?", "Seite verlassen",
+         "Weiter ansehen", 250000, {105, 36}, {98, 36}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velotra::testing::ScreenHarness screen;
+        auto dialog = std::make_shared<MivoRewardAlertDialogViewController>();
+        dialog->setViewModel(MivoRewardAlertDialogViewModel::viewModelWithTitle(c.title, "Body", c.negative,
+                                                                                c.positive, c.reward, 0, 10000));
+        dialog->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+        screen.present(dialog);
+        const Rect panel = dialog->dialogPanel()->bounds();
+        for (const auto& view : dialog->dialogPanel()->subviews()) {
+            SCOPED_TRACE(view->description());
+            EXPECT_TRUE(panel.contains(view->frame().origin) && view->frame().maxX() <= panel.maxX() &&
+                        view->frame().maxY() <= panel.maxY());
+        }
+        EXPECT_EQ(dialog->titleLabel()->numberOfLines(), 1);
+        EXPECT_EQ(dialog->negativeButton()->frame().size, c.negativeSize);
+        EXPECT_EQ(dialog->positiveButton()->frame().size, c.positiveSize);
+        auto amount = dialog->rewardProgressView()->rewardLabel();
+        EXPECT_GE(amount->frame().width(), amount->intrinsicContentSize().width);
+
+        int taps = 0;
+        dialog->setPositiveButtonTarget(std::make_shared<int>(0), [&] { ++taps; });
+        dialog->setNegativeButtonTarget(std::make_shared<int>(0), [&] { ++taps; });
+        EXPECT_TRUE(screen.tap(dialog->positiveButton()));
+        EXPECT_TRUE(screen.tap(dialog->negativeButton()));
+        EXPECT_EQ(taps, 2);
+    }
+}

@@ -21,6 +21,8 @@ using platform::Rect;
 
 namespace {
 constexpr double kLineWidth = 8;
+constexpr double kRingSide = 48;
+constexpr double kBadgeClearance = 8 + 64 + 8;
 constexpr double kStartAngle = 4.71238898038469;   // 3π/2: twelve o'clock
 constexpr double kEndAngle = 10.995574287564276;   // 7π/2
 const Color kSystemBlue{0, 0.478, 1, 1};
@@ -39,10 +41,10 @@ std::shared_ptr<platform::ShapeLayer> ringLayer(double strokeEnd, Color stroke) 
 }
 
 void constrainCentred(const std::shared_ptr<platform::View>& view, const std::shared_ptr<platform::View>& in,
-                      double side) {
+                      double width, double height) {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    LayoutConstraint::activate({view->widthAnchor().constraintEqualToConstant(side),
-                                view->heightAnchor().constraintEqualToConstant(side),
+    LayoutConstraint::activate({view->widthAnchor().constraintEqualToConstant(width),
+                                view->heightAnchor().constraintEqualToConstant(height),
                                 view->centerXAnchor().constraintEqualTo(in->centerXAnchor()),
                                 view->centerYAnchor().constraintEqualTo(in->centerYAnchor())});
 }
@@ -119,9 +121,11 @@ void MivoRewardProgressView::setup() {
     circularProgressView_->setBackgroundBarColor(kRingTrack);
     circularProgressView_->setForegroundBarColor(kRingProgress);
     addSubview(circularProgressView_);
-    constrainCentred(rewardIcon_, self, 32);
-    constrainCentred(rewardLabel_, self, 32);
-    constrainCentred(circularProgressView_, self, 48);
+    constrainCentred(rewardIcon_, self, 32, 32);
+    // The amount takes the ring's inside (48 less its 8-point line): six
+    // digits fit.
+    constrainCentred(rewardLabel_, self, kRingSide - kLineWidth, 32);
+    constrainCentred(circularProgressView_, self, kRingSide, kRingSide);
 }
 
 void MivoRewardProgressView::setReward(std::int64_t reward) {
@@ -184,13 +188,16 @@ void MivoRewardGuideView::setup() {
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
         addSubview(v);
     }
+    // The description ends clear of the badge that the browser lays over the
+    // card's lower right corner (64 points, 8 in from the edges, 8 between),
+    // and is as tall as its wrapped text, 36 points at least.
     LayoutConstraint::activate({
         title_->widthAnchor().constraintEqualToConstant(175),
         title_->heightAnchor().constraintEqualToConstant(16),
         title_->leadingAnchor().constraintEqualTo(self->leadingAnchor(), 16),
         title_->topAnchor().constraintEqualTo(self->topAnchor(), 16),
-        description_->widthAnchor().constraintEqualToConstant(216),
-        description_->heightAnchor().constraintEqualToConstant(36),
+        description_->trailingAnchor().constraintEqualTo(self->trailingAnchor(), -kBadgeClearance),
+        description_->heightAnchor().constraintGreaterThanOrEqualToConstant(36),
         description_->leadingAnchor().constraintEqualTo(self->leadingAnchor(), 16),
         description_->topAnchor().constraintEqualTo(title_->bottomAnchor()),
         positiveButton_->heightAnchor().constraintEqualToConstant(20),

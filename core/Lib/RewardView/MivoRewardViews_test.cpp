@@ -100,3 +100,16 @@ TEST(MivoCardViewTest, ShadowFollowsTheRadius) {
         EXPECT_FALSE(card->layer()->masksToBounds);
     }
 }
+
+// The badge's amount takes the inside of its ring: up to six digits fit.
+TEST(MivoRewardProgressViewTest, SixDigitsFitInsideTheRing) {
+    auto badge = MivoRewardProgressView::create(Rect{0, 0, 64, 64});
+    for (std::int64_t reward : {5, 99999, 250000, 999999}) {
+        SCOPED_TRACE(reward);
+        badge->setReward(reward);
+        badge->layoutIfNeeded();
+        const Rect label = badge->rewardLabel()->frame();
+        EXPECT_GE(label.width(), badge->rewardLabel()->intrinsicContentSize().width);
+        EXPECT_EQ(label, (Rect{12, 16, 40, 32})) << "inside the ring's 8-point line";
+    }
+}
