@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -237,11 +236,15 @@ private:
         return it == index_.end() ? nullptr : &nodes_[it->second];
     }
 
+    // A constraint is held by one view at most (activating or adding it
+    // takes it off any other), so each is met once.
     void gatherEquations() {
-        std::unordered_set<const LayoutConstraint*> seen;
+        std::size_t count = root_.constraints().size();
+        for (const auto& n : nodes_) count += n.view->constraints().size();
+        equations_.reserve(count);
         auto gather = [&](const View& holder) {
             for (const auto& c : holder.constraints())
-                if (c && seen.insert(c.get()).second) addEquation(c);
+                if (c) addEquation(c);
         };
         gather(root_);
         for (const auto& n : nodes_) gather(*n.view);
