@@ -10,4 +10,12 @@ platform::Signal<std::int32_t> MivoInsightEventDataSource::countEvents(std::int3
     });
 }
 
+platform::Signal<MivoInsightEventDataSource::DTOs> MivoInsightEventDataSource::claimEvents() {
+    return loadEvents();
+}
+
+platform::Signal<std::string> MivoInsightEventDataSource::releaseEvents(const DTOs&) {
+    return platform::Signal<std::string>::just("YES");
+}
+
 }  // namespace velotra

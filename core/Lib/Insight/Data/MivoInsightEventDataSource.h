@@ -31,6 +31,14 @@ public:
     /// How many events loadEvents() would give, counting no further than `atMost`.
     /// By default it loads them and counts.
     virtual platform::Signal<std::int32_t> countEvents(std::int32_t atMost);
+
+    /// The events to upload next, taken from loadEvents() and held for the
+    /// caller until it deletes or releases them, so that no other holder of
+    /// the same store (another process of the app) takes them meanwhile. A
+    /// source that nothing else shares gives loadEvents() and holds nothing.
+    virtual platform::Signal<DTOs> claimEvents();
+    /// Gives the claimed events back, for the next claim to take; "YES".
+    virtual platform::Signal<std::string> releaseEvents(const DTOs& events);
 };
 
 }  // namespace velotra

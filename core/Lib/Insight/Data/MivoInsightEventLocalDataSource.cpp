@@ -26,19 +26,29 @@ std::vector<MivoInsightEventEntity> toEntities(const MivoInsightEventDataSource:
     return entities;
 }
 
+MivoInsightEventDataSource::DTOs toDtos(const std::vector<MivoInsightEventEntity>& entities) {
+    MivoInsightEventDataSource::DTOs events;
+    events.reserve(entities.size());
+    for (const auto& e : entities) events.push_back(MivoInsightEventMapper::transformEntityToDto(e));
+    return events;
+}
+
 }  // namespace
 
 MivoInsightEventLocalDataSource::MivoInsightEventLocalDataSource(std::shared_ptr<MivoInsightEventDao> dao)
     : dao_(std::move(dao)) {}
 
 platform::Signal<MivoInsightEventDataSource::DTOs> MivoInsightEventLocalDataSource::loadEvents() {
-    return dao_->getEventsFromDate(now() - kWindowSeconds, kLoadLimit)
-        .map([](const std::vector<MivoInsightEventEntity>& entities) {
-            DTOs events;
-            events.reserve(entities.size());
-            for (const auto& e : entities) events.push_back(MivoInsightEventMapper::transformEntityToDto(e));
-            return events;
-        });
+    return dao_->getEventsFromDate(now() - kWindowSeconds, kLoadLimit).map(toDtos);
+}
+
+platform::Signal<MivoInsightEventDataSource::DTOs> MivoInsightEventLocalDataSource::claimEvents() {
+    const double time = now();
+    return dao_->claimEventsFromDate(time - kWindowSeconds, kLoadLimit, time).map(toDtos);
+}
+
+platform::Signal<std::string> MivoInsightEventLocalDataSource::releaseEvents(const DTOs& events) {
+    return dao_->releaseEvents(toEntities(events));
 }
 
 platform::Signal<std::string> MivoInsightEventLocalDataSource::saveEvent(const MivoInsightEventDTO& event) {

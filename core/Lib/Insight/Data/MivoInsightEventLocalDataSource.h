@@ -26,6 +26,10 @@ public:
     platform::Signal<std::string> saveEvents(const DTOs& events) override;
     platform::Signal<std::string> deleteEvents(const DTOs& events) override;
     platform::Signal<std::int32_t> countEvents(std::int32_t atMost) override;
+    /// The load window's events that no other connection to the file has
+    /// claimed, claimed for this one (see MivoInsightEventDao::claimEventsFromDate).
+    platform::Signal<DTOs> claimEvents() override;
+    platform::Signal<std::string> releaseEvents(const DTOs& events) override;
 
     /// Deletes events a day old or older; a failure is logged.
     void clearExpiredEvents();

@@ -156,13 +156,30 @@ void MivoInsightEventRepositoryImpl::syncNow() {
 }
 
 void MivoInsightEventRepositoryImpl::loadAndUpload() {
-    auto loaded = local_->loadEvents();
-    if (auto error = loaded.error()) {
+    // An answered batch whose delete failed is deleted first: the next batch
+    // would otherwise hold its events again and send them a second time.
+    std::shared_ptr<const DTOs> undeleted;
+    {
+        std::lock_guard lock(mutex_);
+        undeleted = undeleted_;
+    }
+    if (undeleted) {
+        if (auto error = local_->deleteEvents(*undeleted).error()) {
+            VLTLogAlways("Insight sync: the uploaded events still cannot be deleted; nothing uploaded: " +
+                         error->domain);
+            finishUpload();
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        undeleted_.reset();
+    }
+    auto claimed = local_->claimEvents();
+    if (auto error = claimed.error()) {
         VLTLogAlways("Insight sync: " + error->domain);
         finishUpload();
         return;
     }
-    syncSubject_.sendNext(loaded.value().value_or(DTOs{}));
+    syncSubject_.sendNext(claimed.value().value_or(DTOs{}));
 }
 
 void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
@@ -171,12 +188,14 @@ void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
     auto self = weak_from_this().lock();
     if (!self) {
         VLTLogAlways("Insight sync: the repository is not shared; nothing uploaded");
+        local_->releaseEvents(batch);
         finishUpload();
         return;
     }
     // An answer's batch is deleted on the background queue too (up to 999
     // rows); the upload ends once the delete has run, so the next sync never
-    // loads rows that are about to go.
+    // loads rows that are about to go. A batch that was not answered is given
+    // back there, so the next claim (this process's or another's) takes it.
     // The batch is shared, not copied, by the reply's callback on the main thread.
     auto uploaded = std::make_shared<const DTOs>(batch);
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -190,11 +209,15 @@ void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
             platform::BackgroundQueue::shared().post([self, uploaded] {
                 self->local_->deleteEvents(*uploaded).subscribe(
                     [](const std::string& deleted) { VLTLogAlways("Insight sync: deleted uploaded events: " + deleted); },
-                    [](const platform::Error& error) { VLTLogAlways("Insight sync: delete failed: " + error.domain); });
+                    [self, uploaded](const platform::Error& error) {
+                        VLTLogAlways("Insight sync: delete failed; retried before the next upload: " + error.domain);
+                        std::lock_guard lock(self->mutex_);
+                        self->undeleted_ = uploaded;
+                    });
                 self->finishUpload();
             });
         },
-        [self](const platform::Error& error) {
+        [self, uploaded](const platform::Error& error) {
             int failures;
             {
                 std::lock_guard lock(self->mutex_);
@@ -202,10 +225,17 @@ void MivoInsightEventRepositoryImpl::handleSync(const DTOs& batch) {
             }
             VLTLogAlways("Insight sync: upload failed (" + std::to_string(failures) +
                          " in a row): " + error.description());
-            self->finishUpload(true);
+            platform::BackgroundQueue::shared().post([self, uploaded] {
+                self->local_->releaseEvents(*uploaded);
+                self->finishUpload(true);
+            });
         },
-        [self, answered] {
-            if (!answered->load()) self->finishUpload();
+        [self, uploaded, answered] {
+            if (answered->load()) return;
+            platform::BackgroundQueue::shared().post([self, uploaded] {
+                self->local_->releaseEvents(*uploaded);
+                self->finishUpload();
+            });
         });
 }
 

@@ -24,7 +24,7 @@ class MivoInsightAppInfoHolder;
 /// and asks for a sync: the first save schedules a delayed sync on the main
 /// queue (the app info's event period / 60 seconds, 10 s without app info);
 /// while one is pending, a save that finds 200 or more events waiting syncs at once.
-/// A sync loads the window (at most 999 events of the last day) and uploads it
+/// A sync claims the window (at most 999 events of the last day) and uploads it
 /// as one batch; the batch is deleted once the service answered.
 ///
 /// Sound forms kept by this class:
@@ -37,6 +37,14 @@ class MivoInsightAppInfoHolder;
 /// - Without app info nothing is uploaded; the sync asks the holder to fetch it
 ///   again, and says so (through the logging gate) only when a fetch starts:
 ///   once per back-off of the holder, not on every sync.
+/// - A sync claims its batch in the store before sending it (claimEvents), so
+///   that processes of one app on one store never upload the same events; an
+///   upload that failed gives its batch back (releaseEvents) for the next sync.
+/// - A delete that fails after the service answered is retried before the
+///   next sync claims a batch; while it keeps failing nothing is uploaded, so
+///   the answered events are not sent again. The batch to delete is kept in
+///   memory only: a process that ends first leaves those events to be sent
+///   again once their claim has lapsed.
 /// - The pending delayed sync and the upload state are guarded by a lock.
 ///
 /// Threads: a save stores its event on the calling thread. A sync loads the
@@ -109,6 +117,8 @@ private:
     bool uploading_ = false;
     bool syncRequested_ = false;
     int failedUploads_ = 0;
+    // An answered batch whose delete failed, deleted before the next claim.
+    std::shared_ptr<const DTOs> undeleted_;
 };
 
 }  // namespace velotra

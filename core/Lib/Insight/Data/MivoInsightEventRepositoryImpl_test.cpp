@@ -39,7 +39,8 @@ protected:
     void SetUp() override {
         clock_ = testing::installManualClock();
         static int n = 0;
-        database_ = std::make_shared<MivoInsightEventDatabaseImpl>("repo-" + std::to_string(++n) + ".db");
+        name_ = "repo-" + std::to_string(++n) + ".db";
+        database_ = std::make_shared<MivoInsightEventDatabaseImpl>(name_);
         local_ = std::make_shared<MivoInsightEventLocalDataSource>(database_->dao());
     }
 
@@ -106,6 +107,7 @@ protected:
     }
 
     std::shared_ptr<platform::ManualClock> clock_;
+    std::string name_;
     std::shared_ptr<MivoInsightEventDatabaseImpl> database_;
     std::shared_ptr<MivoInsightEventLocalDataSource> local_;
     std::shared_ptr<FakeAppInfoRepository> appInfoSource_;
@@ -397,6 +399,93 @@ TEST_F(RepositoryTest, SavesFromSeveralThreadsAreAllStoredAndUploadedOnce) {
     const auto call = api_->last();
     for (const auto& e : *call.request.events) types.insert(e["type"].get<std::string>());
     EXPECT_EQ(types.size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+// A second process of the app: its own connection to the same file, its own
+// repository and upload client.
+TEST_F(RepositoryTest, TwoProcessesOnOneStoreNeverUploadTheSameEvents) {
+    build(appInfoJson(600));
+    auto secondDatabase = std::make_shared<MivoInsightEventDatabaseImpl>(name_);
+    auto secondApi = std::make_shared<FakeServiceApi>();
+    auto second = std::make_shared<MivoInsightEventRepositoryImpl>(
+        std::make_shared<MivoInsightEventLocalDataSource>(secondDatabase->dao()),
+        std::make_shared<MivoInsightEventRemoteDataSource>(secondApi, holder_,
+                                                           MivoInsightConfig::config(42, "5", "unused")),
+        holder_);
+    velotra::testing::fillEvents(*database_->dao(), 300, clock_->secondsSince1970());
+
+    repository_->syncNow();
+    settle();
+    ASSERT_EQ(api_->count(), 1u);
+    EXPECT_EQ(api_->eventsIn(0), 300u);  // reply held
+    second->syncNow();
+    settle();
+    EXPECT_EQ(secondApi->count(), 0u);  // nothing left that is not claimed
+    EXPECT_FALSE(second->isUploading());
+
+    velotra::testing::fillEvents(*secondDatabase->dao(), 2, clock_->secondsSince1970(), "late");
+    second->syncNow();
+    settle();
+    ASSERT_EQ(secondApi->count(), 1u);
+    EXPECT_EQ(secondApi->eventsIn(0), 2u);
+
+    // The first upload is answered; the second fails (a send that may have
+    // reached the service fails rather than going out twice): its events wait
+    // for the next sync, and only they go.
+    api_->last().reply.sendValue(FakeServiceApi::success());
+    secondApi->last().reply.fail(platform::Error("the connection closed after the request was sent", 0));
+    settle();
+    EXPECT_EQ(rows(), 2);
+    repository_->syncNow();
+    settle();
+    ASSERT_EQ(api_->count(), 2u);
+    ASSERT_EQ(api_->eventsIn(1), 2u);
+    EXPECT_EQ(api_->last().request.events->at(0)["type"], "late");
+    api_->last().reply.fail(platform::Error("test over", 0));
+    settle();
+}
+
+// Stands in for a store whose deletes fail (a full disk) while the switch is on.
+class FailingDeletes : public MivoInsightEventLocalDataSource {
+public:
+    using MivoInsightEventLocalDataSource::MivoInsightEventLocalDataSource;
+    platform::Signal<std::string> deleteEvents(const DTOs& events) override {
+        ++deletes;
+        if (failing) return platform::Signal<std::string>::failure(platform::Error("database or disk is full", 0));
+        return MivoInsightEventLocalDataSource::deleteEvents(events);
+    }
+    bool failing = false;
+    int deletes = 0;
+};
+
+TEST_F(RepositoryTest, FailedDeleteOfAnUploadedBatchIsRetriedBeforeTheNextUpload) {
+    auto faulty = std::make_shared<FailingDeletes>(database_->dao());
+    local_ = faulty;
+    build(appInfoJson(600));
+    save("a");
+    advance(10);
+    ASSERT_EQ(api_->count(), 1u);
+    faulty->failing = true;
+    api_->last().reply.sendValue(FakeServiceApi::success());
+    settle();
+    EXPECT_EQ(stored(), 1u);
+
+    // Still failing: the next sync sends nothing rather than "a" again.
+    save("b");
+    advance(10);
+    EXPECT_EQ(faulty->deletes, 2);
+    EXPECT_EQ(api_->count(), 1u);
+    EXPECT_FALSE(repository_->isUploading());
+
+    // Space again: the delete goes first, then the batch without "a".
+    faulty->failing = false;
+    save("c");
+    advance(10);
+    ASSERT_EQ(api_->count(), 2u);
+    std::set<std::string> types;
+    const auto call = api_->last();
+    for (const auto& e : *call.request.events) types.insert(e["type"].get<std::string>());
+    EXPECT_EQ(types, (std::set<std::string>{"b", "c"}));
 }
 
 TEST_F(RepositoryTest, DroppingTheRepositoryCancelsItsDelayedSync) {

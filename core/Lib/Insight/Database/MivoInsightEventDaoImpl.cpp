@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 
 namespace velotra {
 namespace {
@@ -42,6 +43,23 @@ std::optional<std::string> columnText(sqlite3_stmt* stmt, int column) {
     return std::string(text, static_cast<std::size_t>(bytes));
 }
 
+// The row ids as a JSON array, read by json_each in the statements that take
+// a list of any length as one parameter.
+std::string idArray(const MivoInsightEventDao::Entities& entities) {
+    std::string ids = "[";
+    for (const auto& entity : entities) {
+        if (ids.size() > 1) ids.push_back(',');
+        ids += std::to_string(entity.identifier());
+    }
+    ids.push_back(']');
+    return ids;
+}
+
+std::int64_t newClaimant() {
+    std::random_device device;
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(device()) << 32) ^ device());
+}
+
 // Resets a kept statement and clears its bindings when it goes out of scope.
 struct KeptUse {
     sqlite3_stmt* stmt;
@@ -56,13 +74,23 @@ struct KeptUse {
 }  // namespace
 
 MivoInsightEventDaoImpl::MivoInsightEventDaoImpl(const MivoInsightEventDatabase& database, std::string openError)
-    : raw_(database.rawDatabase()), table_(database.eventTableName()), openError_(std::move(openError)) {}
+    : raw_(database.rawDatabase()),
+      table_(database.eventTableName()),
+      openError_(std::move(openError)),
+      claimant_(newClaimant()) {}
+
+std::string MivoInsightEventDaoImpl::createClaimTableSql(const std::string& eventTable) {
+    return "CREATE TABLE IF NOT EXISTS " + claimTableName(eventTable) +
+           " (event_id INTEGER PRIMARY KEY NOT NULL, claimant INTEGER NOT NULL, claimed_at REAL NOT NULL)";
+}
 
 MivoInsightEventDaoImpl::~MivoInsightEventDaoImpl() {
     // Finalized before this object lets the connection go, so it can close.
     if (!raw_) return;
     std::lock_guard lock(raw_->mutex());
-    for (sqlite3_stmt* stmt : {insert_, purge_, selectFrom_, selectTo_, count_, deleteIds_}) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : {insert_, purge_, selectFrom_, selectTo_, count_, deleteIds_, claimSweep_, claimSelect_,
+                               claimInsert_, claimHeld_, release_})
+        sqlite3_finalize(stmt);
 }
 
 sqlite3* MivoInsightEventDaoImpl::getDatabase() const {
@@ -89,23 +117,25 @@ void MivoInsightEventDaoImpl::countedLocked(std::int64_t delta, bool wasKnown) {
     }
 }
 
-platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::select(sqlite3_stmt* stmt, double date,
-                                                                               std::int32_t limit) {
-    sqlite3* db = raw_->handle();
-    if (!stmt) return platform::Signal<Entities>::failure(databaseError(db));
+bool MivoInsightEventDaoImpl::readRows(sqlite3_stmt* stmt, double date, std::int32_t limit, Entities& rows) {
+    if (!stmt) return false;
     KeptUse use{stmt};
-    if (sqlite3_bind_double(stmt, 1, date) != SQLITE_OK || sqlite3_bind_int(stmt, 2, limit) != SQLITE_OK)
-        return platform::Signal<Entities>::failure(databaseError(db));
-    Entities rows;
+    if (sqlite3_bind_double(stmt, 1, date) != SQLITE_OK || sqlite3_bind_int(stmt, 2, limit) != SQLITE_OK) return false;
     for (;;) {
         int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_DONE) return true;
         // A read that breaks off part-way fails: a partial window is never
         // handed on as if it were the whole one.
-        if (rc != SQLITE_ROW) return platform::Signal<Entities>::failure(databaseError(db));
+        if (rc != SQLITE_ROW) return false;
         rows.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), columnText(stmt, 2),
                           columnText(stmt, 3), columnText(stmt, 4), sqlite3_column_double(stmt, 5));
     }
+}
+
+platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::select(sqlite3_stmt* stmt, double date,
+                                                                               std::int32_t limit) {
+    Entities rows;
+    if (!readRows(stmt, date, limit, rows)) return platform::Signal<Entities>::failure(databaseError(raw_->handle()));
     return platform::Signal<Entities>::just(std::move(rows));
 }
 
@@ -163,12 +193,7 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEvents(const Entiti
     // The ids go in as one JSON array, so that one kept statement deletes a
     // list of any length in one statement (the connection's parameter limit
     // never splits it, and nothing is parsed again per call).
-    std::string ids = "[";
-    for (const auto& entity : entities) {
-        if (ids.size() > 1) ids.push_back(',');
-        ids += std::to_string(entity.identifier());
-    }
-    ids.push_back(']');
+    const std::string ids = idArray(entities);
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
     sqlite3_stmt* stmt =
@@ -217,6 +242,95 @@ platform::Signal<std::int32_t> MivoInsightEventDaoImpl::countEvents(std::int32_t
     }
     return platform::Signal<std::int32_t>::just(
         static_cast<std::int32_t>(std::clamp<std::int64_t>(stored_, 0, std::max(atMost, 0))));
+}
+
+platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::claimEventsFromDate(double date,
+                                                                                            std::int32_t limit,
+                                                                                            double now) {
+    if (!raw_) return platform::Signal<Entities>::failure(platform::Error(openError_, 0));
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    // Rows other connections stored come in with the window: count them anew.
+    storedAtChanges_ = -1;
+    const std::string claims = claimTableName(table_);
+    // IMMEDIATE takes the file's write lock first, so no other connection
+    // reads the same free rows between this one's read and its claim.
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return platform::Signal<Entities>::failure(databaseError(db));
+    auto fail = [db] {
+        platform::Error error = databaseError(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return platform::Signal<Entities>::failure(std::move(error));
+    };
+    {
+        // Claims of holders that died, and claims on rows gone since.
+        sqlite3_stmt* sweep = statement(
+            claimSweep_, "DELETE FROM " + claims + " WHERE claimed_at <= ? OR event_id NOT IN (SELECT id FROM " +
+                             table_ + ")");
+        if (!sweep) return fail();
+        KeptUse use{sweep};
+        if (sqlite3_bind_double(sweep, 1, now - kClaimLifetimeSeconds) != SQLITE_OK ||
+            sqlite3_step(sweep) != SQLITE_DONE)
+            return fail();
+    }
+    Entities claimed;
+    if (!readRows(statement(claimSelect_, "SELECT * FROM " + table_ +
+                                              " WHERE created_at > ? AND id NOT IN (SELECT event_id FROM " + claims +
+                                              ") ORDER BY id DESC LIMIT ?"),
+                  date, limit, claimed))
+        return fail();
+    if (claimed.empty()) {
+        bool heldElsewhere = false;
+        {
+            sqlite3_stmt* held = statement(claimHeld_, "SELECT EXISTS (SELECT 1 FROM " + table_ +
+                                                           " WHERE created_at > ? AND id IN (SELECT event_id FROM " +
+                                                           claims + "))");
+            if (!held) return fail();
+            KeptUse use{held};
+            if (sqlite3_bind_double(held, 1, date) != SQLITE_OK || sqlite3_step(held) != SQLITE_ROW) return fail();
+            heldElsewhere = sqlite3_column_int(held, 0) != 0;
+        }
+        if (heldElsewhere) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return platform::Signal<Entities>::failure(
+                platform::Error("Every waiting event is claimed by another upload.", 0));
+        }
+    } else {
+        sqlite3_stmt* insert = statement(claimInsert_, "INSERT OR REPLACE INTO " + claims +
+                                                           " (event_id, claimant, claimed_at) SELECT value, ?, ? "
+                                                           "FROM json_each(?)");
+        if (!insert) return fail();
+        KeptUse use{insert};
+        const std::string ids = idArray(claimed);
+        if (sqlite3_bind_int64(insert, 1, claimant_) != SQLITE_OK || sqlite3_bind_double(insert, 2, now) != SQLITE_OK ||
+            sqlite3_bind_text64(insert, 3, ids.data(), ids.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
+            sqlite3_step(insert) != SQLITE_DONE)
+            return fail();
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    return platform::Signal<Entities>::just(std::move(claimed));
+}
+
+platform::Signal<std::string> MivoInsightEventDaoImpl::releaseEvents(const Entities& entities) {
+    if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
+    if (entities.empty()) return platform::Signal<std::string>::just(kYes);
+    const std::string ids = idArray(entities);
+    sqlite3* db = raw_->handle();
+    std::lock_guard lock(raw_->mutex());
+    sqlite3_stmt* stmt = statement(release_, "DELETE FROM " + claimTableName(table_) +
+                                                 " WHERE claimant = ? AND event_id IN (SELECT value FROM json_each(?))");
+    if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
+    KeptUse use{stmt};
+    const bool known = countKnownLocked();
+    if (sqlite3_bind_int64(stmt, 1, claimant_) != SQLITE_OK ||
+        sqlite3_bind_text64(stmt, 2, ids.data(), ids.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
+        sqlite3_step(stmt) != SQLITE_DONE) {
+        platform::Error error = databaseError(db);
+        countedLocked(0, false);
+        return platform::Signal<std::string>::failure(std::move(error));
+    }
+    countedLocked(0, known);
+    return platform::Signal<std::string>::just(kYes);
 }
 
 }  // namespace velotra

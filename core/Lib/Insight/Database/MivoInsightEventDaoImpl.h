@@ -2,6 +2,7 @@
 
 #include <velotra/core/Lib/Insight/Database/MivoInsightEventDao.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ class MivoInsightRawDatabase;
 /// changed rows on the connection (seen by the connection's change counter),
 /// and after every window load, so rows another connection wrote are taken
 /// in at the next sync at the latest.
+///
+/// Rows about to be uploaded are claimed in a table beside the events
+/// ("<table>_claims": row id, claimant, time), so that connections of several
+/// processes on one file upload disjoint batches. Each object is its own
+/// claimant (a random 64-bit number drawn when it is made).
 class MivoInsightEventDaoImpl : public MivoInsightEventDao {
 public:
     /// initWithDatabase: keeps the database's connection (none after a failed
@@ -41,12 +47,21 @@ public:
     platform::Signal<std::string> deleteEvents(const Entities& entities) override;
     platform::Signal<std::string> deleteEventsUntil(double date) override;
     platform::Signal<std::int32_t> countEvents(std::int32_t atMost) override;
+    platform::Signal<Entities> claimEventsFromDate(double date, std::int32_t limit, double now) override;
+    platform::Signal<std::string> releaseEvents(const Entities& entities) override;
+
+    /// The table of the claims on the rows of `eventTable`.
+    static std::string claimTableName(const std::string& eventTable) { return eventTable + "_claims"; }
+    /// The statement that creates the claims table of `eventTable` when it is missing.
+    static std::string createClaimTableSql(const std::string& eventTable);
 
     /// The connection handle, null when the open failed.
     sqlite3* getDatabase() const;
 
 private:
     platform::Signal<Entities> select(sqlite3_stmt* stmt, double date, std::int32_t limit);
+    // Appends the rows a window statement reads; false when it fails.
+    bool readRows(sqlite3_stmt* stmt, double date, std::int32_t limit, Entities& rows);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const std::string& sql);
     bool countKnownLocked() const;
     void countedLocked(std::int64_t delta, bool wasKnown);
@@ -62,6 +77,13 @@ private:
     sqlite3_stmt* selectTo_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* deleteIds_ = nullptr;
+    sqlite3_stmt* claimSweep_ = nullptr;
+    sqlite3_stmt* claimSelect_ = nullptr;
+    sqlite3_stmt* claimInsert_ = nullptr;
+    sqlite3_stmt* claimHeld_ = nullptr;
+    sqlite3_stmt* release_ = nullptr;
+    // Names this connection's claims in the claims table.
+    std::int64_t claimant_;
     // Stored rows as this object knows them, and the connection's change
     // counter when it last knew them (guarded by the connection's mutex).
     std::int64_t stored_ = 0;

@@ -3,6 +3,7 @@
 #include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
 #include <velotra/core/Lib/Insight/Database/MivoInsightRawDatabase.h>
 #include <velotra/platform/Foundation/Paths.h>
+#include <velotra/testing/InsightTestSupport.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace velotra {
@@ -224,6 +226,70 @@ TEST_F(DaoTest, ConcurrentInsertsAreAllStored) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(all().size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+std::vector<std::int64_t> ids(const platform::Signal<Entities>& rows) {
+    std::vector<std::int64_t> out;
+    for (const auto& e : rows.value().value_or(Entities{})) out.push_back(e.identifier());
+    return out;
+}
+
+// Two connections on one file stand for two processes of one app.
+TEST_F(DaoTest, ClaimsKeepConnectionsApartUntilReleasedDeletedOrLapsed) {
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(dao_->insertEvent(row(100)).value());
+    MivoInsightEventDatabaseImpl second(name_);
+    auto other = second.dao();
+
+    EXPECT_EQ(ids(dao_->claimEventsFromDate(0, 2, 1000)), (std::vector<std::int64_t>{6, 5}));
+    EXPECT_EQ(ids(other->claimEventsFromDate(0, 999, 1000)), (std::vector<std::int64_t>{4, 3, 2, 1}));
+    // Everything in the window is held elsewhere: the claim says so.
+    auto none = dao_->claimEventsFromDate(0, 999, 1000);
+    ASSERT_TRUE(none.error());
+    EXPECT_EQ(none.error()->domain, "Every waiting event is claimed by another upload.");
+
+    // Only the holder releases its claims, and its own live claims hold it off too.
+    ASSERT_TRUE(dao_->releaseEvents({MivoInsightEventEntity(4, 0, {}, {}, {}, 0)}).value());
+    EXPECT_TRUE(dao_->claimEventsFromDate(0, 999, 1000).error());
+    ASSERT_TRUE(other->releaseEvents({MivoInsightEventEntity(4, 0, {}, {}, {}, 0)}).value());
+    ASSERT_TRUE(dao_->deleteEvents({MivoInsightEventEntity(6, 0, {}, {}, {}, 0)}).value());
+    EXPECT_EQ(ids(dao_->claimEventsFromDate(0, 999, 1000)), (std::vector<std::int64_t>{4}));
+
+    // A holder that never comes back loses its claims once they lapse.
+    const double lapsed = 1000 + MivoInsightEventDao::kClaimLifetimeSeconds;
+    EXPECT_TRUE(other->claimEventsFromDate(0, 999, lapsed - 1).error());
+    EXPECT_EQ(ids(other->claimEventsFromDate(0, 999, lapsed)), (std::vector<std::int64_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(all().size(), 5u);  // claims never touch the rows
+}
+
+TEST_F(DaoTest, ConnectionsClaimingAtOnceNeverTakeTheSameRow) {
+    testing::fillEvents(*dao_, 1200, 100);
+    MivoInsightEventDatabaseImpl second(name_);
+    std::shared_ptr<MivoInsightEventDao> daos[] = {dao_, second.dao()};
+    std::vector<std::int64_t> taken[2];
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            // Claim, "upload", delete, as a sync does, until the window is empty.
+            for (;;) {
+                auto claimed = daos[t]->claimEventsFromDate(0, 50, 1000);
+                if (claimed.error()) {
+                    if (claimed.error()->domain.find("another upload") == std::string::npos) ++failures;
+                    std::this_thread::yield();
+                    continue;
+                }
+                const Entities rows = *claimed.value();
+                if (rows.empty()) return;
+                for (const auto& e : rows) taken[t].push_back(e.identifier());
+                if (!daos[t]->deleteEvents(rows).value()) ++failures;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::set<std::int64_t> unique(taken[0].begin(), taken[0].end());
+    unique.insert(taken[1].begin(), taken[1].end());
+    EXPECT_EQ(taken[0].size() + taken[1].size(), 1200u);
+    EXPECT_EQ(unique.size(), 1200u);
 }
 
 TEST(DaoOpenFailure, EveryOperationFailsAndNothingIsWritten) {

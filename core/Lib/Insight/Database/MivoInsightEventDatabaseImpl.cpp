@@ -188,6 +188,8 @@ void MivoInsightEventDatabaseImpl::createTable() {
     VLTLogAlways(execSql(db, createTable) ? "Succeed to create table" : "Fail to create table");
     const std::string createIndex = "CREATE INDEX IF NOT EXISTS created_at_index ON " + table + " (created_at)";
     VLTLogAlways(execSql(db, createIndex) ? "Succeed to create index" : "Fail to create index");
+    if (!execSql(db, MivoInsightEventDaoImpl::createClaimTableSql(table)))
+        VLTLogAlways(std::string("Fail to create the claims table: ") + sqlite3_errmsg(db));
 }
 
 }  // namespace velotra
