@@ -5,7 +5,8 @@
 // does); pages of 1,000 and 100,000 small ads (the cost per ad should not
 // grow with the page); and registering a page of 50 in a pool that holds 100
 // or 100,000 live ads (the cost should not grow with the pool); the longest
-// the main thread is blocked while a loader takes a page of 120,000 ads;
+// the main thread is blocked while a loader takes a page of 120,000 ads, and
+// one of 120,000 articles;
 // registering ids made to collide in the standard string hash. The
 // last lines give the median ratios, that stall and the click-URL encodes per
 // second.
@@ -13,6 +14,7 @@
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Ad/VLTAdRequest.h>
 #include <velotra/core/Ad/VLTClickUrlEncoder.h>
+#include <velotra/core/Article/VLTArticleLoader.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTUserProfile.h>
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
@@ -31,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <velotra/bench/MainThreadStall.h>
 #include <velotra/bench/RatioReporter.h>
 
 #include <algorithm>
@@ -43,6 +46,7 @@
 #include <vector>
 
 using velotra::Json;
+using velotra::bench::longestMainThreadStall;
 
 namespace {
 
@@ -165,6 +169,21 @@ const std::string& pageOfSmallAds(std::int64_t count) {
     return text;
 }
 
+// A reply of `count` small articles, as the campaign API's "content/articles" sends them.
+const std::string& pageOfSmallArticles(std::int64_t count) {
+    static std::map<std::int64_t, std::string> pages;
+    auto& text = pages[count];
+    if (text.empty()) {
+        Json articles = Json::array();
+        for (std::int64_t i = 0; i < count; ++i)
+            articles.push_back({{"id", 9000000 + i},
+                                {"payload", "pl-" + std::to_string(i)},
+                                {"creative", {{"click_url", "https://c.example/content?u=__unit_device_token__"}}}});
+        text = Json{{"result", {{"articles", articles}}}}.dump();
+    }
+    return text;
+}
+
 // Reply to pooled ads for one large page; items are ads, so the time per
 // item is the cost of one ad.
 void BM_LargePage(benchmark::State& state) {
@@ -219,32 +238,6 @@ void startRegisteredKit() {
     velotra::VelotraInternal::sharedInstance()->authManager()->setUserProfile(profile());
 }
 
-// The longest the main thread is blocked, in seconds, from `start` (which
-// begins the work on the main thread) until the main loop's work sets `done`:
-// a 10 ms heartbeat timer runs on the main loop meanwhile, and the answer is
-// the longest gap between two of its ticks, or between the last tick and the
-// end.
-template <typename Start>
-double longestMainThreadStall(velotra::platform::RunLoop& loop, const bool& done, Start&& start) {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    Clock::duration longest{};
-    auto beat = [&] {
-        const auto now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    };
-    auto heartbeat = loop.scheduleTimer(std::chrono::milliseconds(10), true, velotra::platform::TimerMode::Common, beat);
-    start();
-    while (!done) {
-        loop.waitForWork(std::chrono::milliseconds(100));
-        loop.runUntilIdle();
-    }
-    beat();
-    heartbeat->invalidate();
-    return std::chrono::duration<double>(longest).count();
-}
-
 // What the host's `drop` of what it holds costs the main thread, in
 // milliseconds: the call and the main-queue work it leaves behind.
 template <typename Drop>
@@ -257,26 +250,28 @@ double mainThreadMsOfDrop(velotra::platform::RunLoop& loop, Drop&& drop) {
 }
 
 // The longest the main thread is blocked while a loader takes a page of
-// `range(0)` small ads from a loopback server, up to its onSuccess (manual
-// time, longestMainThreadStall); then the longest block while the host drops
-// the page.
-void BM_LargePageMainThreadStall(benchmark::State& state) {
+// `range(0)` items from a loopback server (`body` at `path`), up to its
+// onSuccess (manual time, longestMainThreadStall); then the longest block
+// while the host drops the page, kept under `dropKey`. `load(size, ok, fail)`
+// starts the loader's load.
+template <class List, class Load>
+void measureLargePage(benchmark::State& state, const char* path, const std::string& body, const char* dropKey,
+                      Load load) {
     const auto count = state.range(0);
     velotra::testing::LoopbackServer server;
     velotra::testing::ServiceEnvironment environment(server.baseUrl());
     startRegisteredKit();
-    server.on("GET", "/api/v3/ads").respond(200, pageOfSmallAds(count));
+    server.on("GET", path).respond(200, body);
     auto& loop = velotra::platform::RunLoop::main();
-    auto loader = velotra::VLTAdLoader::create("unit-1");
     double dropMs = 0;
     for (auto _ : state) {
-        velotra::VLTAdLoader::AdList kept;
+        List kept;
         bool done = false;
-        const double stall = longestMainThreadStall(loop, done, [&] {
-            loader->loadAds(
+        const double stall = longestMainThreadStall(loop, [&] { return done; }, [&] {
+            load(
                 static_cast<std::uint64_t>(count),
-                [&](velotra::VLTAdLoader::AdList ads) {
-                    kept = std::move(ads);
+                [&](List list) {
+                    kept = std::move(list);
                     done = true;
                 },
                 [&](const velotra::VLTError&) { done = true; });
@@ -287,10 +282,36 @@ void BM_LargePageMainThreadStall(benchmark::State& state) {
         velotra::platform::BackgroundQueue::shared().drain();
     }
     state.counters["drop_ms"] = dropMs;
-    droppedPageMs["large page"] = std::max(droppedPageMs["large page"], dropMs);
+    droppedPageMs[dropKey] = std::max(droppedPageMs[dropKey], dropMs);
     velotra::testing::resetProcess();
 }
+
+// A page of `range(0)` small ads through the ad loader.
+void BM_LargePageMainThreadStall(benchmark::State& state) {
+    std::shared_ptr<velotra::VLTAdLoader> loader;
+    measureLargePage<velotra::VLTAdLoader::AdList>(
+        state, "/api/v3/ads", pageOfSmallAds(state.range(0)), "large page", [&](std::uint64_t size, auto ok, auto fail) {
+            if (!loader) loader = velotra::VLTAdLoader::create("unit-1");
+            loader->loadAds(size, ok, fail);
+        });
+}
 BENCHMARK(BM_LargePageMainThreadStall)->Arg(120000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A page of `range(0)` small articles through the article loader.
+void BM_LargeArticlePageMainThreadStall(benchmark::State& state) {
+    std::shared_ptr<velotra::VLTArticleLoader> loader;
+    measureLargePage<velotra::VLTArticleLoader::ArticleList>(
+        state, "/api/v3/content/articles", pageOfSmallArticles(state.range(0)), "article page",
+        [&](std::uint64_t size, auto ok, auto fail) {
+            if (!loader) loader = velotra::VLTArticleLoader::create("unit-1");
+            loader->loadArticles(size, ok, fail);
+        });
+}
+BENCHMARK(BM_LargeArticlePageMainThreadStall)
+    ->Arg(120000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The longest the main thread is blocked while a feed handler preloads a page
 // of `range(0)` full ads from a loopback server, up to its onSuccess, as
@@ -307,7 +328,7 @@ void BM_FeedPreloadMainThreadStall(benchmark::State& state) {
         bool done = false;
         bool stored = false;
         std::unique_ptr<velotra::VLTFeedHandler> handler;
-        const double stall = longestMainThreadStall(loop, done, [&] {
+        const double stall = longestMainThreadStall(loop, [&] { return done; }, [&] {
             handler = std::make_unique<velotra::VLTFeedHandler>(std::make_shared<velotra::VLTFeedConfig>("unit-1"));
             handler->preload(
                 [&](int) {
@@ -389,6 +410,10 @@ int main(int argc, char** argv) {
             std::printf("main thread blocked at most %.0f ms by a page of 120,000 ads (goal < 500); the host's drop "
                         "of the page: %.0f ms\n",
                         stall, droppedPageMs["large page"]);
+        if (double stall = r.real("BM_LargeArticlePageMainThreadStall/120000"); stall > 0)
+            std::printf("main thread blocked at most %.0f ms by a page of 120,000 articles (goal < 50); the host's "
+                        "drop of the page: %.0f ms\n",
+                        stall, droppedPageMs["article page"]);
         if (double stall = r.real("BM_FeedPreloadMainThreadStall/8000"); stall > 0)
             std::printf("main thread blocked at most %.0f ms by a feed preload of 8,000 full ads (goal < 500); the "
                         "host's drop of the handler and its list: %.0f ms\n",

@@ -2,12 +2,15 @@
 
 #include <velotra/platform/RunLoop/Clock.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velotra::testing {
@@ -23,6 +26,23 @@ std::filesystem::path tempDirectory();
 
 /// Installs a ManualClock into the platform services and returns it.
 std::shared_ptr<platform::ManualClock> installManualClock();
+
+/// The system clock, counting the wall-time reads made on the thread that
+/// made it (the main thread, in a test): work that reads the clock per item
+/// (an encoded click URL reads it once) shows where it ran.
+class MainThreadReadCounter : public platform::Clock {
+public:
+    WallTime now() const override {
+        if (std::this_thread::get_id() == main_) ++mainReads_;
+        return std::chrono::system_clock::now();
+    }
+    MonoTime monotonicNow() const override { return std::chrono::steady_clock::now(); }
+    std::size_t mainReads() const { return mainReads_; }
+
+private:
+    const std::thread::id main_ = std::this_thread::get_id();
+    mutable std::atomic<std::size_t> mainReads_{0};
+};
 
 /// Advances the installed manual clock by `d`, stopping at every due timer on
 /// the way so that timers fire in order at their own virtual time, and pumps

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace velotra {
 namespace {
@@ -312,21 +310,6 @@ TEST_F(VLTAdLoaderTest, ALoadInFlightKeepsItsLoader) {
     EXPECT_TRUE(testing::pumpUntil([&] { return watch.expired(); }));
 }
 
-// The system clock, counting the wall-time reads made on the main thread.
-class MainThreadReadCounter : public platform::Clock {
-public:
-    WallTime now() const override {
-        if (std::this_thread::get_id() == main_) ++mainReads_;
-        return std::chrono::system_clock::now();
-    }
-    MonoTime monotonicNow() const override { return std::chrono::steady_clock::now(); }
-    std::size_t mainReads() const { return mainReads_; }
-
-private:
-    const std::thread::id main_ = std::this_thread::get_id();
-    mutable std::atomic<std::size_t> mainReads_{0};
-};
-
 TEST_F(VLTAdLoaderTest, APageIsBuiltAndEncodedOffTheMainThread) {
     // Each encoded click URL reads the clock once: on the main thread, a page
     // of 40 would read it 39 times more than a page of one.
@@ -336,7 +319,7 @@ TEST_F(VLTAdLoaderTest, APageIsBuiltAndEncodedOffTheMainThread) {
         for (int id = 1; id <= 40; ++id) ads.push_back(adJson(id));
         return json(200, {{"result", {{"ads", ads}}}});
     });
-    auto clock = std::make_shared<MainThreadReadCounter>();
+    auto clock = std::make_shared<testing::MainThreadReadCounter>();
     velotra::testing::ServicesTestAccess::setClock(clock);
     auto loader = VLTAdLoader::create("unit-1");
     std::size_t reads[2];

@@ -4,8 +4,7 @@
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Models/VLTRevenueTypeMap.h>
 #include <velotra/core/Utils/VLTLog.h>
-#include <velotra/platform/RunLoop/BackgroundQueue.h>
-#include <velotra/platform/RunLoop/ReleaseOffMainThread.h>
+#include <velotra/core/Utils/VLTPageReading.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 
@@ -13,11 +12,6 @@ namespace velotra {
 
 namespace {
 constexpr const char* kAdTypes = R"({"NATIVE":[],"VIDEO":[],"VAST":[]})";
-
-// From this many ads a page's ads are freed off the main thread. Freeing a
-// smaller page there costs a millisecond or less, less than handing each ad to
-// another thread whose frees then contend with the main thread's allocations.
-constexpr std::size_t kPageFreedOffMainThread = 1000;
 }  // namespace
 
 VLTAdRequest::VLTAdRequest(std::shared_ptr<VLTRequest> request) : request_(std::move(request)) {}
@@ -48,11 +42,9 @@ std::optional<VLTAdRequest::Page> VLTAdRequest::parseReply(const Json& reply, co
     if (adsIt != result.end() && !adsIt->is_null()) {
         if (!adsIt->is_array()) return std::nullopt;
         page.ads.reserve(adsIt->size());
-        const bool offMainThread = adsIt->size() >= kPageFreedOffMainThread;
         for (const Json& entry : *adsIt) {
             if (!entry.is_object()) return std::nullopt;
-            page.ads.push_back(offMainThread ? platform::makeReleasedOffMainThread<VLTAd>(entry, unitId, fetchedAt)
-                                             : std::make_shared<VLTAd>(entry, unitId, fetchedAt));
+            page.ads.push_back(makePageItem<VLTAd>(adsIt->size(), entry, unitId, fetchedAt));
         }
     }
     page.cursor = json::readString(result, "cursor");
@@ -82,28 +74,22 @@ void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTU
         [unitId, userProfile, onSuccess, onFailure](Json&& reply) {
             if (!onSuccess) return;
             const auto fetchedAt = platform::Services::clock()->now();
-            // The reply moves to the background queue, where it is read and freed.
-            auto work = [unitId, userProfile, onSuccess, onFailure, fetchedAt, reply = std::move(reply)]() mutable {
-                std::optional<Page> page;
-                try {
-                    page = readyPage(reply, unitId, fetchedAt, userProfile);
+            readPageOffMainThread<Page>(
+                std::move(reply),
+                [unitId, userProfile, fetchedAt](const Json& reply) {
+                    auto page = readyPage(reply, unitId, fetchedAt, userProfile);
                     if (page)
                         for (const auto& ad : page->ads) VLTAdPool::registerAd(ad);
-                } catch (...) {
-                    page.reset();
-                }
-                reply = Json();
-                auto shared = std::make_shared<std::optional<Page>>(std::move(page));
-                platform::RunLoop::main().post([shared, onSuccess, onFailure] {
-                    if (!*shared) {
+                    return page;
+                },
+                [onSuccess, onFailure](std::optional<Page> page) {
+                    if (!page) {
                         VLTLog("Failed to parse ad resposne");
                         if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
                         return;
                     }
-                    onSuccess(std::move((*shared)->ads), std::move((*shared)->cursor));
+                    onSuccess(std::move(page->ads), std::move(page->cursor));
                 });
-            };
-            platform::BackgroundQueue::shared().post(std::move(work));
         },
         [onFailure](const VLTError& error) {
             if (onFailure) onFailure(error);

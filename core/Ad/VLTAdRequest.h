@@ -31,15 +31,14 @@ public:
 
     const std::shared_ptr<VLTRequest>& request() const { return request_; }
 
-    /// A reply is read off the main thread, on the background queue: the ads
+    /// A reply is read off the main thread (readPageOffMainThread): the ads
     /// are built, their click URLs encoded with `userProfile` and the ads
-    /// registered in VLTAdPool there (a page of many thousand ads costs
-    /// seconds), the parsed reply is taken there (not copied) and freed there,
-    /// and the ready page goes to onSuccess on the main queue. One fetch time,
-    /// taken when the reply arrives, serves every ad of the page. The ads of a
-    /// page of 1,000 or more are freed on the background queue when the main
-    /// thread lets go of the last of them (platform::releaseOffMainThread); a
-    /// smaller page's ads are freed where they are let go.
+    /// registered in VLTAdPool on the background queue (a page of many
+    /// thousand ads costs seconds), and the ready page goes to onSuccess on
+    /// the main queue. One fetch time, taken when the reply arrives, serves
+    /// every ad of the page. The ads of a page of kPageFreedOffMainThread or
+    /// more are freed on the background queue when the main thread lets go of
+    /// the last of them (makePageItem).
     ///
     /// Without onSuccess the reply is dropped unread. A reply that is not an
     /// object, whose "result" is not an object, whose "ads" is not a list or
@@ -60,7 +59,7 @@ public:
     /// `unitId` and the one `fetchedAt`, and the cursor under "result" then
     /// "cursor" (a number reads as its text). Nil when the shape is wrong (see
     /// loadAds); a null reply or one without "result" or "ads" is an empty page.
-    /// The ads are freed off the main thread (platform::makeReleasedOffMainThread).
+    /// A large page's ads are freed off the main thread (makePageItem).
     static std::optional<Page> parseReply(const Json& reply, const std::string& unitId,
                                           platform::Clock::WallTime fetchedAt);
 

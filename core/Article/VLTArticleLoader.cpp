@@ -64,15 +64,17 @@ void VLTArticleLoader::loadArticles(std::uint64_t size, const std::optional<std:
     isLoading_ = true;
     std::shared_ptr<VLTUserProfile> profile = Velotra::sharedInstance()->userProfile();
     auto self = shared_from_this();
-    articleRequest()->loadArticles(
+    auto request = articleRequest();
+    const bool encoded = request->encodesClickUrls();
+    request->loadArticles(
         unitId_, size, categories(), queryKey, profile,
-        [self, profile, onSuccess, onFailure](ArticleList articles, std::optional<std::string> next) {
+        [self, encoded, profile, onSuccess, onFailure](ArticleList articles, std::optional<std::string> next) {
             {
                 std::lock_guard lock(self->mutex_);
                 self->queryKey_ = std::move(next);
                 ++self->loadSuccessCount_;
             }
-            encodeClickUrls(articles, profile);
+            if (!encoded) encodeClickUrls(articles, profile);
             self->isLoading_ = false;
             if (articles.empty()) {
                 if (onFailure) onFailure(VLTError(VLTErrorCodeEmptyResponse));

@@ -25,7 +25,9 @@ namespace velotra {
 /// Each load takes the facade's current user profile once and asks the
 /// provider's articleRequest for the page with the loader's categories. On
 /// success it stores the reply's query key (nil included) and counts the
-/// success, then encodes every article; a non-empty page goes to onSuccess,
+/// success, then encodes every article (unless the request encodes them: the
+/// kit's request object builds and encodes the page off the main thread, so
+/// the loader only hands it on); a non-empty page goes to onSuccess,
 /// an empty one fails with code 4. A failed request passes its VLTError on and
 /// leaves key and count as they were. Without a user profile nothing is sent
 /// and the load fails with code 2.

@@ -7,6 +7,7 @@
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,30 @@ TEST_F(VLTArticleLoaderTest, AnEmptyPageFailsButCountsAsASuccess) {
     run([&](auto ok, auto fail) { loader->loadNextArticles(3, ok, fail); });
     EXPECT_EQ(server_.requests().back().param("query_key"), "k2");
     EXPECT_FALSE(loader->hasQueryKey());
+}
+
+TEST_F(VLTArticleLoaderTest, APageIsBuiltAndEncodedOffTheMainThread) {
+    // Each encoded click URL reads the clock once: on the main thread, a page
+    // of 40 would read it 39 times more than a page of one.
+    script([](const RecordedRequest& request) {
+        std::vector<int> ids(request.param("size") == "1" ? 1 : 40);
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i) + 1;
+        Json list = Json::array();
+        for (int id : ids) list.push_back(articleJson(id));
+        return json(200, {{"result", {{"articles", list}}}});
+    });
+    auto clock = std::make_shared<testing::MainThreadReadCounter>();
+    testing::ServicesTestAccess::setClock(clock);
+    auto loader = VLTArticleLoader::create("unit-a");
+    std::size_t reads[2];
+    for (std::uint64_t size : {1, 40}) {
+        const std::size_t before = clock->mainReads();
+        auto outcome = run([&](auto ok, auto fail) { loader->loadArticles(size, ok, fail); });
+        ASSERT_EQ(outcome.articles.size(), size);
+        for (const auto& article : outcome.articles) EXPECT_TRUE(article->creative()->encodedClickUrl());
+        reads[size == 1 ? 0 : 1] = clock->mainReads() - before;
+    }
+    EXPECT_EQ(reads[0], reads[1]);
 }
 
 TEST_F(VLTArticleLoaderTest, FailuresCarryTheirCodesAndKeepTheKey) {

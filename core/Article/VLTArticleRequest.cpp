@@ -1,6 +1,8 @@
 #include <velotra/core/Article/VLTArticleRequest.h>
 
+#include <velotra/core/Article/VLTArticleLoader.h>
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Utils/VLTPageReading.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
@@ -46,10 +48,17 @@ std::optional<VLTArticleRequest::Page> VLTArticleRequest::parseReply(const Json&
         page.articles.reserve(listIt->size());
         for (const Json& entry : *listIt) {
             if (!entry.is_object()) return std::nullopt;
-            page.articles.push_back(std::make_shared<VLTArticle>(entry));
+            page.articles.push_back(makePageItem<VLTArticle>(listIt->size(), entry));
         }
     }
     page.queryKey = json::readString(result, "query_key");
+    return page;
+}
+
+std::optional<VLTArticleRequest::Page> VLTArticleRequest::readyPage(const Json& reply,
+                                                                   const std::shared_ptr<VLTUserProfile>& userProfile) {
+    auto page = parseReply(reply);
+    if (page) VLTArticleLoader::encodeClickUrls(page->articles, userProfile);
     return page;
 }
 
@@ -65,22 +74,20 @@ void VLTArticleRequest::loadArticles(const std::string& unitId, std::uint64_t si
         });
         return;
     }
-    request_->get(
+    request_->getTakingReply(
         "content/articles", makeParams(unitId, size, categories, queryKey, *userProfile), VLTRequest::kDefaultTimeout,
-        [onSuccess, onFailure](const Json& reply) {
+        [userProfile, onSuccess, onFailure](Json&& reply) {
             if (!onSuccess) return;
-            std::optional<Page> page;
-            try {
-                page = parseReply(reply);
-            } catch (...) {
-                page.reset();
-            }
-            if (!page) {
-                VLTLog("Failed to parse articles response");
-                if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
-                return;
-            }
-            onSuccess(std::move(page->articles), std::move(page->queryKey));
+            readPageOffMainThread<Page>(
+                std::move(reply), [userProfile](const Json& reply) { return readyPage(reply, userProfile); },
+                [onSuccess, onFailure](std::optional<Page> page) {
+                    if (!page) {
+                        VLTLog("Failed to parse articles response");
+                        if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
+                        return;
+                    }
+                    onSuccess(std::move(page->articles), std::move(page->queryKey));
+                });
         },
         [onFailure](const VLTError& error) {
             if (onFailure) onFailure(error);

@@ -31,6 +31,11 @@ public:
 
     const std::shared_ptr<VLTRequest>& request() const { return request_; }
 
+    /// A reply is read off the main thread (readPageOffMainThread): the
+    /// articles are built and their click URLs encoded with `userProfile` on
+    /// the background queue, and the ready page goes to onSuccess on the main
+    /// queue. A large page's articles are freed off the main thread (makePageItem).
+    ///
     /// Without onSuccess the reply is dropped unread. A reply that is not an
     /// object, whose "result" is not an object, whose "articles" is not a list
     /// or holds anything but objects logs "Failed to parse articles response"
@@ -50,6 +55,14 @@ public:
     /// "articles" in order, and the query key under "result" then "query_key"
     /// (a number reads as its text). Nil when the shape is wrong.
     static std::optional<Page> parseReply(const Json& reply);
+
+    /// parseReply, then every article's click URL encoded with `userProfile`
+    /// (VLTArticleLoader::encodeClickUrls): the page as loadArticles delivers
+    /// it. Any thread.
+    static std::optional<Page> readyPage(const Json& reply, const std::shared_ptr<VLTUserProfile>& userProfile);
+
+    /// Yes: see readyPage.
+    bool encodesClickUrls() const override { return true; }
 
 private:
     std::shared_ptr<VLTRequest> request_;

@@ -34,6 +34,12 @@ public:
                               const std::optional<std::string>& queryKey,
                               const std::shared_ptr<VLTUserProfile>& userProfile, SuccessHandler onSuccess,
                               FailureHandler onFailure) = 0;
+
+    /// Whether the articles it delivers already carry their encoded click URLs
+    /// (VLTClickUrlEncoder with no ad and the profile given to loadArticles,
+    /// nil where that fails), so that their receiver does not encode them
+    /// again. No by default: the receiver encodes them.
+    virtual bool encodesClickUrls() const { return false; }
 };
 
 }  // namespace velotra
