@@ -20,40 +20,49 @@ constexpr std::int32_t kTimescale = 1000000;
 using platform::VastAdEventType;
 
 std::shared_ptr<MivoImaPlayer> MivoImaPlayer::playerWithTag(std::string_view tag) {
-    // A long document is rewritten on the background queue, so that it does
-    // not hold up the main thread; one over the reader's bound is not
-    // rewritten at all (the loader refuses it by its size).
+    // A long document is copied once, to the background queue, and rewritten
+    // there, so that it does not hold up the main thread; one over the
+    // reader's bound is refused by its size and never copied.
     const bool oversize = tag.size() > platform::VastReader::kMaxDocumentBytes;
     const bool inBackground = !oversize && tag.size() > platform::VastAdsLoader::kReadOnMainThreadBytes;
-    std::shared_ptr<MivoImaPlayer> engine(
-        inBackground ? new MivoImaPlayer(std::string(), false)
-                     : new MivoImaPlayer(oversize ? std::string(tag) : removeUiRelatedTag(tag), true));
+    std::shared_ptr<const std::string> ready;
+    if (!oversize && !inBackground) ready = std::make_shared<const std::string>(removeUiRelatedTag(tag));
+    std::shared_ptr<MivoImaPlayer> engine(new MivoImaPlayer(std::move(ready), !inBackground));
+    if (oversize) {
+        auto refused = platform::VastReader::read(tag);  // answers from the size alone
+        engine->refusal_ = platform::VastAdError{refused.error->code, refused.error->message};
+    }
     engine->adsLoader_->setDelegate(std::weak_ptr<platform::VastAdsLoaderDelegate>(engine));
     std::weak_ptr<MivoImaPlayer> weak = engine;
-    auto start = [weak](std::optional<std::string> rewritten) {
+    auto start = [weak](std::shared_ptr<const std::string> rewritten) {
         auto self = weak.lock();
         if (!self) return;
         if (rewritten) {
-            self->tag_ = std::move(*rewritten);
+            self->tag_ = std::move(rewritten);
             self->tagReady_ = true;
         }
         self->initPlayerView();
         self->load();
     };
     if (!inBackground) {
-        platform::RunLoop::main().post([start] { start(std::nullopt); });
+        platform::RunLoop::main().post([start] { start(nullptr); });
         return engine;
     }
-    platform::BackgroundQueue::shared().post([start, document = std::string(tag)] {
-        std::string rewritten = removeUiRelatedTag(document);
-        platform::RunLoop::main().post(
-            [start, rewritten = std::move(rewritten)]() mutable { start(std::move(rewritten)); });
+    platform::BackgroundQueue::shared().post([start, document = std::string(tag)]() mutable {
+        auto rewritten = std::make_shared<const std::string>(removeUiRelatedTag(document));
+        std::string().swap(document);
+        platform::RunLoop::main().post([start, rewritten = std::move(rewritten)]() mutable { start(std::move(rewritten)); });
     });
     return engine;
 }
 
-MivoImaPlayer::MivoImaPlayer(std::string tag, bool tagReady)
+MivoImaPlayer::MivoImaPlayer(std::shared_ptr<const std::string> tag, bool tagReady)
     : adsLoader_(std::make_shared<platform::VastAdsLoader>()), tag_(std::move(tag)), tagReady_(tagReady) {}
+
+const std::string& MivoImaPlayer::tag() const {
+    static const std::string kNone;
+    return tag_ ? *tag_ : kNone;
+}
 
 std::string MivoImaPlayer::removeUiRelatedTag(std::string_view tag) { return mivo_vast::removeUiRelatedTags(tag); }
 
@@ -75,7 +84,12 @@ void MivoImaPlayer::load() {
     if (!adViewController_) initPlayerView();
     error_.reset();
     loaded_ = false;
+    if (refusal_) {  // refused by its size when made: there is no document to read
+        error_ = refusal_;
+        return;
+    }
     auto container = std::make_shared<platform::VastAdDisplayContainer>(adViewController_->view(), adViewController_);
+    // Every load (a replay too) shares the one rewritten document.
     adsLoader_->requestAds(platform::VastAdsRequest{tag_, container});
 }
 

@@ -27,9 +27,11 @@ namespace velotra {
 ///
 /// Main thread only. Made with playerWithTag, it loads on a later main-queue
 /// turn; a document longer than VastAdsLoader::kReadOnMainThreadBytes is
-/// rewritten on the background queue first (tag() is empty until then), and
-/// one over VastReader::kMaxDocumentBytes or nested deeper than
-/// VastReader::kMaxDepth fails to load with the reader's error. A play before the ad has loaded starts it once loaded; a pause
+/// copied once, to the background queue, and rewritten there first (tag() is
+/// empty until then); one over VastReader::kMaxDocumentBytes is refused by its
+/// size, never copied, and fails to load with the reader's error, as does one
+/// nested deeper than VastReader::kMaxDepth. The player keeps the one
+/// rewritten document, which every load and replay shares with its loader. A play before the ad has loaded starts it once loaded; a pause
 /// before then cancels that start. Once started, play resumes. It is finished
 /// from the complete (or all-ads-completed) event until a new ad loads or
 /// starts; on complete it destroys its manager and posts
@@ -83,8 +85,8 @@ public:
 
     // MARK: What it holds
 
-    /// The rewritten document (empty while a long one is rewritten).
-    const std::string& tag() const { return tag_; }
+    /// The rewritten document (empty while a long one is rewritten, and for a refused one).
+    const std::string& tag() const;
     const std::shared_ptr<platform::VastAdsLoader>& adsLoader() const { return adsLoader_; }
     /// Null until the ads have loaded.
     const std::shared_ptr<platform::VastAdsManager>& adsManager() const { return adsManager_; }
@@ -94,7 +96,7 @@ public:
     float volume() const { return volume_; }
 
 private:
-    MivoImaPlayer(std::string tag, bool tagReady);
+    MivoImaPlayer(std::shared_ptr<const std::string> tag, bool tagReady);
     void initPlayerView();
     void load();
 
@@ -102,7 +104,8 @@ private:
     std::shared_ptr<platform::VastAdsManager> adsManager_;
     std::optional<platform::VastAdError> error_;
     std::optional<platform::VastAdEvent> latestEvent_;
-    std::string tag_;
+    std::shared_ptr<const std::string> tag_;
+    std::optional<platform::VastAdError> refusal_;  // a document over the reader's bound
     bool tagReady_ = true;  // false while a long document is rewritten in the background
     std::shared_ptr<platform::ViewController> adViewController_;
     bool shouldPlayAfterLoad_ = false;

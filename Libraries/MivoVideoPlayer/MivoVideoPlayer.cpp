@@ -211,17 +211,16 @@ void MivoVideoPlayer::loadVideoAtUrl(const platform::URL& url, bool autoPlay, do
 
 void MivoVideoPlayer::loadVideoAtVastTag(const std::string& tag, bool autoPlay, double fromSecond, bool mute) {
     const std::uint64_t generation = ++loadGeneration_;
+    // The engine takes the document now, while the caller's text is at hand:
+    // it copies a long one once, to the background queue, and none over the
+    // reader's bound; no closure carries the text.
+    std::shared_ptr<MivoPlayerProtocol> engine = MivoImaPlayer::playerWithTag(tag);
+    engine->setMuted(mute);
+    const auto zero = platform::MediaTime::fromSeconds(0, kSeekTimescale);
+    engine->seekToTime(platform::MediaTime::fromSeconds(fromSecond, kSeekTimescale), zero, zero);
     std::weak_ptr<MivoVideoPlayer> weak = std::static_pointer_cast<MivoVideoPlayer>(shared_from_this());
-    platform::RunLoop::main().post([weak, generation, tag, autoPlay, fromSecond, mute] {
-        auto player = weak.lock();
-        if (!player || generation != player->loadGeneration_) return;
-        std::shared_ptr<MivoPlayerProtocol> engine = MivoImaPlayer::playerWithTag(tag);
-        engine->setMuted(mute);
-        const auto zero = platform::MediaTime::fromSeconds(0, kSeekTimescale);
-        engine->seekToTime(platform::MediaTime::fromSeconds(fromSecond, kSeekTimescale), zero, zero);
-        platform::RunLoop::main().post([weak, generation, engine, autoPlay] {
-            if (auto later = weak.lock()) later->handOver(generation, engine, autoPlay);
-        });
+    platform::RunLoop::main().post([weak, generation, engine, autoPlay] {
+        if (auto player = weak.lock()) player->handOver(generation, engine, autoPlay);
     });
 }
 

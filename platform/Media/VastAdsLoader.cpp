@@ -8,10 +8,7 @@
 namespace velotra::platform {
 
 void VastAdsLoader::requestAds(const VastAdsRequest& request) {
-    // A document over the bound is refused by its size alone: it is neither
-    // kept nor copied.
-    const bool oversize = request.adsResponse.size() > VastReader::kMaxDocumentBytes;
-    requests_.push_back(oversize ? VastAdsRequest{std::string(), request.displayContainer} : request);
+    ++requestCount_;
     std::weak_ptr<VastAdsLoader> weak = weak_from_this();
     std::weak_ptr<View> container = request.displayContainer ? request.displayContainer->adContainer() : nullptr;
     auto answer = [weak, container](VastReader::Result result) {
@@ -25,17 +22,21 @@ void VastAdsLoader::requestAds(const VastAdsRequest& request) {
         auto manager = VastAdsManager::make(std::move(*result.ad), container);
         if (delegate) delegate->adsLoaderLoadedAds(*self, manager);
     };
-    if (oversize) {  // refused by its size alone, at no cost
-        RunLoop::main().post([answer, result = VastReader::read(request.adsResponse)] { answer(result); });
+    // The document is shared with the reading turn, not copied; a document
+    // over the reader's bound is refused by its size alone, at no cost.
+    std::shared_ptr<const std::string> document = request.adsResponse;
+    const std::size_t bytes = document ? document->size() : 0;
+    if (bytes > VastReader::kMaxDocumentBytes) {
+        RunLoop::main().post([answer, result = VastReader::read(*document)] { answer(result); });
         return;
     }
-    if (request.adsResponse.size() <= kReadOnMainThreadBytes) {
-        RunLoop::main().post([answer, document = request.adsResponse] { answer(VastReader::read(document)); });
+    if (bytes <= kReadOnMainThreadBytes) {
+        RunLoop::main().post([answer, document] { answer(VastReader::read(document ? std::string_view(*document) : std::string_view())); });
         return;
     }
-    BackgroundQueue::shared().post([answer, document = request.adsResponse]() mutable {
-        auto result = VastReader::read(document);
-        std::string().swap(document);
+    BackgroundQueue::shared().post([answer, document = std::move(document)]() mutable {
+        auto result = VastReader::read(*document);
+        document.reset();
         RunLoop::main().post([answer, result = std::move(result)]() mutable { answer(std::move(result)); });
     });
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace velotra::platform {
 
@@ -28,9 +27,11 @@ private:
     std::weak_ptr<ViewController> controller_;
 };
 
-/// A request made from a VAST document given as the ads response.
+/// A request made from a VAST document given as the ads response. The
+/// document is shared, never copied: a player that loads its ad again hands
+/// every request the same text. No document reads as an empty one.
 struct VELOTRAPLATFORM_EXPORT VastAdsRequest {
-    std::string adsResponse;
+    std::shared_ptr<const std::string> adsResponse;
     std::shared_ptr<VastAdDisplayContainer> displayContainer;
 };
 
@@ -47,8 +48,9 @@ public:
 /// and depth); the answer, a manager or the reader's error, reaches the
 /// delegate on a later main-queue turn, never inside requestAds. A document
 /// over kReadOnMainThreadBytes is read on the background queue, so that it
-/// does not hold up the main thread; a smaller one on the main thread. Every
-/// request is recorded (one over the reader's bound without its text). Main
+/// does not hold up the main thread; a smaller one on the main thread; one
+/// over the reader's bound is refused by its size. The loader holds a
+/// document only while it reads it: nothing of a past request is kept. Main
 /// thread only.
 class VELOTRAPLATFORM_EXPORT VastAdsLoader : public std::enable_shared_from_this<VastAdsLoader> {
 public:
@@ -59,11 +61,12 @@ public:
     /// `requestAdsWithRequest:` - reads the request's document; the delegate hears
     /// the loaded ads or the error on the main queue, never inside this call.
     void requestAds(const VastAdsRequest& request);
-    const std::vector<VastAdsRequest>& requests() const { return requests_; }
+    /// How many requests it was given.
+    std::size_t requestCount() const { return requestCount_; }
 
 private:
     std::weak_ptr<VastAdsLoaderDelegate> delegate_;
-    std::vector<VastAdsRequest> requests_;
+    std::size_t requestCount_ = 0;
 };
 
 }  // namespace velotra::platform

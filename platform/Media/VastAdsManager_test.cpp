@@ -55,7 +55,7 @@ protected:
     // Requests `document` and answers with the manager (null when refused), its delegate set.
     std::shared_ptr<VastAdsManager> load(const std::string& document) {
         auto container = std::make_shared<VastAdDisplayContainer>(controller_->view(), controller_);
-        loader_->requestAds(VastAdsRequest{document, container});
+        loader_->requestAds(VastAdsRequest{std::make_shared<const std::string>(document), container});
         EXPECT_TRUE(listener_->heard.empty()) << "answered inside requestAds";
         RunLoop::main().runUntilIdle();
         if (listener_->manager) listener_->manager->setDelegate(listener_);
@@ -70,7 +70,7 @@ protected:
 TEST_F(VastAdsManagerTest, PlaysTheAdOnTheClockWithEveryEventOnALaterTurn) {
     auto manager = load(testing::loadFixtureText("vast/inline_v2.xml"));  // 15 s
     ASSERT_TRUE(manager);
-    EXPECT_EQ(loader_->requests().size(), 1u);
+    EXPECT_EQ(loader_->requestCount(), 1u);
 
     manager->initialize(VastAdsRenderingSettings{true, {}});
     EXPECT_EQ(listener_->heard.size(), 1u);
