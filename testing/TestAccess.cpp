@@ -282,6 +282,10 @@ std::pair<std::size_t, std::size_t> HttpTransportTestAccess::inFlightAndWaiting(
     return platform::HttpTransport::shared().transfersInFlightAndWaiting();
 }
 
+void HttpTransportTestAccess::setBulkStallTimeout(std::chrono::milliseconds after) {
+    platform::HttpTransport::shared().setBulkStallTimeout(after);
+}
+
 void VLTHttpClientTestAccess::reset() {
     if (auto* client = VLTHttpClient::sharedIfMade()) client->liftTimeoutCap();
     HttpTransportTestAccess::reset();

@@ -255,6 +255,9 @@ public:
     static void setLoopWaitWarning(std::chrono::milliseconds after);
     /// The shared transport's transfers in flight and waiting for a place.
     static std::pair<std::size_t, std::size_t> inFlightAndWaiting();
+    /// How long a bulk transfer may receive nothing before it gives its place
+    /// back (until the next reset: kBulkStallTimeout).
+    static void setBulkStallTimeout(std::chrono::milliseconds after);
 };
 
 /// The shared HTTP client (when it was made).

@@ -137,6 +137,7 @@ void sendHop(std::shared_ptr<Call> call) {
     const auto left = std::chrono::duration<double>(call->deadline - std::chrono::steady_clock::now()).count();
     hop.timeoutSeconds = std::max(left, 0.001);
     hop.maxBodyBytes = VLTHttpClient::kMaxResponseBytes;
+    hop.serviceCall = rq.serviceCall;
     std::shared_ptr<Parsed> parsed;
     if (rq.replyFormat != VLTHttpRequest::ReplyFormat::Text) {
         // Parsed before the completion runs (a large reply off the main thread).
@@ -172,7 +173,7 @@ std::atomic<VLTHttpClient*>& sharedMade() {
 }  // namespace
 
 VLTHttpClient& VLTHttpClient::shared() {
-    // Lives for the process; the transport stops itself at exit.
+    // Lives for the process, as the transport does; nothing of it runs at exit.
     static VLTHttpClient* client = [] {
         auto* created = new VLTHttpClient();
         sharedMade().store(created);

@@ -39,9 +39,14 @@ struct VELOTRA_EXPORT VLTHttpRequest {
     /// VLTRequest::kDefaultTimeout): the one definition of it.
     static constexpr double kDefaultTimeoutSeconds = 5.0;
 
-    /// Whole-transfer limit in seconds (real time); not positive or not finite
+    /// Whole-call limit in seconds (real time), counted from send(), the time
+    /// the call waits for a connection included; not positive or not finite
     /// means 60 s.
     double timeoutSeconds = kDefaultTimeoutSeconds;
+    /// One of the kit's own service calls (session, ads, rewards, points,
+    /// analytics): it starts before every other waiting transfer and is not
+    /// held to the per-origin limit of third-party ones (trackers, pages).
+    bool serviceCall = false;
     /// How a successful reply's body is read before the completion runs (a
     /// large one on a background thread): kept as text only, or also parsed
     /// as JSON into VLTHttpResponse::json (http::parseJsonReply: nulls
@@ -96,9 +101,9 @@ public:
     static constexpr std::size_t kMaxResponseBytes = 16u * 1024u * 1024u;
     static constexpr long kMaxRedirects = 5;
 
-    /// The process-wide client, created on first use. The transport stops its
-    /// thread when the process exits (an exit handler); calls still in flight
-    /// then get no outcome, and calls made afterwards are dropped.
+    /// The process-wide client, created on first use; it lives for the
+    /// process, as the transport does, and nothing of either runs at exit:
+    /// calls still in flight when the process exits get no outcome.
     static VLTHttpClient& shared();
 
     VLTHttpClient();

@@ -326,6 +326,7 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
     const bool isGet = std::string_view(method) == "GET";
     // Parsed (and its nulls removed) on the client's worker, not the main thread.
     request.replyFormat = isGet ? VLTHttpRequest::ReplyFormat::Json : VLTHttpRequest::ReplyFormat::JsonOrBareValue;
+    request.serviceCall = true;
     VLTHttpClient::shared().send(
         std::move(request),
         [method, shownPath, onSuccess = std::move(onSuccess),

@@ -1,5 +1,6 @@
 #include <velotra/core/Network/VLTRequest.h>
 
+#include <velotra/core/Ad/Tracker/VLTTrackerRequest.h>
 #include <velotra/core/Network/VLTAuthTokenSource.h>
 #include <velotra/core/Network/VLTParamsBuilder.h>
 #include <velotra/core/Network/VLTRequestHooks.h>
@@ -235,6 +236,18 @@ TEST_F(VLTRequestTest, TokenGoesOnlyToTheKitsOwnServiceOrigins) {
     EXPECT_FALSE(received[0].header("accept-encoding"));
     EXPECT_EQ(received[0].header("Mivo-App-ID"), "app-1");
     EXPECT_FALSE(received[1].header("Authorization"));
+}
+
+TEST_F(VLTRequestTest, TheKitsCallsAreNotHeldBehindTrackersOnTheirOrigin) {
+    // Trackers on a host that never answers used to be in flight all at once
+    // and the kit's next call waited behind them.
+    LoopbackServer busy(16);
+    busy.on("GET", "/track").neverAnswer();
+    busy.on("GET", "/api/v3/ads").respondJson(200, Json::object());
+    auto trackers = VLTTrackerRequest::request();
+    for (int i = 0; i < 24; ++i) trackers->get(busy.url("/track?n=" + std::to_string(i)));
+    auto outcome = get(VLTRequest::requestWithBaseUrl(busy.url("/api/v3")), "ads");
+    EXPECT_FALSE(outcome.error) << outcome.error->description();
 }
 
 TEST_F(VLTRequestTest, RepliesAndFailuresMapToOutcomes) {

@@ -17,10 +17,12 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
+#include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -138,6 +140,59 @@ bool isMethodToken(const std::string& method) {
     });
 }
 
+// Methods whose request may be sent twice with the effect of once.
+bool isIdempotent(const std::string& method) {
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS" ||
+           method == "TRACE";
+}
+
+// "scheme://host:port" of a plain http(s) URL (see isPlainHttpUrl) as
+// HttpTransport::originOf writes it, read without a parse; nil when the
+// authority holds anything but a name or address and digits of a port.
+std::optional<std::string> plainOrigin(std::string_view url) {
+    const std::size_t rest = url[4] == ':' ? 7 : 8;
+    std::string_view authority = url.substr(rest, url.find_first_of("/?#", rest) - rest);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view host = authority, port;
+    const std::size_t close = authority.find(']');
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string_view::npos && (close == std::string_view::npos || colon > close)) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty() || host.find('%') != std::string_view::npos || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const bool secure = rest == 8;
+    long number = port.empty() ? (secure ? 443 : 80) : std::strtol(std::string(port).c_str(), nullptr, 10);
+    std::string origin = secure ? "https://" : "http://";
+    for (char c : host) origin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    origin += ':';
+    origin += std::to_string(number);
+    return origin;
+}
+
+// The origin a transfer counts against (its URL when none can be read).
+std::string originKey(const std::string& url) {
+    std::optional<std::string> origin =
+        isPlainHttpUrl(url) ? plainOrigin(url) : std::optional<std::string>();
+    if (!origin) origin = HttpTransport::originOf(url);
+    return origin ? std::move(*origin) : url;
+}
+
+// The host name of an origin that a transfer looks up first; nil for a
+// numeric address (IPv6 in brackets, or digits and dots).
+std::optional<std::string> hostToLookUp(std::string_view origin) {
+    const auto start = origin.find("://");
+    const auto end = origin.rfind(':');
+    if (start == std::string_view::npos || end == std::string_view::npos || end <= start + 3) return std::nullopt;
+    const std::string_view host = origin.substr(start + 3, end - start - 3);
+    if (host.front() == '[' ||
+        std::all_of(host.begin(), host.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); }))
+        return std::nullopt;
+    return std::string(host);
+}
+
 bool isHeaderSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
 }
@@ -153,17 +208,71 @@ struct Generation {
     std::atomic<std::uint64_t> value{0};
 };
 
+struct Transfer;
+using TransferList = std::list<std::unique_ptr<Transfer>>;
+using Steady = std::chrono::steady_clock;
+// Waiting transfers by the end of their time-out.
+using Expiries = std::multimap<Steady::time_point, Transfer*>;
+
+struct Name;
+
+// The transfers of one origin and kind (bulk or not) that wait for a place,
+// and how many of that kind are in flight to it.
+struct Lane {
+    std::string origin;
+    bool bulk = false;
+    // The host name transfers look up first; null for a numeric address.
+    Name* name = nullptr;
+    std::size_t inFlight = 0;
+    TransferList waiting;
+    // The head's sequence, while the lane is in the transport's ready set.
+    std::optional<std::uint64_t> readyAt;
+    // In its name's list of lanes that wait for a lookup to end.
+    bool gated = false;
+};
+
+// A host name: its lookups in flight (transfers that have not yet opened or
+// reused a connection) and, after a transfer gave up while its lookup ran,
+// until when that lookup is taken to go on (it runs on, detached).
+struct Name {
+    std::size_t lookups = 0;
+    Steady::time_point heldUntil{};
+    std::size_t lanes = 0;
+    std::vector<Lane*> gated;
+};
+
 struct Transfer {
     HttpTransport::Request request;
     HttpTransport::Completion completion;
     std::uint64_t generation = 0;
-    // The origin it counts against (limitConnections only).
-    std::string origin;
+    // The transport's Impl (the socket and pre-request callbacks reach it through the transfer).
+    void* owner = nullptr;
+    // When its time-out ends, counted from send().
+    Steady::time_point deadline;
+    // Order of starts, for waiting transfers of different lanes.
+    std::uint64_t sequence = 0;
+    // Its lane; null for the kit's own service calls, which take no place of an origin.
+    Lane* lane = nullptr;
+    // Where it waits, while it waits.
+    TransferList* queue = nullptr;
+    TransferList::iterator place;
+    std::optional<Expiries::iterator> expiry;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpTransport::Response response;
     bool oversize = false;
     bool reserved = false;
+    // Counts as a lookup of its lane's name.
+    bool resolving = false;
+    // The request went out (at least once) and no byte of a reply came since.
+    bool sent = false;
+    bool replied = false;
+    // libcurl was about to send a request that may have reached the server again.
+    bool resendRefused = false;
+    bool retried = false;
+    // The last byte received, or the start (bulk transfers give their place
+    // back when nothing arrives for a while).
+    Steady::time_point lastByte;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -172,11 +281,18 @@ struct Transfer {
     }
 
     bool cancelled() const { return request.cancelled && request.cancelled->load(std::memory_order_relaxed); }
+
+    // A byte of a reply arrived.
+    void received() {
+        replied = true;
+        if (request.limitConnections) lastByte = Steady::now();
+    }
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    t->received();
     auto& body = t->response.body;
     const std::size_t limit = t->request.maxBodyBytes;
     if (!t->reserved) {
@@ -202,6 +318,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    t->received();
     std::string_view line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response starts (a followed redirect or an interim 1xx): keep only the last one's.
@@ -353,11 +470,21 @@ struct HttpTransport::Impl {
     bool shutDown = false;
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
-    // Transfers waiting for a place within the connection limits, in the
-    // order sent, and the bulk transfers in flight, in all and per origin.
-    std::deque<std::unique_ptr<Transfer>> waiting;
+    // Transfers waiting for a place. The kit's own service calls wait only
+    // while kMaxInFlight are in flight, in the order sent, and start before
+    // any other. The others wait in their lane (origin and kind), in the order
+    // sent; a lane whose head may start as soon as a place of the process
+    // frees is in `ready` (bulk lanes apart, as they also wait for
+    // kBulkInFlight), by its head's sequence, so that a start, a send or an
+    // event costs the same however many wait.
+    TransferList serviceWaiting;
+    std::unordered_map<std::string, Lane> lanes[2];
+    std::set<std::pair<std::uint64_t, Lane*>> ready[2];
+    std::unordered_map<std::string, Name> names;
+    Expiries expiries;
+    std::size_t waitingCount = 0;
     std::size_t bulkInFlight = 0;
-    std::unordered_map<std::string, std::size_t> bulkByOrigin;
+    std::uint64_t nextSequence = 0;
     // Finished handles, reset to their defaults, for the next transfers (saves
     // setting up a handle per transfer; they hold no connection or session state).
     std::vector<CURL*> idle;
@@ -367,10 +494,11 @@ struct HttpTransport::Impl {
     // stays open (kept for the next transfer) stays in the set, parked:
     // taking it out and putting it back for every transfer costs two system
     // calls each time. A parked socket that turns ready (its peer closed the
-    // kept connection) leaves the set then, and every connection's socket
-    // leaves it before it is closed (onCloseSocket). Other sockets (the
-    // resolver's) leave it as soon as libcurl stops watching them, since
-    // their closing is not told.
+    // kept connection, or sent something nobody asked for) is shut down and
+    // leaves the set then, so libcurl finds the connection dead and never
+    // reuses it; every connection's socket leaves the set before it is
+    // closed (onCloseSocket). Other sockets (the resolver's) leave it as soon
+    // as libcurl stops watching them, since their closing is not told.
     struct Watch {
         std::uint32_t interest = 0;
         bool parked = false;
@@ -378,11 +506,13 @@ struct HttpTransport::Impl {
     std::unordered_map<curl_socket_t, Watch> watched;
     // The sockets libcurl opened for connections and has not closed yet.
     std::unordered_set<curl_socket_t> connectionSockets;
-    // libcurl's own timer, and the next look for cancelled transfers (at most
-    // a second apart while one that can be cancelled is in flight).
-    std::optional<std::chrono::steady_clock::time_point> curlDue;
-    std::optional<std::chrono::steady_clock::time_point> cancelCheckDue;
-    static constexpr auto kCancelCheckInterval = std::chrono::seconds(1);
+    // libcurl's own timer, and the next sweep (cancelled transfers, bulk
+    // transfers that receive nothing, lookups taken to have ended; at most
+    // kSweepInterval apart while one of them may be due).
+    std::optional<Steady::time_point> curlDue;
+    std::optional<Steady::time_point> sweepDue;
+    static constexpr auto kSweepInterval = std::chrono::seconds(1);
+    std::chrono::milliseconds bulkStall = HttpTransport::kBulkStallTimeout;
 
     // The connection cache holds at least this many connections, and grows
     // with the transfers in flight (see sizeCache), so that a burst finds its
@@ -424,9 +554,13 @@ struct HttpTransport::Impl {
     void closeMulti() {
         for (auto& [easy, transfer] : active) curl_multi_remove_handle(multi, easy);
         active.clear();
-        waiting.clear();
+        expiries.clear();
+        serviceWaiting.clear();
+        for (auto& set : ready) set.clear();
+        for (auto& byOrigin : lanes) byOrigin.clear();
+        names.clear();
+        waitingCount = 0;
         bulkInFlight = 0;
-        bulkByOrigin.clear();
         releaseIdle();
         if (multi) curl_multi_cleanup(multi);  // closes every kept connection
         multi = nullptr;
@@ -435,7 +569,7 @@ struct HttpTransport::Impl {
         watched.clear();
         connectionSockets.clear();
         curlDue.reset();
-        cancelCheckDue.reset();
+        sweepDue.reset();
         loop.setRealTimeDeadline(std::nullopt, nullptr);
     }
 
@@ -444,6 +578,7 @@ struct HttpTransport::Impl {
         if (shutDown) return;
         closeMulti();
         multi = newMulti();
+        bulkStall = HttpTransport::kBulkStallTimeout;
     }
 
     // libcurl asks for a socket to be watched, changed or forgotten.
@@ -478,11 +613,14 @@ struct HttpTransport::Impl {
     }
 
     // libcurl opens a connection's socket (as it would itself); it is noted
-    // (see `watched`), and libcurl closes it through onCloseSocket.
+    // (see `watched`), and libcurl closes it through onCloseSocket. The
+    // transfer's name has been looked up.
     static curl_socket_t onOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+        auto* t = static_cast<Transfer*>(user);
+        auto* self = static_cast<Impl*>(t->owner);
+        self->lookedUp(*t);
         const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
-        if (fd != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN)
-            static_cast<Impl*>(user)->connectionSockets.insert(fd);
+        if (fd != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN) self->connectionSockets.insert(fd);
         return fd;
     }
 
@@ -494,6 +632,22 @@ struct HttpTransport::Impl {
         return ::close(fd);
     }
 
+    // libcurl is about to send the request on a connection (new or kept). A
+    // request that is not idempotent and went out before without a byte of
+    // reply since (libcurl sends it again when a kept connection closes with
+    // no reply) may have reached the server: it is not sent again.
+    static int onPrerequest(void* user, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        static_cast<Impl*>(t->owner)->lookedUp(*t);
+        if (t->sent && !t->replied && !isIdempotent(t->request.method)) {
+            t->resendRefused = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        t->sent = true;
+        t->replied = false;
+        return CURL_PREREQFUNC_OK;
+    }
+
     // libcurl's timer: -1 stops it, else it is due in `ms` (0: at the loop's
     // next turn, never inside the call that set it).
     static int onTimer(CURLM*, long ms, void* user) {
@@ -501,20 +655,30 @@ struct HttpTransport::Impl {
         if (ms < 0)
             self->curlDue.reset();
         else
-            self->curlDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            self->curlDue = Steady::now() + std::chrono::milliseconds(ms);
         self->armDeadline();
         return 0;
     }
 
     void armDeadline() {
         auto due = curlDue;
-        if (cancelCheckDue && (!due || *cancelCheckDue < *due)) due = cancelCheckDue;
+        if (sweepDue && (!due || *sweepDue < *due)) due = sweepDue;
+        if (!expiries.empty() && (!due || expiries.begin()->first < *due)) due = expiries.begin()->first;
         RunLoop::main().setRealTimeDeadline(due, [this] { onDeadline(); });
+    }
+
+    void scheduleSweep() {
+        if (sweepDue) return;
+        sweepDue = Steady::now() + std::min<Steady::duration>(kSweepInterval, bulkStall);
+        armDeadline();
     }
 
     void onReady(curl_socket_t fd, std::uint32_t ready) {
         if (auto found = watched.find(fd); found != watched.end() && found->second.parked) {
-            unwatch(found);  // libcurl looks at a kept connection again before it reuses it
+            // Whatever a kept connection receives while idle answers no
+            // request of ours: libcurl's look before reuse finds it shut.
+            ::shutdown(fd, SHUT_RDWR);
+            unwatch(found);
             return;
         }
         int mask = 0;
@@ -527,84 +691,223 @@ struct HttpTransport::Impl {
     }
 
     void onDeadline() {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Steady::now();
         if (curlDue && *curlDue <= now) {
             curlDue.reset();
             int running = 0;
             curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
         }
-        if (cancelCheckDue && *cancelCheckDue <= now) {
-            cancelCheckDue.reset();
-            dropCancelled();
+        while (!expiries.empty() && expiries.begin()->first <= now) {
+            Transfer& t = *expiries.begin()->second;
+            Lane* lane = t.lane;
+            auto owned = unqueue(t);
+            fail(*owned, urlError(url_error::kTimedOut, "the request timed out before a connection was free"));
+            if (lane) settle(*lane);
+        }
+        if (sweepDue && *sweepDue <= now) {
+            sweepDue.reset();
+            sweep(now);
         }
         collect();
     }
 
     // A cancelled transfer stops here, within a second, even when its peer
-    // is silent (libcurl would not look at it before its time-out).
-    void dropCancelled() {
-        bool cancellable = false;
+    // is silent (libcurl would not look at it before its time-out); so does a
+    // bulk transfer that received nothing for bulkStall. Lookups taken to
+    // have ended free their names.
+    void sweep(Steady::time_point now) {
+        bool again = false;
         for (auto it = active.begin(); it != active.end();) {
-            if (it->second->cancelled()) {
+            Transfer& t = *it->second;
+            const bool stalled = t.request.limitConnections && now - t.lastByte >= bulkStall;
+            if (t.cancelled() || stalled) {
                 curl_multi_remove_handle(multi, it->first);
                 auto transfer = std::move(it->second);
                 it = active.erase(it);
-                release(*transfer);
-                recycle(*transfer);
+                release(*transfer, true);
+                if (stalled && !transfer->cancelled())
+                    fail(*transfer, urlError(url_error::kTimedOut, "no data from the server for a while"));
+                else
+                    recycle(*transfer);
                 continue;
             }
-            cancellable = cancellable || it->second->request.cancelled;
+            again = again || t.request.cancelled || t.request.limitConnections;
             ++it;
         }
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            if ((*it)->cancelled()) {
-                it = waiting.erase(it);
-                continue;
+        auto dropCancelled = [&](TransferList& list) {
+            for (auto it = list.begin(); it != list.end();) {
+                Transfer& t = **it;
+                ++it;
+                if (t.cancelled()) unqueue(t);
             }
-            cancellable = cancellable || (*it)->request.cancelled;
+        };
+        dropCancelled(serviceWaiting);
+        for (auto& byOrigin : lanes) {
+            for (auto it = byOrigin.begin(); it != byOrigin.end();) {
+                Lane& lane = it->second;
+                ++it;  // settle may erase the lane
+                dropCancelled(lane.waiting);
+                settle(lane);
+            }
+        }
+        for (auto it = names.begin(); it != names.end();) {
+            Name& name = it->second;
+            if (name.lookups == 0 && name.heldUntil <= now) {
+                if (!name.gated.empty()) openName(name);
+                if (name.lanes == 0) {
+                    it = names.erase(it);
+                    continue;
+                }
+            }
+            again = again || name.heldUntil > now;
             ++it;
         }
-        if (cancellable) cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
+        if (again || waitingCount > 0) scheduleSweep();
         startWaiting();
     }
 
-    // A bulk transfer leaves its place.
-    void release(const Transfer& t) {
-        if (!t.request.limitConnections) return;
-        --bulkInFlight;
-        auto it = bulkByOrigin.find(t.origin);
-        if (it != bulkByOrigin.end() && --it->second == 0) bulkByOrigin.erase(it);
+    // A transfer leaves its place (and its lookup, which may run on).
+    void release(Transfer& t, bool lookupAbandoned) {
+        if (t.request.limitConnections) --bulkInFlight;
+        Lane* lane = std::exchange(t.lane, nullptr);
+        if (!lane) return;
+        --lane->inFlight;
+        Name* name = t.resolving ? lane->name : nullptr;
+        settle(*lane);  // before the name opens, which may settle (and drop) the lane again
+        if (!name) return;
+        t.resolving = false;
+        --name->lookups;
+        if (lookupAbandoned) {
+            name->heldUntil = Steady::now() + HttpTransport::kAbandonedLookupHold;
+            scheduleSweep();
+        }
+        if (nameOpen(*name)) openName(*name);
     }
 
-    bool hasPlace(const Transfer& t) const {
-        if (active.size() >= HttpTransport::kMaxInFlight) return false;
-        if (!t.request.limitConnections) return true;
-        if (bulkInFlight >= HttpTransport::kBulkInFlight) return false;
-        auto it = bulkByOrigin.find(t.origin);
-        return it == bulkByOrigin.end() || it->second < HttpTransport::kBulkPerOrigin;
+    // The transfer opened or reused a connection: its name's lookup ended.
+    void lookedUp(Transfer& t) {
+        if (!t.resolving) return;
+        t.resolving = false;
+        Name& name = *t.lane->name;
+        --name.lookups;
+        if (nameOpen(name)) openName(name);
     }
 
-    // Starts waiting transfers that have a place now, in order; cancelled
-    // ones and those of an earlier generation go without a transfer.
-    void startWaiting() {
-        for (auto it = waiting.begin(); it != waiting.end() && active.size() < HttpTransport::kMaxInFlight;) {
-            Transfer& t = **it;
-            if (t.cancelled() || t.generation != generation->value.load()) {
-                it = waiting.erase(it);
-                continue;
-            }
-            if (!hasPlace(t)) {
-                ++it;
-                continue;
-            }
-            auto owned = std::move(*it);
-            it = waiting.erase(it);
-            begin(std::move(owned));
+    static bool nameOpen(const Name& name) {
+        return name.lookups + (name.heldUntil > Steady::now() ? 1 : 0) < HttpTransport::kLookupsPerName;
+    }
+
+    // Lanes that waited for the name's lookups look again.
+    void openName(Name& name) {
+        auto gated = std::move(name.gated);
+        name.gated.clear();
+        for (Lane* lane : gated) {
+            lane->gated = false;
+            settle(*lane);
         }
     }
 
-    // Finished transfers leave the multi handle and are delivered; then the
-    // deadline follows libcurl's timer and the cancel checks.
+    // Puts the lane where it belongs after a change: in `ready` when its head
+    // may start once a place of the process frees, in its name's gated list
+    // when a lookup holds it, or out of the map when nothing is left of it.
+    // The lane may be gone when this returns.
+    void settle(Lane& lane) {
+        auto& readySet = ready[lane.bulk ? 1 : 0];
+        if (lane.readyAt) {
+            readySet.erase({*lane.readyAt, &lane});
+            lane.readyAt.reset();
+        }
+        if (lane.waiting.empty()) {
+            if (lane.inFlight == 0 && !lane.gated) {
+                if (lane.name) --lane.name->lanes;
+                auto& byOrigin = lanes[lane.bulk ? 1 : 0];
+                byOrigin.erase(byOrigin.find(lane.origin));
+            }
+            return;
+        }
+        if (lane.inFlight >= HttpTransport::kPerOrigin) return;
+        if (lane.name && !nameOpen(*lane.name)) {
+            if (!lane.gated) {
+                lane.gated = true;
+                lane.name->gated.push_back(&lane);
+            }
+            return;
+        }
+        lane.readyAt = lane.waiting.front()->sequence;
+        readySet.emplace(*lane.readyAt, &lane);
+    }
+
+    Lane& laneFor(const Transfer& t) {
+        const bool bulk = t.request.limitConnections;
+        auto origin = originKey(t.request.url);
+        auto [it, made] = lanes[bulk ? 1 : 0].try_emplace(origin);
+        Lane& lane = it->second;
+        if (made) {
+            lane.origin = std::move(origin);
+            lane.bulk = bulk;
+            if (auto host = hostToLookUp(lane.origin)) {
+                Name& name = names[*host];
+                ++name.lanes;
+                lane.name = &name;
+            }
+        }
+        return lane;
+    }
+
+    // Takes a waiting transfer out of its queue.
+    std::unique_ptr<Transfer> unqueue(Transfer& t) {
+        auto owned = std::move(*t.place);
+        t.queue->erase(t.place);
+        t.queue = nullptr;
+        if (t.expiry) {
+            expiries.erase(*t.expiry);
+            t.expiry.reset();
+        }
+        --waitingCount;
+        return owned;
+    }
+
+    void enqueue(std::unique_ptr<Transfer> t) {
+        Transfer& ref = *t;
+        TransferList& queue = ref.lane ? ref.lane->waiting : serviceWaiting;
+        const bool wasEmpty = queue.empty();
+        queue.push_back(std::move(t));
+        ref.queue = &queue;
+        ref.place = std::prev(queue.end());
+        ref.expiry = expiries.emplace_hint(expiries.end(), ref.deadline, &ref);
+        ++waitingCount;
+        if (ref.lane && wasEmpty) settle(*ref.lane);
+        if (ref.expiry == expiries.begin()) armDeadline();
+        if (ref.request.cancelled || ref.lane) scheduleSweep();
+    }
+
+    // Starts waiting transfers while places are free: the kit's own calls
+    // first, then the lane whose head was sent first. Cancelled ones and
+    // those of an earlier generation go without a transfer.
+    void startWaiting() {
+        while (active.size() < HttpTransport::kMaxInFlight) {
+            Lane* lane = nullptr;
+            Transfer* next = nullptr;
+            if (!serviceWaiting.empty()) {
+                next = serviceWaiting.front().get();
+            } else {
+                const bool bulkMay = bulkInFlight < HttpTransport::kBulkInFlight && !ready[1].empty();
+                if (!ready[0].empty() && (!bulkMay || ready[0].begin()->first < ready[1].begin()->first))
+                    lane = ready[0].begin()->second;
+                else if (bulkMay)
+                    lane = ready[1].begin()->second;
+                else
+                    return;
+                next = lane->waiting.front().get();
+            }
+            auto t = unqueue(*next);
+            if (!t->cancelled() && t->generation == generation->value.load()) begin(std::move(t));
+            if (lane) settle(*lane);
+        }
+    }
+
+    // Finished transfers leave the multi handle and are delivered (or sent
+    // once more); then the deadline follows libcurl's timer and the sweep.
     void collect() {
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
@@ -614,14 +917,35 @@ struct HttpTransport::Impl {
             auto it = active.find(easy);
             if (it == active.end()) continue;
             curl_multi_remove_handle(multi, easy);
+            if (sendAgain(*it->second, result)) continue;
             auto transfer = std::move(it->second);
             active.erase(it);
-            release(*transfer);
+            release(*transfer, result != CURLE_COULDNT_RESOLVE_HOST);
             finish(std::move(transfer), result);
         }
-        if (!waiting.empty()) startWaiting();
-        if (active.empty() && waiting.empty()) cancelCheckDue.reset();
+        startWaiting();
+        if (active.empty() && waitingCount == 0) sweepDue.reset();
         armDeadline();
+    }
+
+    // An idempotent request that failed on a kept connection before any byte
+    // of its reply (the peer closed or reset it as the request went out) is
+    // sent once more, on a new connection.
+    bool sendAgain(Transfer& t, CURLcode result) {
+        if (t.retried || t.replied || t.cancelled() || !isIdempotent(t.request.method)) return false;
+        if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
+        long connects = -1;
+        if (curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects != 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Steady::now()).count();
+        if (left <= 0) return false;
+        t.retried = true;
+        t.sent = false;
+        t.response = HttpTransport::Response();
+        t.reserved = false;
+        t.errorBuffer[0] = '\0';
+        curl_easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+        return curl_multi_add_handle(multi, t.easy) == CURLM_OK;
     }
 
     // Sizes the connection cache for the transfers in flight (the most seen
@@ -654,21 +978,36 @@ struct HttpTransport::Impl {
     // else queues it.
     void start(std::unique_ptr<Transfer> t) {
         if (shutDown || !multi || t->generation != generation->value.load()) return;
-        if (t->request.limitConnections) t->origin = HttpTransport::originOf(t->request.url).value_or(t->request.url);
-        if (waiting.empty() && hasPlace(*t)) {
+        t->owner = this;
+        t->sequence = nextSequence++;
+        Lane* lane = t->request.serviceCall ? nullptr : &laneFor(*t);
+        t->lane = lane;
+        if (mayBegin(*t)) {
             begin(std::move(t));
+            if (lane) settle(*lane);  // drops a lane made for a transfer that did not start
             return;
         }
-        if (t->request.cancelled && !cancelCheckDue) {
-            cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
-            armDeadline();
-        }
-        waiting.push_back(std::move(t));
-        startWaiting();
+        enqueue(std::move(t));
+    }
+
+    // Nothing waits ahead of it and it has a place.
+    bool mayBegin(const Transfer& t) const {
+        if (active.size() >= HttpTransport::kMaxInFlight) return false;
+        const Lane* lane = t.lane;
+        if (!lane) return serviceWaiting.empty();
+        if (!lane->waiting.empty() || lane->inFlight >= HttpTransport::kPerOrigin) return false;
+        if (lane->name && !nameOpen(*lane->name)) return false;
+        return !lane->bulk || bulkInFlight < HttpTransport::kBulkInFlight;
     }
 
     // The one place where a transfer's libcurl options are set.
     void begin(std::unique_ptr<Transfer> t) {
+        const auto now = Steady::now();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - now).count();
+        if (left <= 0) {
+            fail(*t, urlError(url_error::kTimedOut, "the request timed out before a connection was free"));
+            return;
+        }
         if (!idle.empty()) {
             t->easy = idle.back();
             idle.pop_back();
@@ -693,6 +1032,10 @@ struct HttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // A transfer that ends while its name is looked up lets the lookup's
+        // thread run on, detached, instead of waiting for it here (a
+        // resolver that does not answer holds it for up to its own time-out).
+        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
         if (!rq.truncateOversize)
             curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
@@ -702,19 +1045,17 @@ struct HttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
-        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.get());
         curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
         curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onPrerequest);
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
         if (rq.cancelled) {
             curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
             curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
             curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         }
-
-        double timeout = rq.timeoutSeconds;
-        if (!std::isfinite(timeout) || timeout <= 0) timeout = HttpTransport::kDefaultTimeoutSeconds;
-        timeout = std::min(timeout, kLongestTimeoutSeconds);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(timeout * 1000.0)));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
 
         if (rq.method == "GET") {
             curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -733,17 +1074,21 @@ struct HttpTransport::Impl {
             fail(*t, urlError(url_error::kUnknown, "cannot start the transfer"));
             return;
         }
-        const bool cancellable = static_cast<bool>(rq.cancelled);
-        if (t->request.limitConnections) {
+        if (rq.limitConnections) {
             ++bulkInFlight;
-            ++bulkByOrigin[t->origin];
+            t->lastByte = now;
         }
+        if (Lane* lane = t->lane) {
+            ++lane->inFlight;
+            if (lane->name) {
+                t->resolving = true;
+                ++lane->name->lookups;
+            }
+        }
+        const bool swept = rq.cancelled || rq.limitConnections;
         active.emplace(e, std::move(t));
         sizeCache();
-        if (cancellable && !cancelCheckDue) {
-            cancelCheckDue = std::chrono::steady_clock::now() + kCancelCheckInterval;
-            armDeadline();
-        }
+        if (swept) scheduleSweep();
     }
 
     static void setHeaders(Transfer& t) {
@@ -802,6 +1147,10 @@ struct HttpTransport::Impl {
             response.body.clear();
         } else if (result == CURLE_WRITE_ERROR && response.truncated) {
             // Cut at the bound as asked: a complete transfer.
+        } else if (t->resendRefused) {
+            error = urlError(url_error::kNetworkConnectionLost,
+                             "the connection closed without a reply; the request may have reached the server and is "
+                             "not sent again");
         } else if (result != CURLE_OK) {
             error = urlError(urlErrorCode(result), t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result));
         }
@@ -870,6 +1219,11 @@ void HttpTransport::send(Request request, Completion completion) {
     }
     LoopWaitWatch::shared().note(&HttpTransport::mainLoopTurns);
     auto transfer = std::make_unique<Transfer>();
+    // The time-out counts from here, whatever the transfer waits for.
+    double timeout = request.timeoutSeconds;
+    if (!std::isfinite(timeout) || timeout <= 0) timeout = kDefaultTimeoutSeconds;
+    timeout = std::min(timeout, kLongestTimeoutSeconds);
+    transfer->deadline = Steady::now() + std::chrono::milliseconds(std::max(1L, static_cast<long>(timeout * 1000.0)));
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->generation = impl_->generation->value.load();
@@ -888,6 +1242,7 @@ void HttpTransport::send(Request request, Completion completion) {
         std::swap(owned->request, t->request);
         std::swap(owned->completion, t->completion);
         owned->generation = t->generation;
+        owned->deadline = t->deadline;
         (*impl)->start(std::move(owned));
     });
 }
@@ -909,7 +1264,11 @@ void HttpTransport::setLoopWaitWarning(std::chrono::milliseconds after) {
 }
 
 std::pair<std::size_t, std::size_t> HttpTransport::transfersInFlightAndWaiting() const {
-    return {impl_->active.size(), impl_->waiting.size()};
+    return {impl_->active.size(), impl_->waitingCount};
+}
+
+void HttpTransport::setBulkStallTimeout(std::chrono::milliseconds after) {
+    impl_->bulkStall = after;
 }
 
 }  // namespace velotra::platform

@@ -36,6 +36,13 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// Each transfer is a fresh session: no cookie engine, no netrc, no HSTS or
 /// alt-svc files, no stored credentials.
 ///
+/// Replies: a kept connection that receives anything while idle is closed,
+/// never reused, so what waited there is never taken for a reply. An
+/// idempotent request (GET, HEAD, PUT, DELETE, OPTIONS, TRACE) that fails on
+/// a kept connection before a byte of its reply is sent once more, on a new
+/// one; any other request that may have reached the server is never sent
+/// again: it fails with url_error::kNetworkConnectionLost.
+///
 /// Threads: send() may be called from any thread and returns at once. The
 /// transfers run on the main run loop (platform::RunLoop::main()): libcurl's
 /// sockets are watched in the loop's own wait and its timers are the loop's,
@@ -67,7 +74,8 @@ public:
         HttpHeaders headers;
         /// Sent for every method but GET and HEAD when not empty; a POST always sends one.
         std::string body;
-        /// Whole-transfer limit in seconds of real time; not positive or not
+        /// Whole-transfer limit in seconds of real time, counted from send()
+        /// (the time it waits for a place included); not positive or not
         /// finite means kDefaultTimeoutSeconds. At most a day.
         double timeoutSeconds = kDefaultTimeoutSeconds;
         /// Body bytes accepted. A longer reply fails with
@@ -86,15 +94,22 @@ public:
         std::function<void(Response&)> prepare;
         /// Set by the caller to abandon the transfer: it stops within a second
         /// and its completion does not run. A transfer still waiting for a
-        /// place (limitConnections) is dropped without being sent.
+        /// place is dropped without being sent.
         std::shared_ptr<const std::atomic<bool>> cancelled;
         /// Bulk transfers (images, media reads) ask for this: the transfer
-        /// waits, in the order sent, until fewer than kBulkPerOrigin of them
+        /// waits, in the order sent, until fewer than kPerOrigin of them
         /// are in flight to its origin and fewer than kBulkInFlight in all, so
         /// that a burst of them holds a bounded number of connections and
-        /// descriptors and leaves the others room. Every transfer also waits
-        /// while kMaxInFlight are in flight.
+        /// descriptors and leaves the others room. One that receives nothing
+        /// for kBulkStallTimeout (before its first byte or later) fails with
+        /// url_error::kTimedOut and gives its place back.
         bool limitConnections = false;
+        /// The kit's own service calls ask for this: they take no place of an
+        /// origin, wait only while kMaxInFlight are in flight, and start
+        /// before every other waiting transfer. Every other transfer waits
+        /// until fewer than kPerOrigin of its kind are in flight to its
+        /// origin, and while kMaxInFlight are in flight in all.
+        bool serviceCall = false;
     };
 
     struct Response {
@@ -121,10 +136,18 @@ public:
 
     static constexpr double kDefaultTimeoutSeconds = 60.0;
     static constexpr std::size_t kDefaultMaxBodyBytes = 16u * 1024u * 1024u;
-    /// Connection limits (see Request::limitConnections).
-    static constexpr std::size_t kBulkPerOrigin = 6;
+    /// Connection limits (see Request::limitConnections and serviceCall).
+    static constexpr std::size_t kPerOrigin = 6;
     static constexpr std::size_t kBulkInFlight = 32;
     static constexpr std::size_t kMaxInFlight = 256;
+    static constexpr std::chrono::seconds kBulkStallTimeout{5};
+    /// A transfer to a host name starts only while fewer than this many of
+    /// its lookups are in flight (other than the kit's own calls): one that
+    /// ended while its lookup ran lets the lookup run on (a resolver that does
+    /// not answer holds it for its own time-out, and waiting for it would
+    /// hold the main thread), and that lookup counts for kAbandonedLookupHold.
+    static constexpr std::size_t kLookupsPerName = 1;
+    static constexpr std::chrono::seconds kAbandonedLookupHold{10};
     /// A transfer sent while the main loop does not run for this long is
     /// reported in one log line (once per process): its host never runs the loop.
     static constexpr std::chrono::seconds kLoopWaitWarning{5};
@@ -161,6 +184,8 @@ private:
     VELOTRAPLATFORM_NO_EXPORT static std::uint64_t mainLoopTurns();
     /// Transfers in flight and waiting for a place (main thread).
     VELOTRAPLATFORM_NO_EXPORT std::pair<std::size_t, std::size_t> transfersInFlightAndWaiting() const;
+    /// How long a bulk transfer may receive nothing (main thread).
+    VELOTRAPLATFORM_NO_EXPORT void setBulkStallTimeout(std::chrono::milliseconds after);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -7,6 +7,8 @@
 #include <velotra/platform/Web/WebView.h>
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/RawLoopbackServer.h>
+#include <velotra/testing/SilentResolver.h>
 #include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
 
@@ -50,8 +52,8 @@ TEST(HttpTransportTest, SlowPagesAndImagesLeaveTheBackgroundQueueFree) {
     }
     auto images = std::make_shared<CurlImageLoader>();
     for (int i = 0; i < 8; ++i) images->load(*URL::parse(server.url("/stall?i=" + std::to_string(i))), nullptr);
-    // Images to one host hold at most kBulkPerOrigin places; the others wait.
-    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return server.requestCount() >= 8 + HttpTransport::kBulkPerOrigin; }));
+    // Images to one host hold at most kPerOrigin places; the others wait.
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return server.requestCount() >= 8 + HttpTransport::kPerOrigin; }));
 
     std::atomic<bool> ran{false};
     BackgroundQueue::shared().post([&] { ran = true; });
@@ -157,14 +159,14 @@ TEST(HttpTransportTest, BulkTransfersKeepToTheirPlacesWaitInOrderAndACancelledWa
             order.push_back(name);
         });
     };
-    const std::size_t burst = HttpTransport::kBulkPerOrigin * 3;
+    const std::size_t burst = HttpTransport::kPerOrigin * 3;
     for (std::size_t i = 0; i < burst; ++i) bulk(std::to_string(i));
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     bulk("cancelled", cancelled);
     bulk("last");
     cancelled->store(true);
     EXPECT_EQ(velotra::testing::HttpTransportTestAccess::inFlightAndWaiting(),
-              std::make_pair(HttpTransport::kBulkPerOrigin, burst + 2 - HttpTransport::kBulkPerOrigin));
+              std::make_pair(HttpTransport::kPerOrigin, burst + 2 - HttpTransport::kPerOrigin));
 
     // A request of another kind does not wait behind them.
     LoopbackServer other;
@@ -184,7 +186,7 @@ TEST(HttpTransportTest, BulkTransfersKeepToTheirPlacesWaitInOrderAndACancelledWa
         connections.insert(request.remotePort);
         EXPECT_NE(request.param("n"), "cancelled");
     }
-    EXPECT_LE(connections.size(), HttpTransport::kBulkPerOrigin);
+    EXPECT_LE(connections.size(), HttpTransport::kPerOrigin);
 }
 
 TEST(HttpTransportTest, ATransferWaitingForALoopThatDoesNotRunIsReportedInOneLine) {
@@ -266,4 +268,207 @@ TEST(HttpTransportTest, ConnectionsKeptClosedAndDroppedByThePeerLeaveTheHostsLoo
         loop.runUntilIdle();
     }
     EXPECT_LE(wakes, 2);
+}
+
+namespace {
+
+using velotra::testing::HttpTransportTestAccess;
+using velotra::testing::RawExchange;
+using velotra::testing::RawLoopbackServer;
+
+struct Outcome {
+    std::optional<HttpTransport::Response> response;
+    std::chrono::steady_clock::time_point at;
+};
+
+// Sends `request` and keeps its outcome and when it came.
+std::shared_ptr<Outcome> sendKept(HttpTransport::Request request) {
+    auto outcome = std::make_shared<Outcome>();
+    HttpTransport::shared().send(std::move(request), [outcome](HttpTransport::Response r) {
+        outcome->response = std::move(r);
+        outcome->at = std::chrono::steady_clock::now();
+    });
+    return outcome;
+}
+
+std::int64_t errorCode(const Outcome& o) {
+    return o.response && o.response->error ? o.response->error->code : 0;
+}
+
+}  // namespace
+
+TEST(HttpTransportTest, ThirdPartyTransfersKeepToTheirOriginsPlacesAndTheKitsCallsGoAhead) {
+    // Trackers on a host that never answers used to hold up every later
+    // transfer, and a call's time-out did not count while it waited.
+    LoopbackServer silent(16);
+    silent.on("GET", "/track").neverAnswer();
+    silent.on("GET", "/api").respond(200, "a", "text/plain");
+    std::vector<std::shared_ptr<Outcome>> trackers;
+    for (int i = 0; i < 40; ++i) {
+        auto request = get(silent.url("/track?n=" + std::to_string(i)));
+        request.timeoutSeconds = 60;
+        trackers.push_back(sendKept(std::move(request)));
+    }
+    EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(HttpTransport::kPerOrigin, 34ul));
+
+    auto late = get(silent.url("/track?n=late"));
+    late.timeoutSeconds = 0.3;
+    const auto sent = std::chrono::steady_clock::now();
+    auto lateOutcome = sendKept(std::move(late));
+    auto service = get(silent.url("/api"));
+    service.serviceCall = true;
+    auto serviceOutcome = sendKept(std::move(service));
+    LoopbackServer other;
+    other.on("GET", "/page").respond(200, "p", "text/plain");
+    auto otherOutcome = sendKept(get(other.url("/page")));
+
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return serviceOutcome->response && otherOutcome->response; }));
+    EXPECT_EQ(serviceOutcome->response->statusCode, 200);
+    EXPECT_EQ(otherOutcome->response->statusCode, 200);
+    // The waiting one fails when its own time is up, without being sent.
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return lateOutcome->response.has_value(); }));
+    EXPECT_EQ(errorCode(*lateOutcome), url_error::kTimedOut);
+    EXPECT_LT(lateOutcome->at - sent, std::chrono::seconds(2));
+    for (const auto& request : silent.requests()) EXPECT_NE(request.param("n"), "late");
+    EXPECT_EQ(silent.requestCount(), HttpTransport::kPerOrigin + 1);
+}
+
+TEST(HttpTransportTest, BulkTransfersThatReceiveNothingGiveTheirPlacesBack) {
+    // Images on origins that accept and never answer used to hold the
+    // process's bulk places for their whole time-out.
+    HttpTransportTestAccess::setBulkStallTimeout(std::chrono::milliseconds(200));
+    std::vector<std::unique_ptr<RawLoopbackServer>> silent;
+    for (int i = 0; i < 6; ++i)
+        silent.push_back(std::make_unique<RawLoopbackServer>([](const std::string&, std::size_t) { return RawExchange(); }));
+    auto image = [](const std::string& url) {
+        auto request = get(url);
+        request.limitConnections = true;
+        request.timeoutSeconds = 30;
+        return sendKept(std::move(request));
+    };
+    std::vector<std::shared_ptr<Outcome>> images;
+    for (std::size_t i = 0; i < 36; ++i) images.push_back(image(silent[i % 6]->url("/img" + std::to_string(i))));
+    EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(HttpTransport::kBulkInFlight, 4ul));
+
+    LoopbackServer live;
+    live.on("GET", "/img").respond(200, "i", "image/gif");
+    auto liveImage = image(live.url("/img"));
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return liveImage->response.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(liveImage->response->statusCode, 200);
+    ASSERT_TRUE(velotra::testing::pumpUntil(
+        [&] { return std::all_of(images.begin(), images.end(), [](const auto& o) { return o->response.has_value(); }); },
+        std::chrono::seconds(5)));
+    for (const auto& o : images) EXPECT_EQ(errorCode(*o), url_error::kTimedOut);
+}
+
+TEST(HttpTransportTest, ANameTheResolverNeverAnswersHoldsNeitherTheMainThreadNorMoreThanOneLookup) {
+    // The resolver's thread used to be joined on the main thread when its
+    // transfer timed out or was cancelled: the main thread waited for the
+    // resolver to give up.
+    velotra::testing::SilentResolver resolver({"timeout.silent.test", "cancel.silent.test"});
+    auto& loop = RunLoop::main();
+    struct Case {
+        const char* host;
+        bool cancelled;
+    };
+    for (const Case& c : {Case{"timeout.silent.test", false}, Case{"cancel.silent.test", true}}) {
+        SCOPED_TRACE(c.host);
+        const auto before = resolver.lookups();
+        auto first = get(std::string("http://") + c.host + "/first");
+        first.timeoutSeconds = c.cancelled ? 30 : 0.2;
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        if (c.cancelled) first.cancelled = cancel;
+        auto outcome = sendKept(std::move(first));
+        // More transfers to the name wait for the lookup instead of starting their own.
+        std::vector<std::shared_ptr<Outcome>> more;
+        for (int i = 0; i < 20; ++i) {
+            auto image = get(std::string("http://") + c.host + "/img" + std::to_string(i));
+            image.limitConnections = true;
+            image.timeoutSeconds = 0.5;
+            more.push_back(sendKept(std::move(image)));
+        }
+        auto longest = std::chrono::steady_clock::duration::zero();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto settled = [&] {
+            return (c.cancelled || outcome->response) &&
+                   std::all_of(more.begin(), more.end(), [](const auto& o) { return o->response.has_value(); }) &&
+                   HttpTransportTestAccess::inFlightAndWaiting() == std::make_pair(0ul, 0ul);
+        };
+        while (!settled() && std::chrono::steady_clock::now() < until) {
+            const auto start = std::chrono::steady_clock::now();
+            loop.runUntilIdle();
+            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+            if (c.cancelled && resolver.lookups() > before) cancel->store(true);
+            loop.waitForWork(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(settled());
+        if (!c.cancelled) {
+            EXPECT_EQ(errorCode(*outcome), url_error::kTimedOut);
+        }
+        for (const auto& o : more) EXPECT_EQ(errorCode(*o), url_error::kTimedOut);
+        EXPECT_LT(longest, std::chrono::milliseconds(16));
+        EXPECT_EQ(resolver.lookups(), before + 1);
+    }
+}
+
+TEST(HttpTransportTest, WhatAKeptConnectionReceivesWhileIdleIsNeverTheNextReply) {
+    // A server that sends a copy of its last reply on the idle connection.
+    std::atomic<int> served{0};
+    RawLoopbackServer server([&](const std::string&, std::size_t) {
+        RawExchange exchange;
+        exchange.reply = RawLoopbackServer::okReply("id " + std::to_string(served++));
+        exchange.thenIdle = exchange.reply;
+        return exchange;
+    });
+    for (std::size_t i = 0; i < 6; ++i) {
+        auto outcome = sendKept(get(server.url("/seq")));
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return outcome->response.has_value(); }));
+        ASSERT_FALSE(outcome->response->error) << i;
+        EXPECT_EQ(outcome->response->body, "id " + std::to_string(i));
+        ASSERT_TRUE(server.waitForIdleSends(i + 1));
+    }
+}
+
+TEST(HttpTransportTest, AKeptConnectionThatFailsARequestOnlyAnIdempotentOneIsSentAgain) {
+    // Each connection answers its first request; the second is read and then
+    // the connection is reset (GET) or closed without a reply (POST).
+    struct Case {
+        const char* method;
+        RawExchange::After cut;
+        bool answered;
+    };
+    for (const Case& c : {Case{"GET", RawExchange::After::Reset, true}, Case{"POST", RawExchange::After::Close, false}}) {
+        SCOPED_TRACE(c.method);
+        RawLoopbackServer server([&](const std::string&, std::size_t onConnection) {
+            RawExchange exchange;
+            if (onConnection == 0)
+                exchange.reply = RawLoopbackServer::okReply("ok");
+            else
+                exchange.after = c.cut;
+            return exchange;
+        });
+        for (int i = 0; i < 4; ++i) {
+            auto request = get(server.url("/n" + std::to_string(i)));
+            request.method = c.method;
+            request.body = c.method == std::string("POST") ? "body " + std::to_string(i) : "";
+            auto outcome = sendKept(std::move(request));
+            ASSERT_TRUE(velotra::testing::pumpUntil([&] { return outcome->response.has_value(); }));
+            // Every request but the first goes out on a kept connection that
+            // the server then cuts; a POST that failed leaves none kept.
+            if (c.answered || i % 2 == 0) {
+                EXPECT_FALSE(outcome->response->error) << i;
+                EXPECT_EQ(outcome->response->body, "ok") << i;
+            } else {
+                EXPECT_EQ(errorCode(*outcome), url_error::kNetworkConnectionLost) << i;
+            }
+        }
+        // A GET was sent again on a new connection; a POST reached the server once.
+        const auto requests = server.requests();
+        for (int i = 0; i < 4; ++i) {
+            const auto sent = std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {
+                return r.find("/n" + std::to_string(i) + " ") != std::string::npos;
+            });
+            EXPECT_EQ(sent, c.answered && i > 0 ? 2 : 1) << i;
+        }
+    }
 }

@@ -92,7 +92,7 @@ TEST(ImageLoaderTest, ImagesWaitForAPlaceAndACellThatLeavesTheScreenNeverFetches
     std::set<int> firstRows;
     for (const auto& ip : table->indexPathsForVisibleRows()) firstRows.insert(ip.row);
     ASSERT_FALSE(firstRows.empty());
-    EXPECT_LE(server.requestCount(), HttpTransport::kBulkPerOrigin);
+    EXPECT_LE(server.requestCount(), HttpTransport::kPerOrigin);
 
     // The user scrolls the first rows away while their pictures still wait.
     screen.dragContent(table, {{0, 1000}, {0, 3000}});
@@ -114,7 +114,7 @@ TEST(ImageLoaderTest, ImagesWaitForAPlaceAndACellThatLeavesTheScreenNeverFetches
         const int row = std::stoi(request.param("r").value_or("-1"));
         EXPECT_EQ(firstRows.count(row), 0u) << "row " << row << " left the screen, yet its picture was fetched";
     }
-    EXPECT_LE(connections.size(), HttpTransport::kBulkPerOrigin);
+    EXPECT_LE(connections.size(), HttpTransport::kPerOrigin);
 }
 
 TEST(ImageLoaderTest, LoadsIntoTheViewCachesAndFailsCleanly) {
