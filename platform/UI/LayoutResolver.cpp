@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -165,9 +166,26 @@ struct LayoutPassAccess {
 
 namespace {
 
+// The working storage of a pass, kept between passes (emptied, its capacity
+// kept) so that a layout turn of a large tree does not grow and give back
+// the heap each time.
+struct Scratch {
+    std::vector<Node> nodes;
+    std::unordered_map<const View*, std::size_t> index;
+    std::vector<Equation> equations;
+};
+
 class Resolver {
 public:
-    explicit Resolver(View& root) : root_(root) {}
+    Resolver(View& root, Scratch& scratch)
+        : root_(root), nodes_(scratch.nodes), index_(scratch.index), equations_(scratch.equations) {}
+    ~Resolver() {
+        nodes_.clear();
+        index_.clear();
+        equations_.clear();
+    }
+    Resolver(const Resolver&) = delete;
+    Resolver& operator=(const Resolver&) = delete;
 
     std::vector<Outcome> run() {
         collect(root_, -1, 1);
@@ -476,9 +494,9 @@ private:
     }
 
     View& root_;
-    std::vector<Node> nodes_;
-    std::unordered_map<const View*, std::size_t> index_;
-    std::vector<Equation> equations_;
+    std::vector<Node>& nodes_;
+    std::unordered_map<const View*, std::size_t>& index_;
+    std::vector<Equation>& equations_;
     std::vector<Refusal> refusals_;
 };
 
@@ -523,7 +541,21 @@ void resolveConstraints(View& root) {
     };
     // Constraints refused for a number that is not finite, logged once each.
     static std::vector<std::weak_ptr<const LayoutConstraint>> refused;
-    Resolver resolver(root);
+    // One scratch per pass in progress (a view's setFrame may lay out another
+    // tree while this pass places views); main thread only.
+    static std::vector<std::unique_ptr<Scratch>> spare;
+    std::unique_ptr<Scratch> scratch;
+    if (spare.empty()) {
+        scratch = std::make_unique<Scratch>();
+    } else {
+        scratch = std::move(spare.back());
+        spare.pop_back();
+    }
+    struct GiveBack {
+        std::unique_ptr<Scratch>& scratch;
+        ~GiveBack() { spare.push_back(std::move(scratch)); }
+    } giveBack{scratch};
+    Resolver resolver(root, *scratch);
     auto outcomes = resolver.run();
     if (!resolver.refusals().empty()) {
         std::erase_if(refused, [](const auto& w) { return w.expired(); });
