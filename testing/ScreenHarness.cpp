@@ -101,13 +101,14 @@ bool ScreenHarness::drag(const std::shared_ptr<View>& view, const std::vector<Po
     panStart_ = view->convertPointTo(centre(*view), target.get());
     panAt_ = panStart_;
     panWindow_ = target;
-    if (!target->beginPan(panStart_)) return false;
+    bool taken = target->beginPan(panStart_);
+    if (!taken) return false;
     for (const auto& t : translations) {
         panAt_ = Point{panStart_.x + t.x, panStart_.y + t.y};
-        target->movePan(panAt_);
+        taken = target->movePan(panAt_);
         target->layoutIfNeeded();
     }
-    return true;
+    return taken;
 }
 
 bool ScreenHarness::dragContent(const std::shared_ptr<View>& scrollView, const std::vector<Point>& offsets) {

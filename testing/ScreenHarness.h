@@ -69,7 +69,8 @@ public:
     /// A pan that goes down at the centre of `view` and moves through
     /// `translations` (from where it went down), one step each, laying the
     /// window out after each; it stays in progress until endDrag. Answers
-    /// whether a pan recogniser took it.
+    /// whether a pan recogniser took it (with no step: whether one may, once
+    /// the touch moves; the first step's direction decides who takes it).
     bool drag(const std::shared_ptr<platform::View>& view, const std::vector<platform::Point>& translations);
     /// The same for a scroll view, given the content offsets to drag through.
     bool dragContent(const std::shared_ptr<platform::View>& scrollView, const std::vector<platform::Point>& offsets);

@@ -481,6 +481,39 @@ TEST_F(FeedPageTest, CarouselRowsShowProductCardsForShoppingAndRelayTheArrow) {
     EXPECT_EQ(screen->heard, std::vector<std::string>{"shopping"});
 }
 
+// Carousels fill most of the list as it opens: a drag that starts on one
+// scrolls the list when it starts upward, and pages the carousel when it
+// starts sideways.
+TEST_F(FeedPageTest, ADragOnACarouselScrollsTheListUpAndTheCarouselSideways) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    VLTFeedViewTypes rows;
+    for (int i = 0; i < 4; ++i) {
+        auto carousel = std::make_shared<VLTFeedViewTypeCarousel>();
+        carousel->ads = velotra::testing::makeAds(1, 5);
+        rows.push_back(carousel);
+    }
+    model->rows.sendNext(rows);
+    auto page = show(model);
+    auto table = page->scrollView();
+    auto cell = std::dynamic_pointer_cast<VLTSpotlightedAdsViewCell>(table->cellForRow(IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    auto carousel = cell->carousel()->collectionView();
+    struct Case {
+        const char* name;
+        Point firstStep;
+        bool listScrolls;
+    };
+    for (const auto& c : {Case{"upward", {10, -100}, true}, Case{"sideways", {-100, -10}, false}}) {
+        SCOPED_TRACE(c.name);
+        table->setContentOffset(Point{0, 0});
+        carousel->setContentOffset(Point{0, 0});
+        ASSERT_TRUE(drag(carousel, {c.firstStep, Point{2 * c.firstStep.x, 2 * c.firstStep.y}}));
+        EXPECT_EQ(table->contentOffset().y, c.listScrolls ? 200 : 0);
+        EXPECT_EQ(carousel->contentOffset().x, c.listScrolls ? 0 : 200);
+        endDrag();
+    }
+}
+
 TEST_F(FeedPageTest, ChoicesArrowsAndScrollingAreRelayed) {
     auto model = std::make_shared<ScriptedViewModel>();
     auto categories = std::make_shared<VLTFeedViewTypeCategory>();

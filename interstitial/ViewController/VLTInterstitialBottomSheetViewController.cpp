@@ -7,6 +7,7 @@
 #include <velotra/native/Utils/VLTViewLayout.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/CloseByDrag.h>
 #include <velotra/platform/UI/FlowLayout.h>
 #include <velotra/platform/UI/Window.h>
 
@@ -73,22 +74,37 @@ void VLTInterstitialBottomSheetViewController::setBottomPadding(double padding) 
 }
 
 void VLTInterstitialBottomSheetViewController::setupPagingScrollView() {
-    view()->layoutIfNeeded();  // the carousel's frame
-    auto frame = collectionView->frame();
-    VLTBottomSheetPaging paging{frame.size.width, frame.size.height, ads_.size()};
-    auto scrollView = std::make_shared<platform::ScrollView>(frame);
+    auto scrollView = std::make_shared<platform::ScrollView>();
     scrollView->setHidden(true);
     scrollView->setPagingEnabled(true);
     auto self = std::static_pointer_cast<VLTInterstitialBottomSheetViewController>(shared_from_this());
     scrollView->setDelegate(std::static_pointer_cast<platform::ScrollViewDelegate>(
         std::static_pointer_cast<platform::CollectionViewDelegate>(self)));
-    scrollView->setBounds(paging.pagingBounds());
-    scrollView->setContentSize(paging.pagingContentSize(scrollView->frame().size.height));
     collectionView->addSubview(scrollView);
     collectionView->addGestureRecognizer(scrollView->panGestureRecognizer());
     collectionView->panGestureRecognizer()->setEnabled(false);
     collectionView->setScrollEnabled(false);
     pagingScrollView_ = scrollView;
+    view()->setNeedsLayout();  // the layout pass sets it up on the carousel's laid-out frame
+}
+
+void VLTInterstitialBottomSheetViewController::viewDidLayoutSubviews() {
+    VLTInterstitialBaseViewController::viewDidLayoutSubviews();
+    layOutPagingScrollView();
+}
+
+void VLTInterstitialBottomSheetViewController::layOutPagingScrollView() {
+    const platform::Rect frame = collectionView->frame();
+    if (!pagingScrollView_ || pagingLaidOutFor_ == frame) return;
+    const bool first = !pagingLaidOutFor_;
+    pagingLaidOutFor_ = frame;
+    const VLTBottomSheetPaging paging{frame.size.width, frame.size.height, ads_.size()};
+    pagingScrollView_->setFrame(frame);
+    platform::Rect bounds = paging.pagingBounds();
+    // A new carousel size keeps the page shown.
+    if (!first) bounds.origin = platform::Point{static_cast<double>(pageControl->currentPage()) * paging.pageWidth(), 0};
+    pagingScrollView_->setBounds(bounds);
+    pagingScrollView_->setContentSize(paging.pagingContentSize(pagingScrollView_->frame().size.height));
 }
 
 void VLTInterstitialBottomSheetViewController::scrollViewDidScroll(platform::ScrollView&) {
@@ -99,27 +115,29 @@ void VLTInterstitialBottomSheetViewController::scrollViewDidScroll(platform::Scr
         offset.x, pagingScrollView_->bounds().size.width, pageControl->currentPage(), ads_.size())));
 }
 
-std::optional<bool> VLTInterstitialBottomSheetViewController::shouldRecognizeSimultaneously(
-    platform::GestureRecognizer& recognizer, platform::GestureRecognizer& other) {
-    if (!pagingScrollView_ || &recognizer != dismissalPanGestureRecognizer_.get()) return std::nullopt;
-    if (&other != pagingScrollView_->panGestureRecognizer().get()) return std::nullopt;
-    return true;
+std::optional<bool> VLTInterstitialBottomSheetViewController::shouldBegin(platform::GestureRecognizer& recognizer) {
+    if (&recognizer != dismissalPanGestureRecognizer_.get()) return std::nullopt;
+    const auto movement = static_cast<platform::PanGestureRecognizer&>(recognizer).translationInView(nullptr);
+    return platform::CloseByDrag::arms(movement, nullptr);
 }
 
 void VLTInterstitialBottomSheetViewController::handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer) {
     auto root = view();
     const auto location = recognizer.locationInView(nullptr);
+    if (recognizer.state() == platform::GestureState::Began) {
+        // A pan begins once the touch moved: it went down one translation back.
+        const auto moved = recognizer.translationInView(nullptr);
+        initialTouchPoint_ = platform::Point{location.x - moved.x, location.y - moved.y};
+    }
     const double dy = location.y - initialTouchPoint_.y;
     switch (recognizer.state()) {
         case platform::GestureState::Began:
-            initialTouchPoint_ = location;
-            break;
         case platform::GestureState::Changed:
             if (dy > 0) root->setFrame(platform::Rect{{0, dy}, root->frame().size});
             break;
         case platform::GestureState::Ended:
         case platform::GestureState::Cancelled:
-            if (dy > kDismissDistance) {
+            if (platform::CloseByDrag::closes(dy)) {
                 dismiss();
             } else {
                 std::weak_ptr<platform::View> weakRoot = root;

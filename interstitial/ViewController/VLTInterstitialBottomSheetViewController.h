@@ -14,6 +14,7 @@
 #include <velotra/platform/UI/ScrollView.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velotra {
@@ -21,11 +22,12 @@ namespace velotra {
 /// A sheet at the bottom of the screen with a carousel of ready ad cards, one
 /// at a time with its neighbours' edges showing, and a page indicator below.
 /// Swipes on the carousel move a hidden paging scroll view that pages by one
-/// card and its spacing; the carousel follows it. A downward drag of the
-/// sheet by more than 100 points closes it, also one that starts on the
-/// cards; a shorter one springs back. The
-/// close button and a tap outside the cards' clickable views close it too,
-/// telling the handler first. Only the configuration's inquiry switch and
+/// card and its spacing; the carousel follows it. The direction a drag
+/// starts in decides who takes it: mostly sideways pages the cards and never
+/// moves the sheet; mostly downward (platform::CloseByDrag), on the cards
+/// too, moves the sheet, which closes past 100 points and springs back from
+/// a shorter drag. The close button and a tap outside the cards' clickable
+/// views close it too, telling the handler first. Only the configuration's inquiry switch and
 /// call-to-action style apply here. Portrait only. Main thread.
 ///
 /// Layout, all by constraints: the sheet along the bottom and the sides,
@@ -36,8 +38,6 @@ class VLTInterstitialBottomSheetViewController : public VLTInterstitialBaseViewC
                                                                             public platform::CollectionViewDelegate,
                                                                             public platform::GestureRecognizerDelegate {
 public:
-    /// A drag down by more than this closes the sheet.
-    static constexpr double kDismissDistance = 100.0;
     /// The spring back of a shorter drag, in seconds.
     static constexpr double kSpringBackDuration = static_cast<double>(0.3f);
 
@@ -48,6 +48,9 @@ public:
     const std::vector<std::shared_ptr<VLTAd>>& ads() const { return ads_; }
 
     void viewDidLoad() override;
+    /// The paging view takes the carousel's laid-out frame (its bounds and
+    /// content size computed from it), so it follows the carousel's size.
+    void viewDidLayoutSubviews() override;
     bool shouldAutorotate() const override { return false; }
     platform::InterfaceOrientationMask supportedInterfaceOrientations() const override {
         return platform::InterfaceOrientationMask::Portrait;
@@ -74,11 +77,8 @@ public:
     /// The carousel follows the paging view; the indicator shows its page.
     void scrollViewDidScroll(platform::ScrollView&) override;
 
-    /// The sheet's drag and the paging view's swipe recognise together, so a
-    /// downward drag that starts on the cards reaches the sheet's close rule
-    /// (while its sideways part pages the cards); nothing else is answered.
-    std::optional<bool> shouldRecognizeSimultaneously(platform::GestureRecognizer& recognizer,
-                                                      platform::GestureRecognizer& other) override;
+    /// The sheet's drag begins only for a drag that starts mostly downward.
+    std::optional<bool> shouldBegin(platform::GestureRecognizer& recognizer) override;
 
     // Outlets, made when the view loads.
     std::shared_ptr<platform::ImageView> topIconImageView;
@@ -94,14 +94,16 @@ public:
 private:
     void buildLayout();
     void setupPagingScrollView();
+    void layOutPagingScrollView();
     void handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer);
     void setBottomPadding(double padding);
 
     std::vector<std::shared_ptr<VLTAd>> ads_;
     std::shared_ptr<platform::ScrollView> pagingScrollView_;
+    std::optional<platform::Rect> pagingLaidOutFor_;  // the carousel frame the paging view was set up on
     std::shared_ptr<platform::PanGestureRecognizer> dismissalPanGestureRecognizer_;
     std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
-    platform::Point initialTouchPoint_;
+    platform::Point initialTouchPoint_;  // where the touch of the sheet's drag went down
 };
 
 }  // namespace velotra

@@ -184,6 +184,24 @@ TEST_F(BottomSheetTest, ThePagingViewComesOneMainQueueTurnAfterTheViewLoads) {
     EXPECT_EQ(sheet->pageControl->currentPage(), 1);
 }
 
+// The paging view is set up in the sheet's layout pass, so it follows the
+// carousel when the window changes size, keeping the page shown.
+TEST_F(BottomSheetTest, ThePagingFollowsTheCarouselsWidth) {
+    auto sheet = show(3);
+    swipe(sheet, -200, 0);
+    ASSERT_EQ(sheet->pageControl->currentPage(), 1);
+    window->setFrame(Rect::make(0, 0, 430, 932));
+    settle();
+    const double page = 430 - 2 * 24 + VLTBottomSheetCellSpacing;
+    EXPECT_EQ(sheet->collectionView->frame().size.width, 430);
+    EXPECT_EQ(sheet->pagingScrollView()->bounds().size.width, page);
+    EXPECT_EQ(sheet->pagingScrollView()->contentSize().width, 3 * page);
+    EXPECT_EQ(sheet->pageControl->currentPage(), 1);
+    swipe(sheet, -250, 0);
+    EXPECT_EQ(sheet->pageControl->currentPage(), 2);
+    EXPECT_EQ(sheet->collectionView->contentOffset().x, 2 * page);
+}
+
 // The call-to-action also starts the ad's landing check, which holds its card
 // weakly: the closed sheet goes with its last holder while the check runs,
 // and the check ends once the user has been away for a second (the card is
@@ -213,8 +231,8 @@ TEST_F(BottomSheetTest, ACallToActionOpensTheAdWhileATapBesideTheCardsCloses) {
     EXPECT_EQ(Application::shared()->activeBackgroundTaskCount(), 0u) << "the landing check ended";
 }
 
-// A drag that starts on the cards reaches the sheet's close rule as one on
-// its header does; its sideways part, if any, pages the cards.
+// A drag that starts downward on the cards reaches the sheet's close rule as
+// one on its header does, and leaves the cards where they are.
 TEST_F(BottomSheetTest, ADragDownFromTheCardsClosesOnlyPastOneHundredPoints) {
     struct Case {
         double dy;
@@ -239,6 +257,30 @@ TEST_F(BottomSheetTest, ADragDownFromTheCardsClosesOnlyPastOneHundredPoints) {
     }
 }
 
+// The direction a drag starts in decides who takes it: a mostly sideways
+// swipe pages the cards however far down it wanders, and never moves or
+// closes the sheet.
+TEST_F(BottomSheetTest, AMostlySidewaysSwipeOnTheCardsPagesThemAndNeverMovesTheSheet) {
+    struct Case {
+        Point by;
+        int page;
+    };
+    for (auto c : {Case{{-300, 110}, 1}, Case{{-120, 120}, 0}, Case{{-250, 240}, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "swipe (" << c.by.x << ", " << c.by.y << ")");
+        auto sheet = show(3);
+        ASSERT_TRUE(drag(sheet->collectionView, {Point{c.by.x / 2, c.by.y / 2}, c.by}));
+        EXPECT_EQ(sheet->view()->frame().origin.y, 0) << "the sheet stays";
+        endDrag();
+        advance(1.0);
+        EXPECT_EQ(sheet->pageControl->currentPage(), c.page);
+        EXPECT_EQ(delegate->finished, 0);
+        EXPECT_EQ(root->presentedViewController(), sheet);
+        sheet->dismiss(false);
+        settle();
+        delegate->finished = 0;
+    }
+}
+
 TEST_F(BottomSheetTest, ADragDownClosesOnlyPastOneHundredPoints) {
     auto sheet = show(2);
     ASSERT_TRUE(drag(sheet->topTitleLabel, {Point{0, 40}, Point{0, 80}}));
@@ -249,7 +291,7 @@ TEST_F(BottomSheetTest, ADragDownClosesOnlyPastOneHundredPoints) {
     EXPECT_EQ(delegate->finished, 0);
     EXPECT_EQ(root->presentedViewController(), sheet);
 
-    ASSERT_TRUE(drag(sheet->topTitleLabel, {Point{0, -30}}));
+    EXPECT_FALSE(drag(sheet->topTitleLabel, {Point{0, -30}, Point{0, 60}})) << "a drag that starts upward is no one's";
     EXPECT_EQ(sheet->view()->frame().origin.y, 0) << "an upward drag moves nothing";
     endDrag();
 

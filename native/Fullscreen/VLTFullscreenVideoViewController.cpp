@@ -4,6 +4,8 @@
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/native/Utils/VLTURLConverter.h>
 #include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/CloseByDrag.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/Window.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@ constexpr double kMaxSideMargin = 44;
 constexpr double kMediaCornerRadius = 6.0;
 constexpr double kLandscapeWebCornerRadius = 6.0;
 constexpr double kLandscapeWebTop = 5;
-constexpr double kDismissDistance = 100;
 const double kExpandDuration = static_cast<double>(0.2f);
 const double kSnapBackDuration = static_cast<double>(0.3f);
 
@@ -69,28 +70,22 @@ VLTFullscreenVideoViewController::Layout VLTFullscreenVideoViewController::layou
 }
 
 VLTFullscreenVideoViewController::DismissalDrag::Step VLTFullscreenVideoViewController::DismissalDrag::handle(
-    platform::GestureState state, platform::Point location, double pageOffsetY) {
+    platform::GestureState state, double dy, double pageOffsetY) {
     using platform::GestureState;
     const bool atTop = pageOffsetY == 0;
     switch (state) {
     case GestureState::Began:
+        armed_ = true;
+        [[fallthrough]];
     case GestureState::Changed:
-        if (!atTop) return {};
-        if (!armed_) {
-            armed_ = true;
-            initialTouchPoint_ = location;
-            return {};
-        }
-        if (const double dy = location.y - initialTouchPoint_.y; dy > 0) return {Outcome::Move, dy};
+        if (armed_ && atTop && dy > 0) return {Outcome::Move, dy};
         return {};
     case GestureState::Ended:
-    case GestureState::Cancelled: {
+    case GestureState::Cancelled:
         if (!armed_) return {};
         armed_ = false;
-        const double dy = location.y - initialTouchPoint_.y;
-        if (atTop && dy > kDismissDistance) return {Outcome::Dismiss, dy};
+        if (atTop && platform::CloseByDrag::closes(dy)) return {Outcome::Dismiss, dy};
         return {Outcome::SnapBack, 0};
-    }
     default:
         return {};
     }
@@ -136,12 +131,8 @@ void VLTFullscreenVideoViewController::viewDidLoad() {
     auto root = view();
     root->setBackgroundColor(platform::Color::clear());
 
-    auto window = keyWindow();
-    auto application = platform::Application::shared();
-    layout_ = layoutFor(root->frame(), window ? window->windowSafeAreaInsets() : platform::EdgeInsets{},
-                        application ? application->statusBarHeight() : 0);
-
-    mediaView_ = MivoMediaView::create(layout_.mediaViewFrame);
+    // Frames come in the layout pass (viewWillLayoutSubviews).
+    mediaView_ = MivoMediaView::create(platform::Rect{});
     mediaView_->videoPlayer()->setDelegate(self);
     mediaView_->setFillMode(MivoMediaViewFillModeAspectFill);
     mediaView_->layer()->cornerRadius = kMediaCornerRadius;
@@ -153,18 +144,22 @@ void VLTFullscreenVideoViewController::viewDidLoad() {
     mediaView_->addSubview(closeButton_);
     setCloseAction("close", false);
 
-    webView_ = platform::WebView::create(layout_.webViewFrame);
+    webView_ = platform::WebView::create(platform::Rect{});
     webView_->setNavigationDelegate(self);
     webView_->scrollView()->setDelegate(std::static_pointer_cast<platform::ScrollViewDelegate>(self));
-    webView_->layer()->cornerRadius = layout_.webViewCornerRadius;
     webView_->setClipsToBounds(true);
     root->insertSubviewBelow(webView_, mediaView_);
 
+    // The spinner only shows: a drag or a tap on it is the page's.
     loadingIndicator_ = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorView::Style::Gray);
     loadingIndicator_->setHidesWhenStopped(true);
-    const platform::Rect page = webView_->bounds();
-    loadingIndicator_->setCenter(platform::Point{page.midX(), page.midY()});
+    loadingIndicator_->setUserInteractionEnabled(false);
+    loadingIndicator_->setTranslatesAutoresizingMaskIntoConstraints(false);
     webView_->addSubview(loadingIndicator_);
+    platform::LayoutConstraint::activate({
+        loadingIndicator_->centerXAnchor().constraintEqualTo(webView_->centerXAnchor()),
+        loadingIndicator_->centerYAnchor().constraintEqualTo(webView_->centerYAnchor()),
+    });
 
     dismissalPanGestureRecognizer_ = std::make_shared<platform::PanGestureRecognizer>([weak](platform::GestureRecognizer& g) {
         if (auto screen = weak.lock()) screen->handleDismissalPanGesture(static_cast<platform::PanGestureRecognizer&>(g));
@@ -187,6 +182,17 @@ void VLTFullscreenVideoViewController::viewDidLoad() {
     if (!landing || !isWebURL(*landing)) return;  // only web pages: no file, script or app schemes
     webView_->load(platform::URLRequest(*landing));
     loadingIndicator_->startAnimating();
+}
+
+void VLTFullscreenVideoViewController::viewWillLayoutSubviews() {
+    ViewController::viewWillLayoutSubviews();
+    auto window = keyWindow();
+    auto application = platform::Application::shared();
+    layout_ = layoutFor(view()->frame(), window ? window->windowSafeAreaInsets() : platform::EdgeInsets{},
+                        application ? application->statusBarHeight() : 0);
+    mediaView_->setFrame(showsExpanded_ ? expandedMediaViewFrame() : layout_.mediaViewFrame);
+    webView_->setFrame(layout_.webViewFrame);
+    webView_->layer()->cornerRadius = layout_.webViewCornerRadius;
 }
 
 void VLTFullscreenVideoViewController::viewWillAppear(bool animated) {
@@ -221,11 +227,17 @@ void VLTFullscreenVideoViewController::setCloseAction(const char* image, bool sh
     }, platform::ControlEvent::TouchUpInside);
 }
 
+platform::Rect VLTFullscreenVideoViewController::expandedMediaViewFrame() {
+    auto window = keyWindow();
+    const double top = window ? window->layoutMargins().top : 0;
+    const platform::Rect frame = view()->frame();
+    return platform::Rect::make(frame.origin.x, top, frame.size.width, frame.size.height - top);
+}
+
 void VLTFullscreenVideoViewController::expandVideoView() {
     auto root = view();
     const bool landscape = isViewInLandscape();
-    auto window = keyWindow();
-    const double top = window ? window->layoutMargins().top : 0;
+    showsExpanded_ = true;
     std::weak_ptr<VLTFullscreenVideoViewController> weak =
         std::static_pointer_cast<VLTFullscreenVideoViewController>(shared_from_this());
     platform::View::animate(
@@ -238,8 +250,7 @@ void VLTFullscreenVideoViewController::expandVideoView() {
                 mediaView_->setTransform(platform::AffineTransform::rotation(left ? -std::numbers::pi / 2
                                                                                  : std::numbers::pi / 2));
             }
-            const platform::Rect frame = root->frame();
-            mediaView_->setFrame(platform::Rect::make(frame.origin.x, top, frame.size.width, frame.size.height - top));
+            mediaView_->setFrame(expandedMediaViewFrame());
             root->setBackgroundColor(platform::Color{0, 0, 0, 1});
             mediaView_->setFillMode(MivoMediaViewFillModeAspectFit);
             mediaView_->layer()->cornerRadius = 0;
@@ -258,6 +269,7 @@ void VLTFullscreenVideoViewController::shrinkVideoView() {
     mediaView_->didExitFullscreen();
     auto root = view();
     const bool landscape = isViewInLandscape();
+    showsExpanded_ = false;
     std::weak_ptr<VLTFullscreenVideoViewController> weak =
         std::static_pointer_cast<VLTFullscreenVideoViewController>(shared_from_this());
     platform::View::animate(
@@ -309,7 +321,7 @@ void VLTFullscreenVideoViewController::handleDismissalPanGesture(platform::PanGe
     if (isVideoExpanded_) return;
     auto root = view();
     const double offset = webView_->scrollView()->contentOffset().y;
-    const auto step = drag_.handle(recognizer.state(), recognizer.locationInView(nullptr), offset);
+    const auto step = drag_.handle(recognizer.state(), recognizer.translationInView(nullptr).y, offset);
     const platform::Rect frame = root->frame();
     switch (step.outcome) {
     case DismissalDrag::Outcome::Move:
@@ -335,6 +347,13 @@ std::optional<bool> VLTFullscreenVideoViewController::shouldReceiveTouch(platfor
     auto root = view();
     auto hit = root->window() ? root->window()->hitTest(location) : nullptr;
     return hit == root;
+}
+
+std::optional<bool> VLTFullscreenVideoViewController::shouldBegin(platform::GestureRecognizer& recognizer) {
+    if (&recognizer != dismissalPanGestureRecognizer_.get()) return std::nullopt;
+    if (isVideoExpanded_) return false;
+    const auto movement = static_cast<platform::PanGestureRecognizer&>(recognizer).translationInView(nullptr);
+    return platform::CloseByDrag::arms(movement, webView_->scrollView().get());
 }
 
 void VLTFullscreenVideoViewController::scrollViewDidScroll(platform::ScrollView& scrollView) {

@@ -34,7 +34,8 @@ public:
 /// in portrait, right in landscape). The video expands to fill the screen
 /// (a quarter turn in portrait) and shrinks back; the screen is dismissed by
 /// its close button, a tap on its background or a downward drag of more
-/// than 100 points while the page is at its top.
+/// than 100 points that began with the page at its top. The screen lays
+/// itself out in its layout pass (layoutFor), so it follows its window's size.
 ///
 /// Trust: the landing URL is the ad server's; only http and https pages are
 /// loaded, anything else leaves the page empty. The page's authentication
@@ -64,10 +65,11 @@ public:
     /// 10-point margins below the status bar, the page under it.
     static Layout layoutFor(platform::Rect rootFrame, platform::EdgeInsets safeArea, double statusBarHeight);
 
-    /// The downward drag that dismisses the screen. A drag counts only once
-    /// it is armed: at its first step while the page is at its top, where it
-    /// takes its start point; a drag that began while the page was scrolled
-    /// cannot measure from an older start point.
+    /// The downward drag that dismisses the screen, once its pan began: the
+    /// screen lets the pan begin only as platform::CloseByDrag arms it (a
+    /// drag that starts mostly downward, with the page at its top), so a drag
+    /// that began on a scrolled page only scrolls it, even past its top. The
+    /// screen follows the drag down while the page is at its top.
     class DismissalDrag {
     public:
         enum class Outcome { None, Move, Dismiss, SnapBack };
@@ -75,15 +77,14 @@ public:
             Outcome outcome = Outcome::None;
             double dy = 0;  // the root view's offset for Move
         };
-        /// One report of the pan: its state, the touch in the window and the
-        /// page's vertical content offset.
-        Step handle(platform::GestureState state, platform::Point location, double pageOffsetY);
+        /// One report of the pan: its state, its vertical translation (how
+        /// far below where the touch went down it is) and the page's vertical
+        /// content offset.
+        Step handle(platform::GestureState state, double translationY, double pageOffsetY);
         bool isArmed() const { return armed_; }
-        platform::Point initialTouchPoint() const { return initialTouchPoint_; }
 
     private:
         bool armed_ = false;
-        platform::Point initialTouchPoint_;
     };
 
     /// `initWithMivoPlayer:ad:autoplay:`
@@ -120,6 +121,7 @@ public:
     // MARK: View controller
 
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     bool prefersStatusBarHidden() const override;
@@ -129,6 +131,9 @@ public:
 
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;
     std::optional<bool> shouldReceiveTouch(platform::GestureRecognizer& recognizer, platform::Point location) override;
+    /// The dismissal pan begins only as platform::CloseByDrag arms it, and
+    /// never while the video is expanded.
+    std::optional<bool> shouldBegin(platform::GestureRecognizer& recognizer) override;
     std::optional<bool> shouldRecognizeSimultaneously(platform::GestureRecognizer&, platform::GestureRecognizer&) override {
         return true;
     }
@@ -151,6 +156,9 @@ public:
 private:
     void handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer);
     void setCloseAction(const char* image, bool shrinks);
+    /// The media view's frame while expanded: the root view below the key
+    /// window's top layout margin.
+    platform::Rect expandedMediaViewFrame();
 
     std::shared_ptr<MivoPlayerProtocol> mivoPlayer_;
     std::shared_ptr<VLTAd> ad_;
@@ -160,6 +168,7 @@ private:
     std::shared_ptr<platform::ActivityIndicatorView> loadingIndicator_;
     std::shared_ptr<platform::Button> closeButton_;
     bool isVideoExpanded_ = false;
+    bool showsExpanded_ = false;  // the layout the last expand or shrink went to
     Layout layout_;
     std::shared_ptr<platform::PanGestureRecognizer> dismissalPanGestureRecognizer_;
     std::shared_ptr<platform::TapGestureRecognizer> dismissalTapGestureRecognizer_;

@@ -2,6 +2,7 @@
 
 #include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
 #include <velotra/native/Fullscreen/VLTFullscreenTransition.h>
+#include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/Application.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/VideoPlayerTestSupport.h>
@@ -61,10 +62,10 @@ TEST(VLTFullscreenVideoLayoutTest, FramesFollowTheRootViewAndTheSafeArea) {
     }
 }
 
-TEST(VLTFullscreenDismissalDragTest, OnlyAnArmedDragOfMoreThan100PointsDismisses) {
+TEST(VLTFullscreenDismissalDragTest, OnlyABegunDragOfMoreThan100PointsWithThePageAtItsTopDismisses) {
     struct Move {
         GestureState state;
-        double y;
+        double dy;
         double pageOffset;
     };
     struct Case {
@@ -74,31 +75,28 @@ TEST(VLTFullscreenDismissalDragTest, OnlyAnArmedDragOfMoreThan100PointsDismisses
     };
     using enum GestureState;
     const Case cases[] = {
-        {"100 points snaps back", {{Began, 200, 0}, {Changed, 300, 0}, {Ended, 300, 0}}, Outcome::SnapBack},
-        {"101 points dismisses", {{Began, 200, 0}, {Changed, 301, 0}, {Ended, 301, 0}}, Outcome::Dismiss},
-        {"cancelled past 100 dismisses", {{Began, 200, 0}, {Cancelled, 350, 0}}, Outcome::Dismiss},
-        {"upwards snaps back", {{Began, 400, 0}, {Changed, 200, 0}, {Ended, 200, 0}}, Outcome::SnapBack},
-        {"a drag on a scrolled page only scrolls it", {{Began, 200, 40}, {Changed, 400, 20}, {Ended, 400, 20}},
-         Outcome::None},
-        // The earlier drag left its start at 100; this one began while the
-        // page was scrolled and reached the top at 420: it measures from 420.
-        {"no stale start point",
-         {{Began, 100, 0}, {Ended, 120, 0}, {Began, 400, 50}, {Changed, 420, 0}, {Changed, 480, 0}, {Ended, 480, 0}},
+        {"100 points snaps back", {{Began, 20, 0}, {Changed, 100, 0}, {Ended, 100, 0}}, Outcome::SnapBack},
+        {"101 points dismisses", {{Began, 20, 0}, {Changed, 101, 0}, {Ended, 101, 0}}, Outcome::Dismiss},
+        {"cancelled past 100 dismisses", {{Began, 20, 0}, {Cancelled, 150, 0}}, Outcome::Dismiss},
+        {"back up snaps back", {{Began, 20, 0}, {Changed, -200, 0}, {Ended, -200, 0}}, Outcome::SnapBack},
+        {"the page scrolled on the way snaps back", {{Began, 20, 0}, {Changed, 150, 30}, {Ended, 150, 30}},
          Outcome::SnapBack},
+        {"a pan that never began does nothing", {{Changed, 150, 0}, {Ended, 150, 0}}, Outcome::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Screen::DismissalDrag drag;
         Screen::DismissalDrag::Step step;
-        for (const auto& m : c.moves) step = drag.handle(m.state, Point{0, m.y}, m.pageOffset);
+        for (const auto& m : c.moves) step = drag.handle(m.state, m.dy, m.pageOffset);
         EXPECT_EQ(step.outcome, c.last);
         EXPECT_FALSE(drag.isArmed());
     }
     Screen::DismissalDrag drag;
-    drag.handle(Began, Point{0, 200}, 0);
-    const auto step = drag.handle(Changed, Point{0, 260}, 0);
+    EXPECT_EQ(drag.handle(Began, 20, 0).dy, 20);
+    const auto step = drag.handle(Changed, 60, 0);
     EXPECT_EQ(step.outcome, Outcome::Move);
     EXPECT_EQ(step.dy, 60);
+    EXPECT_EQ(drag.handle(Changed, 80, 10).outcome, Outcome::None) << "the page scrolls: the screen stays";
 }
 
 struct DismissRecorder : VLTFullscreenVideoViewControllerDelegate {
@@ -177,6 +175,7 @@ TEST_F(VLTFullscreenVideoScreenTest, ADragDownFromThePageAtItsTopDismissesPastOn
         {"video, 101 points", "video", 0, 101, true},
         {"background, 100 points snaps back", "background", 0, 100, false},
         {"a scrolled page only scrolls", "page", 300, 150, false},
+        {"a scrolled page only scrolls, past its top too", "page", 300, 420, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,9 +204,8 @@ TEST_F(VLTFullscreenVideoScreenTest, ADragDownFromThePageAtItsTopDismissesPastOn
             auto hit = window->hitTest(centre);
             ASSERT_TRUE(hit && hit->isDescendantOf(from == "page" ? *page : *start)) << describe();
             ASSERT_TRUE(drag(start, {Point{0, c.dy / 2}, Point{0, c.dy}}));
-            if (c.pageOffset == 0) {
-                EXPECT_EQ(screen->view()->frame().origin.y, c.dy) << "the screen follows the drag";
-            }
+            EXPECT_EQ(screen->view()->frame().origin.y, c.pageOffset == 0 ? c.dy : 0)
+                << "the screen follows only a drag that began with the page at its top";
             endDrag();
         }
         advance(1);
@@ -221,6 +219,50 @@ TEST_F(VLTFullscreenVideoScreenTest, ADragDownFromThePageAtItsTopDismissesPastOn
         }
         recorder->heard.clear();
     }
+}
+
+// Where a drag starts and which way decides: the spinner over a loading
+// page is the page's, and a drag that starts sideways is no dismissal.
+TEST_F(VLTFullscreenVideoScreenTest, ADragOnTheSpinnerIsThePagesAndASidewaysStartNeverDismisses) {
+    auto screen = open(makeAd("https://land.example/page"));
+    ASSERT_TRUE(screen->loadingIndicator()->isAnimating());
+    auto page = screen->webView()->scrollView();
+    page->setContentSize(platform::Size{page->bounds().width(), 3000});
+    page->setContentOffset(Point{0, 300});
+    ASSERT_TRUE(drag(screen->loadingIndicator(), {Point{0, -50}, Point{0, -100}}));
+    endDrag();
+    EXPECT_EQ(page->contentOffset().y, 400) << "a drag up from the spinner scrolls the page";
+
+    page->setContentOffset(Point{0, 0});
+    EXPECT_FALSE(drag(screen->webView(), {Point{-60, 20}, Point{-60, 150}})) << "neither the page's nor the screen's";
+    EXPECT_EQ(screen->view()->frame().origin.y, 0);
+    endDrag();
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), screen);
+    EXPECT_TRUE(recorder->heard.empty());
+}
+
+// A window smaller than the device's screen: the screen is made and laid out
+// at the window's size, and follows the window when it grows.
+TEST_F(VLTFullscreenVideoScreenTest, TheScreenIsLaidOutAtItsWindowsSizeAndFollowsIt) {
+    platform::Services::device()->setMainScreen(platform::ScreenFacts{390, 844, 3.0});
+    auto screen = open(makeAd("https://land.example/page"));
+    const auto expectWithin = [&](double width, double height) {
+        const auto expected = Screen::layoutFor(Rect::make(0, 0, width, height), window->windowSafeAreaInsets(),
+                                                platform::Application::shared()->statusBarHeight());
+        EXPECT_EQ(screen->view()->frame(), Rect::make(0, 0, width, height));
+        EXPECT_EQ(screen->mediaView()->frame(), expected.mediaViewFrame);
+        EXPECT_EQ(screen->webView()->frame(), expected.webViewFrame);
+        EXPECT_EQ(screen->webView()->frame().maxY(), height) << describe();
+        const auto spinner = screen->loadingIndicator()->frame();
+        EXPECT_EQ((Point{spinner.midX(), spinner.midY()}),
+                  (Point{expected.webViewFrame.width() / 2, expected.webViewFrame.height() / 2}));
+    };
+    expectWithin(375, 812);
+    window->setFrame(Rect::make(0, 0, 430, 932));
+    settle();
+    expectWithin(430, 932);
+    platform::Services::device()->setMainScreen(std::nullopt);
 }
 
 TEST_F(VLTFullscreenVideoScreenTest, ExpandingAndShrinkingBringsTheShrunkLookBack) {

@@ -3,6 +3,8 @@
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/Window.h>
 
+#include <cmath>
+
 namespace velotra::platform {
 GestureRecognizer::GestureRecognizer(Action action) {
     addTarget(std::move(action));
@@ -33,10 +35,17 @@ Point GestureRecognizer::locationInView(const View* view) const {
 }
 
 bool GestureRecognizer::delegateAccepts(Point locationInRoot) {
+    return delegateAcceptsTouch(locationInRoot) && delegateAcceptsBegin();
+}
+
+bool GestureRecognizer::delegateAcceptsTouch(Point locationInRoot) {
     auto delegate = delegate_.lock();
-    if (!delegate) return true;
-    if (delegate->shouldReceiveTouch(*this, locationInRoot).value_or(true) == false) return false;
-    return delegate->shouldBegin(*this).value_or(true);
+    return !delegate || delegate->shouldReceiveTouch(*this, locationInRoot).value_or(true);
+}
+
+bool GestureRecognizer::delegateAcceptsBegin() {
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->shouldBegin(*this).value_or(true);
 }
 
 bool GestureRecognizer::dispatchTap(const std::shared_ptr<View>& root, Point point) {
@@ -86,16 +95,29 @@ void TapGestureRecognizer::recognize(const std::shared_ptr<View>& root, Point po
     setState(GestureState::Ended);
 }
 
-bool PanGestureRecognizer::begin(const std::shared_ptr<View>& root, Point point) {
+bool PanGestureRecognizer::touchDown(const std::shared_ptr<View>& root, Point point) {
     setLocation(root, point);
+    start_ = point;
     velocity_ = Point{};
-    if (!isEnabled() || !delegateAccepts(point)) {
+    if (!isEnabled() || !delegateAcceptsTouch(point)) {
         setState(GestureState::Failed);
         return false;
     }
-    start_ = point;
-    setState(GestureState::Began);
+    setState(GestureState::Possible);
     return true;
+}
+
+bool PanGestureRecognizer::mayBegin(Point point) {
+    location_ = point;
+    if (!isEnabled() || !beginsWith(translationInView(nullptr)) || !delegateAcceptsBegin()) {
+        setState(GestureState::Failed);
+        return false;
+    }
+    return true;
+}
+
+void PanGestureRecognizer::begin() {
+    setState(GestureState::Began);
 }
 
 void PanGestureRecognizer::move(Point point) {
@@ -124,6 +146,18 @@ void PanGestureRecognizer::setTranslation(Point translation, const View*) {
 
 Point PanGestureRecognizer::velocityInView(const View*) const {
     return velocity_;
+}
+
+bool PanGestureRecognizer::isMostlyHorizontal(Point movement) {
+    return std::abs(movement.x) > std::abs(movement.y);
+}
+
+bool PanGestureRecognizer::isMostlyVertical(Point movement) {
+    return std::abs(movement.y) > std::abs(movement.x);
+}
+
+bool PanGestureRecognizer::isMostlyDownward(Point movement) {
+    return movement.y > 0 && isMostlyVertical(movement);
 }
 
 }  // namespace velotra::platform

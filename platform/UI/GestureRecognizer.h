@@ -23,7 +23,9 @@ public:
     virtual ~GestureRecognizerDelegate() = default;
     /// gestureRecognizer:shouldReceiveTouch: — `location` in the window.
     virtual std::optional<bool> shouldReceiveTouch(GestureRecognizer&, Point) { return std::nullopt; }
-    /// gestureRecognizerShouldBegin:
+    /// gestureRecognizerShouldBegin: — for a pan, asked when the touch first
+    /// moves; its translation then is that first movement, so the delegate
+    /// can decide by the direction the drag starts in.
     virtual std::optional<bool> shouldBegin(GestureRecognizer&) { return std::nullopt; }
     /// gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:
     virtual std::optional<bool> shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) {
@@ -69,6 +71,10 @@ protected:
     void setLocation(const std::shared_ptr<View>& root, Point point);
     /// Whether the delegate lets the gesture start (touch and begin questions).
     bool delegateAccepts(Point locationInRoot);
+    /// The touch question alone (a touch going down at `locationInRoot`).
+    bool delegateAcceptsTouch(Point locationInRoot);
+    /// The begin question alone.
+    bool delegateAcceptsBegin();
     std::weak_ptr<View> root_;
     Point location_;
 
@@ -97,24 +103,46 @@ private:
     void recognize(const std::shared_ptr<View>& root, Point point);
 };
 
-/// Recognises a pan (drag): began where the touch went down, changed at each
-/// later point, ended where it lifted with the release velocity.
+/// Recognises a pan (drag). The touch goes down (asked: the delegate's touch
+/// question) and the pan begins only once it moves: then its own rule
+/// (beginsWith) and the delegate's begin question see the first movement, so
+/// the direction a drag starts in can decide who takes it. It reports began
+/// at that first movement (its translation already that movement), changed
+/// at each later point, ended where it lifted with the release velocity.
 class VELOTRAPLATFORM_EXPORT PanGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
 
-    /// The movement since the pan began (or since setTranslation), in `view`'s
-    /// coordinate scale (transforms play no part, so any view reads the same).
+    /// The movement since the touch went down (or since setTranslation), in
+    /// `view`'s coordinate scale (transforms play no part, so any view reads
+    /// the same).
     Point translationInView(const View* view) const;
     void setTranslation(Point translation, const View* view);
     Point velocityInView(const View* view) const;
 
+    /// Which way a movement mostly goes: along the axis it covers more of
+    /// (a diagonal, or no movement, goes mostly neither way); mostly downward
+    /// is mostly vertical with y growing.
+    static bool isMostlyHorizontal(Point movement);
+    static bool isMostlyVertical(Point movement);
+    static bool isMostlyDownward(Point movement);
+
+protected:
+    /// The recogniser's own rule for a pan whose first movement is
+    /// `movement`, asked before its delegate; every pan by default.
+    virtual bool beginsWith(Point /*movement*/) const { return true; }
+
 private:
     friend class Window;
     /// The touch went down at `point` in `root`'s coordinates. When the
-    /// recogniser is disabled or its delegate refuses the touch or the start,
-    /// it fails and reports nothing. Answers whether it began.
-    bool begin(const std::shared_ptr<View>& root, Point point);
+    /// recogniser is disabled or its delegate refuses the touch, it fails and
+    /// reports nothing. Answers whether it may begin once the touch moves.
+    bool touchDown(const std::shared_ptr<View>& root, Point point);
+    /// The touch first moved to `point`: whether the pan may begin (its own
+    /// rule, then its delegate). A refused pan fails and reports nothing.
+    bool mayBegin(Point point);
+    /// Reports began (after mayBegin answered yes).
+    void begin();
     void move(Point point);
     void end(Point point, Point velocity);
     void cancel();

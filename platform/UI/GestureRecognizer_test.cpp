@@ -93,18 +93,25 @@ TEST(GestureRecognizerTest, APanReportsItsStatesLocationsAndTranslation) {
         seen.emplace_back(p.state(), p.translationInView(t.card.get()));
     });
     t.card->addGestureRecognizer(pan);
-    ASSERT_TRUE(t.window->beginPan({50, 20}));  // on the title: its superview's pan takes it
-    t.window->movePan({50, 60});
+    ASSERT_TRUE(t.window->beginPan({50, 20}));  // on the title: its superview's pan may take it
+    EXPECT_TRUE(seen.empty()) << "nothing begins before the touch moves";
+    EXPECT_TRUE(t.window->movePan({50, 60}));
+    t.window->movePan({50, 80});
     t.window->endPan({50, 90}, {0, 800});
     EXPECT_EQ(seen, (std::vector<std::pair<GestureState, Point>>{
-                        {GestureState::Began, {0, 0}}, {GestureState::Changed, {0, 40}}, {GestureState::Ended, {0, 70}}}));
+                        {GestureState::Began, {0, 40}}, {GestureState::Changed, {0, 60}}, {GestureState::Ended, {0, 70}}}));
     EXPECT_EQ(pan->velocityInView(t.card.get()), (Point{0, 800}));
     EXPECT_EQ(pan->locationInView(t.card.get()), (Point{50, 90}));
+
+    // A touch that lifts where it went down is no pan.
+    seen.clear();
+    ASSERT_TRUE(t.window->beginPan({50, 20}));
+    t.window->endPan({50, 20}, {});
+    EXPECT_TRUE(seen.empty());
 
     auto gate = std::make_shared<Gate>();
     gate->refuseTouch = true;
     pan->setDelegate(gate);
-    seen.clear();
     EXPECT_FALSE(t.window->beginPan({0, 0}));
     t.window->endPan({0, 10}, {});
     EXPECT_TRUE(seen.empty());
@@ -137,6 +144,7 @@ TEST(GestureRecognizerTest, APanAlsoReachesTheRecognisersThatRecogniseSimultaneo
 
     ASSERT_TRUE(t.window->beginPan({15, 15}));
     t.window->movePan({15, 60});
+    t.window->movePan({15, 90});
     t.window->endPan({15, 120}, {0, 900});
     EXPECT_EQ(seen, (std::vector<std::string>{"title began", "card began", "title changed", "card changed",
                                               "title ended", "card ended"}));
@@ -149,8 +157,9 @@ TEST(GestureRecognizerTest, APanAlsoReachesTheRecognisersThatRecogniseSimultaneo
     titlePan->setDelegate(cardGate);
     seen.clear();
     ASSERT_TRUE(t.window->beginPan({15, 15}));
+    t.window->movePan({15, 20});
     ASSERT_TRUE(t.window->beginPan({100, 50}));  // outside the title: the card's alone
-    t.window->endPan({100, 50}, {});
+    t.window->endPan({100, 60}, {});
     EXPECT_EQ(seen, (std::vector<std::string>{"title began", "card began", "window began", "title cancelled",
                                               "card cancelled", "window cancelled", "card began", "card ended"}));
 
@@ -160,10 +169,41 @@ TEST(GestureRecognizerTest, APanAlsoReachesTheRecognisersThatRecogniseSimultaneo
     cardGate->refuseTouch = true;
     seen.clear();
     ASSERT_TRUE(t.window->beginPan({15, 15}));
-    t.window->endPan({15, 15}, {});
+    t.window->endPan({15, 25}, {});
     cardGate->refuseTouch = false;
     cardPan->setEnabled(false);
     ASSERT_TRUE(t.window->beginPan({15, 15}));
-    t.window->endPan({15, 15}, {});
+    t.window->endPan({15, 25}, {});
     EXPECT_EQ(seen, (std::vector<std::string>{"title began", "title ended", "title began", "title ended"}));
+}
+
+// Who takes a pan is decided at its first movement: a recogniser whose
+// delegate refuses to begin in that direction leaves it to the next one up.
+TEST(GestureRecognizerTest, TheFirstMovementsDirectionDecidesWhoTakesAPan) {
+    struct DownwardOnly : GestureRecognizerDelegate {
+        std::optional<bool> shouldBegin(GestureRecognizer& r) override {
+            return PanGestureRecognizer::isMostlyDownward(static_cast<PanGestureRecognizer&>(r).translationInView(nullptr));
+        }
+    };
+    Tree t;
+    auto titlePan = std::make_shared<PanGestureRecognizer>();
+    auto cardPan = std::make_shared<PanGestureRecognizer>();
+    auto downward = std::make_shared<DownwardOnly>();
+    titlePan->setDelegate(downward);
+    t.title->addGestureRecognizer(titlePan);
+    t.card->addGestureRecognizer(cardPan);
+    struct Case {
+        Point firstStep;
+        bool titleTakes;
+    };
+    const Case cases[] = {{{0, 30}, true}, {{10, 30}, true}, {{30, 30}, false}, {{-30, 10}, false}, {{5, -30}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "first step (" << c.firstStep.x << ", " << c.firstStep.y << ")");
+        ASSERT_TRUE(t.window->beginPan({15, 15}));
+        ASSERT_TRUE(t.window->movePan({15 + c.firstStep.x, 15 + c.firstStep.y}));
+        t.window->movePan({15, 15});  // where it goes afterwards changes nothing
+        EXPECT_EQ(titlePan->state(), c.titleTakes ? GestureState::Changed : GestureState::Failed);
+        EXPECT_EQ(cardPan->state(), c.titleTakes ? GestureState::Possible : GestureState::Changed);
+        t.window->endPan({15, 15}, {});
+    }
 }

@@ -8,6 +8,27 @@
 
 namespace velotra::platform {
 
+namespace {
+
+// The pan that drags a scroll view, asking it which pans it takes wherever
+// the recogniser is attached.
+class ScrollViewPan final : public PanGestureRecognizer {
+public:
+    ScrollViewPan(std::weak_ptr<const ScrollView> scrollView, Action action)
+        : PanGestureRecognizer(std::move(action)), scrollView_(std::move(scrollView)) {}
+
+protected:
+    bool beginsWith(Point movement) const override {
+        auto scrollView = scrollView_.lock();
+        return scrollView && scrollView->takesPanStartingWith(movement);
+    }
+
+private:
+    std::weak_ptr<const ScrollView> scrollView_;
+};
+
+}  // namespace
+
 ScrollView::~ScrollView() {
     if (dragging_) RunLoop::main().setTracking(false);
 }
@@ -53,13 +74,22 @@ bool ScrollView::scrollsVertically() const {
 std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
     if (!pan_) {
         std::weak_ptr<View> weak = weak_from_this();
-        pan_ = std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer& recognizer) {
+        std::weak_ptr<const ScrollView> me = std::static_pointer_cast<const ScrollView>(shared_from_this());
+        pan_ = std::make_shared<ScrollViewPan>(me, [weak](GestureRecognizer& recognizer) {
             auto self = std::static_pointer_cast<ScrollView>(weak.lock());
             if (self) self->handlePan(static_cast<PanGestureRecognizer&>(recognizer));
         });
         addGestureRecognizer(pan_);
     }
     return pan_;
+}
+
+bool ScrollView::takesPanStartingWith(Point movement) const {
+    const bool horizontal = scrollsHorizontally();
+    const bool vertical = scrollsVertically();
+    if (horizontal && !vertical) return !PanGestureRecognizer::isMostlyVertical(movement);
+    if (vertical && !horizontal) return !PanGestureRecognizer::isMostlyHorizontal(movement);
+    return true;
 }
 
 void ScrollView::didMoveToWindow() {
@@ -69,10 +99,9 @@ void ScrollView::didMoveToWindow() {
 
 void ScrollView::handlePan(PanGestureRecognizer& pan) {
     switch (pan.state()) {
-    case GestureState::Began:
-        if (scrollEnabled_) beginDragging();
-        break;
+    case GestureState::Began:  // at the touch's first movement, already under way
     case GestureState::Changed:
+        if (pan.state() == GestureState::Began && scrollEnabled_) beginDragging();
         if (dragging_) {
             Point t = pan.translationInView(this);
             dragToOffset(Point{dragStartOffset_.x - t.x, dragStartOffset_.y - t.y});

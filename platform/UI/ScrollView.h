@@ -101,7 +101,13 @@ public:
     /// that moves up moves the offset down the content); its release sets the
     /// target offset (targetContentOffset, then the delegate) from the content's
     /// velocity, which is the touch's release velocity with the opposite sign.
+    /// It begins only for a pan that takesPanStartingWith allows.
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
+    /// Whether a pan whose first movement is `movement` drags this view: a
+    /// view that scrolls along one axis only leaves a pan that starts mostly
+    /// along the other axis to the views around it (a horizontal carousel in
+    /// a vertical list: an upward drag scrolls the list); any other pan drags it.
+    bool takesPanStartingWith(Point movement) const;
 
     void didMoveToWindow() override;
 

@@ -200,3 +200,35 @@ TEST(ScrollViewTest, PanStepsThatAreNotNumbersAreRefused) {
     EXPECT_FALSE(s.view->isDragging());
     EXPECT_EQ(s.view->contentOffset(), (Point{0, 50}));
 }
+
+// A scroll view that scrolls along one axis only leaves a pan that starts
+// mostly along the other one to the scroll view around it; a diagonal start,
+// or a view that scrolls both ways, keeps it.
+TEST(ScrollViewTest, APanStartingAcrossTheOnlyAxisGoesToTheScrollViewAround) {
+    struct Case {
+        const char* name;
+        Size innerContent;
+        Point firstStep;  // the touch's first movement; the drag then goes on by as much again
+        Point inner, outer;  // the offsets afterwards
+    };
+    const Case cases[] = {
+        {"up on a row: the list", {1000, 200}, {0, -60}, {0, 0}, {0, 120}},
+        {"sideways on a row: the row", {1000, 200}, {-60, 10}, {120, 0}, {0, 0}},
+        {"diagonal on a row: the row", {1000, 200}, {-40, -40}, {80, 0}, {0, 0}},
+        {"up on a view that scrolls both ways: that view", {1000, 900}, {0, -60}, {0, 120}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velotra::testing::ScreenHarness screen;
+        auto outer = std::make_shared<ScrollView>(Rect::make(0, 0, 300, 600));
+        outer->setContentSize({300, 2000});
+        auto inner = std::make_shared<ScrollView>(Rect::make(0, 100, 300, 200));
+        inner->setContentSize(c.innerContent);
+        outer->addSubview(inner);
+        screen.window->addSubview(outer);
+        ASSERT_TRUE(screen.drag(inner, {c.firstStep, Point{2 * c.firstStep.x, 2 * c.firstStep.y}}));
+        screen.endDrag();
+        EXPECT_EQ(inner->contentOffset(), c.inner);
+        EXPECT_EQ(outer->contentOffset(), c.outer);
+    }
+}

@@ -212,15 +212,17 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     presenter->inTransition_ = true;
 
     bool removes = pc->shouldRemovePresentersView();
-    controller->beginAppearanceTransition(true, animated);
-    if (removes) presenter->beginAppearanceTransition(false, animated);
     if (window) window->addSubview(pc->container_);
     const Rect presentedFrame = pc->frameOfPresentedViewInContainerView();
     std::shared_ptr<View> presentedView;
     {
+        // Made at the size it is shown at, before anything (its appearance
+        // included) asks for it.
         PresentationLoadSize loading(presentedFrame.size);
         presentedView = controller->view();
     }
+    controller->beginAppearanceTransition(true, animated);
+    if (removes) presenter->beginAppearanceTransition(false, animated);
     // A view loaded before (a container's, with its children) takes the
     // container's size too, and so do the children's views that filled it.
     const Rect loadedBounds = presentedView->bounds();
@@ -268,6 +270,27 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         controller->finishPresentation();
         if (completion) completion();
     });
+}
+
+void ViewController::followWindowSize(const Window& window) {
+    for (const auto& child : children_) child->followWindowSize(window);
+    auto presented = presented_;
+    if (!presented || presented->presenting_.lock().get() != this) return;
+    auto pc = presented->presentationController_;
+    auto container = pc ? pc->container_ : nullptr;
+    if (container && container->superview().get() == &window) {
+        auto presenterView = viewIfLoaded();
+        const Rect wanted = keepsContext(presented->presentationStyle_) && presenterView
+                                ? presenterView->convertRectTo(presenterView->bounds(), &window)
+                                : window.bounds();
+        // Only a new size moves them: a screen being dragged keeps its frame.
+        if (container->frame() != wanted) {
+            container->setFrame(wanted);
+            if (auto view = presented->viewIfLoaded(); view && view->superview() == container)
+                view->setFrame(pc->frameOfPresentedViewInContainerView());
+        }
+    }
+    presented->followWindowSize(window);
 }
 
 void ViewController::finishPresentation() {

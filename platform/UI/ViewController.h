@@ -216,6 +216,11 @@ private:
     void windowVisibilityChanged(bool visible);
     std::shared_ptr<ViewController> presenterFor(ModalPresentationStyle style);
     void finishPresentation();
+    /// The presentations made by this controller, its children and the
+    /// controllers they present take `window`'s new size: each container
+    /// covers the window again (or its context's view) and its presented
+    /// view takes the presentation controller's frame in it.
+    void followWindowSize(const Window& window);
 
     std::shared_ptr<View> view_;
     bool loadingView_ = false;

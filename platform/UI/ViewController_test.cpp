@@ -289,6 +289,43 @@ TEST(ViewControllerTest, APresentedScreenTakesItsWindowsBoundsNotTheDevicesScree
     Services::device()->setMainScreen(std::nullopt);
 }
 
+// Every presentation style makes the presented view at its window's size
+// (what viewDidLoad sees, before it appears), and a presented screen follows
+// its window when the window is resized later.
+TEST(ViewControllerTest, APresentedViewIsMadeAtItsWindowsSizeAndFollowsItsResizes) {
+    struct SizeAtLoad : ViewController {
+        Size loaded;
+        void viewDidLoad() override { loaded = view()->frame().size; }
+    };
+    Services::device()->setMainScreen(ScreenFacts{390, 844, 3.0});
+    for (auto style : {ModalPresentationStyle::FullScreen, ModalPresentationStyle::OverFullScreen,
+                       ModalPresentationStyle::Custom}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        auto window = std::make_shared<Window>(Rect::make(0, 0, 375, 812));
+        auto root = std::make_shared<ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        auto screen = std::make_shared<SizeAtLoad>();
+        screen->setModalPresentationStyle(style);
+        root->present(screen, false);
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(screen->loaded, (Size{375, 812}));
+        auto over = std::make_shared<ViewController>();  // a second screen, over the first
+        over->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+        screen->present(over, false);
+        RunLoop::main().runUntilIdle();
+
+        window->setFrame(Rect::make(0, 0, 430, 932));
+        window->layoutIfNeeded();
+        EXPECT_EQ(screen->view()->frame(), Rect::make(0, 0, 430, 932));
+        EXPECT_EQ(over->view()->frame(), Rect::make(0, 0, 430, 932));
+        EXPECT_EQ(screen->presentationController()->containerView()->frame(), Rect::make(0, 0, 430, 932));
+        root->dismiss(false);
+        RunLoop::main().runUntilIdle();
+    }
+    Services::device()->setMainScreen(std::nullopt);
+}
+
 // The navigation bar shows the top controller's custom bar views where a tap
 // through the window reaches them, and lets every other touch through to the
 // content under it.

@@ -61,46 +61,19 @@ bool Window::tap(Point point) {
 bool Window::beginPan(Point point) {
     auto ongoing = std::exchange(pans_, {});
     for (const auto& pan : ongoing) pan->cancel();
+    panCandidates_.clear();
+    panStart_ = point;
     auto root = shared_from_this();
     // The chain is fixed when the touch goes down: what the recognisers do as
     // they begin cannot change who is asked.
-    std::vector<std::shared_ptr<View>> chain;
     for (auto view = hitTest(point); view; view = view->superview()) {
-        chain.push_back(view);
+        for (const auto& recognizer : view->gestureRecognizers()) {
+            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
+            if (pan && pan->isEnabled() && pan->touchDown(root, point)) panCandidates_.push_back(pan);
+        }
         if (view.get() == this) break;
     }
-    std::vector<std::shared_ptr<PanGestureRecognizer>> asked;
-    std::shared_ptr<PanGestureRecognizer> taker;
-    std::size_t takerLevel = 0;
-    for (std::size_t level = 0; level < chain.size() && !taker; ++level) {
-        auto recognizers = chain[level]->gestureRecognizers();
-        for (const auto& recognizer : recognizers) {
-            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
-            if (!pan || !pan->isEnabled()) continue;
-            asked.push_back(pan);
-            if (!pan->begin(root, point)) continue;
-            taker = pan;
-            takerLevel = level;
-            break;
-        }
-    }
-    if (!taker) return false;
-    pans_.push_back(taker);
-    // Every other pan recogniser from there up that may recognise together with the taker.
-    for (std::size_t level = takerLevel; level < chain.size(); ++level) {
-        auto recognizers = chain[level]->gestureRecognizers();
-        for (const auto& recognizer : recognizers) {
-            auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(recognizer);
-            if (!pan || !pan->isEnabled() || std::find(asked.begin(), asked.end(), pan) != asked.end()) continue;
-            asked.push_back(pan);
-            auto mine = taker->delegate();
-            auto theirs = pan->delegate();
-            const bool together = (mine && mine->shouldRecognizeSimultaneously(*taker, *pan).value_or(false)) ||
-                                  (theirs && theirs->shouldRecognizeSimultaneously(*pan, *taker).value_or(false));
-            if (together && pan->begin(root, point)) pans_.push_back(pan);
-        }
-    }
-    return true;
+    return !panCandidates_.empty();
 }
 
 namespace {
@@ -111,23 +84,50 @@ bool finite(Point p) {
 }
 }  // namespace
 
-void Window::movePan(Point point) {
-    if (!finite(point)) return;
+void Window::recognizePan(Point point) {
+    auto candidates = std::exchange(panCandidates_, {});
+    std::size_t taker = 0;
+    while (taker < candidates.size() && !candidates[taker]->mayBegin(point)) ++taker;
+    if (taker == candidates.size()) return;
+    const auto& first = candidates[taker];
+    pans_.push_back(first);
+    // Every other one from there up that may recognise together with the taker.
+    for (std::size_t i = taker + 1; i < candidates.size(); ++i) {
+        const auto& pan = candidates[i];
+        auto mine = first->delegate();
+        auto theirs = pan->delegate();
+        const bool together = (mine && mine->shouldRecognizeSimultaneously(*first, *pan).value_or(false)) ||
+                              (theirs && theirs->shouldRecognizeSimultaneously(*pan, *first).value_or(false));
+        if (together && pan->mayBegin(point)) pans_.push_back(pan);
+    }
+    auto pans = pans_;
+    for (const auto& pan : pans) pan->begin();
+}
+
+bool Window::movePan(Point point) {
+    if (!finite(point)) return !pans_.empty();
+    if (!panCandidates_.empty()) {
+        if (point != panStart_) recognizePan(point);
+        return !pans_.empty();
+    }
     auto pans = pans_;
     for (const auto& pan : pans) pan->move(point);
+    return !pans_.empty();
 }
 
 void Window::endPan(Point point, Point velocity) {
     if (!finite(point) || !finite(velocity)) return;
+    if (!panCandidates_.empty() && point != panStart_) recognizePan(point);
+    panCandidates_.clear();
     auto pans = std::exchange(pans_, {});
     for (const auto& pan : pans) pan->end(point, velocity);
 }
 
 void Window::layoutSubviews() {
-    if (rootViewController_ && rootViewController_->isViewLoaded()) {
-        auto view = rootViewController_->view();
-        if (view->superview().get() == this) view->setFrame(bounds());
-    }
+    if (!rootViewController_ || !rootViewController_->isViewLoaded()) return;
+    auto view = rootViewController_->view();
+    if (view->superview().get() == this) view->setFrame(bounds());
+    rootViewController_->followWindowSize(*this);
 }
 
 void Window::scheduleLayout() {

@@ -48,20 +48,23 @@ public:
 
     /// A pan, as the system delivers it: the touch goes down at `point`, moves
     /// (movePan, once per point over time) and lifts (endPan, with the touch's
-    /// release velocity in points per second). From the view the hit test
-    /// finds at the first point up, the first pan recogniser that is enabled
-    /// and whose delegate accepts the touch and the start takes the pan; one
-    /// that refuses fails and the next is asked. Every other pan recogniser
-    /// further up that chain (its own view's included) takes the pan too when
-    /// the taker's delegate or its own answers that the two may recognise
-    /// simultaneously and its delegate accepts the touch and the start. Each
-    /// hears every step, the taker first, then the others from the hit view
-    /// up. A pan still in progress is cancelled first. Answers whether a
-    /// recogniser began.
+    /// release velocity in points per second). Who takes it is fixed by where
+    /// it went down and the direction of its first movement: from the view
+    /// the hit test finds at `point` up, every enabled pan recogniser whose
+    /// delegate accepts the touch may take it; at the first movement the
+    /// first of them whose own rule and delegate let it begin takes the pan
+    /// (one that refuses fails and the next is asked). Every other one further
+    /// up that chain (its own view's included) takes the pan too when the
+    /// taker's delegate or its own answers that the two may recognise
+    /// simultaneously and it may begin. Each hears every step from the first
+    /// movement on, the taker first, then the others from the hit view up; a
+    /// touch that lifts where it went down is no pan. A pan still in progress
+    /// is cancelled first. Answers whether any recogniser may take the pan.
     bool beginPan(Point point);
     /// The touch of the pan in progress moved to `point` (nothing without one,
-    /// or when a coordinate is not finite).
-    void movePan(Point point);
+    /// or when a coordinate is not finite). Answers whether a recogniser has
+    /// taken the pan.
+    bool movePan(Point point);
     /// The touch of the pan in progress lifted at `point` (nothing without one,
     /// or when a coordinate of the point or the velocity is not finite: the
     /// pan goes on until a lift that is, or the next pan, cancels it).
@@ -70,6 +73,9 @@ public:
     /// Whether a layout pass is queued for the next run-loop turn.
     bool isLayoutScheduled() const { return layoutScheduled_; }
 
+    /// The root controller's view fills the window, and every presented
+    /// screen follows the window's size (ViewController: a presentation's
+    /// container and its presented view).
     void layoutSubviews() override;
 
 private:
@@ -78,6 +84,12 @@ private:
     void visibilityChanged();
 
     std::shared_ptr<ViewController> rootViewController_;
+    /// At the first movement: who takes the pan, then reports began to them.
+    void recognizePan(Point point);
+
+    // The recognisers that accepted the touch of a pan not yet moved, from the hit view up.
+    std::vector<std::shared_ptr<PanGestureRecognizer>> panCandidates_;
+    Point panStart_;
     std::vector<std::shared_ptr<PanGestureRecognizer>> pans_;  // the pan in progress: its taker first
     EdgeInsets safeAreaInsets_;
     bool layoutScheduled_ = false;

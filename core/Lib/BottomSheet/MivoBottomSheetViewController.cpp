@@ -4,9 +4,12 @@
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Lib/Resource/MivoResourceExtensions.h>
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/platform/UI/CloseByDrag.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/ScrollView.h>
 #include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Window.h>
 
 namespace velotra {
 
@@ -92,10 +95,31 @@ void MivoBottomSheetViewController::setupEvent() {
         if (auto self = weak.lock()) self->handleTapGesture(r);
     });
     view()->addGestureRecognizer(tap);
-    auto pan = std::make_shared<platform::PanGestureRecognizer>([weak](GestureRecognizer& r) {
+    pan_ = std::make_shared<platform::PanGestureRecognizer>([weak](GestureRecognizer& r) {
         if (auto self = weak.lock()) self->handlePanGesture(r);
     });
-    sheetView_->addGestureRecognizer(pan);
+    pan_->setDelegate(std::static_pointer_cast<platform::GestureRecognizerDelegate>(weak.lock()));
+    sheetView_->addGestureRecognizer(pan_);
+}
+
+std::optional<bool> MivoBottomSheetViewController::shouldBegin(GestureRecognizer& recognizer) {
+    if (&recognizer != pan_.get()) return std::nullopt;
+    auto& pan = static_cast<platform::PanGestureRecognizer&>(recognizer);
+    const platform::Point moved = pan.translationInView(nullptr);
+    const platform::Point at = pan.locationInView(nullptr);
+    // The page is the nearest scroll view under where the touch went down.
+    auto window = sheetView_->window();
+    std::shared_ptr<platform::ScrollView> page;
+    for (auto v = window ? window->hitTest(platform::Point{at.x - moved.x, at.y - moved.y}) : nullptr;
+         v && v != sheetView_ && !page; v = v->superview())
+        page = std::dynamic_pointer_cast<platform::ScrollView>(v);
+    return platform::CloseByDrag::arms(moved, page.get());
+}
+
+std::optional<bool> MivoBottomSheetViewController::shouldRecognizeSimultaneously(GestureRecognizer& recognizer,
+                                                                                GestureRecognizer&) {
+    if (&recognizer != pan_.get()) return std::nullopt;
+    return true;
 }
 
 void MivoBottomSheetViewController::viewDidLayoutSubviews() {
@@ -114,9 +138,10 @@ void MivoBottomSheetViewController::handlePanGesture(GestureRecognizer& recogniz
     auto root = view();
     switch (recognizer.state()) {
         case GestureState::Began:
-            dragStartY_ = y;
+            // A pan begins once the touch moved: it went down one translation back.
+            dragStartY_ = y - static_cast<platform::PanGestureRecognizer&>(recognizer).translationInView(nullptr).y;
             dragStartHeight_ = root->frame().size.height;
-            break;
+            [[fallthrough]];
         case GestureState::Changed: {
             double distance = y - dragStartY_;
             if (distance > 0) {
@@ -127,7 +152,7 @@ void MivoBottomSheetViewController::handlePanGesture(GestureRecognizer& recogniz
         }
         case GestureState::Ended:
         case GestureState::Cancelled:
-            if (y - dragStartY_ > kDismissDistance) {
+            if (platform::CloseByDrag::closes(y - dragStartY_)) {
                 dismiss(true);
             } else {
                 double height = dragStartHeight_;

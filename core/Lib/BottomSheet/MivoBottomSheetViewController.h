@@ -1,5 +1,6 @@
 #pragma once
 
+#include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/ViewController.h>
 
 #include <memory>
@@ -7,20 +8,19 @@
 namespace velotra {
 
 namespace platform {
-class GestureRecognizer;
 class View;
 }  // namespace platform
 
 /// A modal sheet over the lower three quarters of the screen, above a dimmed
 /// backdrop. A tap above the sheet or a downward drag of more than 100 points
-/// dismisses it. It owns no content logic: content shown as a child view
-/// controller learns of the close through its own disappearance. Main thread
-/// only.
-class MivoBottomSheetViewController : public platform::ViewController {
+/// dismisses it. The drag follows platform::CloseByDrag, from anywhere on the
+/// sheet: it must start mostly downward, and over a page (the nearest scroll
+/// view under the touch, such as a browser's) only with the page at its top;
+/// it then moves together with the page's own pan. It owns no content logic:
+/// content shown as a child view controller learns of the close through its
+/// own disappearance. Main thread only.
+class MivoBottomSheetViewController : public platform::ViewController, public platform::GestureRecognizerDelegate {
 public:
-    /// Distance in points a drag must pass to dismiss the sheet.
-    static constexpr double kDismissDistance = 100.0;
-
     /// Presents a new sheet showing `contentView` on `presenter`, animated.
     /// Answers the sheet; null (with a log line) when there was no presenter
     /// or it refused to present now (it presents another, or is in a
@@ -51,6 +51,12 @@ public:
     void handleTapGesture(platform::GestureRecognizer& recognizer);
     void handlePanGesture(platform::GestureRecognizer& recognizer);
 
+    /// The sheet's drag begins only as platform::CloseByDrag arms it.
+    std::optional<bool> shouldBegin(platform::GestureRecognizer& recognizer) override;
+    /// The sheet's drag recognises together with the content's pans.
+    std::optional<bool> shouldRecognizeSimultaneously(platform::GestureRecognizer& recognizer,
+                                                      platform::GestureRecognizer& other) override;
+
 private:
     static std::shared_ptr<MivoBottomSheetViewController> presentSheet(
         const std::shared_ptr<platform::ViewController>& presenter,
@@ -61,6 +67,7 @@ private:
     std::shared_ptr<platform::View> contentView_;
     std::shared_ptr<platform::ViewController> pendingContentController_;  // until the view loads in the presentation
     std::shared_ptr<platform::View> sheetView_;
+    std::shared_ptr<platform::PanGestureRecognizer> pan_;
     double dragStartY_ = 0;
     double dragStartHeight_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/ScrollView.h>
 #include <velotra/platform/UI/View.h>
+#include <velotra/platform/Web/WebView.h>
 #include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
@@ -81,20 +83,65 @@ TEST_F(SheetFixture, DragFollowsDownwardsAndDismissesOnlyPastOneHundredPoints) {
         ASSERT_TRUE(recognizer);
         bool sawFrame = false;
         recognizer->addTarget([&](GestureRecognizer& r) {
-            if (r.state() != GestureState::Changed) return;
+            if (r.state() != GestureState::Began && r.state() != GestureState::Changed) return;
             double expected = startHeight + (c.distance > 0 ? c.distance : 0);
             EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, expected);
             sawFrame = true;
         });
-        ASSERT_TRUE(drag(sheet->sheetView(), {{0, c.distance}}));
+        EXPECT_EQ(drag(sheet->sheetView(), {{0, c.distance}}), c.distance > 0) << "an upward start is no close";
         endDrag();
-        EXPECT_TRUE(sawFrame);
+        EXPECT_EQ(sawFrame, c.distance > 0);
         settle();
         if (c.dismisses) {
             EXPECT_EQ(root->presentedViewController(), nullptr);
         } else {
             EXPECT_EQ(root->presentedViewController(), sheet);
             EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, startHeight);
+            sheet->dismiss(false);
+            settle();
+        }
+    }
+}
+
+// A page that fills the sheet (a browser's) scrolls under a drag as before,
+// and a drag that starts downward with the page at its top closes the sheet
+// past 100 points; one that began on a scrolled page only scrolls it.
+TEST_F(SheetFixture, ADownwardDragOnAPageAtItsTopClosesTheSheet) {
+    struct Case {
+        const char* name;
+        std::size_t lines;  // the page's, of WebView::kLineHeight each
+        double pageOffset;
+        Point firstStep;
+        double distance;  // where the drag ends, straight below its start
+        bool closes;
+        double pageOffsetAfter;
+    };
+    const Case cases[] = {
+        {"a short page", 5, 0, {0, 75}, 150, true, 0},
+        {"a long page at its top", 150, 0, {0, 75}, 150, true, 0},
+        {"100 points snaps back", 150, 0, {0, 50}, 100, false, 0},
+        {"a scrolled page only scrolls, past its top too", 150, 300, {0, 75}, 420, false, 0},
+        {"a sideways start", 150, 0, {-60, 20}, 150, false, 0},
+        {"an upward start scrolls the page", 150, 0, {0, -75}, -150, false, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = WebView::create(Rect{});
+        auto sheet = show(page);
+        page->load(URLRequest(URL::parse("https://land.example/page")));
+        auto engine = webEngine(page);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_TRUE(engine->finish("Page", c.lines));
+        page->scrollView()->setContentOffset(Point{0, c.pageOffset});
+        const double startHeight = sheet->view()->frame().size.height;
+        drag(page, {c.firstStep, Point{0, c.distance}});
+        const bool follows = c.pageOffset == 0 && c.firstStep.x == 0 && c.distance > 0;
+        EXPECT_DOUBLE_EQ(sheet->view()->frame().size.height, startHeight + (follows ? c.distance : 0));
+        endDrag();
+        settle();
+        EXPECT_EQ(root->presentedViewController(), c.closes ? nullptr : sheet);
+        EXPECT_EQ(page->scrollView()->contentOffset().y, c.pageOffsetAfter);
+        if (!c.closes) {
             sheet->dismiss(false);
             settle();
         }
