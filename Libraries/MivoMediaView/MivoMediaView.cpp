@@ -4,7 +4,10 @@
 #include <velotra/platform/Media/PlayerLayerView.h>
 #include <velotra/platform/UI/ImageLoader.h>
 #include <velotra/platform/UI/ImageView.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/Window.h>
+
+#include <utility>
 
 namespace velotra {
 
@@ -25,20 +28,20 @@ void MivoMediaView::initialize() {
     imageView_->setContentMode(ContentMode::ScaleAspectFill);
     imageView_->setClipsToBounds(true);
     insertSubview(imageView_, 0);
+    imageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    platform::LayoutConstraint::pinEdges(imageView_, shared_from_this());
 
     videoPlayer_ = MivoVideoPlayer::create();
     videoPlayer_->setClipsToBounds(true);
+    videoPlayer_->setTranslatesAutoresizingMaskIntoConstraints(false);
 }
 
 void MivoMediaView::layoutSubviews() {
     View::layoutSubviews();
     const double radius = layer()->cornerRadius;
     for (const std::shared_ptr<platform::View>& view :
-         {std::static_pointer_cast<platform::View>(imageView_), std::static_pointer_cast<platform::View>(videoPlayer_)}) {
-        if (!view) continue;
-        view->setFrame(bounds());
-        view->layer()->cornerRadius = radius;
-    }
+         {std::static_pointer_cast<platform::View>(imageView_), std::static_pointer_cast<platform::View>(videoPlayer_)})
+        if (view) view->layer()->cornerRadius = radius;
 }
 
 void MivoMediaView::setFillMode(MivoMediaViewFillMode fillMode) {
@@ -93,11 +96,13 @@ void MivoMediaView::didExitFullscreen() { videoPlayer_->hideControlForFullscreen
 
 void MivoMediaView::attachVideoView() {
     insertSubviewAbove(videoPlayer_, imageView_);
-    videoPlayer_->setFrame(bounds());
+    platform::LayoutConstraint::deactivate(playerPins_);
+    playerPins_ = platform::LayoutConstraint::pinEdges(videoPlayer_, shared_from_this());
     videoPlayer_->layer()->cornerRadius = layer()->cornerRadius;
 }
 
 void MivoMediaView::detachVideoView() {
+    platform::LayoutConstraint::deactivate(std::exchange(playerPins_, {}));
     videoPlayer_->removeFromSuperview();
     videoPlayer_->reset();
     videoPlayer_->detachView();

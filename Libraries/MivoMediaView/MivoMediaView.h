@@ -6,12 +6,14 @@
 #include <velotra/Libraries/MivoVideoPlayer/MivoPlayerProtocol.h>
 #include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayer.h>
 #include <velotra/platform/Foundation/URL.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velotra::platform {
 class ImageView;
@@ -102,8 +104,8 @@ public:
 
     // MARK: View
 
-    /// The image view and the player fill the bounds and take the view's
-    /// layer corner radius.
+    /// The image view and the player (pinned to the edges, so they fill the
+    /// bounds) take the view's layer corner radius.
     void layoutSubviews() override;
     void didMoveToWindow() override;
     std::string className() const override { return "MivoMediaView"; }
@@ -114,6 +116,7 @@ private:
 
     std::shared_ptr<platform::ImageView> imageView_;
     std::shared_ptr<MivoVideoPlayer> videoPlayer_;
+    std::vector<std::shared_ptr<platform::LayoutConstraint>> playerPins_;  // while the player is attached
     bool isVideo_ = false;
     bool initialized_ = false;
     MivoMediaViewFillMode fillMode_ = 0;

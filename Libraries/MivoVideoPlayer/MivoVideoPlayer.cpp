@@ -7,7 +7,11 @@
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/Window.h>
+
+#include <initializer_list>
+#include <utility>
 
 namespace velotra {
 
@@ -16,9 +20,11 @@ namespace {
 constexpr double kTimerInterval = 0.5;
 constexpr std::int32_t kSeekTimescale = 10000;
 const platform::Color kHalfBlack{0, 0, 0, 0.5};
+constexpr platform::Size kPanelButtonSize{130, 40};
+constexpr double kPanelButtonGap = 10;
 
 std::shared_ptr<platform::Button> makePanelButton(const std::string& image, const std::string& titleKey) {
-    auto button = std::make_shared<platform::Button>(platform::Rect::make(0, 0, 130, 40));
+    auto button = std::make_shared<platform::Button>(platform::Rect{{}, kPanelButtonSize});
     button->setImage(MivoResource::imageWithName(image), platform::ControlState::Normal);
     button->setTitle(MivoResource::localizedString(titleKey), platform::ControlState::Normal);
     button->setTitleEdgeInsets(platform::EdgeInsets{0, 7, 0, 0});
@@ -55,6 +61,8 @@ void MivoVideoPlayer::initialize() {
 
     videoView_ = std::make_shared<platform::View>(bounds());
     addSubview(videoView_);
+    videoView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    platform::LayoutConstraint::pinEdges(videoView_, self);
 
     auto& center = platform::NotificationCenter::defaultCenter();
     finishObserver_ = center.addObserver(MivoPlayerDidFinishPlayingNotification, [weak](const platform::Notification& n) {
@@ -78,6 +86,8 @@ void MivoVideoPlayer::initialize() {
     finishedPanel_->setBackgroundColor(kHalfBlack);
     finishedPanel_->setHidden(true);
     addSubview(finishedPanel_);
+    finishedPanel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    platform::LayoutConstraint::pinEdges(finishedPanel_, self);
 
     replayButton_ = makePanelButton("replay", "watch_again");
     replayButton_->addTarget(self, "replayButtonTapped:", [weak](platform::Control&) {
@@ -90,26 +100,21 @@ void MivoVideoPlayer::initialize() {
         if (auto player = weak.lock()) player->learnMoreButtonTapped();
     }, platform::ControlEvent::TouchUpInside);
     finishedPanel_->addSubview(learnMoreButton_);
+    // One above the other, 10 points apart around the panel's middle.
+    for (const auto& button : {replayButton_, learnMoreButton_}) {
+        button->setTranslatesAutoresizingMaskIntoConstraints(false);
+        platform::LayoutConstraint::activate({
+            button->widthAnchor().constraintEqualToConstant(kPanelButtonSize.width),
+            button->heightAnchor().constraintEqualToConstant(kPanelButtonSize.height),
+            button->centerXAnchor().constraintEqualTo(finishedPanel_->centerXAnchor()),
+        });
+    }
+    platform::LayoutConstraint::activate({
+        replayButton_->bottomAnchor().constraintEqualTo(finishedPanel_->centerYAnchor(), -kPanelButtonGap / 2),
+        learnMoreButton_->topAnchor().constraintEqualTo(finishedPanel_->centerYAnchor(), kPanelButtonGap / 2),
+    });
 
     syncUI();
-}
-
-void MivoVideoPlayer::layoutSubviews() {
-    View::layoutSubviews();
-    const platform::Rect area = bounds();
-    if (videoView_) {
-        videoView_->setFrame(area);
-        videoView_->layoutIfNeeded();
-    }
-    if (overlay_) overlay_->setFrame(area);
-    if (!finishedPanel_) return;
-    finishedPanel_->setFrame(area);
-    const platform::Rect panel = finishedPanel_->bounds();
-    const double middle = panel.size.height / 2;
-    replayButton_->setCenter(
-        platform::Point{panel.size.width / 2, middle - replayButton_->frame().size.height / 2 - 5});
-    learnMoreButton_->setCenter(
-        platform::Point{panel.size.width / 2, middle + learnMoreButton_->frame().size.height / 2 + 5});
 }
 
 void MivoVideoPlayer::willMoveToWindow(const std::shared_ptr<platform::Window>& newWindow) {
@@ -130,11 +135,13 @@ void MivoVideoPlayer::stopTimer() {
 
 void MivoVideoPlayer::setOverlay(const std::shared_ptr<MivoVideoPlayerOverlay>& overlay) {
     if (overlay_) overlay_->removeFromSuperview();
+    platform::LayoutConstraint::deactivate(std::exchange(overlayPins_, {}));
     overlay_ = overlay;
     if (!overlay_) return;
     overlay_->setDelegate(std::static_pointer_cast<MivoVideoPlayer>(shared_from_this()));
-    overlay_->setFrame(bounds());
     addSubview(overlay_);
+    overlay_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    overlayPins_ = platform::LayoutConstraint::pinEdges(overlay_, shared_from_this());
 }
 
 void MivoVideoPlayer::setConfig(const std::shared_ptr<MivoVideoPlayerConfig>& config) {

@@ -9,12 +9,14 @@
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/UI/Button.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/View.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velotra::platform {
 class Timer;
@@ -86,7 +88,9 @@ public:
 /// The player holds its engine, overlay, views and configuration; the
 /// delegate is weak. The overlay installed at creation is the
 /// MivoVideoPlayerDefaultOverlay (its background at half alpha); a host may
-/// install its own with setOverlay.
+/// install its own with setOverlay. The picture, the overlay and the finished
+/// panel are pinned to the player's edges; the panel's two buttons sit one
+/// above the other, 10 points apart around its middle (constraints).
 class VELOTRANATIVE_EXPORT MivoVideoPlayer : public platform::View,
                                              public MivoVideoPlayerOverlayDelegate {
 public:
@@ -163,7 +167,6 @@ public:
     void MivoVideoPlayerOverlayDidTappedFullscreenButton(platform::Control& sender) override;
     void MivoVideoPlayerOverlayDidTappedLearnMoreButton(platform::Control& sender) override;
 
-    void layoutSubviews() override;
     void willMoveToWindow(const std::shared_ptr<platform::Window>& newWindow) override;
     std::string className() const override { return "MivoVideoPlayer"; }
 
@@ -187,6 +190,7 @@ private:
     std::weak_ptr<MivoVideoPlayerDelegate> delegate_;
     std::shared_ptr<MivoPlayerProtocol> mivoPlayer_;
     std::shared_ptr<MivoVideoPlayerOverlay> overlay_;
+    std::vector<std::shared_ptr<platform::LayoutConstraint>> overlayPins_;  // the overlay to the player's edges
     std::shared_ptr<MivoVideoPlayerConfig> config_;
     std::uint64_t loadGeneration_ = 0;
     bool initialized_ = false;

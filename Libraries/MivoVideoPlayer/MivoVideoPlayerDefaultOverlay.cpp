@@ -1,6 +1,10 @@
 #include <velotra/Libraries/MivoVideoPlayer/MivoVideoPlayerDefaultOverlay.h>
 
 #include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/platform/UI/LayoutConstraint.h>
+
+#include <initializer_list>
+#include <vector>
 
 namespace velotra {
 
@@ -56,28 +60,31 @@ void MivoVideoPlayerDefaultOverlay::initializeUI() {
     learnMoreButton->layer()->borderColor = platform::Color{1, 1, 1, 1};
     learnMoreButton->layer()->cornerRadius = 6.0;
     addSubview(learnMoreButton);
-}
 
-void MivoVideoPlayerDefaultOverlay::layoutSubviews() {
-    MivoVideoPlayerOverlay::layoutSubviews();
-    const double W = bounds().size.width;
-    const double H = bounds().size.height;
-    auto place = [](const std::shared_ptr<platform::View>& view, auto x, auto y) {
-        if (!view) return;
+    // Each control keeps the size it was built with.
+    std::vector<std::shared_ptr<platform::LayoutConstraint>> constraints;
+    const auto keepSize = [&constraints](const std::shared_ptr<platform::View>& view) {
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
         const platform::Size size = view->frame().size;
-        view->setCenter(platform::Point{x(size.width), y(size.height)});
+        constraints.push_back(view->widthAnchor().constraintEqualToConstant(size.width));
+        constraints.push_back(view->heightAnchor().constraintEqualToConstant(size.height));
     };
-    const auto middleX = [W](double) { return W / 2; };
-    const auto middleY = [H](double) { return H / 2; };
-    const auto right = [W](double w) { return W - w / 2 - kPad; };
-    const auto left = [](double w) { return w / 2 + kPad; };
-    const auto top = [](double h) { return h / 2 + kPad; };
-    const auto bottom = [H](double h) { return H - h / 2 - kPad; };
-    place(playButton, middleX, middleY);
-    place(remainingTimeLabel, right, top);
-    place(fullscreenButton, right, bottom);
-    place(muteButton, left, bottom);
-    place(learnMoreButton, right, bottom);
+    for (const std::shared_ptr<platform::View>& view : std::initializer_list<std::shared_ptr<platform::View>>{
+             playButton, remainingTimeLabel, fullscreenButton, muteButton, learnMoreButton})
+        keepSize(view);
+    constraints.insert(constraints.end(), {
+        playButton->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        playButton->centerYAnchor().constraintEqualTo(centerYAnchor()),
+        remainingTimeLabel->trailingAnchor().constraintEqualTo(trailingAnchor(), -kPad),
+        remainingTimeLabel->topAnchor().constraintEqualTo(topAnchor(), kPad),
+        fullscreenButton->trailingAnchor().constraintEqualTo(trailingAnchor(), -kPad),
+        fullscreenButton->bottomAnchor().constraintEqualTo(bottomAnchor(), -kPad),
+        muteButton->leadingAnchor().constraintEqualTo(leadingAnchor(), kPad),
+        muteButton->bottomAnchor().constraintEqualTo(bottomAnchor(), -kPad),
+        learnMoreButton->trailingAnchor().constraintEqualTo(trailingAnchor(), -kPad),
+        learnMoreButton->bottomAnchor().constraintEqualTo(bottomAnchor(), -kPad),
+    });
+    platform::LayoutConstraint::activate(constraints);
 }
 
 }  // namespace velotra
