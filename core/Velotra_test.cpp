@@ -114,14 +114,16 @@ TEST(VelotraTest, ConcurrentReplaceAndReadIsSafe) {
     auto facade = Velotra::sharedInstance();
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
+    std::atomic<int> writes{0};
     std::vector<std::thread> threads;
     for (int w = 0; w < 3; ++w) {
-        threads.emplace_back([w, &stop] {
+        threads.emplace_back([w, &stop, &writes] {
             for (int i = 0; !stop.load(); ++i) {
                 Velotra::initializeWithConfig(
                     std::make_shared<VLTConfig>("app-" + std::to_string(w) + "-" + std::to_string(i), 1, i % 2 == 0));
                 Velotra::setUserPreference(std::make_shared<VLTUserPreference>(i % 4));
                 Velotra::setLauncher(i % 2 ? nullptr : std::make_shared<VLTDefaultLauncher>());
+                writes.fetch_add(1);
             }
         });
     }
@@ -140,7 +142,9 @@ TEST(VelotraTest, ConcurrentReplaceAndReadIsSafe) {
             }
         });
     }
-    while (reads.load() < 20000) std::this_thread::yield();
+    // Both sides must have run: on a loaded machine the readers can reach
+    // their count before a writer is first scheduled.
+    while (reads.load() < 20000 || writes.load() < 300) std::this_thread::yield();
     stop.store(true);
     for (auto& t : threads) t.join();
     ASSERT_NE(facade->config(), nullptr);
