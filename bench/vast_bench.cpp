@@ -70,7 +70,8 @@ BENCHMARK(BM_Rewrite);
 
 // The longest the main thread is blocked (manual time) from a host's load of
 // a VAST document of `range(0)` bytes into a video player until its engine
-// has loaded the ad or failed.
+// has loaded the ad or failed. The host hands its text over (by move), as a
+// host does with a document it has just received.
 void BM_VastDocumentMainThreadStall(benchmark::State& state) {
     const std::string& document = oneLineDocument(static_cast<std::size_t>(state.range(0)));
     velotra::testing::resetProcess();
@@ -78,13 +79,14 @@ void BM_VastDocumentMainThreadStall(benchmark::State& state) {
     auto& loop = velotra::platform::RunLoop::main();
     auto player = velotra::MivoVideoPlayer::create(velotra::platform::Rect::make(0, 0, 320, 180));
     for (auto _ : state) {
+        std::string text = document;
         const double stall = velotra::bench::longestMainThreadStall(
             loop,
             [&] {
                 auto engine = std::dynamic_pointer_cast<velotra::MivoImaPlayer>(player->mivoPlayer());
                 return engine && (engine->adsManager() || engine->error());
             },
-            [&] { player->loadVideoAtVastTag(document, false, 0, true); });
+            [&] { player->loadVideoAtVastTag(std::move(text), false, 0, true); });
         state.SetIterationTime(stall);
         // The next load starts with no engine, and nothing of this one left.
         player->loadVideoWithMivoPlayer(nullptr, false);

@@ -20,44 +20,65 @@ constexpr std::int32_t kTimescale = 1000000;
 using platform::VastAdEventType;
 
 std::shared_ptr<MivoImaPlayer> MivoImaPlayer::playerWithTag(std::string_view tag) {
-    // A long document is copied once, to the background queue, and rewritten
-    // there, so that it does not hold up the main thread; one over the
-    // reader's bound is refused by its size and never copied.
-    const bool oversize = tag.size() > platform::VastReader::kMaxDocumentBytes;
-    const bool inBackground = !oversize && tag.size() > platform::VastAdsLoader::kReadOnMainThreadBytes;
-    std::shared_ptr<const std::string> ready;
-    if (!oversize && !inBackground) ready = std::make_shared<const std::string>(removeUiRelatedTag(tag));
-    std::shared_ptr<MivoImaPlayer> engine(new MivoImaPlayer(std::move(ready), !inBackground));
-    if (oversize) {
-        auto refused = platform::VastReader::read(tag);  // answers from the size alone
-        engine->refusal_ = platform::VastAdError{refused.error->code, refused.error->message};
-    }
-    engine->adsLoader_->setDelegate(std::weak_ptr<platform::VastAdsLoaderDelegate>(engine));
-    std::weak_ptr<MivoImaPlayer> weak = engine;
-    auto start = [weak](std::shared_ptr<const std::string> rewritten) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (rewritten) {
-            self->tag_ = std::move(rewritten);
-            self->tagReady_ = true;
-        }
-        self->initPlayerView();
-        self->load();
-    };
-    if (!inBackground) {
-        platform::RunLoop::main().post([start] { start(nullptr); });
+    // Only a document the player reads needs a text of its own.
+    if (tag.size() > platform::VastReader::kMaxDocumentBytes) return refusedBySize(tag);
+    return playerWithTag(std::string(tag));
+}
+
+std::shared_ptr<MivoImaPlayer> MivoImaPlayer::playerWithTag(std::string&& tag) {
+    if (tag.size() > platform::VastReader::kMaxDocumentBytes) return refusedBySize(tag);
+    auto engine = make();
+    if (tag.size() <= platform::VastAdsLoader::kReadOnMainThreadBytes) {
+        mivo_vast::removeUiRelatedTagsInPlace(tag);
+        engine->tag_ = std::make_shared<const std::string>(std::move(tag));
+        engine->beginLoadingLater();
         return engine;
     }
-    platform::BackgroundQueue::shared().post([start, document = std::string(tag)]() mutable {
-        auto rewritten = std::make_shared<const std::string>(removeUiRelatedTag(document));
-        std::string().swap(document);
-        platform::RunLoop::main().post([start, rewritten = std::move(rewritten)]() mutable { start(std::move(rewritten)); });
+    // A long document moves whole to the background queue and is rewritten
+    // there, so that it does not hold up the main thread; the same buffer
+    // comes back as the player's one document.
+    engine->tagReady_ = false;
+    std::weak_ptr<MivoImaPlayer> weak = engine;
+    platform::BackgroundQueue::shared().post([weak, document = std::move(tag)]() mutable {
+        mivo_vast::removeUiRelatedTagsInPlace(document);
+        auto rewritten = std::make_shared<const std::string>(std::move(document));
+        platform::RunLoop::main().post([weak, rewritten = std::move(rewritten)]() mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            self->tag_ = std::move(rewritten);
+            self->tagReady_ = true;
+            self->beginLoading();
+        });
     });
     return engine;
 }
 
-MivoImaPlayer::MivoImaPlayer(std::shared_ptr<const std::string> tag, bool tagReady)
-    : adsLoader_(std::make_shared<platform::VastAdsLoader>()), tag_(std::move(tag)), tagReady_(tagReady) {}
+std::shared_ptr<MivoImaPlayer> MivoImaPlayer::refusedBySize(std::string_view tag) {
+    auto engine = make();
+    const auto refused = platform::VastReader::read(tag);  // answers from the size alone
+    engine->refusal_ = platform::VastAdError{refused.error->code, refused.error->message};
+    engine->beginLoadingLater();
+    return engine;
+}
+
+std::shared_ptr<MivoImaPlayer> MivoImaPlayer::make() {
+    std::shared_ptr<MivoImaPlayer> engine(new MivoImaPlayer());
+    engine->adsLoader_->setDelegate(std::weak_ptr<platform::VastAdsLoaderDelegate>(engine));
+    return engine;
+}
+
+MivoImaPlayer::MivoImaPlayer() : adsLoader_(std::make_shared<platform::VastAdsLoader>()) {}
+
+void MivoImaPlayer::beginLoading() {
+    initPlayerView();
+    load();
+}
+
+void MivoImaPlayer::beginLoadingLater() {
+    platform::RunLoop::main().post([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->beginLoading();
+    });
+}
 
 const std::string& MivoImaPlayer::tag() const {
     static const std::string kNone;

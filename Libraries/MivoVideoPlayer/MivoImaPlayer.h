@@ -27,11 +27,12 @@ namespace velotra {
 ///
 /// Main thread only. Made with playerWithTag, it loads on a later main-queue
 /// turn; a document longer than VastAdsLoader::kReadOnMainThreadBytes is
-/// copied once, to the background queue, and rewritten there first (tag() is
-/// empty until then); one over VastReader::kMaxDocumentBytes is refused by its
-/// size, never copied, and fails to load with the reader's error, as does one
-/// nested deeper than VastReader::kMaxDepth. The player keeps the one
-/// rewritten document, which every load and replay shares with its loader. A play before the ad has loaded starts it once loaded; a pause
+/// rewritten on the background queue first (tag() is empty until then); one
+/// over VastReader::kMaxDocumentBytes is refused by its size, never copied,
+/// and fails to load with the reader's error, as does one nested deeper than
+/// VastReader::kMaxDepth. The player keeps the one rewritten document, which
+/// every load and replay shares with its loader. A play before the ad has
+/// loaded starts it once loaded; a pause
 /// before then cancels that start. Once started, play resumes. It is finished
 /// from the complete (or all-ads-completed) event until a new ad loads or
 /// starts; on complete it destroys its manager and posts
@@ -49,7 +50,20 @@ public:
 
     /// `playerWithTag:` (`initWithTag:`): a player of the VAST document `tag`,
     /// its UI-related elements removed first (removeUiRelatedTag).
+    ///
+    /// The player takes the text it is given by move and rewrites it in place:
+    /// the document it keeps (tag()) is the caller's own buffer, never copied,
+    /// and a long one is moved whole to the background queue. A document over
+    /// VastReader::kMaxDocumentBytes is refused by its size and left with the
+    /// caller, untouched.
+    static std::shared_ptr<MivoImaPlayer> playerWithTag(std::string&& tag);
+    /// For a text the caller keeps: a document the player will read is copied
+    /// once, on the calling thread (a memory copy of its length); one over the
+    /// bound is refused by its size, never copied.
     static std::shared_ptr<MivoImaPlayer> playerWithTag(std::string_view tag);
+    static std::shared_ptr<MivoImaPlayer> playerWithTag(const char* tag) {
+        return playerWithTag(std::string_view(tag));
+    }
 
     /// `removeUiRelatedTag:` - the rewrite of mivo_vast::removeUiRelatedTags.
     static std::string removeUiRelatedTag(std::string_view tag);
@@ -96,7 +110,16 @@ public:
     float volume() const { return volume_; }
 
 private:
-    MivoImaPlayer(std::shared_ptr<const std::string> tag, bool tagReady);
+    MivoImaPlayer();
+    // A player whose loader answers it.
+    static std::shared_ptr<MivoImaPlayer> make();
+    // A player of a document over the reader's bound: it keeps only the
+    // reader's error, which its load reports.
+    static std::shared_ptr<MivoImaPlayer> refusedBySize(std::string_view tag);
+    // The first load of a made player: builds the ad's view and loads, at
+    // once or on a later main-queue turn.
+    void beginLoading();
+    void beginLoadingLater();
     void initPlayerView();
     void load();
 

@@ -224,6 +224,29 @@ TEST_F(MivoImaPlayerTest, ALongDocumentIsRewrittenAndReadOffTheMainThread) {
     EXPECT_TRUE(engine->isPlaying());
 }
 
+// A document handed over by move is rewritten in the caller's own buffer,
+// short or long: the player never copies it. One over the reader's bound is
+// refused by its size and left with the caller.
+TEST_F(MivoImaPlayerTest, ADocumentHandedOverByMoveIsNeverCopied) {
+    for (const std::size_t bytes : {std::size_t{1000}, platform::VastAdsLoader::kReadOnMainThreadBytes * 4}) {
+        SCOPED_TRACE(bytes);
+        std::string document = longDocument(bytes);
+        const char* buffer = document.data();
+        auto engine = MivoImaPlayer::playerWithTag(std::move(document));
+        ASSERT_TRUE(testing::pumpUntil([&] { return engine->adsManager() || engine->error(); }));
+        ASSERT_TRUE(engine->adsManager()) << engine->error()->message;
+        EXPECT_EQ(engine->tag().data(), buffer);
+        EXPECT_EQ(engine->tag().find("<ClickThrough"), std::string::npos);
+        EXPECT_EQ(engine->tag().find("skipoffset"), std::string::npos);
+    }
+    const std::size_t oversize = platform::VastReader::kMaxDocumentBytes + 1;
+    std::string document(oversize, ' ');
+    auto refused = MivoImaPlayer::playerWithTag(std::move(document));
+    EXPECT_EQ(document.size(), oversize);
+    ASSERT_TRUE(testing::pumpUntil([&] { return refused->error().has_value(); }));
+    EXPECT_EQ(refused->error()->code, platform::vast_error::kTooLarge);
+}
+
 // Past the reader's bounds the player fails with its own error, saying why.
 TEST_F(MivoImaPlayerTest, ADocumentTooLargeOrTooDeepFailsWithAClearError) {
     struct Case {

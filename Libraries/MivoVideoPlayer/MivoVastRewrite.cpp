@@ -282,8 +282,10 @@ private:
 
 std::string removeUiRelatedTags(std::string_view document) {
     std::string buffer(document);
-    Rewrite(buffer).run();
+    removeUiRelatedTagsInPlace(buffer);
     return buffer;
 }
+
+void removeUiRelatedTagsInPlace(std::string& document) { Rewrite(document).run(); }
 
 }  // namespace velotra::mivo_vast

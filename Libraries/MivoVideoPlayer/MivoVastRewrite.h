@@ -32,6 +32,10 @@ namespace velotra::mivo_vast {
 /// thread-safe.
 std::string removeUiRelatedTags(std::string_view document);
 
+/// The same rewrite inside `document` itself, for a caller that owns the
+/// text: no copy is made and the buffer is kept (it only shortens).
+void removeUiRelatedTagsInPlace(std::string& document);
+
 /// How many click-through and tracking elements may be open at once.
 inline constexpr std::size_t kMaxElementDepth = 256;
 

@@ -216,12 +216,19 @@ void MivoVideoPlayer::loadVideoAtUrl(const platform::URL& url, bool autoPlay, do
         platform::QueuePriority::High);
 }
 
+// The engine takes the document at once, while the caller's text is at hand:
+// no closure carries the text.
 void MivoVideoPlayer::loadVideoAtVastTag(const std::string& tag, bool autoPlay, double fromSecond, bool mute) {
+    loadVastEngine(MivoImaPlayer::playerWithTag(std::string_view(tag)), autoPlay, fromSecond, mute);
+}
+
+void MivoVideoPlayer::loadVideoAtVastTag(std::string&& tag, bool autoPlay, double fromSecond, bool mute) {
+    loadVastEngine(MivoImaPlayer::playerWithTag(std::move(tag)), autoPlay, fromSecond, mute);
+}
+
+void MivoVideoPlayer::loadVastEngine(std::shared_ptr<MivoPlayerProtocol> engine, bool autoPlay, double fromSecond,
+                                     bool mute) {
     const std::uint64_t generation = ++loadGeneration_;
-    // The engine takes the document now, while the caller's text is at hand:
-    // it copies a long one once, to the background queue, and none over the
-    // reader's bound; no closure carries the text.
-    std::shared_ptr<MivoPlayerProtocol> engine = MivoImaPlayer::playerWithTag(tag);
     engine->setMuted(mute);
     const auto zero = platform::MediaTime::fromSeconds(0, kSeekTimescale);
     engine->seekToTime(platform::MediaTime::fromSeconds(fromSecond, kSeekTimescale), zero, zero);

@@ -141,7 +141,12 @@ public:
     /// `fromSecond`, started at once when `autoPlay`.
     void loadVideoAtUrl(const platform::URL& url, bool autoPlay, double fromSecond, bool mute);
     /// `loadVideoAtVastTag:autoPlay:fromSecond:mute:` - a VAST video starts at its beginning.
+    /// The engine takes a document given by move without copying it, even a
+    /// long one; one the caller keeps is copied once, here, if it will be
+    /// read (MivoImaPlayer::playerWithTag), and one over the reader's bound
+    /// is refused by its size, never copied.
     void loadVideoAtVastTag(const std::string& tag, bool autoPlay, double fromSecond, bool mute);
+    void loadVideoAtVastTag(std::string&& tag, bool autoPlay, double fromSecond, bool mute);
     /// `loadVideoWithMivoPlayer:authPlay:` - an engine that exists already.
     void loadVideoWithMivoPlayer(const std::shared_ptr<MivoPlayerProtocol>& engine, bool authPlay);
 
@@ -172,6 +177,7 @@ public:
 
 private:
     bool shouldPlay();
+    void loadVastEngine(std::shared_ptr<MivoPlayerProtocol> engine, bool autoPlay, double fromSecond, bool mute);
     void handOver(std::uint64_t generation, const std::shared_ptr<MivoPlayerProtocol>& engine, bool autoPlay);
     void playerResume(const platform::Notification& notification);
     void playerDidFinishPlaying(const platform::Notification& notification);

@@ -4,6 +4,7 @@
 
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/Window.h>
+#include <velotra/testing/Fixtures.h>
 #include <velotra/testing/MediaTestSupport.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestEnvironment.h>
@@ -295,6 +296,17 @@ TEST_F(MivoVideoPlayerTest, ALoadStartedEarlierNeverInstallsItsEngineAfterALater
     auto vast = std::dynamic_pointer_cast<MivoImaPlayer>(rig.player->mivoPlayer());
     ASSERT_TRUE(vast);
     EXPECT_NE(vast->tag().find("second"), std::string::npos);
+}
+
+TEST_F(MivoVideoPlayerTest, AVastDocumentHandedOverByMoveBecomesTheEnginesTextUncopied) {
+    auto rig = make();
+    std::string document = testing::loadFixtureText("vast/inline_v2.xml");
+    const char* buffer = document.data();
+    rig.player->loadVideoAtVastTag(std::move(document), false, 0, false);
+    platform::RunLoop::main().runUntilIdle();
+    auto vast = std::dynamic_pointer_cast<MivoImaPlayer>(rig.player->mivoPlayer());
+    ASSERT_TRUE(vast);
+    EXPECT_EQ(vast->tag().data(), buffer);
 }
 
 TEST_F(MivoVideoPlayerTest, TheUITimerRunsOnlyInAWindowOneAtATimeAndDoesNotKeepThePlayer) {
