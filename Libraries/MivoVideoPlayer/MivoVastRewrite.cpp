@@ -11,18 +11,36 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 
 // Byte classes, looked up: the scan asks about every byte of every tag.
-enum : unsigned char { kSpace = 1, kEndsName = 2 };
+enum : unsigned char { kSpace = 1, kEndsName = 2, kStopsTagScan = 4 };
 constexpr auto kClasses = [] {
     std::array<unsigned char, 256> classes{};
-    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[c] = kSpace | kEndsName;
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) classes[c] = kSpace | kEndsName | kStopsTagScan;
     // Whitespace and the markup around names end a name.
     for (unsigned char c : {'/', '>', '=', '<', '"', '\''}) classes[c] = kEndsName;
+    // What the scan of a tag's attributes stops at: its end, a quote, and
+    // whitespace (an attribute's name may follow).
+    for (unsigned char c : {'>', '"', '\''}) classes[c] |= kStopsTagScan;
     return classes;
 }();
 
 bool isSpace(char c) { return (kClasses[static_cast<unsigned char>(c)] & kSpace) != 0; }
 bool endsName(char c) { return (kClasses[static_cast<unsigned char>(c)] & kEndsName) != 0; }
+bool stopsTagScan(char c) { return (kClasses[static_cast<unsigned char>(c)] & kStopsTagScan) != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first `c` at or after `from`, or npos. The gaps between markup and
+// the values of attributes are mostly a few bytes: those are looked at here,
+// where a call to memchr would cost more than the search; a longer run goes
+// to memchr.
+std::size_t findByte(std::string_view text, char c, std::size_t from) {
+    constexpr std::size_t kInline = 16;
+    const std::size_t stop = from + kInline < text.size() ? from + kInline : text.size();
+    for (std::size_t i = from; i < stop; ++i)
+        if (text[i] == c) return i;
+    if (stop == text.size()) return npos;
+    const void* found = std::memchr(text.data() + stop, c, text.size() - stop);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : npos;
+}
 
 std::size_t skipSpace(std::string_view text, std::size_t i) {
     while (i < text.size() && isSpace(text[i])) ++i;
@@ -112,11 +130,29 @@ private:
 
 enum class Kind { Other, ClickThrough, Tracking };
 
-Kind kindOf(std::string_view name) {
-    if (name == "ClickThrough") return Kind::ClickThrough;
-    if (name == "Tracking") return Kind::Tracking;
+constexpr std::string_view kClickThrough = "ClickThrough";
+constexpr std::string_view kTracking = "Tracking";
+
+// Whether the name that starts at `at` is `name`, whole. Names differ in
+// their first bytes: a byte loop stops there, sooner than a call to memcmp.
+bool nameIs(std::string_view text, std::size_t at, std::string_view name) {
+    const std::size_t stop = at + name.size();
+    if (stop > text.size()) return false;
+    for (std::size_t k = 0; k < name.size(); ++k)
+        if (text[at + k] != name[k]) return false;
+    return stop == text.size() || endsName(text[stop]);
+}
+
+// The kind of the element whose name starts at `at`, told from its first
+// bytes: only the two names looked for are matched, so the end of any other
+// name is never looked for.
+Kind kindAt(std::string_view text, std::size_t at) {
+    if (nameIs(text, at, kClickThrough)) return Kind::ClickThrough;
+    if (nameIs(text, at, kTracking)) return Kind::Tracking;
     return Kind::Other;
 }
+
+std::size_t nameLength(Kind kind) { return kind == Kind::ClickThrough ? kClickThrough.size() : kTracking.size(); }
 
 // An open click-through or tracking element.
 struct Open {
@@ -133,7 +169,7 @@ public:
 
     void run() {
         std::size_t p = 0;
-        while ((p = text_.find('<', p)) != npos) {
+        while ((p = findByte(text_, '<', p)) != npos) {
             p = markupAt(p);
             if (p == npos) break;  // unterminated: the rest stays as it is
         }
@@ -160,11 +196,13 @@ private:
     static std::size_t after(std::size_t found, std::size_t length) { return found == npos ? npos : found + length; }
 
     std::size_t closingTag(std::size_t lt, std::size_t nameAt) {
-        const std::size_t nameStop = nameEnd(text_, nameAt);
-        const std::size_t gt = skipSpace(text_, nameStop);
-        if (nameStop == nameAt || gt >= text_.size() || text_[gt] != '>') return lt + 1;  // not a tag: text
-        const Kind kind = kindOf(text_.substr(nameAt, nameStop - nameAt));
-        if (kind != Kind::Other && !lost_) {
+        const Kind kind = kindAt(text_, nameAt);
+        // Any other closing tag changes nothing: the scan goes on from its
+        // name, which holds no "<".
+        if (kind == Kind::Other) return nameAt;
+        const std::size_t gt = skipSpace(text_, nameAt + nameLength(kind));
+        if (gt >= text_.size() || text_[gt] != '>') return lt + 1;  // not a tag: text
+        if (!lost_) {
             if (open_.empty() || open_.back().kind != kind) {
                 lost_ = true;  // it closes nothing open: the structure is no longer known
                 open_.clear();
@@ -179,21 +217,22 @@ private:
     }
 
     std::size_t openingTag(std::size_t lt, std::size_t nameAt) {
-        const std::size_t nameStop = nameEnd(text_, nameAt);
-        if (nameStop == nameAt) return lt + 1;  // "<" not followed by a name: text
-        const Kind kind = kindOf(text_.substr(nameAt, nameStop - nameAt));
+        if (nameAt == text_.size() || endsName(text_[nameAt])) return lt + 1;  // "<" not followed by a name: text
+        const Kind kind = kindAt(text_, nameAt);
         if (kind == Kind::Other) {
             // Most tags: nothing to do but find their end, unless an
-            // attribute's name starts with an "s".
-            std::size_t i = nameStop;
+            // attribute's name starts with an "s". The name itself holds
+            // nothing the scan stops at.
+            std::size_t i = nameAt;
             bool candidate = false;
             for (; i < text_.size(); ++i) {
                 const char c = text_[i];
+                if (!stopsTagScan(c)) continue;
                 if (c == '>') break;
                 if (c == '"' || c == '\'') {
-                    i = text_.find(c, i + 1);
+                    i = findByte(text_, c, i + 1);
                     if (i == npos) return npos;
-                } else if (c == 's' && isSpace(text_[i - 1])) {
+                } else if (i + 1 < text_.size() && text_[i + 1] == 's') {  // whitespace, then an "s"
                     candidate = true;
                     break;
                 }
@@ -207,7 +246,7 @@ private:
         cuts_.clear();
         std::size_t attributes = 0;
         bool eventSkip = false;
-        std::size_t i = nameStop;
+        std::size_t i = kind == Kind::Other ? nameEnd(text_, nameAt) : nameAt + nameLength(kind);
         bool selfClosing = false;
         for (;;) {
             i = skipSpace(text_, i);
@@ -230,7 +269,7 @@ private:
                 i = skipSpace(text_, i + 1);
                 if (i >= text_.size()) return npos;
                 if (text_[i] == '"' || text_[i] == '\'') {
-                    const std::size_t close = text_.find(text_[i], i + 1);
+                    const std::size_t close = findByte(text_, text_[i], i + 1);
                     if (close == npos) return npos;
                     valueAt = i + 1;
                     valueStop = close;
