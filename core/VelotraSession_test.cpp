@@ -2,11 +2,11 @@
 
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/platform/Foundation/Archive.h>
-#include <velotra/platform/Services/KeyValueStore.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/Services/TrackingAuthorization.h>
 #include <velotra/testing/FakeDevice.h>

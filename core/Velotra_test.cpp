@@ -2,8 +2,8 @@
 
 #include <velotra/core/DependencyInjection/VLTServiceUrlProvider.h>
 #include <velotra/core/Launcher/VLTDefaultLauncher.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTLog.h>
-#include <velotra/core/VLTConstants.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>

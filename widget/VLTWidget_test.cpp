@@ -2,7 +2,7 @@
 
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/Foundation/Archive.h>
 #include <velotra/platform/Foundation/Paths.h>

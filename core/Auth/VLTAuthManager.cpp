@@ -1,8 +1,8 @@
 #include <velotra/core/Auth/VLTAuthManager.h>
 
-#include <velotra/core/VLTConstants.h>
-#include <velotra/core/Velotra.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 

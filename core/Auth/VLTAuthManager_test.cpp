@@ -3,14 +3,14 @@
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
 #include <velotra/core/Network/VLTHttpClient.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ServiceEnvironment.h>
-#include <velotra/testing/TestEnvironment.h>
 #include <velotra/testing/TestAccess.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

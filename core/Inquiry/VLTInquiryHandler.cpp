@@ -2,10 +2,10 @@
 
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Inquiry/VLTInquiryViewController.h>
-#include <velotra/core/VLTConfig.h>
-#include <velotra/core/VLTConstants.h>
-#include <velotra/core/Velotra.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTLog.h>
+#include <velotra/core/VLTConfig.h>
+#include <velotra/core/Velotra.h>
 #include <velotra/platform/Foundation/Base64.h>
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/UI/Application.h>

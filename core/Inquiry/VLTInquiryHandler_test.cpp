@@ -2,7 +2,7 @@
 
 #include <velotra/core/DependencyInjection/VLTServerConfig.h>
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/Foundation/Base64.h>
 #include <velotra/platform/Foundation/URL.h>

@@ -1,8 +1,8 @@
 #include <velotra/core/Models/VLTAd.h>
 
 #include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTJson.h>
-#include <velotra/core/VLTConstants.h>
 #include <velotra/platform/Services/Services.h>
 
 #include <chrono>

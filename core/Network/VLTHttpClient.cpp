@@ -1,5 +1,6 @@
 #include <velotra/core/Network/VLTHttpClient.h>
 
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/platform/Net/HttpTransport.h>
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include <map>
 
 namespace velotra {
+
+// The exported constant of the request layer's default timeout (declared with
+// the other exported constants).
+const double DEFAULT_TIMEOUT = VLTHttpRequest::kDefaultTimeoutSeconds;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <velotra/core/Network/VLTParamsBuilder.h>
 
 #include <velotra/core/Network/VLTRequestHooks.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTDeviceInfo.h>
-#include <velotra/core/VLTConstants.h>
 
 namespace velotra {
 

@@ -1,6 +1,6 @@
 #include <velotra/core/Utils/VLTCoreBundle.h>
 
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/platform/Services/Services.h>
 
 namespace velotra {

@@ -1,7 +1,7 @@
 #include <velotra/core/Utils/VLTDeviceInfo.h>
 
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTCoreBundle.h>
-#include <velotra/core/VLTConstants.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/TestAccess.h>

@@ -1,7 +1,7 @@
 #include <velotra/core/Utils/VLTReachability.h>
 
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTLog.h>
-#include <velotra/core/VLTConstants.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/Services/Services.h>
 

@@ -1,12 +1,12 @@
 #include <velotra/core/Utils/VLTReachability.h>
 
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/FakeDevice.h>
-#include <velotra/testing/TestEnvironment.h>
 #include <velotra/testing/TestAccess.h>
+#include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "DemoLoop.h"
 #include "WebPageDemo.h"
 
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>

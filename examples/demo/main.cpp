@@ -12,7 +12,7 @@
 #include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/VLTRequest.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>

@@ -3,8 +3,8 @@
 // it through the window and hear the reward. Each step prints one line; the
 // program exits 1 at the first step that does not happen.
 #include <velotra/core/Ad/VLTAdLoader.h>           // VLTAdLoader, VLTAd, VLTError
+#include <velotra/core/Utils/VLTConstants.h>       // VLTSessionRegisteredNotification
 #include <velotra/core/VLTConfig.h>
-#include <velotra/core/VLTConstants.h>             // VLTSessionRegisteredNotification
 #include <velotra/core/Velotra.h>                  // the facade
 #include <velotra/native/Ad/VLTNativeAdView.h>     // VLTNativeAdView, its delegate, VLTRewardResult
 #include <velotra/platform/RunLoop/NotificationCenter.h>

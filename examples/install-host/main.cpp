@@ -2,8 +2,8 @@
 // installed libraries, and drives the kit's main run loop from its own event
 // loop through the wake-up descriptor. Exits 0 when the kit answered as expected.
 #include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/VLTConfig.h>
-#include <velotra/core/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/interstitial/VLTInterstitialAdHandler.h>
 #include <velotra/platform/RunLoop/RunLoop.h>

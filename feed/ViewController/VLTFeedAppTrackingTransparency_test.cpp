@@ -3,7 +3,7 @@
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Models/VLTUserProfile.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Bundles.h>

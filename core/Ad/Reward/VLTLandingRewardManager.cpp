@@ -1,8 +1,8 @@
 #include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
 
 #include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTJson.h>
-#include <velotra/core/VLTConstants.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <limits>

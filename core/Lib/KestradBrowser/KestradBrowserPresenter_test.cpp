@@ -1,7 +1,7 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
 
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
-#include <velotra/core/VLTConstants.h>
+#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Device.h>
 #include <velotra/platform/Services/KeyValueStore.h>
@@ -9,9 +9,9 @@
 #include <velotra/platform/UI/Application.h>
 #include <velotra/platform/Web/WebView.h>
 #include <velotra/testing/BrowserTestSupport.h>
+#include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/ServiceEnvironment.h>
 #include <velotra/testing/TestEnvironment.h>
-#include <velotra/testing/ScreenHarness.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
-#include <velotra/core/VLTConstants.h>
-
-#include <velotra/core/Network/VLTHttpClient.h>
+#include <velotra/core/Utils/VLTConstants.h>
 
 #include <array>
 #include <cstddef>
@@ -70,7 +68,7 @@ const double VelotraVersionNumber = 100.0;
 const char* const VelotraVersionString = VELOTRA_VERSION_TEXT;
 
 const char* const VLT_SDK_VERSION = "30104";
-const double DEFAULT_TIMEOUT = VLTHttpRequest::kDefaultTimeoutSeconds;
+// DEFAULT_TIMEOUT is the request layer's, defined beside it (core/Network/VLTHttpClient.cpp).
 const std::int64_t VLT_DEFAULT_AD_EXPIRATION = 3600;
 
 const float VLT_IMPRESSION_CHECKER_TICK_INTERVAL = 0.1f;
