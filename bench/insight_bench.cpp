@@ -19,8 +19,8 @@
 #include <velotra/core/Lib/Insight/MivoInsightConfig.h>
 #include <velotra/core/Lib/Insight/MivoInsightProvider.h>
 #include <velotra/core/Lib/Insight/Network/MivoInsightServiceApi.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApiVLTRequestImpl.h>
 #include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
-#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/Foundation/Log.h>
 #include <velotra/platform/RunLoop/BackgroundQueue.h>

@@ -13,6 +13,10 @@ std::shared_ptr<VLTAdPool> VLTAdPool::sharedInstance() {
     return instance;
 }
 
+VLTAdPool::VLTAdPool() {
+    VLTAd::poolReleaseNotice_.store(&VLTAdPool::released);
+}
+
 VLTAdPool::WeakList VLTAdPool::pool() const {
     std::vector<const Entry*> all;
     std::lock_guard lock(mutex_);

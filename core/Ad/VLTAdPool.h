@@ -68,13 +68,15 @@ private:
         std::size_t released = 0;
     };
 
-    VLTAdPool() = default;
+    /// Sets VLTAd's release notice to released().
+    VLTAdPool();
     void add(const std::shared_ptr<VLTAd>& ad);
     void addLocked(const std::shared_ptr<VLTAd>& ad, const std::optional<std::string>& id);
     std::vector<std::shared_ptr<VLTAd>> compactAndCollect(const std::string& id);
     void compactLocked(Bucket& bucket);
     void keepEmptiedLocked();
-    /// From a pooled ad's destructor: `entries` of the ad with this id are released.
+    /// From a pooled ad's destructor (its release notice): `entries` of the ad
+    /// with this id are released.
     static void released(const std::optional<std::string>& id, std::uint32_t entries) noexcept;
 
     mutable std::mutex mutex_;

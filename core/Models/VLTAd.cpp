@@ -1,6 +1,5 @@
 #include <velotra/core/Models/VLTAd.h>
 
-#include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTJson.h>
 #include <velotra/platform/Services/Services.h>
@@ -35,8 +34,12 @@ VLTAd::VLTAd(const Json& d, std::string unitId, platform::Clock::WallTime fetche
     MivoEvent::parseList(json::readArray(d, "events"), events_, eventMap_);
 }
 
+std::atomic<VLTAd::PoolReleaseNotice> VLTAd::poolReleaseNotice_{nullptr};
+
 VLTAd::~VLTAd() {
-    if (const auto entries = poolEntries_.load()) VLTAdPool::released(Id_, entries);
+    if (const auto entries = poolEntries_.load()) {
+        if (const auto notice = poolReleaseNotice_.load()) notice(Id_, entries);
+    }
 }
 
 bool VLTAd::isExpired() const {

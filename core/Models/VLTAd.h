@@ -2,7 +2,7 @@
 
 #include <velotra/VelotraExport.h>
 
-#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Models/MivoEvent.h>
 #include <velotra/core/Models/VLTCreative.h>
 #include <velotra/core/Models/VLTProduct.h>
 #include <velotra/core/Models/VLTRevenueTypeMap.h>
@@ -36,7 +36,8 @@ public:
     /// `product` are always created.
     VLTAd(const Json& dictionary, std::string unitId, platform::Clock::WallTime fetchedAt);
     VLTAd() = delete;
-    /// Tells the ad pool, when the ad was pooled, that its entries are released.
+    /// Tells the pool that registered the ad, if one did, that its entries are
+    /// released (through the notice the pool set when it was made).
     ~VLTAd() override;
 
     /// "id" as text (the server sends a number).
@@ -154,6 +155,12 @@ private:
     std::atomic<bool> videoStoppedByUser_{false};
     // How many entries the ad pool holds for this ad (written under the pool's lock).
     std::atomic<std::uint32_t> poolEntries_{0};
+
+    // What a pooled ad calls when it is released: its id and its entries. The
+    // pool sets it when it is made, before it registers any ad, so an ad never
+    // names the pool that holds it.
+    using PoolReleaseNotice = void (*)(const std::optional<std::string>& id, std::uint32_t entries) noexcept;
+    static std::atomic<PoolReleaseNotice> poolReleaseNotice_;
 };
 
 }  // namespace velotra

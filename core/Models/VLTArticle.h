@@ -2,7 +2,7 @@
 
 #include <velotra/VelotraExport.h>
 
-#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Models/MivoEvent.h>
 #include <velotra/core/Models/VLTCategory.h>
 #include <velotra/core/Models/VLTChannel.h>
 #include <velotra/core/Models/VLTCreative.h>

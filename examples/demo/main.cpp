@@ -8,9 +8,9 @@
 #include <velotra/core/Lib/Insight/MivoInsight.h>
 #include <velotra/core/Lib/Insight/MivoInsightConfig.h>
 #include <velotra/core/Lib/Insight/MivoInsightProvider.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApiVLTRequestImpl.h>
 #include <velotra/core/Models/VLTRevenueTypeMap.h>
-#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
-#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Velotra.h>

@@ -3,10 +3,10 @@
 #include <velotra/VelotraExport.h>
 
 #include <velotra/core/Ad/Reward/VLTRewardResult.h>
-#include <velotra/core/Lib/Event/MivoEvent.h>
 #include <velotra/core/Lib/Event/MivoRequestEventRewardUseCase.h>
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
 #include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/core/Models/MivoEvent.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTArticle.h>
 #include <velotra/core/Models/VLTCreative.h>

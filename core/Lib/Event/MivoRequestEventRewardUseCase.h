@@ -3,8 +3,8 @@
 #include <velotra/VelotraExport.h>
 
 #include <velotra/core/Lib/Event/MivoCheckRewardStatusUseCase.h>
-#include <velotra/core/Lib/Event/MivoEvent.h>
 #include <velotra/core/Lib/Event/MivoRequestEventTrackingUseCase.h>
+#include <velotra/core/Models/MivoEvent.h>
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include <velotra/VelotraExport.h>
 
-#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Models/MivoEvent.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/Foundation/Error.h>
 

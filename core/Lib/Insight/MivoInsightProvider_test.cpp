@@ -5,8 +5,8 @@
 #include <velotra/core/Lib/Insight/Domain/MivoInsightSaveEventUseCase.h>
 #include <velotra/core/Lib/Insight/MivoInsight.h>
 #include <velotra/core/Lib/Insight/MivoInsightConfig.h>
-#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
-#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/testing/LoopbackServer.h>

@@ -4,15 +4,15 @@
 #include <velotra/core/Lib/Insight/MivoInsight.h>
 
 #include <velotra/core/Lib/Insight/Database/MivoInsightEventDatabaseImpl.h>
-#include <velotra/testing/InsightTestSupport.h>
 #include <velotra/core/Lib/Insight/MivoInsightConfig.h>
 #include <velotra/core/Lib/Insight/MivoInsightProvider.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApiVLTRequestImpl.h>
 #include <velotra/core/Lib/Insight/Network/QuorelleServiceApi.h>
-#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
-#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/Foundation/Paths.h>
 #include <velotra/platform/Services/Services.h>
+#include <velotra/testing/InsightTestSupport.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>

@@ -1,4 +1,4 @@
-#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApiVLTRequestImpl.h>
 
 #include <velotra/core/Network/VLTRequest.h>
 

@@ -1,4 +1,4 @@
-#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApiVLTRequestImpl.h>
 
 #include <velotra/core/Network/VLTRequest.h>
 

@@ -2,7 +2,7 @@
 
 #include <velotra/VelotraExport.h>
 
-#include <velotra/core/Lib/Event/MivoReward.h>
+#include <velotra/core/Models/MivoReward.h>
 
 #include <velotra/platform/Foundation/Json.h>
 

@@ -1,4 +1,4 @@
-#include <velotra/core/Lib/Event/MivoReward.h>
+#include <velotra/core/Models/MivoReward.h>
 
 #include <velotra/core/Utils/VLTJson.h>
 

@@ -1,4 +1,4 @@
-#include <velotra/core/Lib/Event/MivoEvent.h>
+#include <velotra/core/Models/MivoEvent.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include <velotra/core/Network/MivoInsightServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/MivoInsightServiceApiVLTRequestImpl.h>
 
 #include <velotra/core/Lib/Insight/Data/MivoInsightEventDTO.h>
-#include <velotra/core/Network/QuorelleServiceApiVLTRequestImpl.h>
+#include <velotra/core/Lib/Insight/Network/QuorelleServiceApiVLTRequestImpl.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/TestEnvironment.h>
