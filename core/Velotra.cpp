@@ -1,5 +1,6 @@
 #include <velotra/core/Velotra.h>
 
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Launcher/VLTDefaultLauncher.h>
 #include <velotra/core/Network/VLTRequestHooks.h>
 #include <velotra/core/Utils/VLTLog.h>
@@ -13,7 +14,19 @@ Velotra::Velotra()
       launcher_(std::make_shared<VLTDefaultLauncher>()) {}
 
 std::shared_ptr<Velotra> Velotra::sharedInstance() {
-    static const std::shared_ptr<Velotra> instance(new Velotra());
+    static const std::shared_ptr<Velotra> instance = [] {
+        std::shared_ptr<Velotra> facade(new Velotra());
+        // The kit below reads the configuration held here, as it is at each read.
+        VelotraInternal::bindHostConfiguration(
+            [weak = std::weak_ptr<Velotra>(facade)]() -> std::optional<VelotraInternal::HostConfiguration> {
+                auto self = weak.lock();
+                auto config = self ? self->config() : nullptr;
+                if (!config) return std::nullopt;
+                return VelotraInternal::HostConfiguration{config->appId(), config->appGroupId(),
+                                                          config->environment() == VLTEnvironment::Production};
+            });
+        return facade;
+    }();
     return instance;
 }
 

@@ -34,7 +34,7 @@ void Velotra::showCurrentPointDialog(const std::shared_ptr<platform::ViewControl
 }
 
 void Velotra::showInquiryPage(const std::shared_ptr<platform::ViewController>&) {
-    VLTInquiryHandler().openInBrowser();
+    VLTInquiryHandler(VelotraInternal::hostFacts()).openInBrowser();
 }
 
 }  // namespace velotra

@@ -131,12 +131,7 @@ void VelotraInternal::adoptUserProfile(std::shared_ptr<VLTUserProfile> profile) 
 }
 
 std::shared_ptr<VLTUserProfile> Velotra::userProfile() const {
-    try {
-        return VelotraInternal::sharedInstance()->authManager()->userProfile();
-    } catch (const std::exception& e) {
-        VLTLog(std::string("No user profile: ") + e.what());
-        return nullptr;
-    }
+    return VelotraInternal::hostFacts().userProfile();
 }
 
 void Velotra::getCurrentPoint(std::function<void(std::int64_t point)> onSuccess,

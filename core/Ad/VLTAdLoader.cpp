@@ -2,14 +2,13 @@
 
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Ad/VLTClickUrlEncoder.h>
-#include <velotra/core/Velotra.h>
 
 namespace velotra {
 
 // create() is the composition root's (core/DependencyInjection/VelotraInternalDefaults.cpp).
 
-VLTAdLoader::VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory)
-    : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)) {}
+VLTAdLoader::VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory, VLTHostFacts hostFacts)
+    : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)), hostFacts_(std::move(hostFacts)) {}
 
 std::optional<std::string> VLTAdLoader::cursor() const {
     std::lock_guard lock(mutex_);
@@ -51,7 +50,7 @@ void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, AdsHandler onSuccess,
 void VLTAdLoader::loadAds(const VLTAdLoaderParams& params, const std::optional<std::string>& cursor,
                           AdsHandler onSuccess, FailureHandler onFailure) {
     isLoading_ = true;
-    std::shared_ptr<VLTUserProfile> profile = Velotra::sharedInstance()->userProfile();
+    std::shared_ptr<VLTUserProfile> profile = hostFacts_.userProfile();
     auto self = shared_from_this();
     auto request = adRequest();
     const bool encoded = request->encodesClickUrls();

@@ -5,6 +5,7 @@
 #include <velotra/core/Ad/VLTAdRequestProtocol.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTAdLoaderParams.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/core/Models/VLTUserProfile.h>
 #include <velotra/core/Network/VLTError.h>
 
@@ -23,8 +24,9 @@ namespace velotra {
 /// Every ad it hands out has its click URL encoded (VLTClickUrlEncoder, nil
 /// when that fails) and is registered in VLTAdPool.
 ///
-/// Each load takes the facade's current user profile once, asks the
-/// provider's adRequest for the page and, on success, first stores the reply's
+/// Each load takes the current user profile once (from the host facts it was
+/// made with), asks the provider's adRequest for the page and, on success,
+/// first stores the reply's
 /// cursor (nil included), then encodes and pools every ad in reply order (the
 /// kit's request object builds, encodes and pools the page off the main
 /// thread, so the loader only hands it on). A
@@ -98,13 +100,14 @@ private:
     struct Passkey {};
 
 public:
-    VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory);
+    VLTAdLoader(Passkey, std::string unitId, RequestFactory requestFactory, VLTHostFacts hostFacts);
 
 private:
     void setCursor(std::optional<std::string> cursor);
 
     const std::string unitId_;
     const RequestFactory requestFactory_;
+    const VLTHostFacts hostFacts_;
     std::atomic<bool> isLoading_{false};
     mutable std::mutex mutex_;
     std::optional<std::string> cursor_;

@@ -284,6 +284,27 @@ TEST_F(VLTAdLoaderTest, WithoutAProfileNothingIsSent) {
     EXPECT_EQ(server_.requestCount(), 0u);
 }
 
+// The profile is read at each load, never when the loader is made: one set
+// (or replaced) after the loader was made is the one the next load sends.
+TEST_F(VLTAdLoaderTest, EachLoadSendsTheProfileCurrentThen) {
+    script([](const RecordedRequest&) { return json(200, page({1}, std::nullopt)); });
+    auto& auth = *VelotraInternal::sharedInstance()->authManager();
+    auth.setUserProfile(nullptr);
+    auto loader = VLTAdLoader::create("unit-1");
+    auto load = [&](auto ok, auto fail) { loader->loadAds(1, ok, fail); };
+    auto first = run(load);
+    ASSERT_TRUE(first.error);
+    EXPECT_EQ(first.error->code(), VLTErrorCodeInvalidRequest);
+    for (const char* user : {"user A", "user B"}) {
+        SCOPED_TRACE(user);
+        auth.setUserProfile(std::make_shared<VLTUserProfile>(user));
+        EXPECT_FALSE(run(load).error);
+        ASSERT_GT(server_.requestCount(), 0u);
+        EXPECT_EQ(server_.requests().back().param("user_id"), user);
+    }
+    EXPECT_EQ(server_.requestCount(), 2u);
+}
+
 TEST_F(VLTAdLoaderTest, ARequestWithoutOnSuccessReportsNoReply) {
     script([](const RecordedRequest&) { return json(200, {{"result", 5}}); });
     bool failed = false;

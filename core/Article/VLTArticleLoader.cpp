@@ -1,15 +1,14 @@
 #include <velotra/core/Article/VLTArticleLoader.h>
 
 #include <velotra/core/Ad/VLTClickUrlEncoder.h>
-#include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 namespace velotra {
 
 // create() is the composition root's (core/DependencyInjection/VelotraInternalDefaults.cpp).
 
-VLTArticleLoader::VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory)
-    : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)) {}
+VLTArticleLoader::VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory, VLTHostFacts hostFacts)
+    : unitId_(std::move(unitId)), requestFactory_(std::move(requestFactory)), hostFacts_(std::move(hostFacts)) {}
 
 std::optional<std::string> VLTArticleLoader::queryKey() const {
     std::lock_guard lock(mutex_);
@@ -62,7 +61,7 @@ void VLTArticleLoader::loadNextArticles(std::uint64_t size, ArticlesHandler onSu
 void VLTArticleLoader::loadArticles(std::uint64_t size, const std::optional<std::string>& queryKey,
                                     ArticlesHandler onSuccess, FailureHandler onFailure) {
     isLoading_ = true;
-    std::shared_ptr<VLTUserProfile> profile = Velotra::sharedInstance()->userProfile();
+    std::shared_ptr<VLTUserProfile> profile = hostFacts_.userProfile();
     auto self = shared_from_this();
     auto request = articleRequest();
     const bool encoded = request->encodesClickUrls();

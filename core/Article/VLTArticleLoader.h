@@ -4,6 +4,7 @@
 
 #include <velotra/core/Article/VLTArticleRequestProtocol.h>
 #include <velotra/core/Models/VLTArticle.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/core/Models/VLTUserProfile.h>
 #include <velotra/core/Network/VLTError.h>
 
@@ -22,8 +23,9 @@ namespace velotra {
 /// server returns. Every article it hands out has its click URL encoded
 /// (VLTClickUrlEncoder with no ad, nil when that fails); articles are not pooled.
 ///
-/// Each load takes the facade's current user profile once and asks the
-/// provider's articleRequest for the page with the loader's categories. On
+/// Each load takes the current user profile once (from the host facts it was
+/// made with) and asks the provider's articleRequest for the page with the
+/// loader's categories. On
 /// success it stores the reply's query key (nil included) and counts the
 /// success, then encodes every article (unless the request encodes them: the
 /// kit's request object builds and encodes the page off the main thread, so
@@ -93,11 +95,12 @@ private:
     struct Passkey {};
 
 public:
-    VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory);
+    VLTArticleLoader(Passkey, std::string unitId, RequestFactory requestFactory, VLTHostFacts hostFacts);
 
 private:
     const std::string unitId_;
     const RequestFactory requestFactory_;
+    const VLTHostFacts hostFacts_;
     std::atomic<bool> isLoading_{false};
     mutable std::mutex mutex_;
     std::optional<std::string> queryKey_;

@@ -238,5 +238,18 @@ TEST_F(VLTArticleLoaderTest, WithoutAProfileNothingIsSent) {
     EXPECT_EQ(server_.requestCount(), 0u);
 }
 
+// The profile is read at each load, never when the loader is made.
+TEST_F(VLTArticleLoaderTest, EachLoadSendsTheProfileCurrentThen) {
+    script([](const RecordedRequest&) { return articles({1}, std::nullopt); });
+    auto loader = VLTArticleLoader::create("unit-a");
+    for (const char* user : {"user A", "user B"}) {
+        SCOPED_TRACE(user);
+        VelotraInternal::sharedInstance()->authManager()->setUserProfile(std::make_shared<VLTUserProfile>(user));
+        EXPECT_FALSE(run([&](auto ok, auto fail) { loader->loadArticles(1, ok, fail); }).error);
+        ASSERT_GT(server_.requestCount(), 0u);
+        EXPECT_EQ(server_.requests().back().param("user_id"), user);
+    }
+}
+
 }  // namespace
 }  // namespace velotra

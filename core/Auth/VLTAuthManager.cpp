@@ -2,7 +2,6 @@
 
 #include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTLog.h>
-#include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
@@ -12,12 +11,14 @@
 namespace velotra {
 
 VLTAuthManager::VLTAuthManager(std::shared_ptr<VLTAuthRequestProtocol> authRequest,
-                               std::shared_ptr<MivoAuthUseCase> authUseCase)
-    : authRequest_(std::move(authRequest)), authUseCase_(std::move(authUseCase)) {}
+                               std::shared_ptr<MivoAuthUseCase> authUseCase, VLTHostFacts hostFacts)
+    : authRequest_(std::move(authRequest)), authUseCase_(std::move(authUseCase)), hostFacts_(std::move(hostFacts)) {}
 
 std::shared_ptr<VLTAuthManager> VLTAuthManager::create(std::shared_ptr<VLTAuthRequestProtocol> authRequest,
-                                                       std::shared_ptr<MivoAuthUseCase> authUseCase) {
-    return std::shared_ptr<VLTAuthManager>(new VLTAuthManager(std::move(authRequest), std::move(authUseCase)));
+                                                       std::shared_ptr<MivoAuthUseCase> authUseCase,
+                                                       VLTHostFacts hostFacts) {
+    return std::shared_ptr<VLTAuthManager>(
+        new VLTAuthManager(std::move(authRequest), std::move(authUseCase), std::move(hostFacts)));
 }
 
 std::shared_ptr<VLTUserProfile> VLTAuthManager::userProfile() const {
@@ -114,9 +115,7 @@ void VLTAuthManager::onSession(const std::shared_ptr<Registration>& registration
         return;
     }
     const auto& profile = registration->profile;
-    std::optional<std::string> appId;
-    if (auto config = Velotra::sharedInstance()->config()) appId = config->appId();
-    MivoAccount account(std::move(appId), profile->userId(), profile->adId(), profile->ifv());
+    MivoAccount account(hostFacts_.appId(), profile->userId(), profile->adId(), profile->ifv());
 
     std::weak_ptr<VLTAuthManager> weak = weak_from_this();
     auto stillLive = [weak, registration] {

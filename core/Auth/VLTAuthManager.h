@@ -4,6 +4,7 @@
 
 #include <velotra/core/Auth/VLTAuthRequestProtocol.h>
 #include <velotra/core/Lib/Auth/MivoAuthUseCase.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/core/Models/VLTUserProfile.h>
 #include <velotra/core/Network/VLTError.h>
 
@@ -24,8 +25,10 @@ public:
     using FailureHandler = std::function<void(const VLTError& error)>;
 
     /// `initWithAuthRequest:authUseCase:` (the plain initialiser yields no object).
+    /// A login reads the configuration's app id from `hostFacts` when it starts.
     static std::shared_ptr<VLTAuthManager> create(std::shared_ptr<VLTAuthRequestProtocol> authRequest,
-                                                  std::shared_ptr<MivoAuthUseCase> authUseCase);
+                                                  std::shared_ptr<MivoAuthUseCase> authUseCase,
+                                                  VLTHostFacts hostFacts);
 
     VLTAuthManager() = delete;
     VLTAuthManager(const VLTAuthManager&) = delete;
@@ -77,7 +80,8 @@ private:
         std::vector<FailureHandler> onFailure;
     };
 
-    VLTAuthManager(std::shared_ptr<VLTAuthRequestProtocol> authRequest, std::shared_ptr<MivoAuthUseCase> authUseCase);
+    VLTAuthManager(std::shared_ptr<VLTAuthRequestProtocol> authRequest, std::shared_ptr<MivoAuthUseCase> authUseCase,
+                   VLTHostFacts hostFacts);
 
     /// Whether `registration` is still the one under way for the current profile.
     bool isLive(const std::shared_ptr<Registration>& registration) const;
@@ -89,6 +93,7 @@ private:
 
     const std::shared_ptr<VLTAuthRequestProtocol> authRequest_;
     const std::shared_ptr<MivoAuthUseCase> authUseCase_;
+    const VLTHostFacts hostFacts_;
     mutable std::mutex mutex_;
     std::shared_ptr<VLTUserProfile> userProfile_;
     std::shared_ptr<Registration> registration_;

@@ -17,15 +17,17 @@ std::shared_ptr<platform::KeyValueStore> openStore(const std::optional<std::stri
 }
 }  // namespace
 
-VLTProvider::VLTProvider(std::optional<std::string> appGroupId)
-    : userDefaults_(openStore(appGroupId)), services_(buildServices(VLTServerConfig::productionConfig())) {}
+VLTProvider::VLTProvider(std::optional<std::string> appGroupId, VLTHostFacts hostFacts)
+    : userDefaults_(openStore(appGroupId)),
+      hostFacts_(std::move(hostFacts)),
+      services_(buildServices(VLTServerConfig::productionConfig())) {}
 
 VLTProvider::Services VLTProvider::buildServices(std::shared_ptr<VLTServerConfig> config) const {
     Services s;
     s.urls = std::make_shared<VLTServiceUrlProvider>(std::move(config));
     s.authProvider = std::make_shared<MivoAuthProvider>(userDefaults_,
                                                         VLTRequest::requestWithBaseUrl(s.urls->getAuthServiceUrl()));
-    s.authManager = VLTAuthManager::create(makeAuthRequest(*s.urls), s.authProvider->getAuthUseCase());
+    s.authManager = VLTAuthManager::create(makeAuthRequest(*s.urls), s.authProvider->getAuthUseCase(), hostFacts_);
     s.pointProvider =
         std::make_shared<MivoPointProvider>(VLTRequest::requestWithBaseUrl(s.urls->getPointServiceUrl()));
     return s;

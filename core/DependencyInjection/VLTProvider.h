@@ -16,6 +16,7 @@
 #include <velotra/core/Lib/StoreKit/MivoStoreKitUseCase.h>
 #include <velotra/Lib/Ad/Domain/MivoGetCpsCategoriesUseCase.h>
 #include <velotra/core/Lib/Unit/MivoUnitUseCase.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/Services/KeyValueStore.h>
 
@@ -40,9 +41,9 @@ public:
     /// addresses on VLTServerConfig::productionConfig() (reading the
     /// deployment's environment now), then the auth provider on a request on
     /// the auth service address and the shared store, the auth manager on a
-    /// new authRequest() and the auth provider's use case, and the point
-    /// provider on a request on the point service address.
-    explicit VLTProvider(std::optional<std::string> appGroupId);
+    /// new authRequest(), the auth provider's use case and `hostFacts`, and
+    /// the point provider on a request on the point service address.
+    VLTProvider(std::optional<std::string> appGroupId, VLTHostFacts hostFacts);
 
     VLTProvider(const VLTProvider&) = delete;
     VLTProvider& operator=(const VLTProvider&) = delete;
@@ -55,6 +56,8 @@ public:
     std::shared_ptr<MivoAuthProvider> authProvider() const;
     std::shared_ptr<VLTAuthManager> authManager() const;
     std::shared_ptr<MivoPointProvider> pointProvider() const;
+    /// The host facts it was made with, for what it makes that reads them.
+    const VLTHostFacts& hostFacts() const { return hostFacts_; }
 
     // --- factories (a new object on every call, each on a new VLTRequest) ----
 
@@ -87,7 +90,7 @@ public:
 
     /// `setServerConfig:`: builds new service addresses on `config` and
     /// rebuilds the auth provider, the auth manager (which holds no profile)
-    /// and the point provider on them; the shared store stays. A null
+    /// and the point provider on them; the shared store and the facts stay. A null
     /// configuration means production.
     void setServerConfig(std::shared_ptr<VLTServerConfig> config);
 
@@ -102,6 +105,7 @@ private:
     static std::shared_ptr<VLTAuthRequestProtocol> makeAuthRequest(const VLTServiceUrlProvider& urls);
 
     const std::shared_ptr<platform::KeyValueStore> userDefaults_;
+    const VLTHostFacts hostFacts_;
     mutable std::mutex mutex_;
     Services services_;
     // Made after the services (the creation order of the shared objects).

@@ -45,12 +45,12 @@ TEST(VLTProviderTest, SharedStoreIsChosenOnceWhenTheProviderIsMade) {
     EXPECT_EQ(VelotraInternal::sharedInstance()->provider(), early);
 
     // Made after: the app group's suite.
-    VLTProvider late(config->appGroupId());
+    VLTProvider late(config->appGroupId(), VelotraInternal::hostFacts());
     EXPECT_EQ(late.userDefaults(), platform::KeyValueStore::suite("group.example.provider"));
 }
 
 TEST(VLTProviderTest, ServerConfigRebuildsTheServicesButKeepsTheStore) {
-    auto provider = std::make_shared<VLTProvider>(std::nullopt);
+    auto provider = std::make_shared<VLTProvider>(std::nullopt, VelotraInternal::hostFacts());
     auto store = provider->userDefaults();
     auto manager = provider->authManager();
     manager->setUserProfile(std::make_shared<VLTUserProfile>("user-1"));
@@ -68,7 +68,7 @@ TEST(VLTProviderTest, ServerConfigRebuildsTheServicesButKeepsTheStore) {
 }
 
 TEST(VLTProviderTest, RewardAndEventObjects) {
-    auto provider = std::make_shared<VLTProvider>(std::nullopt);
+    auto provider = std::make_shared<VLTProvider>(std::nullopt, VelotraInternal::hostFacts());
     // The event provider is one object for the provider's life, on a request without base URL.
     auto events = provider->eventProvider();
     ASSERT_TRUE(events);

@@ -1,11 +1,15 @@
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 
+#include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
 #include <velotra/core/Network/VLTAuthTokenSource.h>
 #include <velotra/core/Network/VLTRequestHooks.h>
-#include <velotra/core/Velotra.h>
+#include <velotra/core/Utils/VLTBinding.h>
+#include <velotra/core/Utils/VLTConstants.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 
 namespace velotra {
 namespace {
@@ -13,9 +17,48 @@ std::atomic<VelotraInternal*>& made() {
     static std::atomic<VelotraInternal*> instance{nullptr};
     return instance;
 }
+
+VLTBinding<VelotraInternal::HostConfigurationSource>& hostConfigurationSource() {
+    static auto* source = new VLTBinding<VelotraInternal::HostConfigurationSource>();  // lives for the process
+    return *source;
+}
+
+std::optional<VelotraInternal::HostConfiguration> hostConfiguration() {
+    auto source = hostConfigurationSource().get();
+    return source ? source() : std::nullopt;
+}
 }  // namespace
 
-VelotraInternal::VelotraInternal() : provider_(makeProvider()) {}
+// The browser's screens read the facts from the hub, which the kit makes on
+// first use, so they are bound there with the instance.
+VelotraInternal::VelotraInternal() : provider_(makeProvider()) {
+    KestradBrowser::bindHostFacts(hostFacts());
+}
+
+void VelotraInternal::bindHostConfiguration(HostConfigurationSource source) {
+    hostConfigurationSource().bind(std::move(source));
+}
+
+VLTHostFacts VelotraInternal::hostFacts() {
+    return VLTHostFacts(
+        []() -> std::shared_ptr<VLTUserProfile> {
+            try {
+                return sharedInstance()->authManager()->userProfile();
+            } catch (const std::exception& e) {
+                VLTLog(std::string("No user profile: ") + e.what());
+                return nullptr;
+            }
+        },
+        []() -> std::optional<std::string> {
+            auto configuration = hostConfiguration();
+            return configuration ? std::optional<std::string>(configuration->appId) : std::nullopt;
+        },
+        []() -> std::optional<std::string> {
+            auto configuration = hostConfiguration();
+            if (configuration && !configuration->productionInquiryPage) return std::string(INQUIRY_URL_BETA);
+            return sharedInstance()->provider()->serviceUrlProvider()->getInquiryServiceUrl();
+        });
+}
 
 std::shared_ptr<VelotraInternal> VelotraInternal::sharedInstance() {
     static const std::shared_ptr<VelotraInternal> instance = [] {
@@ -32,8 +75,8 @@ std::shared_ptr<VelotraInternal> VelotraInternal::sharedIfMade() {
 
 std::shared_ptr<VLTProvider> VelotraInternal::makeProvider() {
     std::optional<std::string> appGroupId;
-    if (auto config = Velotra::sharedInstance()->config()) appGroupId = config->appGroupId();
-    auto provider = std::make_shared<VLTProvider>(std::move(appGroupId));
+    if (auto configuration = hostConfiguration()) appGroupId = std::move(configuration->appGroupId);
+    auto provider = std::make_shared<VLTProvider>(std::move(appGroupId), hostFacts());
     // The request layer reads the token through this provider's current auth
     // manager (setServerConfig may replace it).
     VLTSetAuthTokenSource([weak = std::weak_ptr<VLTProvider>(provider)]() -> std::optional<std::string> {

@@ -4,9 +4,13 @@
 
 #include <velotra/core/Auth/VLTAuthManager.h>
 #include <velotra/core/DependencyInjection/VLTProvider.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace velotra::testing {
 class VelotraInternalTestAccess;
@@ -24,7 +28,33 @@ public:
     VelotraInternal(const VelotraInternal&) = delete;
     VelotraInternal& operator=(const VelotraInternal&) = delete;
 
-    /// `provider`: created with the instance, reading the facade's
+    /// What the kit reads of the host's configuration (VLTConfig, which the
+    /// facade holds).
+    struct HostConfiguration {
+        std::string appId;
+        std::optional<std::string> appGroupId;
+        /// The configuration's environment selects the production inquiry page.
+        bool productionInquiryPage = true;
+    };
+    /// Answers the host's configuration as it is at the call; nil while the
+    /// host has set none.
+    using HostConfigurationSource = std::function<std::optional<HostConfiguration>()>;
+
+    /// Binds the source of the host's configuration (an empty one unbinds it).
+    /// The facade, which holds the configuration, binds it when it is made;
+    /// until then the kit has no configuration. Thread-safe.
+    static void bindHostConfiguration(HostConfigurationSource source);
+
+    /// The facts the kit's objects read (VLTHostFacts), each at the call: the
+    /// shared instance's auth manager's profile (null when there is none or
+    /// it cannot be reached, with a log line), the bound configuration's app
+    /// id, and the inquiry page: INQUIRY_URL_BETA for a configuration whose
+    /// environment is not production, else the provider's inquiry address.
+    /// Making them makes nothing: a getter reaches the shared instance only
+    /// when it is called.
+    static VLTHostFacts hostFacts();
+
+    /// `provider`: created with the instance, reading the host's
     /// configuration (its app-group id) and the deployment's environment at
     /// that moment, and never replaced afterwards. The request layer's auth
     /// token is bound to this provider's auth manager.

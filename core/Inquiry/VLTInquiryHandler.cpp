@@ -1,11 +1,7 @@
 #include <velotra/core/Inquiry/VLTInquiryHandler.h>
 
-#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Inquiry/VLTInquiryViewController.h>
-#include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTLog.h>
-#include <velotra/core/VLTConfig.h>
-#include <velotra/core/Velotra.h>
 #include <velotra/platform/Foundation/Base64.h>
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/UI/Application.h>
@@ -66,15 +62,14 @@ std::string VLTInquiryHandler::encodeQueryComponent(std::string_view text) {
 }
 
 std::string VLTInquiryHandler::getPlainOfferwallQueryString() const {
-    auto facade = Velotra::sharedInstance();
-    auto profile = facade->userProfile();
-    auto config = facade->config();
+    auto profile = hostFacts_.userProfile();
+    auto appId = hostFacts_.appId();
     Items items;
     auto add = [&items](const char* name, const std::optional<std::string>& value) {
         if (value) items.emplace_back(name, *value);
     };
     add("user_id", profile ? profile->userId() : std::nullopt);
-    add("app_id", config ? std::optional<std::string>(config->appId()) : std::nullopt);
+    add("app_id", appId);
     add("ifa", profile ? profile->adId() : std::nullopt);
     add("ifv", profile ? profile->ifv() : std::nullopt);
     add("show_close_button", "0");
@@ -88,14 +83,8 @@ std::string VLTInquiryHandler::encodeQueryString(const std::string& plainQuery) 
     return join({{"is_first_page", "1"}, {"q", platform::base64Encode(plainQuery, true)}});
 }
 
-std::string VLTInquiryHandler::pageAddress(VLTEnvironment environment) {
-    if (environment != kProductionEnvironment) return INQUIRY_URL_BETA;
-    return VelotraInternal::sharedInstance()->provider()->serviceUrlProvider()->getInquiryServiceUrl();
-}
-
 std::string VLTInquiryHandler::urlForCSPage() const {
-    auto config = Velotra::sharedInstance()->config();
-    std::string page = pageAddress(config ? config->environment() : kProductionEnvironment);
+    std::string page = hostFacts_.inquiryPageUrl().value_or("");
     return page + "?" + encodeQueryString(getPlainOfferwallQueryString());
 }
 

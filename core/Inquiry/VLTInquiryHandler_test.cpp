@@ -71,16 +71,29 @@ TEST(VLTInquiryHandlerTest, PlainQueryCarriesTheProfileAndDeviceAndLeavesOutWhat
         if (c.configured) Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
         VelotraInternal::sharedInstance()->adoptUserProfile(c.user);
         Application::shared()->setStatusBarHeight(c.statusBar);
-        std::string plain = VLTInquiryHandler().getPlainOfferwallQueryString();
+        std::string plain = VLTInquiryHandler(VelotraInternal::hostFacts()).getPlainOfferwallQueryString();
         EXPECT_EQ(parse(plain), c.expected) << plain;
         EXPECT_EQ(plain.find('#'), std::string::npos);
     }
 }
 
+// The handler reads the profile and the configuration when it makes a query,
+// not when it is made.
+TEST(VLTInquiryHandlerTest, AQueryCarriesTheProfileAndConfigurationCurrentThen) {
+    VLTInquiryHandler handler(VelotraInternal::hostFacts());
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-2"));
+    VelotraInternal::sharedInstance()->adoptUserProfile(profile("user-2", std::nullopt, std::nullopt));
+    Query query = parse(handler.getPlainOfferwallQueryString());
+    ASSERT_EQ(query.count("user_id"), 1u);
+    ASSERT_EQ(query.count("app_id"), 1u);
+    EXPECT_EQ(query.find("user_id")->second, "user-2");
+    EXPECT_EQ(query.find("app_id")->second, "app-2");
+}
+
 TEST(VLTInquiryHandlerTest, AddressWrapsThePlainQueryInBase64Lines) {
     Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
     VelotraInternal::sharedInstance()->adoptUserProfile(profile("user-with-a-long-identifier-0123456789", "ad", "vendor"));
-    VLTInquiryHandler handler;
+    VLTInquiryHandler handler(VelotraInternal::hostFacts());
     std::string plain = handler.getPlainOfferwallQueryString();
     ASSERT_GT(plain.size(), 48u);
 
@@ -100,7 +113,7 @@ TEST(VLTInquiryHandlerTest, AddressWrapsThePlainQueryInBase64Lines) {
 }
 
 TEST(VLTInquiryHandlerTest, BreaksLinesOnlyPastFortyEightBytes) {
-    VLTInquiryHandler handler;
+    VLTInquiryHandler handler(VelotraInternal::hostFacts());
     for (std::size_t bytes : {48u, 49u}) {
         SCOPED_TRACE(bytes);
         std::string plain(bytes, 'x');
@@ -112,13 +125,18 @@ TEST(VLTInquiryHandlerTest, BreaksLinesOnlyPastFortyEightBytes) {
 }
 
 TEST(VLTInquiryHandlerTest, OnlyEnvironmentOneOpensTheProductionPage) {
-    EXPECT_EQ(VLTInquiryHandler::pageAddress(VLTEnvironment::Production), INQUIRY_URL);
-    for (std::int32_t environment : {0, 2, -1})
-        EXPECT_EQ(VLTInquiryHandler::pageAddress(VLTEnvironment{environment}), INQUIRY_URL_BETA);
+    auto pageFor = [](std::int32_t environment) {
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", VLTEnvironment{environment}, false));
+        return VelotraInternal::hostFacts().inquiryPageUrl();
+    };
+    EXPECT_EQ(pageFor(1), INQUIRY_URL);
+    for (std::int32_t environment : {0, 2, -1}) EXPECT_EQ(pageFor(environment), INQUIRY_URL_BETA);
+    Velotra::initializeWithConfig(nullptr);
+    EXPECT_EQ(VelotraInternal::hostFacts().inquiryPageUrl(), INQUIRY_URL);  // no configuration: production
 
     Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 0, false));
     std::string beta = INQUIRY_URL_BETA;
-    EXPECT_EQ(VLTInquiryHandler().urlForCSPage().substr(0, beta.size() + 1), beta + "?");
+    EXPECT_EQ(VLTInquiryHandler(VelotraInternal::hostFacts()).urlForCSPage().substr(0, beta.size() + 1), beta + "?");
 }
 
 TEST(VLTInquiryHandlerTest, TheInquirySettingMovesTheProductionPageAsTheServicesMove) {
@@ -130,7 +148,8 @@ TEST(VLTInquiryHandlerTest, TheInquirySettingMovesTheProductionPageAsTheServices
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].rfind("http://127.0.0.1:8089/offerwall/inquiry?is_first_page=1&q=", 0), 0u) << opened[0];
     // The other environment's page is a build-time address only.
-    EXPECT_EQ(VLTInquiryHandler::pageAddress(VLTEnvironment{0}), INQUIRY_URL_BETA);
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 0, false));
+    EXPECT_EQ(VelotraInternal::hostFacts().inquiryPageUrl(), INQUIRY_URL_BETA);
 }
 
 // The configuration and the server configuration number their environments
@@ -138,7 +157,6 @@ TEST(VLTInquiryHandlerTest, TheInquirySettingMovesTheProductionPageAsTheServices
 TEST(VLTInquiryHandlerTest, TheTwoEnvironmentNumberingsDoNotMix) {
     using ServerEnvironment = std::remove_cv_t<decltype(VLTServerConfig::kProduction)>;
     using ConfigEnvironment = decltype(std::declval<VLTConfig>().environment());
-    EXPECT_FALSE((std::is_invocable_v<decltype(&VLTInquiryHandler::pageAddress), ServerEnvironment>));
     EXPECT_FALSE((std::is_constructible_v<VLTConfig, std::string, ServerEnvironment, bool>));
     EXPECT_FALSE((std::is_constructible_v<VLTServerConfig, ConfigEnvironment>));
     EXPECT_FALSE((std::is_convertible_v<ConfigEnvironment, ServerEnvironment>));
@@ -151,7 +169,7 @@ TEST(VLTInquiryHandlerTest, FacadeOpensTheAddressInTheSystemBrowserWithoutLoggin
     Velotra::showInquiryPage(nullptr);
     const auto& opened = Application::shared()->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], VLTInquiryHandler().urlForCSPage());
+    EXPECT_EQ(opened[0], VLTInquiryHandler(VelotraInternal::hostFacts()).urlForCSPage());
     for (const auto& line : logged.lines()) {
         EXPECT_EQ(line.find("q="), std::string::npos) << line;
         EXPECT_EQ(line.find(base64Encode("user_id=secret-user").substr(0, 12)), std::string::npos) << line;

@@ -1,5 +1,6 @@
 #include <velotra/core/Inquiry/VLTInquiryViewController.h>
 
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Inquiry/VLTInquiryHandler.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/AlertController.h>
@@ -154,12 +155,12 @@ TEST(VLTInquiryViewControllerTest, ValueForKeyTakesTheFirstItemOfThatName) {
 }
 
 TEST_F(InquiryFixture, HandlerPresentsTheScreenOnTheInquiryAddress) {
-    auto shown = VLTInquiryHandler().showOnViewController(root);
+    auto shown = VLTInquiryHandler(VelotraInternal::hostFacts()).showOnViewController(root);
     settle();
     ASSERT_TRUE(shown);
     EXPECT_EQ(root->presentedViewController(), shown);
-    EXPECT_EQ(shown->url(), VLTInquiryHandler().urlForCSPage());
-    EXPECT_EQ(VLTInquiryHandler().showOnViewController(nullptr), nullptr);
+    EXPECT_EQ(shown->url(), VLTInquiryHandler(VelotraInternal::hostFacts()).urlForCSPage());
+    EXPECT_EQ(VLTInquiryHandler(VelotraInternal::hostFacts()).showOnViewController(nullptr), nullptr);
 }
 
 // Who asked counts, not which frame is targeted: a frame embedded in the

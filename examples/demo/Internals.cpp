@@ -216,7 +216,7 @@ bool runRewardRoad(const std::vector<std::shared_ptr<velotra::VLTAd>>& ads) {
     }
     auto provider = velotra::VelotraInternal::sharedInstance()->provider();
     velotra::VLTTracker tracker;
-    velotra::VLTRewardHandler handler([provider] { return provider->rewardRequest(); });
+    velotra::VLTRewardHandler handler([provider] { return provider->rewardRequest(); }, provider->hostFacts());
     bool ok = true;
 
     // Impression and click trackers of the first ad, each fired once.

@@ -33,7 +33,7 @@ std::shared_ptr<VLTNativeAdInteractor> VLTNativeProvider::createNativeAdInteract
     std::shared_ptr<MivoConversionTracker> conversionTracker,
     std::shared_ptr<MivoCheckStatusUseCase> checkStatusUseCase,
     std::shared_ptr<MivoStoreKitUseCase> storeKitUseCase) const {
-    VLTRewardHandler rewards([provider = provider_] { return provider->rewardRequest(); });
+    VLTRewardHandler rewards([provider = provider_] { return provider->rewardRequest(); }, provider_->hostFacts());
     return std::make_shared<VLTNativeAdInteractor>(std::move(landingRewardManager), std::move(conversionTracker),
                                                    std::move(checkStatusUseCase), std::move(storeKitUseCase),
                                                    std::move(rewards));

@@ -1,7 +1,6 @@
 #include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 
 #include <velotra/core/Ad/VLTAdPool.h>
-#include <velotra/core/Velotra.h>
 
 #include <cstdint>
 #include <map>
@@ -125,7 +124,7 @@ void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::func
         case VLTCreativeTypeNative: {
             if (ad->landingReward() > 0) {
                 if (onStart) onStart();
-                auto profile = Velotra::sharedInstance()->userProfile();
+                auto profile = hostFacts_.userProfile();
                 std::optional<std::string> userId = profile ? profile->userId() : std::nullopt;
                 claimOnce(ad, complete, [&](VLTRewardRequestProtocol& request, auto onSuccess, auto onFailure) {
                     request.requestReward(ad->landingReward(), creative->encodedClickUrl(), userId,

@@ -5,6 +5,7 @@
 #include <velotra/core/Ad/Reward/VLTRewardRequestProtocol.h>
 #include <velotra/core/Ad/Reward/VLTRewardResult.h>
 #include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 
 #include <functional>
 #include <memory>
@@ -23,14 +24,16 @@ public:
 
     /// Each claim goes through a new request object from `requestFactory` (in
     /// the kit, the provider's `rewardRequest`; tests hand in a fake). Without
-    /// one, a claim completes with the network error and sends nothing.
-    explicit VLTRewardHandler(RequestFactory requestFactory) : requestFactory_(std::move(requestFactory)) {}
+    /// one, a claim completes with the network error and sends nothing. A
+    /// landing claim reads the current profile from `hostFacts` when it starts.
+    VLTRewardHandler(RequestFactory requestFactory, VLTHostFacts hostFacts)
+        : requestFactory_(std::move(requestFactory)), hostFacts_(std::move(hostFacts)) {}
     VLTRewardHandler() = delete;
 
     /// `requestRewardForAd:onStart:onComplete:` - decides from the ad alone:
     /// 1. already rewarded: onComplete(1) at once, no request;
     /// 2. native image creative: landing reward > 0: onStart, then the landing
-    ///    claim with the creative's encoded click URL and the facade's current
+    ///    claim with the creative's encoded click URL and the current
     ///    profile's user id; else action reward > 0: no callback at all (the
     ///    reward comes another way); else onComplete(8);
     /// 3. video or VAST creative: action reward <= 0: onComplete(8); metadata
@@ -57,6 +60,7 @@ private:
                    const Send& send) const;
 
     RequestFactory requestFactory_;
+    VLTHostFacts hostFacts_;
 };
 
 }  // namespace velotra

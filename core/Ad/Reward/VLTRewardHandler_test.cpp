@@ -42,9 +42,8 @@ protected:
 
     // A handler on the kit's reward requests, as the native ad interactor is given.
     static VLTRewardHandler kitHandler() {
-        return VLTRewardHandler([provider = VelotraInternal::sharedInstance()->provider()] {
-            return provider->rewardRequest();
-        });
+        auto provider = VelotraInternal::sharedInstance()->provider();
+        return VLTRewardHandler([provider] { return provider->rewardRequest(); }, provider->hostFacts());
     }
 
     // Requests the reward; waits for a result only when `expectResult`.
@@ -223,13 +222,27 @@ public:
 
 }  // namespace
 
+// A landing claim reads the profile when it starts, not when its handler was made.
+TEST_F(VLTRewardHandlerTest, ALandingClaimCarriesTheProfileCurrentThen) {
+    auto fake = std::make_shared<FakeRewardRequest>();
+    VLTRewardHandler handler([fake]() -> std::shared_ptr<VLTRewardRequestProtocol> { return fake; },
+                             VelotraInternal::hostFacts());
+    VelotraInternal::sharedInstance()->authManager()->setUserProfile(
+        std::make_shared<VLTUserProfile>(std::string("user-10")));
+    handler.requestReward(ad("NATIVE", 5, 0), nullptr, nullptr);
+    ASSERT_EQ(fake->claims.size(), 1u);
+    EXPECT_EQ(fake->claims[0].substr(fake->claims[0].rfind(' ') + 1), "user-10");
+}
+
 TEST_F(VLTRewardHandlerTest, ClaimsGoThroughTheGivenRequestFactory) {
     auto fake = std::make_shared<FakeRewardRequest>();
     int made = 0;
-    VLTRewardHandler handler([&]() -> std::shared_ptr<VLTRewardRequestProtocol> {
-        ++made;
-        return fake;
-    });
+    VLTRewardHandler handler(
+        [&]() -> std::shared_ptr<VLTRewardRequestProtocol> {
+            ++made;
+            return fake;
+        },
+        VelotraInternal::hostFacts());
     std::vector<VLTRewardResult> results;
     auto record = [&](VLTRewardResult r) { results.push_back(r); };
     handler.requestReward(ad("NATIVE", 5, 0), nullptr, record);

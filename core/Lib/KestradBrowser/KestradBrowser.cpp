@@ -1,6 +1,7 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
 
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/Utils/VLTBinding.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/RunLoop/MainThread.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace velotra {
@@ -103,6 +105,19 @@ private:
 std::shared_ptr<KestradBrowser> KestradBrowser::sharedInstance() {
     static const std::shared_ptr<KestradBrowser> instance = std::make_shared<KestradBrowser>();
     return instance;
+}
+
+namespace {
+// The facts given to the browser's screens: bound from any thread, read on the
+// main thread when a screen is made.
+VLTBinding<VLTHostFacts>& screenHostFacts() {
+    static auto* facts = new VLTBinding<VLTHostFacts>();  // lives for the process
+    return *facts;
+}
+}  // namespace
+
+void KestradBrowser::bindHostFacts(VLTHostFacts hostFacts) {
+    screenHostFacts().bind(std::move(hostFacts));
 }
 
 void KestradBrowser::setLandingInfo(std::shared_ptr<MivoLandingInfo> landingInfo) {
@@ -208,7 +223,8 @@ bool KestradBrowser::open() {
 }
 
 std::shared_ptr<KestradBrowserViewController> KestradBrowser::browserViewController() {
-    auto screen = KestradBrowserViewController::create(landingInfo(), relayForCurrentLanding());
+    auto screen =
+        KestradBrowserViewController::create(landingInfo(), relayForCurrentLanding(), screenHostFacts().get());
     latestScreen_ = screen;
     return screen;
 }

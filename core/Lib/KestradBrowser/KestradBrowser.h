@@ -4,6 +4,7 @@
 
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
 #include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/platform/UI/ViewController.h>
 
 
@@ -53,6 +54,11 @@ public:
     /// `sharedInstance`: the shared hub, created on first use; it lives for the process.
     static std::shared_ptr<KestradBrowser> sharedInstance();
 
+    /// Binds the host facts that every browser screen made from now on is
+    /// given (the kit's composition root binds them when it is made; until
+    /// then a screen knows none, so it trusts no inquiry page). Any thread.
+    static void bindHostFacts(VLTHostFacts hostFacts);
+
     KestradBrowser() = default;
     KestradBrowser(const KestradBrowser&) = delete;
     KestradBrowser& operator=(const KestradBrowser&) = delete;
@@ -78,7 +84,7 @@ public:
     void endLanding();
 
     /// `browserViewController` - a new browser screen on the current landing
-    /// info, neither presented nor wrapped.
+    /// info and the bound host facts, neither presented nor wrapped.
     std::shared_ptr<KestradBrowserViewController> browserViewController();
 
     /// `addBrowserEventDelegate:` - registers the listener (held strongly). A

@@ -1,13 +1,11 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserPresenter.h>
 
-#include <velotra/core/Inquiry/VLTInquiryHandler.h>
 #include <velotra/core/Lib/KestradBrowser/MivoOfferwallHandler.h>
 #include <velotra/core/Lib/StoreKit/MivoStoreKit.h>
 #include <velotra/core/Network/VLTHttpClient.h>
 #include <velotra/core/Network/VLTRequestHooks.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/core/Utils/VLTURLExtra.h>
-#include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/KeyValueStore.h>
@@ -19,24 +17,24 @@
 
 namespace velotra {
 
-bool KestradBrowserPresenter::isTrustedOrigin(const platform::URL& url) {
+bool KestradBrowserPresenter::isTrustedOrigin(const platform::URL& url) const {
     // Origins, not text prefixes: "https://host.attacker.example" and
     // "https://host@attacker.example" are not of the host's origin.
     const std::string& text = url.absoluteString();
     // The kit's service origins in use, as the provider bound them when it was made.
     if (VLTIsServiceUrl(text)) return true;
-    auto config = Velotra::sharedInstance()->config();
-    const auto inquiry = http::originOf(
-        VLTInquiryHandler::pageAddress(config ? config->environment() : VLTInquiryHandler::kProductionEnvironment));
+    const auto page = hostFacts_.inquiryPageUrl();
+    if (!page) return false;
+    const auto inquiry = http::originOf(*page);
     const auto origin = http::originOf(text);
     return origin && origin == inquiry;
 }
 
 std::shared_ptr<KestradBrowserPresenter> KestradBrowserPresenter::create(
     std::weak_ptr<KestradBrowserViewProtocol> view, std::shared_ptr<MivoLandingInfo> landingInfo,
-    std::shared_ptr<KestradBrowserEventDelegate> delegate) {
-    std::shared_ptr<KestradBrowserPresenter> presenter(
-        new KestradBrowserPresenter(std::move(view), std::move(landingInfo), std::move(delegate)));
+    std::shared_ptr<KestradBrowserEventDelegate> delegate, VLTHostFacts hostFacts) {
+    std::shared_ptr<KestradBrowserPresenter> presenter(new KestradBrowserPresenter(
+        std::move(view), std::move(landingInfo), std::move(delegate), std::move(hostFacts)));
     // On the phone a suspended app runs nothing: the stay pauses while the
     // application is not active.
     std::weak_ptr<KestradBrowserPresenter> weak = presenter;
@@ -61,10 +59,12 @@ std::shared_ptr<KestradBrowserPresenter> KestradBrowserPresenter::create(
 
 KestradBrowserPresenter::KestradBrowserPresenter(std::weak_ptr<KestradBrowserViewProtocol> view,
                                                  std::shared_ptr<MivoLandingInfo> landingInfo,
-                                                 std::shared_ptr<KestradBrowserEventDelegate> delegate)
+                                                 std::shared_ptr<KestradBrowserEventDelegate> delegate,
+                                                 VLTHostFacts hostFacts)
     : view_(std::move(view)),
       landingInfo_(std::move(landingInfo)),
       delegate_(std::move(delegate)),
+      hostFacts_(std::move(hostFacts)),
       userDefaults_(platform::KeyValueStore::standard()) {}
 
 KestradBrowserPresenter::~KestradBrowserPresenter() {

@@ -3,6 +3,7 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserEventDelegate.h>
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewProtocol.h>
 #include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/platform/Foundation/URL.h>
 #include <velotra/platform/Web/NavigationDelegate.h>
 #include <velotra/platform/Web/UIDelegate.h>
@@ -65,7 +66,8 @@ public:
 ///
 /// Trusted origins are the kit's own: the service origins in use, the ones the
 /// request layer sends its credentials to (VLTServiceUrlProvider), and the
-/// inquiry page's; an origin is scheme, host (ignoring case) and port. The
+/// inquiry page's (read from the host facts at each check); an origin is
+/// scheme, host (ignoring case) and port. The
 /// stay timer holds the presenter weakly; the screen owns it. Main thread only.
 class KestradBrowserPresenter : public KestradBrowserPresenterProtocol,
                                                public std::enable_shared_from_this<KestradBrowserPresenter> {
@@ -77,15 +79,17 @@ public:
     static constexpr const char* kOnboardingKey = "vlt_user_default_key_is_completed_onboarding";
 
     /// `initWithView:landingInfo:eventDelegate:` - sends `didBrowserOpened`.
+    /// The inquiry page it trusts is the one `hostFacts` names.
     static std::shared_ptr<KestradBrowserPresenter> create(std::weak_ptr<KestradBrowserViewProtocol> view,
                                                            std::shared_ptr<MivoLandingInfo> landingInfo,
-                                                           std::shared_ptr<KestradBrowserEventDelegate> delegate);
+                                                           std::shared_ptr<KestradBrowserEventDelegate> delegate,
+                                                           VLTHostFacts hostFacts);
     ~KestradBrowserPresenter() override;
 
     /// Whether `url` is of one of the trusted origins: the kit's service
     /// origins in use (those the request layer sends credentials to, bound by
     /// the kit's provider when it is made; none before) and the inquiry page's.
-    static bool isTrustedOrigin(const platform::URL& url);
+    bool isTrustedOrigin(const platform::URL& url) const;
 
     // KestradBrowserPresenterProtocol
     void viewDidAppear() override;
@@ -155,12 +159,13 @@ public:
 
 private:
     KestradBrowserPresenter(std::weak_ptr<KestradBrowserViewProtocol> view, std::shared_ptr<MivoLandingInfo> landingInfo,
-                            std::shared_ptr<KestradBrowserEventDelegate> delegate);
+                            std::shared_ptr<KestradBrowserEventDelegate> delegate, VLTHostFacts hostFacts);
     void setRewardWidgets(KestradBrowserViewProtocol& view);
 
     std::weak_ptr<KestradBrowserViewProtocol> view_;
     std::shared_ptr<MivoLandingInfo> landingInfo_;
     std::shared_ptr<KestradBrowserEventDelegate> delegate_;
+    const VLTHostFacts hostFacts_;
     std::shared_ptr<platform::KeyValueStore> userDefaults_;
     std::optional<platform::URL> firstLandingUrl_;
     std::optional<platform::URL> previousUrl_;

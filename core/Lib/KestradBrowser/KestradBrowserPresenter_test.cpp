@@ -84,7 +84,7 @@ public:
 
     std::shared_ptr<KestradBrowserPresenter> make(std::int64_t stay, std::int64_t reward) {
         auto info = std::make_shared<MivoLandingInfo>("Title", "https://shop.example/landing", stay, reward);
-        presenter = KestradBrowserPresenter::create(view, info, events);
+        presenter = KestradBrowserPresenter::create(view, info, events, VelotraInternal::hostFacts());
         return presenter;
     }
 
@@ -285,10 +285,11 @@ TEST_F(PresenterTest, TrustsTheServiceOriginsInUseAndTheInquiryPage) {
         {std::string(INQUIRY_URL) + "?is_first_page=1", false},  // the inquiry page moved with the services
         {VLT_API_URL, false},
     };
+    make(5000, 10);
     for (const auto& c : cases) {
         const auto url = URL::parse(c.url);
         ASSERT_TRUE(url) << c.url;
-        EXPECT_EQ(KestradBrowserPresenter::isTrustedOrigin(*url), c.trusted) << c.url;
+        EXPECT_EQ(presenter->isTrustedOrigin(*url), c.trusted) << c.url;
     }
 }
 
@@ -497,13 +498,13 @@ TEST_F(PresenterTest, OnboardingIsRememberedAcrossPresenters) {
     EXPECT_EQ(join(view->calls), "hideGuide");
 
     auto other = KestradBrowserPresenter::create(view, std::make_shared<MivoLandingInfo>("T", "https://x.example", 5000, 10),
-                                                 events);
+                                                 events, VelotraInternal::hostFacts());
     EXPECT_FALSE(other->isNeededOnboarding());
     EXPECT_TRUE(KeyValueStore::standard()->boolValue(KestradBrowserPresenter::kOnboardingKey));
 }
 
 TEST_F(PresenterTest, AbsentLandingInfoMeansNoRewardAndNoStay) {
-    presenter = KestradBrowserPresenter::create(view, nullptr, events);
+    presenter = KestradBrowserPresenter::create(view, nullptr, events, VelotraInternal::hostFacts());
     EXPECT_EQ(presenter->reward(), 0);
     EXPECT_EQ(presenter->minimumStay(), 0);
     EXPECT_FALSE(presenter->shouldPlayRewardProgress());

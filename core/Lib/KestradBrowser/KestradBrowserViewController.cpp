@@ -37,13 +37,16 @@ AffineTransform movedDownBy(const View& view, double distance) {
 }  // namespace
 
 std::shared_ptr<KestradBrowserViewController> KestradBrowserViewController::create(
-    std::shared_ptr<MivoLandingInfo> landingInfo, std::shared_ptr<KestradBrowserEventDelegate> delegate) {
-    return std::make_shared<KestradBrowserViewController>(std::move(landingInfo), std::move(delegate));
+    std::shared_ptr<MivoLandingInfo> landingInfo, std::shared_ptr<KestradBrowserEventDelegate> delegate,
+    VLTHostFacts hostFacts) {
+    return std::make_shared<KestradBrowserViewController>(std::move(landingInfo), std::move(delegate),
+                                                          std::move(hostFacts));
 }
 
 KestradBrowserViewController::KestradBrowserViewController(std::shared_ptr<MivoLandingInfo> landingInfo,
-                                                           std::shared_ptr<KestradBrowserEventDelegate> delegate)
-    : landingInfo_(std::move(landingInfo)), delegate_(std::move(delegate)) {}
+                                                           std::shared_ptr<KestradBrowserEventDelegate> delegate,
+                                                           VLTHostFacts hostFacts)
+    : landingInfo_(std::move(landingInfo)), delegate_(std::move(delegate)), hostFacts_(std::move(hostFacts)) {}
 
 std::shared_ptr<KestradBrowserViewController> KestradBrowserViewController::self() {
     return std::static_pointer_cast<KestradBrowserViewController>(shared_from_this());
@@ -57,7 +60,8 @@ void KestradBrowserViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     auto me = self();
     auto root = view();
-    presenter_ = KestradBrowserPresenter::create(std::weak_ptr<KestradBrowserViewProtocol>(me), landingInfo_, delegate_);
+    presenter_ =
+        KestradBrowserPresenter::create(std::weak_ptr<KestradBrowserViewProtocol>(me), landingInfo_, delegate_, hostFacts_);
     std::weak_ptr<KestradBrowserPresenter> weakPresenter = presenter_;
 
     if (landingInfo_ && landingInfo_->title()) navigationItem().title = *landingInfo_->title();

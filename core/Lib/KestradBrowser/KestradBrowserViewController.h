@@ -5,6 +5,7 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewProtocol.h>
 #include <velotra/core/Lib/KestradBrowser/MivoLandingInfo.h>
 #include <velotra/core/Lib/RewardView/MivoRewardAlertDialogViewController.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/platform/UI/ScrollView.h>
 #include <velotra/platform/UI/ViewController.h>
 
@@ -35,11 +36,13 @@ public:
     static constexpr double kGuideHeight = 120;
     static constexpr double kBadgeSize = 64;
 
-    /// `initWithLandingInfo:eventDelegate:` - either may be null.
+    /// `initWithLandingInfo:eventDelegate:` - either may be null. Its
+    /// presenter is made with `hostFacts`.
     static std::shared_ptr<KestradBrowserViewController> create(std::shared_ptr<MivoLandingInfo> landingInfo,
-                                                                std::shared_ptr<KestradBrowserEventDelegate> delegate);
+                                                                std::shared_ptr<KestradBrowserEventDelegate> delegate,
+                                                                VLTHostFacts hostFacts);
     KestradBrowserViewController(std::shared_ptr<MivoLandingInfo> landingInfo,
-                                 std::shared_ptr<KestradBrowserEventDelegate> delegate);
+                                 std::shared_ptr<KestradBrowserEventDelegate> delegate, VLTHostFacts hostFacts);
     /// Ends the landing (KestradBrowserPresenter::screenWentAway); its event
     /// delegate, once let go, reports the close.
     ~KestradBrowserViewController() override;
@@ -100,6 +103,7 @@ private:
 
     std::shared_ptr<MivoLandingInfo> landingInfo_;
     std::shared_ptr<KestradBrowserEventDelegate> delegate_;
+    const VLTHostFacts hostFacts_;
     std::shared_ptr<KestradBrowserPresenter> presenter_;
     std::shared_ptr<platform::WebView> webView_;
     std::shared_ptr<MivoRewardProgressView> rewardProgressView_;

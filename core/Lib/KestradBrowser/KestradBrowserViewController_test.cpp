@@ -1,5 +1,6 @@
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
 
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/RewardView/MivoRewardViews.h>
 #include <velotra/platform/Services/Device.h>
 #include <velotra/platform/Services/Services.h>
@@ -32,7 +33,7 @@ public:
 
     // The full-screen road: the screen as the root of a presented navigation controller.
     std::shared_ptr<KestradBrowserViewController> presentFullScreen(std::shared_ptr<MivoLandingInfo> info) {
-        auto screen = KestradBrowserViewController::create(std::move(info), events);
+        auto screen = KestradBrowserViewController::create(std::move(info), events, VelotraInternal::hostFacts());
         auto nav = std::make_shared<NavigationController>();
         nav->pushViewController(screen, false);
         nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
@@ -84,7 +85,7 @@ TEST_F(ScreenTest, ViewLoadingBuildsPresenterWebViewCardAndBadge) {
 }
 
 TEST_F(ScreenTest, WithoutLandingInfoNoTitleBadgeZeroAndNothingLoaded) {
-    auto screen = KestradBrowserViewController::create(nullptr, events);
+    auto screen = KestradBrowserViewController::create(nullptr, events, VelotraInternal::hostFacts());
     screen->view();
     EXPECT_FALSE(screen->navigationItem().title.has_value());
     EXPECT_EQ(screen->rewardProgressView()->reward(), 0);
@@ -308,7 +309,7 @@ TEST_F(ScreenTest, ALaterFailedPageLeavesTheStayRunning) {
 TEST(KestradBrowserScreenLayoutTest, TheBadgeCoversNoneOfTheGuideCardsTextAt320Wide) {
     velotra::testing::ScreenHarness harness(Rect{0, 0, 320, 568});
     auto events = std::make_shared<velotra::testing::BrowserEventRecorder>();
-    auto screen = KestradBrowserViewController::create(landing(), events);
+    auto screen = KestradBrowserViewController::create(landing(), events, VelotraInternal::hostFacts());
     auto nav = std::make_shared<NavigationController>();
     nav->pushViewController(screen, false);
     nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
