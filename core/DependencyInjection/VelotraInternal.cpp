@@ -29,14 +29,16 @@ std::optional<VelotraInternal::HostConfiguration> hostConfiguration() {
 }
 }  // namespace
 
-// The browser's screens read the facts from the hub, which the kit makes on
-// first use, so they are bound there with the instance.
+// The browser's screens read the facts from the hub, which makes itself on
+// first use; they are bound there as soon as the kit has its facade or its
+// internal instance, whichever comes first (binding them again changes nothing).
 VelotraInternal::VelotraInternal() : provider_(makeProvider()) {
     KestradBrowser::bindHostFacts(hostFacts());
 }
 
 void VelotraInternal::bindHostConfiguration(HostConfigurationSource source) {
     hostConfigurationSource().bind(std::move(source));
+    KestradBrowser::bindHostFacts(hostFacts());
 }
 
 VLTHostFacts VelotraInternal::hostFacts() {

@@ -42,7 +42,8 @@ public:
 
     /// Binds the source of the host's configuration (an empty one unbinds it).
     /// The facade, which holds the configuration, binds it when it is made;
-    /// until then the kit has no configuration. Thread-safe.
+    /// until then the kit has no configuration. Binds the browser hub's facts
+    /// too, as making the instance does. Thread-safe.
     static void bindHostConfiguration(HostConfigurationSource source);
 
     /// The facts the kit's objects read (VLTHostFacts), each at the call: the

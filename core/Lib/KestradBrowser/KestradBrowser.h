@@ -55,8 +55,9 @@ public:
     static std::shared_ptr<KestradBrowser> sharedInstance();
 
     /// Binds the host facts that every browser screen made from now on is
-    /// given (the kit's composition root binds them when it is made; until
-    /// then a screen knows none, so it trusts no inquiry page). Any thread.
+    /// given (the kit's composition root binds them once the facade or its
+    /// internal instance is made; until then a screen knows none, so it
+    /// trusts no inquiry page). Any thread.
     static void bindHostFacts(VLTHostFacts hostFacts);
 
     KestradBrowser() = default;
