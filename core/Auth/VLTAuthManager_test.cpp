@@ -141,6 +141,19 @@ TEST_F(VLTAuthManagerTest, WholeRoadRegistersLogsInStoresTokenAndLaterRequestsCa
     EXPECT_FALSE(log.contains("tok-123"));
 }
 
+// The login reads the configuration's app id when it starts, not when the
+// manager was made.
+TEST_F(VLTAuthManagerTest, TheLoginCarriesTheAppIdConfiguredThen) {
+    scriptHappyRoad();
+    auto made = manager();
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-8"));
+    made->setUserProfile(makeProfile("user-1"));
+    ASSERT_FALSE(registerAndWait()->error);
+    auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Json::parse(requests[1].body)["app_id"], "app-8");
+}
+
 TEST_F(VLTAuthManagerTest, LogOutRemovesTheTokenAndKeepsTheSession) {
     scriptHappyRoad();
     server_.on("GET", "/v1/balance").respondJson(200, {{"amount", 10}});

@@ -2,6 +2,7 @@
 
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Utils/VLTConstants.h>
+#include <velotra/core/Velotra.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Device.h>
 #include <velotra/platform/Services/KeyValueStore.h>
@@ -291,6 +292,18 @@ TEST_F(PresenterTest, TrustsTheServiceOriginsInUseAndTheInquiryPage) {
         ASSERT_TRUE(url) << c.url;
         EXPECT_EQ(presenter->isTrustedOrigin(*url), c.trusted) << c.url;
     }
+}
+
+// The inquiry page is read at each check, not when the presenter is made.
+TEST_F(PresenterTest, TrustsTheInquiryPageOfTheConfigurationCurrentThen) {
+    velotra::testing::ServiceEnvironment services("http://127.0.0.1:8089");
+    velotra::testing::resetProcess();  // the next provider reads these addresses
+    make(5000, 10);
+    const auto betaPage = URL::parse(std::string(INQUIRY_URL_BETA) + "?is_first_page=1");
+    ASSERT_TRUE(betaPage);
+    EXPECT_FALSE(presenter->isTrustedOrigin(*betaPage));
+    Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1", 0, false));
+    EXPECT_TRUE(presenter->isTrustedOrigin(*betaPage));
 }
 
 TEST_F(PresenterTest, RewardWidgetsFollowRewardStayAndOnboarding) {
