@@ -66,13 +66,14 @@ bool isTime(std::string_view value) {
     return true;
 }
 
-// Drops ranges of `buffer` found by a left-to-right scan, moving what is
-// kept down in place. Everything moved lands before the scan's position, so
-// what the scan reads ahead is still the text as it was, and no second copy
-// of the document is made.
-class InPlaceCut {
+// Drops ranges of a text found by a left-to-right scan and writes what is
+// kept to `out`: either the text's own buffer, where what is kept moves down
+// in place (everything moved lands before the scan's position, so what the
+// scan reads ahead is still the text as it was), or an empty string, which
+// takes what is kept and nothing else.
+class Cut {
 public:
-    explicit InPlaceCut(std::string& buffer) : buffer_(buffer) {}
+    Cut(std::string_view text, std::string& out) : text_(text), out_(out), inPlace_(out.data() == text.data()) {}
     // Where the byte at input position `at` (not yet kept or dropped) lands.
     std::size_t mark(std::size_t at) const { return write_ + (at - kept_); }
     // Drops [from, to); `from` is at or after the end of the last range dropped.
@@ -87,29 +88,44 @@ public:
         write_ = marked;
         kept_ = to;
     }
-    // Keeps the rest and shortens the buffer to what was kept.
+    // Keeps the rest; `out` is then what was kept.
     void finish() {
-        keep(buffer_.size());
-        buffer_.resize(write_);
+        keep(text_.size());
+        out_.resize(write_);
     }
 
 private:
     void keep(std::size_t upTo) {
         const std::size_t length = upTo - kept_;
-        if (write_ != kept_ && length > 0) std::memmove(buffer_.data() + write_, buffer_.data() + kept_, length);
+        if (!inPlace_) {
+            out_.resize(write_);  // after a cut back
+            out_.append(text_.data() + kept_, length);
+        } else if (write_ != kept_ && length > 0) {
+            std::memmove(out_.data() + write_, text_.data() + kept_, length);
+        }
         write_ += length;
     }
-    std::string& buffer_;
+    std::string_view text_;
+    std::string& out_;
+    bool inPlace_;
     std::size_t kept_ = 0;   // where the text not yet kept or dropped starts
     std::size_t write_ = 0;  // where the next kept byte goes
 };
 
 // Line breaks before a position, for positions that only grow: each byte is
-// counted once.
+// counted once. In place, what is kept moves down over the bytes behind the
+// scan: readTo() counts them before they are overwritten.
 class LineCounter {
 public:
     explicit LineCounter(std::string_view text) : text_(text) {}
     std::size_t before(std::size_t at) {
+        readTo(at);
+        return lines_;
+    }
+    // Counts the line breaks before `at` that are not counted yet; `at` is
+    // not past the next position asked about.
+    void readTo(std::size_t at) {
+        if (at <= counted_) return;
         const char* p = text_.data() + counted_;
         const char* end = text_.data() + at;
         while (p < end) {
@@ -119,7 +135,6 @@ public:
             ++p;
         }
         counted_ = at;
-        return lines_;
     }
 
 private:
@@ -165,7 +180,8 @@ struct Open {
 
 class Rewrite {
 public:
-    explicit Rewrite(std::string& buffer) : text_(buffer), out_(buffer), lines_(text_) {}
+    // `out` is `text`'s own string, or an empty one.
+    Rewrite(std::string_view text, std::string& out) : text_(text), out_(text, out), lines_(text) {}
 
     void run() {
         std::size_t p = 0;
@@ -195,6 +211,13 @@ private:
 
     static std::size_t after(std::size_t found, std::size_t length) { return found == npos ? npos : found + length; }
 
+    // Drops [from, to). What is kept below `from` may move over bytes whose
+    // line breaks are not counted yet: they are counted first.
+    void cut(std::size_t from, std::size_t to) {
+        lines_.readTo(from);
+        out_.cut(from, to);
+    }
+
     std::size_t closingTag(std::size_t lt, std::size_t nameAt) {
         const Kind kind = kindAt(text_, nameAt);
         // Any other closing tag changes nothing: the scan goes on from its
@@ -209,6 +232,7 @@ private:
             } else {
                 const Open element = open_.back();
                 open_.pop_back();
+                // Counted to here, so nothing the cut moves is left to count.
                 if (element.remove && lines_.before(lt) == element.linesAfter)
                     out_.cutBack(element.start, element.marked, gt + 1);
             }
@@ -294,7 +318,7 @@ private:
 
         const bool remove = kind == Kind::ClickThrough || (kind == Kind::Tracking && attributes == 1 && eventSkip);
         if (selfClosing && remove) {
-            out_.cut(lt, end);
+            cut(lt, end);
             return end;
         }
         if (kind != Kind::Other && !selfClosing && !lost_) {
@@ -305,12 +329,12 @@ private:
                 open_.push_back(Open{kind, remove, lt, out_.mark(lt), lines_.before(end)});
             }
         }
-        for (const auto& [from, to] : cuts_) out_.cut(from, to);
+        for (const auto& [from, to] : cuts_) cut(from, to);
         return end;
     }
 
     std::string_view text_;
-    InPlaceCut out_;
+    Cut out_;
     LineCounter lines_;
     std::vector<Open> open_;
     std::vector<std::pair<std::size_t, std::size_t>> cuts_;
@@ -320,11 +344,12 @@ private:
 }  // namespace
 
 std::string removeUiRelatedTags(std::string_view document) {
-    std::string buffer(document);
-    removeUiRelatedTagsInPlace(buffer);
-    return buffer;
+    std::string kept;
+    kept.reserve(document.size());
+    Rewrite(document, kept).run();
+    return kept;
 }
 
-void removeUiRelatedTagsInPlace(std::string& document) { Rewrite(document).run(); }
+void removeUiRelatedTagsInPlace(std::string& document) { Rewrite(document, document).run(); }
 
 }  // namespace velotra::mivo_vast

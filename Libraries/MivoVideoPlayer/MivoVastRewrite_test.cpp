@@ -8,6 +8,14 @@
 namespace velotra::mivo_vast {
 namespace {
 
+// Both ways of rewriting give `out`: into a copy, and in the text's own buffer.
+void expectRewrite(const std::string& in, const std::string& out, const char* name) {
+    EXPECT_EQ(removeUiRelatedTags(in), out) << name << " (copy)";
+    std::string own = in;
+    removeUiRelatedTagsInPlace(own);
+    EXPECT_EQ(own, out) << name << " (in place)";
+}
+
 TEST(MivoVastRewriteTest, RemovesClickThroughSkipOffsetAndSkipTrackingOnly) {
     const std::string media = "<MediaFiles><MediaFile>https://cdn.example/a.mp4</MediaFile></MediaFiles>";
     struct Case {
@@ -43,6 +51,10 @@ TEST(MivoVastRewriteTest, RemovesClickThroughSkipOffsetAndSkipTrackingOnly) {
         {"skip tracking unquoted", "<Tracking event=skip><![CDATA[s]]></Tracking><Tracking event=\"start\">a</Tracking>",
          "<Tracking event=\"start\">a</Tracking>"},
         {"multi-line skip tracking stays", "<Tracking event=\"skip\">\ns\n</Tracking>", "<Tracking event=\"skip\">\ns\n</Tracking>"},
+        {"multi-line skip tracking stays when skip offsets around it go",
+         "<Linear skipoffset=\"00:00:05\"><Tracking event=\"skip\">\nhttps://track.example/skip<Icon skipoffset=\"00:00:05\"/>"
+         "</Tracking>",
+         "<Linear ><Tracking event=\"skip\">\nhttps://track.example/skip<Icon /></Tracking>"},
         {"other events stay", "<Tracking event=\"skipped\">s</Tracking><Tracking offset=\"1\" event=\"skip\">s</Tracking>",
          "<Tracking event=\"skipped\">s</Tracking><Tracking offset=\"1\" event=\"skip\">s</Tracking>"},
         {"a skip tracker once its skip offset is gone", "<Tracking skipoffset=\"00:00:05\" event=\"skip\">s</Tracking>", ""},
@@ -52,7 +64,7 @@ TEST(MivoVastRewriteTest, RemovesClickThroughSkipOffsetAndSkipTrackingOnly) {
         {"nothing to remove", "<VAST version=\"3.0\"/>", "<VAST version=\"3.0\"/>"},
         {"empty", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(removeUiRelatedTags(c.in), c.out) << c.name;
+    for (const auto& c : cases) expectRewrite(c.in, c.out, c.name);
 }
 
 // Markup is read as markup: a self-closing element ends where it stands, a
@@ -98,7 +110,7 @@ TEST(MivoVastRewriteTest, WellFormedDocumentsKeepEveryOtherElement) {
          "</ClickThrough><ClickThrough>a</ClickThrough><Linear skipoffset=\"00:00:05\">",
          "</ClickThrough><ClickThrough>a</ClickThrough><Linear >"},
     };
-    for (const auto& c : cases) EXPECT_EQ(removeUiRelatedTags(c.in), c.out) << c.name;
+    for (const auto& c : cases) expectRewrite(c.in, c.out, c.name);
 }
 
 TEST(MivoVastRewriteTest, ServerDocumentsKeepEveryMediaFileAndTrackerButTheSkip) {
