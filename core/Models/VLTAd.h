@@ -157,8 +157,8 @@ private:
     std::atomic<std::uint32_t> poolEntries_{0};
 
     // What a pooled ad calls when it is released: its id and its entries. The
-    // pool sets it when it is made, before it registers any ad, so an ad never
-    // names the pool that holds it.
+    // pool (a friend, which keeps the count above) sets it when it is made,
+    // before it registers any ad, so the model includes nothing of the pool.
     using PoolReleaseNotice = void (*)(const std::optional<std::string>& id, std::uint32_t entries) noexcept;
     static std::atomic<PoolReleaseNotice> poolReleaseNotice_;
 };
