@@ -32,14 +32,14 @@ namespace velotra {
 /// and fails to load with the reader's error, as does one nested deeper than
 /// VastReader::kMaxDepth. The player keeps the one rewritten document, which
 /// every load and replay shares with its loader. A play before the ad has
-/// loaded starts it once loaded; a pause
-/// before then cancels that start. Once started, play resumes. It is finished
-/// from the complete (or all-ads-completed) event until a new ad loads or
-/// starts; on complete it destroys its manager and posts
-/// MivoPlayerDidFinishPlayingNotification with itself. An error from loading
-/// or playback is kept until the next load. Seeks and gravity are ignored: a
-/// VAST video always starts at its beginning. The engine holds its loader,
-/// manager, controller and document until it is released.
+/// loaded starts it once loaded; a pause before then cancels that start.
+/// Once started, play resumes. It is finished from the complete (or
+/// all-ads-completed) event until a new ad loads or starts; on complete it
+/// destroys its manager and posts MivoPlayerDidFinishPlayingNotification with
+/// itself. An error from loading or playback is kept until the next load.
+/// Seeks and gravity are ignored: a VAST video always starts at its
+/// beginning. The engine holds its loader, manager, controller and document
+/// until it is released.
 class MivoImaPlayer : public MivoPlayerProtocol,
                                            public platform::VastAdsLoaderDelegate,
                                            public platform::VastAdsManagerDelegate,
