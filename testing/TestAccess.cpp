@@ -30,6 +30,8 @@
 
 #include <utility>
 
+#include <sys/timerfd.h>
+
 namespace velotra::testing {
 
 void RunLoopTestAccess::reset(platform::RunLoop& loop) {
@@ -46,10 +48,23 @@ void RunLoopTestAccess::reset(platform::RunLoop& loop) {
         loop.realTimeDeadline_.reset();
         loop.realTimeTask_ = nullptr;
         loop.awake_ = false;
+        // The host's timer is disarmed: armed for an earlier test's work, it
+        // would wake this test's host once for nothing (as a timer that no
+        // longer matters may, by design).
+        if (loop.wakeUpTimer_ >= 0 && loop.timerArmedAt_) {
+            const itimerspec disarmed{};
+            ::timerfd_settime(loop.wakeUpTimer_, 0, &disarmed, nullptr);
+            loop.timerArmedAt_.reset();
+        }
         loop.syncWakeUpTimerLocked();
     }
     for (auto& t : droppedTimers) t->invalidate();
     // Tasks and timers are destroyed here, outside the lock.
+}
+
+int RunLoopTestAccess::wakeUpTimerDescriptor(platform::RunLoop& loop) {
+    std::lock_guard lock(loop.mutex_);
+    return loop.wakeUpTimer_;
 }
 
 void ApplicationTestAccess::enterBackground(platform::Application& app) {

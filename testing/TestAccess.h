@@ -53,6 +53,9 @@ namespace velotra::testing {
 class RunLoopTestAccess {
 public:
     static void reset(platform::RunLoop& loop);
+    /// The timer descriptor in the loop's wake-up set; -1 before a host asked
+    /// for the wake-up descriptor.
+    static int wakeUpTimerDescriptor(platform::RunLoop& loop);
 };
 
 /// What the system does to the application: it walks the state transitions

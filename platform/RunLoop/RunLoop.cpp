@@ -92,10 +92,12 @@ int RunLoop::wakeUpFileDescriptor() {
     return ioEpoll_;
 }
 
-// Writes the event counter, once until the loop drains it.
+// Writes the event counter, once until a run starts or a wait on the set
+// takes the write.
 void RunLoop::signalLocked() {
     if (signalled_ || ioEvent_ < 0) return;
     signalled_ = true;
+    edgePending_ = true;
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(ioEvent_, &one, sizeof one);
 }
@@ -116,7 +118,10 @@ void RunLoop::timersChangedLocked() {
 // mode or the real-time deadline, whichever comes first. A timer armed for
 // an earlier time than needed is left as it is (it wakes the host once for
 // nothing, which costs less than re-arming at every change); a timer that
-// fired is re-armed or disarmed, which also quiets the descriptor.
+// fired is re-armed or disarmed, which also quiets the descriptor. Work due
+// already (a deadline "at once" as a transfer is sent between runs) wakes the
+// host through the event counter and leaves the timer as it is: arming it
+// for now would take a second call to re-arm it once it fired.
 void RunLoop::syncWakeUpTimerLocked() {
     if (wakeUpTimer_ < 0) return;
     auto clock = this->clock();
@@ -146,6 +151,10 @@ void RunLoop::syncWakeUpTimerLocked() {
     ::clock_gettime(CLOCK_MONOTONIC, &current);
     const std::int64_t nowNs = static_cast<std::int64_t>(current.tv_sec) * 1000000000 + current.tv_nsec;
     const bool fired = timerArmedAt_ && *timerArmedAt_ <= nowNs;
+    if (!fired && next && *next <= nowNs) {
+        signalLocked();
+        return;
+    }
     if (!fired && (!next || (timerArmedAt_ && *timerArmedAt_ <= *next))) return;
     itimerspec spec{};
     if (next) {
@@ -265,15 +274,13 @@ std::size_t RunLoop::runUntilIdle() {
     std::size_t ran = 0;
     // Descriptors are asked once per run (a host's wait or the loop's own
     // found them ready); what becomes ready meanwhile keeps the set readable.
+    // That ask also takes a write of the event counter that no wait has
+    // taken yet, so that a host's descriptor goes quiet.
     bool polled = false;
     {
         std::lock_guard lock(mutex_);
         polled = !ready_.empty();
-        if (signalled_) {
-            std::uint64_t drained = 0;
-            [[maybe_unused]] auto n = ::read(ioEvent_, &drained, sizeof drained);
-            signalled_ = false;
-        }
+        signalled_ = false;
     }
     for (;;) {
         Task task;
@@ -374,8 +381,10 @@ bool RunLoop::ensureIoLocked() {
     if (ioEpoll_ >= 0) return true;
     int epoll = ::epoll_create1(EPOLL_CLOEXEC);
     int event = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Edge-triggered: each write is seen once by a wait on the set, so the
+    // counter is never read (it would take 2^64 writes to fill).
     epoll_event watch{};
-    watch.events = EPOLLIN;
+    watch.events = EPOLLIN | EPOLLET;
     watch.data.fd = event;
     if (epoll < 0 || event < 0 || ::epoll_ctl(epoll, EPOLL_CTL_ADD, event, &watch) != 0) {
         log::write(std::string("Run loop: cannot watch descriptors: ") + std::strerror(errno));
@@ -392,11 +401,8 @@ void RunLoop::takeEventsLocked(const ::epoll_event* events, int count) {
     for (int i = 0; i < count; ++i) {
         const int fd = events[i].data.fd;
         if (fd == ioEvent_) {
-            if (signalled_) {
-                std::uint64_t drained = 0;
-                [[maybe_unused]] auto n = ::read(ioEvent_, &drained, sizeof drained);
-                signalled_ = false;
-            }
+            signalled_ = false;  // this wait took the write
+            edgePending_ = false;
             continue;
         }
         if (fd == wakeUpTimer_) continue;  // re-armed or disarmed when the run ends
@@ -450,7 +456,7 @@ bool RunLoop::runIoWork(bool poll) {
     Task due;
     {
         std::lock_guard lock(mutex_);
-        if (poll && ready_.empty() && !watched_.empty()) {
+        if (poll && ready_.empty() && (!watched_.empty() || edgePending_)) {
             epoll_event events[kEventsPerWait];
             takeEventsLocked(events, ::epoll_wait(ioEpoll_, events, kEventsPerWait, 0));
         }

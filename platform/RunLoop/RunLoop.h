@@ -121,11 +121,12 @@ public:
     /// g_unix_fd_add, QSocketNotifier) and call runUntilIdle() when it is
     /// readable; that run makes it unreadable again until new work arrives.
     /// It is the loop's own wait set (an epoll descriptor), so a wake costs
-    /// the host one wait and the loop no read: posts write to it only while
-    /// the loop is not running, once until it runs, and its timer is re-armed
-    /// only when the earliest due time moves earlier. A timer that was
-    /// cancelled or moved later may still wake the host once at its old time;
-    /// that run does nothing and quiets the descriptor. Never read it or close
+    /// the host one wait and the loop no read: posts, and work that is due
+    /// already when it is scheduled, write to it only while the loop is not
+    /// running, once until it runs, and its timer is re-armed only when the
+    /// earliest due time moves earlier (to a time still to come). A timer
+    /// that was cancelled or moved later may still wake the host once at its
+    /// old time; that run does nothing and quiets the descriptor. Never read it or close
     /// it: the loop owns it for the life of the process. Created on the first
     /// call; -1 (with a log line) when the system refuses the descriptors.
     /// Timers are watched on the system clock; on a manual clock a timer counts
@@ -199,7 +200,10 @@ private:
     // asked for it, a timer on the earliest due time. `awake_`: a run is in
     // progress and will see new work before it ends, so nothing is written;
     // `sleeping_`: the loop waits in the set itself; `signalled_`: the counter
-    // holds a count (written once until drained).
+    // was written since the last run started or a wait took the write (written
+    // once until then); `edgePending_`: a write that no wait on the set has
+    // taken yet (the counter is edge-triggered and never read, so a run asks
+    // the set while one is pending).
     struct Ready {
         int fd;
         std::uint32_t events;
@@ -212,6 +216,7 @@ private:
     bool awake_ = false;
     bool sleeping_ = false;
     bool signalled_ = false;
+    bool edgePending_ = false;
     // What the timer is armed for (ns on the monotonic clock); nil: disarmed.
     std::optional<std::int64_t> timerArmedAt_;
     std::unordered_map<int, std::shared_ptr<DescriptorHandler>> watched_;

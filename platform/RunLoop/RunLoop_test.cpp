@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +158,45 @@ TEST(RunLoopTest, WakeUpDescriptorSignalsPostsAndDueTimersOnceAndStaysQuietWhenI
     EXPECT_EQ(loop.runUntilIdle(), 1u);
     EXPECT_EQ(fired.load(), 1);
     EXPECT_FALSE(readable(fd));
+    later->invalidate();
+}
+
+// Work already due when it is scheduled between runs (a transfer a host sends
+// from its own loop asks to start at once) wakes the host through the event
+// counter; the timer stays armed for what comes later, so it needs no call
+// to arm it for now and none to re-arm it once that fired. Each time, the
+// run quiets the descriptor again.
+TEST(RunLoopTest, WorkAlreadyDueWakesTheHostWithoutMovingItsTimer) {
+    auto& loop = RunLoop::main();
+    const int fd = loop.wakeUpFileDescriptor();
+    ASSERT_GE(fd, 0);
+    auto later = loop.scheduleTimer(std::chrono::hours(1), true, TimerMode::Common, [] {});
+    loop.runUntilIdle();
+    const int timer = velotra::testing::RunLoopTestAccess::wakeUpTimerDescriptor(loop);
+    auto secondsLeft = [timer] {
+        itimerspec armed{};
+        ::timerfd_gettime(timer, &armed);
+        return armed.it_value.tv_sec;
+    };
+    ASSERT_GT(secondsLeft(), 3000);
+
+    int ran = 0;
+    const std::function<void()> dueNow[] = {
+        [&] { loop.setRealTimeDeadline(std::chrono::steady_clock::now(), [&] { ++ran; }); },
+        [&] { loop.postAfter(Clock::Duration::zero(), [&] { ++ran; }); },
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& schedule : dueNow) {
+            const int before = ran;
+            schedule();
+            EXPECT_TRUE(readable(fd));
+            EXPECT_GT(secondsLeft(), 3000);
+            loop.runUntilIdle();
+            EXPECT_EQ(ran, before + 1);
+            EXPECT_FALSE(readable(fd));
+            EXPECT_GT(secondsLeft(), 3000);
+        }
+    }
     later->invalidate();
 }
 
