@@ -3,7 +3,7 @@
 # commit, with the compiler cache off and the build pinned to the given cores:
 #   demo  `make demo` in a fresh clone, to the demo's last line
 #   ci    `bash .ci/run` in a second fresh clone (both builds, every test,
-#         the install host)
+#         both example hosts, the demo)
 #   edit  one edit of a screen source, then `make build`, in the tree that
 #         CI built (without ci: in the demo's clone after a full `make build`,
 #         which is timed too)
