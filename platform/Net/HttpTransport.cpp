@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -513,6 +514,20 @@ struct HttpTransport::Impl {
     std::optional<Steady::time_point> sweepDue;
     static constexpr auto kSweepInterval = std::chrono::seconds(1);
     std::chrono::milliseconds bulkStall = HttpTransport::kBulkStallTimeout;
+    // The transport is driving libcurl or handing out what finished (a socket
+    // or deadline of the loop's turn, or a start inside send()): libcurl's
+    // timer changes are armed once, when that ends (collect), and a send()
+    // meanwhile (from libcurl's callbacks or a reply's preparation) only adds
+    // its transfer.
+    bool busy = false;
+    struct BusyScope {
+        explicit BusyScope(Impl& impl) : impl(impl), was(std::exchange(impl.busy, true)) {}
+        ~BusyScope() { impl.busy = was; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        Impl& impl;
+        bool was;
+    };
 
     // The connection cache holds at least this many connections, and grows
     // with the transfers in flight (see sizeCache), so that a burst finds its
@@ -649,14 +664,15 @@ struct HttpTransport::Impl {
     }
 
     // libcurl's timer: -1 stops it, else it is due in `ms` (0: at the loop's
-    // next turn, never inside the call that set it).
+    // next turn, or before send() returns when it starts its transfer; never
+    // inside the call that set it).
     static int onTimer(CURLM*, long ms, void* user) {
         auto* self = static_cast<Impl*>(user);
         if (ms < 0)
             self->curlDue.reset();
         else
             self->curlDue = Steady::now() + std::chrono::milliseconds(ms);
-        self->armDeadline();
+        if (!self->busy) self->armDeadline();
         return 0;
     }
 
@@ -673,14 +689,60 @@ struct HttpTransport::Impl {
         armDeadline();
     }
 
-    void onReady(curl_socket_t fd, std::uint32_t ready) {
-        if (auto found = watched.find(fd); found != watched.end() && found->second.parked) {
-            // Whatever a kept connection receives while idle answers no
-            // request of ours: libcurl's look before reuse finds it shut.
-            ::shutdown(fd, SHUT_RDWR);
-            unwatch(found);
+    // A parked socket turned ready. Whatever a kept connection receives
+    // while idle answers no request of ours: libcurl's look before reuse
+    // finds it shut.
+    void dropParked(std::unordered_map<curl_socket_t, Watch>::iterator found) {
+        ::shutdown(found->first, SHUT_RDWR);
+        unwatch(found);
+    }
+
+    // Asks the system once, without waiting, which parked sockets turned
+    // ready for what they were watched for, and drops those, as the loop's
+    // turn does before libcurl looks for a connection to reuse.
+    void dropReadyParked() {
+        std::vector<pollfd> parked;
+        for (const auto& [fd, watch] : watched) {
+            if (!watch.parked) continue;
+            const short events = static_cast<short>(((watch.interest & RunLoop::kReadable) ? POLLIN : 0) |
+                                                    ((watch.interest & RunLoop::kWritable) ? POLLOUT : 0));
+            parked.push_back({fd, events, 0});
+        }
+        if (parked.empty() || ::poll(parked.data(), parked.size(), 0) <= 0) return;
+        for (const pollfd& p : parked)
+            if (p.revents != 0) dropParked(watched.find(p.fd));
+    }
+
+    // A transfer sent on the main thread. Sent between runs of the loop (from
+    // a host's own event) and free to start now, it starts here, as libcurl's
+    // zero timer would have started it at the next turn: the host is not woken
+    // for it, and its request is on its way when send() returns. Sent inside a
+    // run (a task, a completion, a handler) or while the transport is busy, it
+    // is only added, and starts at the run's idle point as before.
+    void sendOnMain(std::unique_ptr<Transfer> t) {
+        if (busy || RunLoop::main().isRunning()) {
+            start(std::move(t));
             return;
         }
+        BusyScope scope(*this);
+        const std::size_t before = active.size();
+        start(std::move(t));
+        if (active.size() == before) return;  // waits for a place, or failed
+        if (curlDue && *curlDue <= Steady::now()) {
+            curlDue.reset();
+            dropReadyParked();
+            int running = 0;
+            curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        }
+        collect();
+    }
+
+    void onReady(curl_socket_t fd, std::uint32_t ready) {
+        if (auto found = watched.find(fd); found != watched.end() && found->second.parked) {
+            dropParked(found);
+            return;
+        }
+        BusyScope scope(*this);
         int mask = 0;
         if (ready & RunLoop::kReadable) mask |= CURL_CSELECT_IN;
         if (ready & RunLoop::kWritable) mask |= CURL_CSELECT_OUT;
@@ -691,6 +753,7 @@ struct HttpTransport::Impl {
     }
 
     void onDeadline() {
+        BusyScope scope(*this);
         const auto now = Steady::now();
         if (curlDue && *curlDue <= now) {
             curlDue.reset();
@@ -1228,9 +1291,7 @@ void HttpTransport::send(Request request, Completion completion) {
     transfer->completion = std::move(completion);
     transfer->generation = impl_->generation->value.load();
     if (RunLoop::isMainThread()) {
-        // Added to the multi handle only: libcurl's timer starts the transfer
-        // at the loop's next turn.
-        impl_->start(std::move(transfer));
+        impl_->sendOnMain(std::move(transfer));
         return;
     }
     std::shared_ptr<Transfer> pending(std::move(transfer));

@@ -46,12 +46,19 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// Threads: send() may be called from any thread and returns at once. The
 /// transfers run on the main run loop (platform::RunLoop::main()): libcurl's
 /// sockets are watched in the loop's own wait and its timers are the loop's,
-/// so a reply costs the main thread no hand-off. Every completion runs on the
-/// main queue, never inside send(); exactly one per transfer unless it was
-/// cancelled or the transport was reset. Transfers move only while the main
-/// loop runs (run(), runFor(), runUntilIdle() from a host's loop watching
-/// wakeUpFileDescriptor()); a host that never runs it could get no completion
-/// anyway, as completions are posted to it. Code on the main thread that
+/// so a reply costs the main thread no hand-off. A transfer sent on the main
+/// thread between runs of the main loop (from a host's own event) that may
+/// start at once (see Request::limitConnections and serviceCall) starts
+/// inside send(): its request may be on its way when send() returns, and the
+/// host is not woken for it. One sent inside a run (a task, a completion, a
+/// timer) or from within the transport's own work starts at that run's end;
+/// one sent from another thread at the loop's next turn. Every completion
+/// runs on the main queue, never inside send(); exactly one per transfer
+/// unless it was cancelled or the transport was reset. Past that start,
+/// transfers move only while the main loop runs (run(), runFor(),
+/// runUntilIdle() from a host's loop watching wakeUpFileDescriptor()); a
+/// host that never runs it could get no completion anyway, as completions
+/// are posted to it. Code on the main thread that
 /// must wait for a transfer runs the loop (RunLoop::runUntil) instead of
 /// blocking; when the loop has not run for kLoopWaitWarning after a
 /// transfer was sent, one line says so (once per process). A reply larger than 64 KiB whose caller asks for it to be
@@ -160,8 +167,9 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    /// Starts the transfer and returns at once; `completion` (may be empty)
-    /// runs on the main queue with the outcome. A URL that is not an absolute
+    /// Starts the transfer (or queues it, or hands it to the main thread; see
+    /// Threads above) and returns at once; `completion` (may be empty) runs on
+    /// the main queue with the outcome, never inside this call. A URL that is not an absolute
     /// http(s) URL, or a method that is not a token, fails without a transfer.
     void send(Request request, Completion completion);
 

@@ -14,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -470,5 +475,89 @@ TEST(HttpTransportTest, AKeptConnectionThatFailsARequestOnlyAnIdempotentOneIsSen
             });
             EXPECT_EQ(sent, c.answered && i > 0 ? 2 : 1) << i;
         }
+    }
+}
+
+namespace {
+
+// A listening socket on 127.0.0.1 that accepts nothing: readable once a
+// client has connected to it.
+class IdleListener {
+public:
+    IdleListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    }
+    ~IdleListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    IdleListener(const IdleListener&) = delete;
+    IdleListener& operator=(const IdleListener&) = delete;
+
+    const std::string& url() const { return url_; }
+    bool connectedWithin(int milliseconds) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, milliseconds) == 1;
+    }
+
+private:
+    int fd_;
+    std::string url_;
+};
+
+}  // namespace
+
+TEST(HttpTransportTest, ATransferTheHostSendsBetweenRunsGoesOutInsideSendAndOneSentInARunAtItsIdlePoint) {
+    auto& loop = RunLoop::main();
+    const int host = loop.wakeUpFileDescriptor();
+    ASSERT_GE(host, 0);
+    LoopbackServer server;
+    server.on("GET", "/first").respond(200, "f", "text/plain");
+    server.on("GET", "/held").neverAnswer();
+    bool done = false;
+    HttpTransport::shared().send(get(server.url("/first")), [&](HttpTransport::Response) { done = true; });
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return done; }));
+
+    // Sent by the host between runs, on the kept connection: the request
+    // reaches the server with no run of the loop, and the host is not woken.
+    HttpTransport::shared().send(get(server.url("/held")), nullptr);
+    auto arrived = std::async(std::launch::async, [&] { return server.waitForRequests(2, std::chrono::seconds(5)); });
+    EXPECT_TRUE(arrived.get());
+    pollfd p{host, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0);
+
+    // Sent from a completion (inside a run): not even connected when send()
+    // returns, it starts once the run's tasks are done.
+    IdleListener listener;
+    ASSERT_FALSE(listener.url().empty());
+    bool connectedInSend = true;
+    HttpTransport::shared().send(get("ftp://127.0.0.1/"), [&](HttpTransport::Response) {
+        HttpTransport::shared().send(get(listener.url()), nullptr);
+        connectedInSend = listener.connectedWithin(0);
+    });
+    EXPECT_TRUE(velotra::testing::pumpUntil([&] { return listener.connectedWithin(0); }));
+    EXPECT_FALSE(connectedInSend);
+
+    // What a kept connection received while idle, with no run since, is
+    // still looked at before a transfer started inside send() reuses it.
+    std::atomic<int> served{0};
+    RawLoopbackServer idle([&](const std::string&, std::size_t) {
+        RawExchange exchange;
+        exchange.reply = RawLoopbackServer::okReply("id " + std::to_string(served++));
+        exchange.thenIdle = exchange.reply;
+        return exchange;
+    });
+    for (int i = 0; i < 3; ++i) {
+        auto outcome = sendKept(get(idle.url("/seq")));
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return outcome->response.has_value(); }));
+        EXPECT_EQ(outcome->response->body, "id " + std::to_string(i));
+        auto idleSent = std::async(std::launch::async, [&] { return idle.waitForIdleSends(i + 1); });
+        ASSERT_TRUE(idleSent.get());
     }
 }

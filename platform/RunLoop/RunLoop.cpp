@@ -119,9 +119,9 @@ void RunLoop::timersChangedLocked() {
 // an earlier time than needed is left as it is (it wakes the host once for
 // nothing, which costs less than re-arming at every change); a timer that
 // fired is re-armed or disarmed, which also quiets the descriptor. Work due
-// already (a deadline "at once" as a transfer is sent between runs) wakes the
-// host through the event counter and leaves the timer as it is: arming it
-// for now would take a second call to re-arm it once it fired.
+// already (a deadline "at once" set between runs) wakes the host through the
+// event counter and leaves the timer as it is: arming it for now would take a
+// second call to re-arm it once it fired.
 void RunLoop::syncWakeUpTimerLocked() {
     if (wakeUpTimer_ < 0) return;
     auto clock = this->clock();
@@ -271,6 +271,11 @@ void RunLoop::runTask(const Task& task) noexcept {
 std::size_t RunLoop::runUntilIdle() {
     markDriver();
     turns_.fetch_add(1, std::memory_order_relaxed);
+    runDepth_.fetch_add(1, std::memory_order_relaxed);
+    struct RunEnds {
+        std::atomic<int>& depth;
+        ~RunEnds() { depth.fetch_sub(1, std::memory_order_relaxed); }
+    } runEnds{runDepth_};
     std::size_t ran = 0;
     // Descriptors are asked once per run (a host's wait or the loop's own
     // found them ready); what becomes ready meanwhile keeps the set readable.

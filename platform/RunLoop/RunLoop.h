@@ -182,6 +182,10 @@ private:
     bool runIoWork(bool poll);
     /// Times the loop has started a run (runUntilIdle, however reached).
     std::uint64_t turns() const { return turns_.load(std::memory_order_relaxed); }
+    /// A run (runUntilIdle, however reached, nested ones included) is in
+    /// progress: the caller is one of its tasks, timers or handlers. False
+    /// between runs, where a host's own loop calls in.
+    bool isRunning() const { return runDepth_.load(std::memory_order_relaxed) > 0; }
 
     // Held alone, never with mutex_ waiting on it: any thread reads the clock.
     mutable std::mutex clockMutex_;
@@ -194,6 +198,7 @@ private:
     bool tracking_ = false;
     bool stopRequested_ = false;
     std::atomic<std::uint64_t> turns_{0};
+    std::atomic<int> runDepth_{0};
 
     // The loop's wait set (see wakeUpFileDescriptor): one epoll set over an
     // event counter (posted work), the watched descriptors and, once a host
