@@ -5,6 +5,7 @@
 #include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Visibility.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,22 @@
 namespace velotra::platform {
 
 namespace {
+// The shown windows, back to front (main thread only).
+std::vector<std::weak_ptr<Window>>& shownOrder() {
+    static auto* order = new std::vector<std::weak_ptr<Window>>();  // lives for the process
+    return *order;
+}
+
+void leaveShownOrder(const Window* window) {
+    auto& order = shownOrder();
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [window](const std::weak_ptr<Window>& w) {
+                                   auto held = w.lock();
+                                   return !held || held.get() == window;
+                               }),
+                order.end());
+}
+
 Rect screenBounds() {
     ScreenFacts screen = Services::device()->mainScreen();
     return Rect::make(0, 0, screen.width, screen.height);
@@ -26,7 +43,14 @@ Window::Window(Rect frame) : View(frame) {
     setHidden(true);
 }
 
-Window::~Window() = default;
+Window::~Window() { leaveShownOrder(this); }
+
+std::vector<std::shared_ptr<Window>> shownWindows() {
+    std::vector<std::shared_ptr<Window>> windows;
+    for (const auto& weak : shownOrder())
+        if (auto window = weak.lock(); window && !window->isHidden()) windows.push_back(std::move(window));
+    return windows;
+}
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
     if (controller == rootViewController_) return;
@@ -42,7 +66,12 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
 
 void Window::makeKeyAndVisible() {
     Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
-    setHidden(false);
+    if (isHidden()) {
+        setHidden(false);  // comes in front as it is shown
+        return;
+    }
+    leaveShownOrder(this);
+    shownOrder().push_back(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
 bool Window::isKeyWindow() const {
@@ -143,6 +172,9 @@ void Window::scheduleLayout() {
 }
 
 void Window::visibilityChanged() {
+    leaveShownOrder(this);
+    if (!isHidden())
+        if (auto self = std::static_pointer_cast<Window>(weak_from_this().lock())) shownOrder().push_back(self);
     if (rootViewController_) rootViewController_->windowVisibilityChanged(!isHidden());
 }
 

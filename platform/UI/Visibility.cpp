@@ -1,0 +1,247 @@
+#include <velotra/platform/UI/Visibility.h>
+
+#include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/ViewController.h>
+#include <velotra/platform/UI/Window.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace velotra::platform {
+
+namespace {
+
+// The hit test's threshold: a view this transparent is taken as not there.
+constexpr double kTransparentAlpha = 0.01;
+
+double areaOf(const Rect& r) {
+    return r.isEmpty() ? 0.0 : r.size.width * r.size.height;
+}
+
+// The area of the union of `rects`: a sweep over the vertical slabs between
+// their edges, each slab's covered height the merged spans of the rectangles
+// that cross it.
+double unionArea(const std::vector<Rect>& rects) {
+    if (rects.empty()) return 0;
+    if (rects.size() == 1) return areaOf(rects.front());
+    std::vector<double> xs;
+    xs.reserve(rects.size() * 2);
+    for (const auto& r : rects) {
+        xs.push_back(r.minX());
+        xs.push_back(r.maxX());
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<std::pair<double, double>> spans;
+    double total = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double x0 = xs[i], x1 = xs[i + 1];
+        spans.clear();
+        for (const auto& r : rects)
+            if (r.minX() <= x0 && r.maxX() >= x1) spans.emplace_back(r.minY(), r.maxY());
+        if (spans.empty()) continue;
+        std::sort(spans.begin(), spans.end());
+        double height = 0, from = spans.front().first, to = spans.front().second;
+        for (const auto& [y0, y1] : spans) {
+            if (y0 > to) {
+                height += to - from;
+                from = y0;
+                to = y1;
+            } else {
+                to = std::max(to, y1);
+            }
+        }
+        height += to - from;
+        total += height * (x1 - x0);
+    }
+    return total;
+}
+
+bool showsItself(const View& view) {
+    return !view.isHidden() && view.alpha() > kTransparentAlpha;
+}
+
+bool paints(const View& view) {
+    const auto& background = view.backgroundColor();
+    return background && background->alpha > 0;
+}
+
+}  // namespace
+
+double seenShare(const SeenFacts& facts) {
+    if (!facts.shown || !facts.windowShown || facts.presentedOver ||
+        facts.applicationState != ApplicationState::Active)
+        return 0;
+    const double whole = areaOf(facts.area);
+    if (!(whole > 0) || !std::isfinite(whole)) return 0;
+    Rect visible = facts.area;
+    for (const auto& clip : facts.clips) {
+        visible = visible.intersection(clip);
+        if (visible.isEmpty()) return 0;
+    }
+    std::vector<Rect> over;
+    auto cover = [&](const Rect& rect) {
+        const Rect part = visible.intersection(rect);
+        if (part.isEmpty()) return true;
+        if (part == visible) return false;  // nothing left
+        over.push_back(part);
+        return true;
+    };
+    for (const auto& rect : facts.covers)
+        if (!cover(rect)) return 0;
+    if (!facts.windowKey)
+        for (const auto& rect : facts.windowsAbove)
+            if (!cover(rect)) return 0;
+    const double left = areaOf(visible) - unionArea(over);
+    return std::clamp(left / whole, 0.0, 1.0);
+}
+
+// MARK: Reading the tree
+
+struct SeenScene::WindowTree {
+    struct Node {
+        Rect rect;          // the view's bounds in the window's coordinates
+        Rect clip;          // what its clipping ancestors and the window leave
+        std::size_t end{};  // one past the last node of its subtree
+        bool shown = false; // it and its ancestors below the window
+    };
+    struct Painter {
+        std::size_t index;
+        Rect rect;  // cut by its clip
+    };
+
+    std::weak_ptr<Window> window;
+    const Window* raw = nullptr;
+    std::vector<Node> nodes;  // drawing order: a view before its subviews, back to front
+    std::unordered_map<const View*, std::size_t> index;
+    std::vector<Painter> painters;  // by index
+
+    explicit WindowTree(const std::shared_ptr<Window>& w) : window(w), raw(w.get()) {
+        struct Step {
+            const View* view;
+            std::size_t parent;
+            const View* parentView;
+        };
+        std::vector<Step> stack{{w.get(), SIZE_MAX, nullptr}};
+        std::vector<std::size_t> parents;
+        while (!stack.empty()) {
+            const Step step = stack.back();
+            stack.pop_back();
+            const View& view = *step.view;
+            const std::size_t at = nodes.size();
+            Node node;
+            if (step.parent == SIZE_MAX) {
+                node.rect = view.bounds();
+                node.clip = view.bounds();
+                node.shown = true;  // the window's own state is a fact of its own
+            } else {
+                const Node& parent = nodes[step.parent];
+                const View& parentView = *step.parentView;
+                const Rect frame = view.frame();
+                const Rect parentBounds = parentView.bounds();
+                node.rect = Rect{{parent.rect.minX() - parentBounds.minX() + frame.minX(),
+                                  parent.rect.minY() - parentBounds.minY() + frame.minY()},
+                                 view.bounds().size};
+                node.clip = parentView.clipsToBounds() ? parent.clip.intersection(parent.rect) : parent.clip;
+                node.shown = parent.shown && showsItself(view);
+            }
+            nodes.push_back(node);
+            parents.push_back(step.parent);
+            index.emplace(&view, at);
+            if (node.shown && step.parent != SIZE_MAX && paints(view)) {
+                const Rect painted = node.rect.intersection(node.clip);
+                if (!painted.isEmpty()) painters.push_back({at, painted});
+            }
+            // Subviews go on the stack front to back, so the back one comes next.
+            const auto& subviews = view.subviews();
+            for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+                stack.push_back({it->get(), at, &view});
+        }
+        // A subtree's nodes follow its root: its end is its index plus its size.
+        std::vector<std::size_t> size(nodes.size(), 1);
+        for (std::size_t i = nodes.size(); i-- > 1;) size[parents[i]] += size[i];
+        for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].end = i + size[i];
+    }
+};
+
+SeenScene::SeenScene() = default;
+SeenScene::~SeenScene() = default;
+
+void SeenScene::forget() { trees_.clear(); }
+
+const SeenScene::WindowTree& SeenScene::treeOf(const std::shared_ptr<Window>& window) {
+    for (const auto& tree : trees_)
+        if (tree->raw == window.get() && tree->window.lock() == window) return *tree;
+    trees_.push_back(std::make_unique<WindowTree>(window));
+    return *trees_.back();
+}
+
+SeenFacts SeenScene::facts(const View& view) {
+    SeenFacts facts;
+    auto window = view.window();
+    if (!window) return facts;
+    const WindowTree& tree = treeOf(window);
+    auto found = tree.index.find(&view);
+    if (found == tree.index.end()) return facts;  // moved in after the scene read the tree
+    const auto& node = tree.nodes[found->second];
+
+    facts.shown = node.shown;
+    facts.windowShown = showsItself(*window);
+    facts.windowKey = window->isKeyWindow();
+    auto controller = view.nearestViewController();
+    if (!controller) controller = window->rootViewController();
+    facts.presentedOver = controller && controller->presentedViewController() != nullptr;
+    auto application = Application::shared();
+    facts.applicationState = application ? application->applicationState() : ApplicationState::Active;
+    facts.area = node.rect;
+    facts.clips.push_back(node.clip);
+
+    const Rect visible = node.rect.intersection(node.clip);
+    if (visible.isEmpty()) return facts;
+    auto first = std::lower_bound(tree.painters.begin(), tree.painters.end(), node.end,
+                                  [](const WindowTree::Painter& p, std::size_t i) { return p.index < i; });
+    for (auto it = first; it != tree.painters.end(); ++it)
+        if (it->rect.intersects(visible)) facts.covers.push_back(it->rect);
+
+    if (!facts.windowKey) {
+        const auto windows = shownWindows();
+        auto self = std::find(windows.begin(), windows.end(), window);
+        if (self != windows.end()) {
+            const Rect frame = window->frame();
+            const Rect bounds = window->bounds();
+            for (auto it = self + 1; it != windows.end(); ++it) {
+                if (!((*it)->alpha() > kTransparentAlpha)) continue;
+                const Rect above = (*it)->frame().offsetBy(bounds.minX() - frame.minX(), bounds.minY() - frame.minY());
+                if (above.intersects(visible)) facts.windowsAbove.push_back(above);
+            }
+        }
+    }
+    return facts;
+}
+
+double SeenScene::share(const View& view) { return seenShare(facts(view)); }
+
+bool SeenScene::canBeSeen(const View& view, double minShare) {
+    const double s = share(view);
+    return s > 0 && s >= minShare;
+}
+
+SeenFacts seenFacts(const View& view) {
+    SeenScene scene;
+    return scene.facts(view);
+}
+
+double seenShare(const View& view) {
+    SeenScene scene;
+    return scene.share(view);
+}
+
+bool canBeSeen(const View& view, double minShare) {
+    SeenScene scene;
+    return scene.canBeSeen(view, minShare);
+}
+
+}  // namespace velotra::platform
