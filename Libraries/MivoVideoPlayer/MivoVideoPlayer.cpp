@@ -251,7 +251,8 @@ void MivoVideoPlayer::loadVideoWithMivoPlayer(const std::shared_ptr<MivoPlayerPr
     if (mivoPlayer_) mivoPlayer_->attachView(videoView_);
     const double minimum = minimumPlayTime();
     passedMinimumPlayTime_ = minimum > 0 && mivoPlayer_ && mivoPlayer_->currentTime().seconds() > minimum;
-    if (authPlay && isVisible()) {
+    // The click gate holds an automatic start at load as it holds every other.
+    if (authPlay && isVisible() && shouldPlay()) {
         if (!isPlaying()) play();
     } else {
         pause();

@@ -189,16 +189,16 @@ void VLTNativeAdPresenter::switchToFullscreen() {
 
 void VLTNativeAdPresenter::requestReward() {
     if (!ad_) return;
-    std::weak_ptr<VLTNativeAdPresenter> weak = weak_from_this();
+    // The request holds the presenter until it answers, as a landing does: a
+    // reward earned before the view renders another ad (a card set again
+    // while its fullscreen video played) still reaches the host, with its ad.
+    auto self = shared_from_this();
     interactor_->requestReward(
         ad_,
-        [weak] {
-            if (auto self = weak.lock())
-                if (auto view = self->view()) view->handleRewardStart(self->ad_);
+        [self] {
+            if (auto view = self->view()) view->handleRewardStart(self->ad_);
         },
-        [weak](VLTRewardResult result) {
-            auto self = weak.lock();
-            if (!self) return;
+        [self](VLTRewardResult result) {
             auto view = self->view();
             if (result == VLTRewardResultSuccess) {
                 platform::log::write("Ad participated");

@@ -247,6 +247,7 @@ TEST_F(PresenterTest, RewardResultsReachTheViewAndTheNoticeAsTheirRoadSays) {
         }
         EXPECT_EQ(journal, c.expected);
         EXPECT_EQ(notices, c.notice ? 1 : 0);
+        interactor->release();  // the answered request lets its presenter go
     }
 }
 
@@ -275,6 +276,7 @@ TEST_F(PresenterTest, LandingChecksTurnIntoRewardRequestsOrFailures) {
         c.settle(*interactor);
         EXPECT_EQ(journal, c.expected);
         EXPECT_EQ(ad->isRewarded(), std::string(c.revenue) == "cpi" && c.expected[0] == "view.participation 7");
+        interactor->release();  // a reward request made by the check holds its presenter until it answers
     }
 }
 

@@ -9,6 +9,7 @@
 #include <velotra/native/Utils/VLTURLConverter.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace velotra {
 
@@ -27,6 +28,20 @@ std::shared_ptr<VLTNativeAdView> VLTNativeAdView::self() {
 }
 
 void VLTNativeAdView::setAd(const std::shared_ptr<VLTAd>& ad) {
+    if (fullscreenShown()) {
+        pendingAd_ = ad;
+        return;
+    }
+    pendingAd_.reset();
+    render(ad);
+}
+
+bool VLTNativeAdView::fullscreenShown() const {
+    const auto& screen = fullscreenVideoViewController_;
+    return screen && (screen->isBeingPresented() || screen->presentingViewController() != nullptr);
+}
+
+void VLTNativeAdView::render(const std::shared_ptr<VLTAd>& ad) {
     ad_ = ad;
     auto me = self();
     std::shared_ptr<VLTNativeAdViewProtocol> asView = me;
@@ -118,12 +133,15 @@ void VLTNativeAdView::presentFullscreenVideoViewController() {
 }
 
 void VLTNativeAdView::fullscreenDidDismiss() {
-    if (!mediaView_) return;
-    std::shared_ptr<MivoPlayerProtocol> engine;
-    if (const auto& player = mediaView_->videoPlayer()) engine = player->mivoPlayer();
-    mediaView_->loadVideoWithMivoPlayer(
-        engine, false, VLTURLConverter::stringToURL(ad_ ? ad_->creative()->overlayImageUrl() : std::nullopt));
-    mediaView_->setFillMode(MivoMediaViewFillModeAspectFill);
+    if (mediaView_) {
+        std::shared_ptr<MivoPlayerProtocol> engine;
+        if (const auto& player = mediaView_->videoPlayer()) engine = player->mivoPlayer();
+        mediaView_->loadVideoWithMivoPlayer(
+            engine, false, VLTURLConverter::stringToURL(ad_ ? ad_->creative()->overlayImageUrl() : std::nullopt));
+        mediaView_->setFillMode(MivoMediaViewFillModeAspectFill);
+    }
+    // The card set while the screen showed is rendered now that it is gone.
+    if (auto pending = std::exchange(pendingAd_, std::nullopt)) render(*pending);
 }
 
 // MARK: VLTNativeAdViewProtocol

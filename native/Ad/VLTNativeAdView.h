@@ -125,10 +125,16 @@ public:
     /// recognizer of this view; those added to earlier clickable views go first.
     void setClickableViews(std::vector<std::shared_ptr<platform::View>> views);
 
-    const std::shared_ptr<VLTAd>& ad() const { return ad_; }
+    /// The ad last set (also while its render waits for the fullscreen video
+    /// screen to go, see setAd).
+    const std::shared_ptr<VLTAd>& ad() const { return pendingAd_ ? *pendingAd_ : ad_; }
     /// `setAd:` - a new provider and presenter for the ad (none for a null
     /// ad), the media rendered when a media view is set, and the impression
-    /// count started again.
+    /// count started again. While this view's fullscreen video screen is
+    /// presented (from the start of its presentation to the end of its
+    /// dismissal) the render waits: the screen plays the card's engine and
+    /// the card's presenter earns its reward, so both are left alone, and the
+    /// last ad set is rendered once the screen is gone.
     void setAd(const std::shared_ptr<VLTAd>& ad);
 
     /// `presentFullscreenVideoViewController` - presents the fullscreen video
@@ -188,6 +194,9 @@ private:
     using PresenterMaker = std::function<std::shared_ptr<VLTNativeAdPresenter>(
         const std::shared_ptr<VLTAd>&, const std::shared_ptr<VLTNativeAdViewProtocol>&)>;
 
+    void render(const std::shared_ptr<VLTAd>& ad);
+    /// The fullscreen video screen is being presented, is presented or is being dismissed.
+    bool fullscreenShown() const;
     void clickableViewTapped(platform::GestureRecognizer& recognizer);
     /// `fullscreenVideoViewControllerDidDismiss:` - the engine comes back inline.
     void fullscreenDidDismiss();
@@ -197,7 +206,8 @@ private:
     std::weak_ptr<VLTNativeAdViewVideoDelegate> videoDelegate_;
     std::shared_ptr<VLTMediaView> mediaView_;
     VLTClickableViews clickableViews_;
-    std::shared_ptr<VLTAd> ad_;
+    std::shared_ptr<VLTAd> ad_;  // the ad rendered, whose presenter is presenter_
+    std::optional<std::shared_ptr<VLTAd>> pendingAd_;  // set while the fullscreen screen shows
     std::shared_ptr<VLTNativeAdPresenter> presenter_;
     std::shared_ptr<VLTNativeProvider> provider_;
     std::shared_ptr<platform::ViewController> fullscreenVideoViewController_;

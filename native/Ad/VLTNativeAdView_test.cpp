@@ -1,22 +1,30 @@
 // The native ad view in a window (the screen harness): clicks through the
 // host's gate, impression registration, late reports of an earlier ad's
-// presenter, the fullscreen guard and the media view's player delegate.
+// presenter, the fullscreen guard and the media view's player delegate; and
+// the kit's own video road from the window to the postback.
 
 #include <velotra/native/Ad/VLTNativeAdView.h>
 
 #include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/Libraries/MivoVideoPlayer/MivoAVPlayer.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
 #include <velotra/native/Ad/VLTNativeAdPresenter.h>
 #include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
 #include <velotra/native/Fullscreen/VLTFullscreenVideoViewController.h>
-#include <velotra/testing/VideoPlayerTestSupport.h>
+#include <velotra/testing/Fixtures.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/MediaTestSupport.h>
 #include <velotra/testing/NativeAdTestSupport.h>
 #include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/ServiceEnvironment.h>
 #include <velotra/testing/TestAccess.h>
+#include <velotra/testing/TestEnvironment.h>
+#include <velotra/testing/VideoPlayerTestSupport.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -237,4 +245,169 @@ TEST_F(NativeAdViewTest, TheVideoGoesToTheBuiltInFullscreenScreenAndComesBack) {
     EXPECT_EQ(engine->attachedView(), media->videoPlayer()->videoView());
     EXPECT_EQ(media->videoPlayer()->mivoPlayer(), engine);
     EXPECT_EQ(screen->mediaView()->videoPlayer()->mivoPlayer(), nullptr);  // the screen let it go
+}
+
+namespace {
+
+constexpr const char* kVideoUrl = "https://cdn.example/ad.mp4";
+
+// The kit's own video road, from the window to the postback: the kit's
+// provider, presenter and interactor; a URL video (30 s, from a catalogue) or
+// a VAST video (15 s) playing on the clock; the video metadata's postback on
+// a loopback server. The card's media view fills the top of the ad view.
+struct VideoRoadTest : ::testing::Test, vt::ScreenHarness {
+    VideoRoadTest() {
+        catalogue->entries[kVideoUrl].duration = 30;
+        server.on("POST", "/postback").respondJson(200, Json{{"status", "ok"}});
+        adView->setDelegate(host);
+        adView->addSubview(media);
+        adView->setMediaView(media);
+        root->view()->addSubview(adView);
+        settle();
+    }
+
+    // A video ad of `type` ("VIDEO" or "VAST") that plays by itself and pays
+    // 10 points once 5 seconds were played.
+    std::shared_ptr<VLTAd> videoAd(int id, const std::string& type = "VIDEO") {
+        Json creative = {{"type", type}, {"autoplay", 2}};
+        if (type == "VAST")
+            creative["vast_tag"] = vt::loadFixtureText("vast/inline_v2.xml");
+        else
+            creative["streaming_video_url"] = kVideoUrl;
+        auto ad = std::make_shared<VLTAd>(Json{{"id", id}, {"action_reward", 10}, {"creative", creative}}, "unit",
+                                          Clock::WallTime{});
+        ad->creative()->setVideoAdMetadata(std::make_shared<VLTVideoAdMetadata>(
+            Json{{"minimumTime", 5}, {"postbackUrl", server.url("/postback")}}));
+        return ad;
+    }
+
+    // Sets the card and waits until its engine is in the card's player.
+    std::shared_ptr<MivoPlayerProtocol> show(const std::shared_ptr<VLTAd>& ad) {
+        auto before = media->videoPlayer()->mivoPlayer();
+        adView->setAd(ad);
+        EXPECT_TRUE(vt::pumpUntil([&] {
+            auto engine = media->videoPlayer()->mivoPlayer();
+            return engine && engine != before;
+        }));
+        settle();
+        return media->videoPlayer()->mivoPlayer();
+    }
+
+    // What the host heard about `id`'s reward, once the postbacks sent so far answered.
+    Journal rewardHeard(int id) {
+        const std::string suffix = " " + std::to_string(id);
+        auto heard = [&] {
+            Journal lines;
+            for (const auto& line : journal)
+                if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                    (line.rfind("host.willRequest", 0) == 0 || line.rfind("host.reward", 0) == 0 ||
+                     line.rfind("host.participate", 0) == 0))
+                    lines.push_back(line);
+            return lines;
+        };
+        vt::pumpUntil([&] {
+            auto lines = heard();
+            return lines.empty() || lines.back().rfind("host.willRequest", 0) != 0;
+        });
+        return heard();
+    }
+
+    std::size_t postbacks() const { return server.requestCount(); }
+
+    vt::LoopbackServer server;
+    vt::ServiceEnvironment environment{server.baseUrl()};
+    std::shared_ptr<vt::MediaCatalogue> catalogue = vt::installMediaCatalogue();
+    Journal journal;
+    std::shared_ptr<HostRecorder> host = std::make_shared<HostRecorder>(journal);
+    std::shared_ptr<VLTNativeAdView> adView = VLTNativeAdView::create(Rect::make(0, 100, 300, 250));
+    std::shared_ptr<VLTMediaView> media = VLTMediaView::create(Rect::make(0, 0, 300, 157));
+};
+
+}  // namespace
+
+// The host's click gate holds a video's automatic start at load as it holds a
+// tap on play: a visible video that plays by itself, on a card whose host
+// answers no, stays paused and earns nothing.
+TEST_F(VideoRoadTest, TheHostsClickGateHoldsTheAutoplayAtLoad) {
+    host->gate = false;
+    for (const std::string type : {"VIDEO", "VAST"}) {
+        SCOPED_TRACE(type);
+        journal.clear();
+        auto engine = show(videoAd(91, type));
+        advance(8);
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_FALSE(engine->isPlaying());
+        EXPECT_LT(engine->currentTime().seconds(), 1.0);
+        EXPECT_EQ(postbacks(), 0u);
+        EXPECT_EQ(journal, Journal{"host.impress 91"});
+    }
+}
+
+// A card set again (the same ad or another) while its video plays in the
+// fullscreen screen waits until the screen is gone: the screen's video plays
+// on with its picture, no second video plays under it, the video watched past
+// its minimum there is paid as without the new card (also when the answer
+// comes after the screen went), and the last card set is rendered once the
+// screen is gone, whichever way it goes.
+TEST_F(VideoRoadTest, ACardSetWhileItsFullscreenVideoShowsWaitsUntilTheScreenIsGone) {
+    struct Case {
+        const char* name;
+        bool sameAd;
+        bool hostDismisses;  // the host dismisses what its root presents; else the screen's close button
+        bool slowReply;      // the postback answers after the screen is gone
+    } cases[] = {
+        {"the same ad, the screen closed", true, false, false},
+        {"another ad, the host dismisses", false, true, false},
+        {"another ad, closed before the postback answers", false, false, true},
+    };
+    int id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        id += 2;
+        server.on("POST", "/postback").delay(std::chrono::milliseconds(c.slowReply ? 500 : 0));
+        const std::size_t sent = postbacks();
+        journal.clear();
+        auto ad = videoAd(id);
+        auto engine = show(ad);
+        advance(0.5);
+        ASSERT_TRUE(engine->isPlaying());
+
+        // The user opens the controls and the fullscreen screen.
+        tap(media->videoPlayer(), Point{20, 20});
+        tap(media->videoPlayer()->overlay()->fullscreenButton);
+        advance(0.5);
+        auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->mivoPlayer(), engine);
+        advance(1);
+
+        auto next = c.sameAd ? ad : videoAd(id + 1);
+        adView->setAd(next);
+        EXPECT_EQ(adView->ad(), next) << "the view answers the ad it was given";
+        vt::pumpFor(std::chrono::milliseconds(20));  // a URL engine would be made meanwhile
+        advance(4);
+        EXPECT_TRUE(engine->isPlaying()) << "the fullscreen video plays on";
+        auto picture = std::dynamic_pointer_cast<MivoAVPlayer>(engine)->playerView();
+        EXPECT_EQ(picture->superview(), screen->mediaView()->videoPlayer()->videoView()) << "with its picture";
+        EXPECT_EQ(media->videoPlayer()->mivoPlayer(), engine) << "no second video in the card";
+        ASSERT_TRUE(server.waitForRequests(sent + 1)) << "the minimum was passed in fullscreen";
+
+        if (c.hostDismisses)
+            root->dismiss(true);
+        else
+            tap(screen->closeButton());
+        advance(1);
+        ASSERT_EQ(root->presentedViewController(), nullptr);
+        ASSERT_TRUE(vt::pumpUntil([&] {
+            auto inCard = media->videoPlayer()->mivoPlayer();
+            return inCard && inCard != engine;
+        })) << "the card set meanwhile is rendered";
+        auto presenter = vt::VLTNativeAdViewTestAccess::presenter(*adView);
+        ASSERT_TRUE(presenter);
+        EXPECT_EQ(presenter->ad(), next);
+        EXPECT_EQ(rewardHeard(id), (Journal{"host.willRequest " + std::to_string(id),
+                                            "host.reward 0 " + std::to_string(id),
+                                            "host.participate " + std::to_string(id)}));
+        EXPECT_EQ(postbacks(), sent + 1);
+    }
 }

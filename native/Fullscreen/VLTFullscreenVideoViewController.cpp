@@ -301,18 +301,30 @@ void VLTFullscreenVideoViewController::toggleExpand() {
 
 void VLTFullscreenVideoViewController::dismiss() {
     auto presenter = presentingViewController();
-    if (!presenter) return;
+    if (!presenter || isBeingDismissed()) return;
     std::weak_ptr<VLTFullscreenVideoViewController> weak =
         std::static_pointer_cast<VLTFullscreenVideoViewController>(shared_from_this());
+    dismissing_ = true;
     presenter->dismiss(true, [weak] {
         auto screen = weak.lock();
         if (!screen) return;
-        // The screen's player lets the engine go before the owner takes it
-        // back, so its later pauses (leaving the window, the tracker's
-        // invisible notice) cannot stop the video playing inline again.
-        if (screen->mediaView_) screen->mediaView_->videoPlayer()->loadVideoWithMivoPlayer(nullptr, false);
-        if (auto delegate = screen->delegate_.lock()) delegate->fullscreenVideoViewControllerDidDismiss(*screen);
+        screen->dismissing_ = false;
+        screen->didDismiss();
     });
+}
+
+void VLTFullscreenVideoViewController::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    // Dismissed by another road: no completion of ours will tell the owner.
+    if (isBeingDismissed() && !dismissing_) didDismiss();
+}
+
+void VLTFullscreenVideoViewController::didDismiss() {
+    // The screen's player lets the engine go before the owner takes it
+    // back, so its later pauses (leaving the window, the tracker's
+    // invisible notice) cannot stop the video playing inline again.
+    if (mediaView_) mediaView_->videoPlayer()->loadVideoWithMivoPlayer(nullptr, false);
+    if (auto delegate = delegate_.lock()) delegate->fullscreenVideoViewControllerDidDismiss(*this);
 }
 
 // MARK: Gestures and the page

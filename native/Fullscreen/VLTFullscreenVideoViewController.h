@@ -115,6 +115,8 @@ public:
     void expandVideoView();
     void shrinkVideoView();
     /// The presenter dismisses the screen, animated; then the delegate hears it.
+    /// A screen dismissed by another road (its presenter dismissed by the
+    /// host) tells its delegate the same, once its dismissal ends.
     void dismiss();
     using platform::ViewController::dismiss;
 
@@ -124,6 +126,7 @@ public:
     void viewWillLayoutSubviews() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     bool prefersStatusBarHidden() const override;
     bool shouldAutorotate() const override { return false; }
 
@@ -156,6 +159,8 @@ public:
 private:
     void handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer);
     void setCloseAction(const char* image, bool shrinks);
+    /// The screen's player lets the engine go and the delegate hears of the dismissal.
+    void didDismiss();
     /// The media view's frame while expanded: the root view below the key
     /// window's top layout margin.
     platform::Rect expandedMediaViewFrame();
@@ -168,6 +173,7 @@ private:
     std::shared_ptr<platform::ActivityIndicatorView> loadingIndicator_;
     std::shared_ptr<platform::Button> closeButton_;
     bool isVideoExpanded_ = false;
+    bool dismissing_ = false;  // its own dismiss() runs: the delegate hears it in the completion
     bool showsExpanded_ = false;  // the layout the last expand or shrink went to
     Layout layout_;
     std::shared_ptr<platform::PanGestureRecognizer> dismissalPanGestureRecognizer_;
