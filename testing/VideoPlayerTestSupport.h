@@ -35,7 +35,7 @@ public:
         platform::NotificationCenter::defaultCenter().post(MivoPlayerDidFinishPlayingNotification,
                                                            std::static_pointer_cast<MivoPlayerProtocol>(shared_from_this()));
     }
-    std::shared_ptr<platform::View> attachedView() const { return attached_.lock(); }
+    std::shared_ptr<platform::View> attachedView() const override { return attached_.lock(); }
 
     void play() override {
         calls.push_back("play");

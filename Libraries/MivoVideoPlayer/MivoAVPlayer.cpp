@@ -108,6 +108,11 @@ void MivoAVPlayer::detachView() {
     if (auto picture = playerView()) picture->removeFromSuperview();
 }
 
+std::shared_ptr<platform::View> MivoAVPlayer::attachedView() const {
+    auto picture = playerView();
+    return picture ? picture->superview() : nullptr;
+}
+
 bool MivoAVPlayer::muted() const { return player_ && player_->isMuted(); }
 
 void MivoAVPlayer::setMuted(bool muted) {

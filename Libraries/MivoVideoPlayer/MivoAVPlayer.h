@@ -57,6 +57,7 @@ public:
                     platform::MediaTime toleranceAfter) override;
     void attachView(const std::shared_ptr<platform::View>& view) override;
     void detachView() override;
+    std::shared_ptr<platform::View> attachedView() const override;
     bool muted() const override;
     void setMuted(bool muted) override;
     platform::MediaTime duration() const override;

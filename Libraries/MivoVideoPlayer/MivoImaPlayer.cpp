@@ -176,6 +176,10 @@ void MivoImaPlayer::detachView() {
     if (adViewController_) adViewController_->view()->removeFromSuperview();
 }
 
+std::shared_ptr<platform::View> MivoImaPlayer::attachedView() const {
+    return adViewController_ && adViewController_->isViewLoaded() ? adViewController_->view()->superview() : nullptr;
+}
+
 void MivoImaPlayer::adsLoaderLoadedAds(platform::VastAdsLoader&, const std::shared_ptr<platform::VastAdsManager>& manager) {
     if (adsManager_) adsManager_->destroy();
     adsManager_ = manager;

@@ -81,6 +81,7 @@ public:
     void seekToTime(platform::MediaTime, platform::MediaTime, platform::MediaTime) override {}
     void attachView(const std::shared_ptr<platform::View>& view) override;
     void detachView() override;
+    std::shared_ptr<platform::View> attachedView() const override;
     bool muted() const override { return volume_ == 0.0f; }
     void setMuted(bool muted) override;
     platform::MediaTime duration() const override;

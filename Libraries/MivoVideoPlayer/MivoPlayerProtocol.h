@@ -43,6 +43,11 @@ public:
     /// `attachView:` - puts the engine's picture into `view`, filling it.
     virtual void attachView(const std::shared_ptr<platform::View>& view) = 0;
     virtual void detachView() = 0;
+    /// The view the engine's picture is in now (the one last given to
+    /// attachView, until detachView); null when it is in none. An engine that
+    /// cannot tell answers null too: its player then takes its own view as
+    /// the picture's.
+    virtual std::shared_ptr<platform::View> attachedView() const { return nullptr; }
     virtual bool muted() const = 0;
     virtual void setMuted(bool muted) = 0;
     virtual platform::MediaTime duration() const = 0;

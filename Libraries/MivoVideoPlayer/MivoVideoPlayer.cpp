@@ -8,6 +8,7 @@
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
+#include <velotra/platform/UI/Visibility.h>
 #include <velotra/platform/UI/Window.h>
 
 #include <initializer_list>
@@ -185,13 +186,17 @@ double MivoVideoPlayer::minimumPlayTime() {
     return delegate ? delegate->MivoVideoPlayerMinimumPlayTime(*this) : 0;
 }
 
-bool MivoVideoPlayer::isVisible() const {
-    auto window = this->window();
-    if (!window) return false;
-    const platform::Rect inWindow = convertRectTo(bounds(), window.get()).intersection(window->bounds());
-    const double area = frame().size.width * frame().size.height;
-    return inWindow.size.width * inWindow.size.height / area > 0.5;
+std::shared_ptr<const platform::View> MivoVideoPlayer::pictureView() const {
+    auto holder = mivoPlayer_ ? mivoPlayer_->attachedView() : nullptr;
+    if (!holder) return std::static_pointer_cast<const platform::View>(shared_from_this());
+    // The player whose video view holds the picture: its controls and panel
+    // are over the picture, not in front of the player.
+    for (auto view = holder; view; view = view->superview())
+        if (std::dynamic_pointer_cast<MivoVideoPlayer>(view)) return view;
+    return holder;
 }
+
+bool MivoVideoPlayer::isVisible() const { return platform::seenShare(*pictureView()) > 0.5; }
 
 bool MivoVideoPlayer::shouldPlay() {
     auto delegate = delegate_.lock();
@@ -307,7 +312,7 @@ void MivoVideoPlayer::reset() {
 }
 
 void MivoVideoPlayer::startAutoPlay() {
-    if (!shouldPlay()) return;
+    if (!isVisible() || !shouldPlay()) return;
     if (auto delegate = delegate_.lock()) delegate->MivoVideoPlayerDidTappedPlayButton(*this, false);
     play();
 }
@@ -323,6 +328,14 @@ void MivoVideoPlayer::toggleControlPanel() {
 
 void MivoVideoPlayer::timerTicked() {
     syncUI();
+    // Nothing to count and nothing playing: no question to ask.
+    if (!isPlaying() && (passedMinimumPlayTime_ || !mivoPlayer_ || !(minimumPlayTime() > 0))) return;
+    // Play time counts only while a person can see the picture; a video
+    // nobody can see does not play on (with its sound) either.
+    if (!isVisible()) {
+        if (isPlaying()) pause();
+        return;
+    }
     checkMinimumPlayTimePassed();
 }
 

@@ -81,6 +81,10 @@ public:
 /// stopped when it leaves the window or goes) that refreshes the controls
 /// and detects when the minimum play time has passed, strictly past it, once
 /// per play-through; the end of the video reports it too, then the finish.
+/// Only what a person can see plays by itself or counts: an automatic start
+/// (at load or by startAutoPlay) needs isVisible(), a tick counts play time
+/// only while it holds, and a playing video nobody can see pauses at the
+/// first tick that finds it so.
 /// Each play and replay posts MivoVideoPlayerDidResumeNotification, and a
 /// player that hears another engine's pauses, so one video plays at a time;
 /// players that share an engine ignore each other.
@@ -123,8 +127,15 @@ public:
     double currentPlayTime() const;
     double videoLength() const;
     double minimumPlayTime();
-    /// More than half of the player's area lies inside its window.
+    /// A person can see more than half of the video now
+    /// (platform::seenShare): of this player, or of the player that shows
+    /// the engine's picture when another one took it (the fullscreen
+    /// screen's). Asked by every automatic start and by every tick that
+    /// counts play time towards the minimum.
     bool isVisible() const;
+    /// The view whose share is asked: the player that holds the engine's
+    /// picture (this one without an engine, or when the engine cannot tell).
+    std::shared_ptr<const platform::View> pictureView() const;
     bool passedMinimumPlayTime() const { return passedMinimumPlayTime_; }
     bool shouldShowControlPanel() const { return shouldShowControlPanel_; }
     bool isPlayStarted() const { return isPlayStarted_; }

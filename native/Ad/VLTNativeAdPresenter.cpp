@@ -7,6 +7,8 @@
 #include <velotra/native/Utils/VLTURLConverter.h>
 #include <velotra/platform/Foundation/Log.h>
 
+#include <utility>
+
 namespace velotra {
 
 namespace {
@@ -23,6 +25,11 @@ std::optional<bool> autoplayFor(std::int32_t value) {
     if (value == VLTAutoPlayTypeWifiOnly) return onWifi();
     return std::nullopt;
 }
+
+// The view whose presenter is posting the participation notice now (main
+// thread only): it told its host already, so its other presenters (of an ad
+// set again while a reward was on its way) do not tell it again.
+const VLTNativeAdViewProtocol* postingView = nullptr;
 
 // A click URL the launcher can open: an absolute URL (a web or a deep-link
 // scheme). Missing text, text that is no URL and a relative reference are not.
@@ -219,7 +226,10 @@ void VLTNativeAdPresenter::postParticipation() {
     // the notice is its own and leaves it alone.
     const bool wasPosting = posting_;
     posting_ = true;
+    auto view = view_.lock();
+    const auto* outerView = std::exchange(postingView, view.get());
     platform::NotificationCenter::defaultCenter().post(kVLTAdParticipatedNotification, ad_);
+    postingView = outerView;
     posting_ = wasPosting;
 }
 
@@ -230,7 +240,7 @@ void VLTNativeAdPresenter::adParticipated(const platform::Notification& notifica
     const bool sameAd = other == ad_ || (other->Id() && ad_->Id() && *other->Id() == *ad_->Id());
     if (!sameAd) return;
     ad_->setAsRewarded();
-    if (auto view = view_.lock()) view->handleParticipation(ad_);
+    if (auto view = view_.lock(); view && view.get() != postingView) view->handleParticipation(ad_);
 }
 
 void VLTNativeAdPresenter::playButtonTapped() {

@@ -12,6 +12,7 @@
 #include <velotra/native/Ad/VLTNativeAdPresenter.h>
 #include <velotra/native/Fullscreen/VLTFullscreenVideoHooks.h>
 #include <velotra/native/Fullscreen/VLTFullscreenVideoViewController.h>
+#include <velotra/platform/UI/ImageView.h>
 #include <velotra/testing/Fixtures.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/MediaTestSupport.h>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -356,7 +358,7 @@ TEST_F(VideoRoadTest, ACardSetWhileItsFullscreenVideoShowsWaitsUntilTheScreenIsG
         bool hostDismisses;  // the host dismisses what its root presents; else the screen's close button
         bool slowReply;      // the postback answers after the screen is gone
     } cases[] = {
-        {"the same ad, the screen closed", true, false, false},
+        {"the same ad, closed before the postback answers", true, false, true},
         {"another ad, the host dismisses", false, true, false},
         {"another ad, closed before the postback answers", false, false, true},
     };
@@ -409,5 +411,62 @@ TEST_F(VideoRoadTest, ACardSetWhileItsFullscreenVideoShowsWaitsUntilTheScreenIsG
                                             "host.reward 0 " + std::to_string(id),
                                             "host.participate " + std::to_string(id)}));
         EXPECT_EQ(postbacks(), sent + 1);
+    }
+}
+
+// A video nobody can see neither starts by itself nor counts towards its
+// reward, a URL and a VAST video alike: set on a card that is hidden, at
+// alpha 0, under the host's opaque full-screen picture (which takes no
+// touches), in a window that is not shown, or while the application is in the
+// background, it stays paused and earns nothing; one that plays and then
+// stops being seen pauses at the next tick and earns nothing either.
+TEST_F(VideoRoadTest, AVideoNobodyCanSeeNeitherPlaysNorIsPaid) {
+    auto panel = std::make_shared<ImageView>(window->bounds());
+    panel->setBackgroundColor(Color{0.1, 0.1, 0.1, 1});
+    auto notShown = std::make_shared<Window>(Rect::make(0, 0, 375, 812));
+    struct Cover {
+        const char* name;
+        std::function<void()> put, lift;
+    };
+    const Cover covers[] = {
+        {"the card hidden", [&] { adView->setHidden(true); }, [&] { adView->setHidden(false); }},
+        {"the card at alpha 0", [&] { adView->setAlpha(0); }, [&] { adView->setAlpha(1); }},
+        {"under the host's opaque picture", [&] { root->view()->addSubview(panel); },
+         [&] { panel->removeFromSuperview(); }},
+        {"in a window that is not shown", [&] { notShown->addSubview(adView); },
+         [&] { root->view()->addSubview(adView); }},
+        {"the application in the background", [&] { enterBackground(); }, [&] { enterForeground(); }},
+    };
+    int id = 200;
+    for (const std::string type : {"VIDEO", "VAST"}) {
+        for (const auto& cover : covers) {
+            for (const bool atLoad : {true, false}) {
+                SCOPED_TRACE(type + ", " + cover.name + (atLoad ? ", from the load" : ", once it played 2 s"));
+                ++id;
+                journal.clear();
+                const std::size_t sent = postbacks();
+                std::shared_ptr<MivoPlayerProtocol> engine;
+                if (atLoad) {
+                    cover.put();
+                    settle();
+                    engine = show(videoAd(id, type));
+                } else {
+                    engine = show(videoAd(id, type));
+                    advance(2);
+                    EXPECT_TRUE(engine->isPlaying());
+                    cover.put();
+                    settle();
+                }
+                const double seen = engine->currentTime().seconds();
+                advance(8);
+                vt::pumpFor(std::chrono::milliseconds(20));
+                EXPECT_FALSE(engine->isPlaying());
+                EXPECT_LE(engine->currentTime().seconds(), seen + 0.5) << "paused at the first tick";
+                EXPECT_EQ(postbacks(), sent);
+                EXPECT_EQ(rewardHeard(id), Journal{});
+                cover.lift();
+                settle();
+            }
+        }
     }
 }
