@@ -50,18 +50,21 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// thread between runs of the main loop (from a host's own event) that may
 /// start at once (see Request::limitConnections and serviceCall) starts
 /// inside send(): its request may be on its way when send() returns, and the
-/// host is not woken for it. One sent inside a run (a task, a completion, a
-/// timer) or from within the transport's own work starts at that run's end;
-/// one sent from another thread at the loop's next turn. Every completion
-/// runs on the main queue, never inside send(); exactly one per transfer
-/// unless it was cancelled or the transport was reset. Past that start,
-/// transfers move only while the main loop runs (run(), runFor(),
-/// runUntilIdle() from a host's loop watching wakeUpFileDescriptor()); a
-/// host that never runs it could get no completion anyway, as completions
-/// are posted to it. Code on the main thread that
-/// must wait for a transfer runs the loop (RunLoop::runUntil) instead of
-/// blocking; when the loop has not run for kLoopWaitWarning after a
-/// transfer was sent, one line says so (once per process). A reply larger than 64 KiB whose caller asks for it to be
+/// host is not woken for it; of a burst sent before the loop runs again,
+/// only the first kStartsInsideSend start so, and the others at the loop's
+/// next run, which the host is woken for, so that the host's event stays
+/// short. One sent inside a run (a task, a completion, a timer) or from
+/// within the transport's own work starts at that run's end; one sent from
+/// another thread at the loop's next turn. Every completion runs on the main
+/// queue, never inside send(); exactly one per transfer unless it was
+/// cancelled or the transport was reset. Past that start, transfers move
+/// only while the main loop runs (run(), runFor(), runUntilIdle() from a
+/// host's loop watching wakeUpFileDescriptor()); a host that never runs it
+/// could get no completion anyway, as completions are posted to it. Code on
+/// the main thread that must wait for a transfer runs the loop
+/// (RunLoop::runUntil) instead of blocking; when the loop has not run for
+/// kLoopWaitWarning after a transfer was sent, one line says so (once per
+/// process). A reply larger than 64 KiB whose caller asks for it to be
 /// prepared (parsed) is prepared on the background queue before its
 /// completion is posted; a smaller one on the main thread.
 ///
@@ -113,9 +116,13 @@ public:
         bool limitConnections = false;
         /// The kit's own service calls ask for this: they take no place of an
         /// origin, wait only while kMaxInFlight are in flight, and start
-        /// before every other waiting transfer. Every other transfer waits
-        /// until fewer than kPerOrigin of its kind are in flight to its
-        /// origin, and while kMaxInFlight are in flight in all.
+        /// before every other waiting transfer. Every other transfer (a third
+        /// party's: trackers, pages, images) waits until fewer than kPerOrigin
+        /// of its kind are in flight to its origin and fewer than
+        /// kThirdPartyInFlight of them in all, so that the places above those
+        /// are always the kit's: trackers, pages or images never delay a
+        /// service call. Waiting origins take turns: one that has just
+        /// started a transfer goes behind the others that wait.
         bool serviceCall = false;
     };
 
@@ -147,14 +154,21 @@ public:
     static constexpr std::size_t kPerOrigin = 6;
     static constexpr std::size_t kBulkInFlight = 32;
     static constexpr std::size_t kMaxInFlight = 256;
+    static constexpr std::size_t kThirdPartyInFlight = 224;
     static constexpr std::chrono::seconds kBulkStallTimeout{5};
-    /// A transfer to a host name starts only while fewer than this many of
-    /// its lookups are in flight (other than the kit's own calls): one that
-    /// ended while its lookup ran lets the lookup run on (a resolver that does
-    /// not answer holds it for its own time-out, and waiting for it would
-    /// hold the main thread), and that lookup counts for kAbandonedLookupHold.
+    /// A transfer to a host name (other than the kit's own calls) starts only
+    /// while fewer than kLookupsPerName lookups of that name and fewer than
+    /// kLookupsInFlight lookups of the process are in flight; else it waits
+    /// for one to end, within its own time-out. One that ended while its
+    /// lookup ran lets the lookup run on (a resolver that does not answer
+    /// holds it for its own time-out, and waiting for it would hold the main
+    /// thread), and that lookup counts for kAbandonedLookupHold.
     static constexpr std::size_t kLookupsPerName = 1;
+    static constexpr std::size_t kLookupsInFlight = 16;
     static constexpr std::chrono::seconds kAbandonedLookupHold{10};
+    /// Transfers sent between runs of the main loop that start inside send(),
+    /// at most, until the loop runs (see Threads above).
+    static constexpr std::size_t kStartsInsideSend = 4;
     /// A transfer sent while the main loop does not run for this long is
     /// reported in one log line (once per process): its host never runs the loop.
     static constexpr std::chrono::seconds kLoopWaitWarning{5};

@@ -170,6 +170,7 @@ TEST(HttpTransportTest, BulkTransfersKeepToTheirPlacesWaitInOrderAndACancelledWa
     bulk("cancelled", cancelled);
     bulk("last");
     cancelled->store(true);
+    RunLoop::main().runUntilIdle();  // a burst's later transfers start at the loop's next run
     EXPECT_EQ(velotra::testing::HttpTransportTestAccess::inFlightAndWaiting(),
               std::make_pair(HttpTransport::kPerOrigin, burst + 2 - HttpTransport::kPerOrigin));
 
@@ -314,6 +315,7 @@ TEST(HttpTransportTest, ThirdPartyTransfersKeepToTheirOriginsPlacesAndTheKitsCal
         request.timeoutSeconds = 60;
         trackers.push_back(sendKept(std::move(request)));
     }
+    RunLoop::main().runUntilIdle();  // a burst's later transfers start at the loop's next run
     EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(HttpTransport::kPerOrigin, 34ul));
 
     auto late = get(silent.url("/track?n=late"));
@@ -353,6 +355,7 @@ TEST(HttpTransportTest, BulkTransfersThatReceiveNothingGiveTheirPlacesBack) {
     };
     std::vector<std::shared_ptr<Outcome>> images;
     for (std::size_t i = 0; i < 36; ++i) images.push_back(image(silent[i % 6]->url("/img" + std::to_string(i))));
+    RunLoop::main().runUntilIdle();  // a burst's later transfers start at the loop's next run
     EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(HttpTransport::kBulkInFlight, 4ul));
 
     LoopbackServer live;
@@ -560,4 +563,26 @@ TEST(HttpTransportTest, ATransferTheHostSendsBetweenRunsGoesOutInsideSendAndOneS
         auto idleSent = std::async(std::launch::async, [&] { return idle.waitForIdleSends(i + 1); });
         ASSERT_TRUE(idleSent.get());
     }
+}
+
+TEST(HttpTransportTest, ABurstTheHostSendsBetweenRunsStartsAFewTransfersInsideSendAndTheRestAtTheNextRun) {
+    // A host event that sent many trackers started every one of them inside
+    // send(), and the event took tens of milliseconds.
+    auto& loop = RunLoop::main();
+    const int host = loop.wakeUpFileDescriptor();
+    ASSERT_GE(host, 0);
+    IdleListener listeners[3];
+    loop.runUntilIdle();
+    constexpr std::size_t kBurst = 12;
+    for (std::size_t i = 0; i < kBurst; ++i)
+        HttpTransport::shared().send(get(listeners[i % 3].url() + "t" + std::to_string(i)), nullptr);
+    EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(),
+              std::make_pair(HttpTransport::kStartsInsideSend, kBurst - HttpTransport::kStartsInsideSend));
+    // The host is woken for the others, which start at the loop's next run.
+    pollfd p{host, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+    loop.runUntilIdle();
+    EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(kBurst, 0ul));
+    for (auto& listener : listeners) EXPECT_TRUE(listener.connectedWithin(1000));
+    HttpTransportTestAccess::reset();
 }

@@ -21,7 +21,7 @@ std::string text(Point p) {
 }
 
 // Records every message with the offset it saw; may move the resting target.
-class Recorder : public ScrollViewDelegate {
+class ScrollRecorder : public ScrollViewDelegate {
 public:
     std::vector<std::string> calls;
     std::optional<Point> retarget;
@@ -41,7 +41,7 @@ public:
 struct Scroller {
     velotra::testing::ScreenHarness screen;
     std::shared_ptr<ScrollView> view = std::make_shared<ScrollView>(Rect::make(0, 20, 100, 200));
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<ScrollRecorder> recorder = std::make_shared<ScrollRecorder>();
     Scroller() {
         view->setContentSize({100, 1000});
         view->setDelegate(recorder);
