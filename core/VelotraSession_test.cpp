@@ -311,6 +311,9 @@ TEST_F(VelotraSessionTest, CurrentPointReadsTheWholeAmountAndAReplyWithoutOneFai
         {Json::object(), std::nullopt},
         {{{"amount", nullptr}}, std::nullopt},
         {{{"amount", "many"}}, std::nullopt},
+        {{{"amount", true}}, std::nullopt},
+        {{{"amount", false}}, std::nullopt},
+        {{{"amount", Json::array({5})}}, std::nullopt},
     };
     for (const auto& [reply, expected] : cases) {
         SCOPED_TRACE(reply.dump());

@@ -42,8 +42,15 @@ MivoPointServiceApiVLTRequestImpl::MivoPointServiceApiVLTRequestImpl(std::shared
 }
 
 platform::Signal<std::int64_t> MivoPointServiceApiVLTRequestImpl::getBalance() {
-    return fetch<std::int64_t>(request_, "balance",
-                               [](const Json& reply) { return json::readOptionalInt64(reply, "amount"); });
+    // The amount is a number or numeric text. The lenient readers count a
+    // boolean as 1 or 0, which is no balance: such a reply fails the query.
+    return fetch<std::int64_t>(request_, "balance", [](const Json& reply) -> std::optional<std::int64_t> {
+        if (reply.is_object()) {
+            auto it = reply.find("amount");
+            if (it != reply.end() && it->is_boolean()) return std::nullopt;
+        }
+        return json::readOptionalInt64(reply, "amount");
+    });
 }
 
 platform::Signal<MivoPointAppConfig> MivoPointServiceApiVLTRequestImpl::getAppConfig() {
