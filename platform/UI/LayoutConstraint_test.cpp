@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -606,5 +607,88 @@ TEST(LayoutResolverTest, NumbersThatAreNotFiniteAreRefused) {
         EXPECT_EQ(v->frame(), Rect::make(340, 770, 50, 10));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind("[Velotra] Layout: View id=v ignores a constraint", 0), 0u) << lines[0];
+    }
+}
+
+// Constraints each finite and each placing a finite number, whose sum is not
+// finite (an edge at 1e308 and a size of 1e308: the far edge at 2e308): the
+// view keeps the frame it had, its other axis too, and one "Layout:" line
+// says so.
+TEST(LayoutResolverTest, AFrameWhoseSumOverflowsKeepsItsFrame) {
+    using Make = std::function<std::vector<std::shared_ptr<LayoutConstraint>>(const std::shared_ptr<View>& v,
+                                                                              const std::shared_ptr<View>& root)>;
+    struct Case {
+        const char* name;
+        Make make;
+    };
+    const Case cases[] = {
+        {"leading 1e308, width 1e308",
+         [](auto& v, auto& root) {
+             return std::vector{v->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 1e308),
+                                v->widthAnchor().constraintEqualToConstant(1e308),
+                                v->topAnchor().constraintEqualTo(root->topAnchor(), 5),
+                                v->heightAnchor().constraintEqualToConstant(10)};
+         }},
+        {"trailing -1e308, width 1e308",
+         [](auto& v, auto& root) {
+             return std::vector{v->trailingAnchor().constraintEqualTo(root->leadingAnchor(), -1e308),
+                                v->widthAnchor().constraintEqualToConstant(1e308),
+                                v->topAnchor().constraintEqualTo(root->topAnchor(), 5),
+                                v->heightAnchor().constraintEqualToConstant(10)};
+         }},
+        {"top 1e308, height from the width",
+         [](auto& v, auto& root) {
+             return std::vector{v->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                v->widthAnchor().constraintEqualToConstant(1e308),
+                                v->topAnchor().constraintEqualTo(root->topAnchor(), 1e308),
+                                v->heightAnchor().constraintEqualTo(v->widthAnchor(), 1, 0)};
+         }},
+        {"leading -1e308, trailing 1e308",
+         [](auto& v, auto& root) {
+             return std::vector{v->leadingAnchor().constraintEqualTo(root->leadingAnchor(), -1e308),
+                                v->trailingAnchor().constraintEqualTo(root->leadingAnchor(), 1e308),
+                                v->topAnchor().constraintEqualTo(root->topAnchor(), 5),
+                                v->heightAnchor().constraintEqualToConstant(10)};
+         }},
+        {"centre 1e308, width 1e308 (edges finite), a child at its trailing edge",
+         [](auto& v, auto& root) {
+             // The child's far edge, v's trailing edge plus 1e308, overflows.
+             auto child = placed(v, "child", Rect::make(7, 7, 7, 7));
+             LayoutConstraint::activate({child->leadingAnchor().constraintEqualTo(v->trailingAnchor(), 1e308),
+                                         child->widthAnchor().constraintEqualToConstant(1),
+                                         child->topAnchor().constraintEqualTo(v->topAnchor()),
+                                         child->heightAnchor().constraintEqualToConstant(1)});
+             return std::vector{v->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 1),
+                                v->widthAnchor().constraintEqualToConstant(1e308),
+                                v->topAnchor().constraintEqualTo(root->topAnchor(), 5),
+                                v->heightAnchor().constraintEqualToConstant(10)};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<View>(Rect::make(0, 0, 400, 800));
+        auto v = placed(root, "v", Rect::make(1, 2, 3, 4));
+        std::vector<std::string> lines;
+        auto previous = log::setSink([&](const std::string& line) { lines.push_back(line); });
+        LayoutConstraint::activate(c.make(v, root));
+        for (int pass = 0; pass < 2; ++pass) {
+            root->setNeedsLayout();
+            root->layoutIfNeeded();
+        }
+        log::setSink(previous);
+        std::vector<std::shared_ptr<View>> views{v};
+        for (const auto& sub : v->subviews()) views.push_back(sub);
+        for (const auto& view : views) {
+            const Rect f = view->frame();
+            EXPECT_TRUE(std::isfinite(f.minX()) && std::isfinite(f.maxX()) && std::isfinite(f.minY()) &&
+                        std::isfinite(f.maxY()) && std::isfinite(f.width()) && std::isfinite(f.height()))
+                << view->accessibilityIdentifier() << ": " << f.minX() << " " << f.minY() << " " << f.width() << " "
+                << f.height();
+        }
+        if (v->subviews().empty()) {
+            EXPECT_EQ(v->frame(), Rect::make(1, 2, 3, 4));
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find("Layout:"), std::string::npos) << lines[0];
     }
 }

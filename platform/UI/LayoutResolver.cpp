@@ -477,8 +477,10 @@ private:
             if (problem.empty()) {
                 Rect frame = Rect::make(*n.x.get(Part::Min), *n.y.get(Part::Min), *n.x.get(Part::Size),
                                         *n.y.get(Part::Size));
+                // Each number finite, and each far edge too: an origin of 1e308
+                // and a size of 1e308, both finite, end at infinity.
                 if (!std::isfinite(frame.minX()) || !std::isfinite(frame.minY()) || !std::isfinite(frame.width()) ||
-                    !std::isfinite(frame.height()))
+                    !std::isfinite(frame.height()) || !std::isfinite(frame.maxX()) || !std::isfinite(frame.maxY()))
                     problem = "its constraints give it a frame that is not finite";
                 else if (n.view->frame() != frame)
                     n.view->setFrame(frame);

@@ -58,8 +58,9 @@ class View;
 /// - Only finite numbers are placed. A constraint whose constant or
 ///   multiplier is not finite, or whose value is not (1e308 + 1e308), takes
 ///   no part, as if it were not there, and one "Layout:" line names its first
-///   item (once per constraint). A view whose frame would not be finite keeps
-///   its frame.
+///   item (once per constraint). A view whose frame would not be finite (an
+///   origin, a size or a far edge: an edge at 1e308 and a width of 1e308)
+///   keeps its frame.
 /// - A view left unresolved, or whose constraints disagree, keeps its frame,
 ///   and one log line names it (once, until it is placed again).
 /// - Which pass follows a change: activating, deactivating or changing a
