@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+#include <span>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,54 +57,89 @@ bool isDamaged(sqlite3* db, std::string& why) {
     return damaged;
 }
 
+struct Column {
+    const char* name;
+    const char* type;
+    bool primaryKey;
+};
+
+// The events table's columns, and those of the claims beside it, as the
+// store creates them.
+constexpr Column kEventColumns[] = {{"id", "INTEGER", true},  {"unit_id", "INTEGER", false},
+                                    {"type", "TEXT", false},  {"name", "TEXT", false},
+                                    {"attributes", "", false}, {"created_at", "INTEGER", false}};
+constexpr Column kClaimColumns[] = {
+    {"event_id", "INTEGER", true}, {"claimant", "INTEGER", false}, {"claimed_at", "REAL", false}};
+
+// What `name` is in the file ("table", "view", "index", "trigger"), empty
+// when nothing has that name.
+std::string kindOf(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* s = nullptr;
+    std::string kind;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            kind = t ? t : "";
+        }
+    }
+    sqlite3_finalize(s);
+    return kind;
+}
+
 // Whether `table` exists in a shape the store cannot use: not a table, or
 // not the columns the store creates (name, declared type, primary key, in
-// order). Such a file passes the quick check but fails every save for good.
-// `why` says what differs.
-bool hasForeignTable(sqlite3* db, const std::string& table, std::string& why) {
-    struct Column {
-        const char* name;
-        const char* type;
-        bool primaryKey;
-    };
-    static constexpr Column kColumns[] = {{"id", "INTEGER", true},  {"unit_id", "INTEGER", false},
-                                          {"type", "TEXT", false},  {"name", "TEXT", false},
-                                          {"attributes", "", false}, {"created_at", "INTEGER", false}};
+// order). Such a file passes the quick check but fails every save, or every
+// upload, for good. `why` says what differs.
+bool hasForeignTable(sqlite3* db, const std::string& table, std::span<const Column> columns, std::string& why) {
     auto text = [](sqlite3_stmt* s, int column) {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
         return std::string(t ? t : "");
     };
     auto sameWord = [](const std::string& a, const char* b) { return sqlite3_stricmp(a.c_str(), b) == 0; };
 
-    sqlite3_stmt* s = nullptr;
-    std::string kind;
-    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?", -1, &s, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(s) == SQLITE_ROW) kind = text(s, 0);
-    }
-    sqlite3_finalize(s);
+    const std::string kind = kindOf(db, table);
     if (kind.empty()) return false;  // not there yet: it is created
     if (kind != "table") {
         why = "\"" + table + "\" is a " + kind + ", not a table";
         return true;
     }
     // The name is ours, never outside text; pragmas take no bound parameters.
+    sqlite3_stmt* s = nullptr;
     std::size_t column = 0;
     bool foreign = false;
     if (sqlite3_prepare_v2(db, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &s, nullptr) == SQLITE_OK) {
         while (!foreign && sqlite3_step(s) == SQLITE_ROW) {
-            const Column* expected = column < std::size(kColumns) ? &kColumns[column] : nullptr;
+            const Column* expected = column < columns.size() ? &columns[column] : nullptr;
             foreign = !expected || !sameWord(text(s, 1), expected->name) || !sameWord(text(s, 2), expected->type) ||
                       (sqlite3_column_int(s, 5) != 0) != expected->primaryKey;
             ++column;
         }
     }
     sqlite3_finalize(s);
-    if (foreign || column != std::size(kColumns)) {
+    if (foreign || column != columns.size()) {
         why = "the \"" + table + "\" table has other columns";
         return true;
     }
     return false;
+}
+
+// Claims are leases on rows about to be uploaded, never data: a claims table
+// the store cannot use (another shape, a view) is dropped, and createTable
+// makes the store's own. The events stay. False when it could not be dropped.
+bool replaceForeignClaimTable(sqlite3* db, const std::string& eventTable) {
+    const std::string claims = MivoInsightEventDaoImpl::claimTableName(eventTable);
+    std::string why;
+    if (!hasForeignTable(db, claims, kClaimColumns, why)) return true;
+    const std::string kind = kindOf(db, claims);
+    if (kind != "table" && kind != "view" && kind != "index" && kind != "trigger") return false;
+    // Both names are ours, never outside text.
+    if (!execSql(db, "DROP " + kind + " IF EXISTS \"" + claims + "\"")) {
+        VLTLogAlways("The event database's claims cannot be made again (" + why + "): " + sqlite3_errmsg(db));
+        return false;
+    }
+    VLTLogAlways("Made the event database's claims again (" + why + "); the events stay");
+    return true;
 }
 
 sqlite3* openFile(const std::filesystem::path& path, int& rc) {
@@ -138,7 +173,7 @@ MivoInsightEventDatabaseImpl::MivoInsightEventDatabaseImpl(const std::string& da
     sqlite3* db = openFile(path_, rc);
     std::string why;
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (rc == SQLITE_OK && (isDamaged(db, why) || hasForeignTable(db, eventTableName(), why))) {
+    if (rc == SQLITE_OK && (isDamaged(db, why) || hasForeignTable(db, eventTableName(), kEventColumns, why))) {
         // A file that is not a database, a damaged one, or one whose events
         // table is not ours would fail every save for good: it is moved aside
         // and a new database takes its place.
@@ -163,8 +198,13 @@ MivoInsightEventDatabaseImpl::MivoInsightEventDatabaseImpl(const std::string& da
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // Write-ahead log with a sync of the log at every commit: a save that
         // returned is on disk, whatever happens to the process afterwards.
-        if (!execSql(db, "PRAGMA journal_mode=WAL") || !execSql(db, "PRAGMA synchronous=FULL"))
+        // The log is cut back when it starts over after a checkpoint: otherwise
+        // it keeps the largest size it ever reached, and on a full disk that
+        // space is never free for the saves again.
+        if (!execSql(db, "PRAGMA journal_mode=WAL") || !execSql(db, "PRAGMA synchronous=FULL") ||
+            !execSql(db, "PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimitBytes)))
             VLTLogAlways(std::string("Fail to set the journal mode: ") + sqlite3_errmsg(db));
+        replaceForeignClaimTable(db, eventTableName());
         raw_ = std::make_shared<MivoInsightRawDatabase>(db);
         createTable();
     }

@@ -12,7 +12,10 @@ namespace velotra {
 /// Opens the event database, a file in the kit's data directory, and creates
 /// its schema. The file keeps every saved event across a crash or a kill of the
 /// process: write-ahead log, synchronous=FULL, and a busy timeout so that a
-/// second connection waits for a lock instead of failing.
+/// second connection waits for a lock instead of failing. The log gives its
+/// space back after a checkpoint: it is cut to kJournalSizeLimitBytes when it
+/// starts over, so a spell of many saves (or of a reader that held the
+/// checkpoint off) does not keep the disk it took.
 class MivoInsightEventDatabaseImpl : public MivoInsightEventDatabase {
 public:
     /// initWithDatabaseName: the name is one file-name component inside
@@ -37,6 +40,8 @@ public:
 
     /// Milliseconds a statement waits for another connection's lock.
     static constexpr int kBusyTimeoutMs = 5000;
+    /// Bytes the write-ahead log keeps once a checkpoint let it start over.
+    static constexpr int kJournalSizeLimitBytes = 1 << 20;
 
 private:
     std::filesystem::path path_;

@@ -124,5 +124,78 @@ TEST(EventDatabaseTest, DamagedFileIsMovedAsideOnceAndANewDatabaseTakesItsPlace)
     }
 }
 
+
+// A claims table the store cannot use (left by another version, or made by
+// hand) would fail every upload for good. Claims are only leases: such a
+// table is made again, and the saved events stay and can be claimed.
+TEST(EventDatabaseTest, ClaimsTableOfAnotherShapeIsMadeAgainAndTheEventsStay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"one column", "CREATE TABLE events_claims (event_id INTEGER PRIMARY KEY)"},
+        {"a fourth column that must be set",
+         "CREATE TABLE events_claims (event_id INTEGER PRIMARY KEY NOT NULL, claimant INTEGER NOT NULL, "
+         "claimed_at REAL NOT NULL, batch TEXT NOT NULL)"},
+        {"a view", "CREATE VIEW events_claims AS SELECT 1 AS event_id, 2 AS claimant, 3.0 AS claimed_at"},
+    };
+    ASSERT_TRUE(platform::ensureDataDirectory());
+    int n = 0;
+    for (const auto& [label, create] : cases) {
+        SCOPED_TRACE(label);
+        const std::string name = "claims-shape-" + std::to_string(++n) + ".db";
+        const fs::path path = MivoInsightEventDatabaseImpl::pathForName(name);
+        {
+            MivoInsightEventDatabaseImpl first(name);
+            for (double t : {10.0, 11.0, 12.0}) ASSERT_EQ(first.dao()->insertEvent(event(t)).value(), "YES");
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "DROP TABLE events_claims", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, create, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        testing::LogCapture log;
+        MivoInsightEventDatabaseImpl database(name);
+        ASSERT_FALSE(database.openError());
+        EXPECT_EQ(log.count("Made the event database's claims again"), 1u);
+        EXPECT_EQ(log.count("Moved the unreadable event database aside"), 0u);
+        EXPECT_FALSE(fs::exists(path.string() + ".corrupt"));
+        auto claimed = database.dao()->claimEventsFromDate(0, 10, 100);
+        ASSERT_TRUE(claimed.value()) << claimed.error()->domain;
+        EXPECT_EQ(claimed.value()->size(), 3u);
+        EXPECT_EQ(database.dao()->releaseEvents(*claimed.value()).value(), "YES");
+        EXPECT_EQ(database.dao()->insertEvent(event(13)).value(), "YES");
+
+        // The table made again is the store's: opening again changes nothing.
+        MivoInsightEventDatabaseImpl again(name);
+        EXPECT_EQ(log.count("Made the event database's claims again"), 1u);
+        EXPECT_EQ(again.dao()->claimEventsFromDate(0, 10, 100).value().value().size(), 4u);
+    }
+}
+
+
+// A spell of saves grows the write-ahead log past the checkpoint's size (here
+// one transaction of 6 MB); once a checkpoint copied it into the database, the
+// log starts over and is cut back, so the disk it took is free again for the
+// saves after it (on a full disk, the only space they may get).
+TEST(EventDatabaseTest, TheLogGivesItsSpaceBackAfterACheckpoint) {
+    ASSERT_TRUE(platform::ensureDataDirectory());
+    MivoInsightEventDatabaseImpl database("log-size.db");
+    ASSERT_FALSE(database.openError());
+    auto* db = static_cast<MivoInsightEventDaoImpl&>(*database.dao()).getDatabase();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                           "INSERT INTO events (unit_id, type, name, attributes, created_at) "
+                           "SELECT i, 'view', 'home', printf('{\"k\":\"%s\"}', hex(zeroblob(500))), 1 FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const fs::path wal = database.path().string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 6'000'000u);
+
+    // The upload's delete, then saves, as a host goes on.
+    ASSERT_EQ(database.dao()->deleteEventsUntil(1).value(), "YES");
+    for (double t : {10.0, 11.0}) ASSERT_EQ(database.dao()->insertEvent(event(t)).value(), "YES");
+    EXPECT_LE(fs::file_size(wal), static_cast<std::uintmax_t>(MivoInsightEventDatabaseImpl::kJournalSizeLimitBytes));
+    EXPECT_EQ(database.dao()->getEventsFromDate(0, 10).value().value().size(), 2u);
+}
+
 }  // namespace
 }  // namespace velotra
