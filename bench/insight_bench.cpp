@@ -6,7 +6,9 @@
 // Saves through MivoInsight (insert, purge and the sync check, as every save
 // does) in three variants: uploads that never answer, uploads that succeed
 // (each answered on the main queue, as HTTP replies are) and uploads that fail.
-// Raw SQLite does the same insert and purge with prepared statements. A
+// Raw SQLite does the same insert and purge with prepared statements, the
+// purge at every save (the store runs the purge's statement only when a
+// stored row may have left the window, which here none has). A
 // 200-event batch read plus delete through the local store is compared with
 // the same through raw SQLite.
 //

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -89,7 +90,7 @@ MivoInsightEventDaoImpl::~MivoInsightEventDaoImpl() {
     if (!raw_) return;
     std::lock_guard lock(raw_->mutex());
     for (sqlite3_stmt* stmt : {insert_, purge_, selectFrom_, selectTo_, count_, deleteIds_, claimSweep_, claimSelect_,
-                               claimInsert_, claimHeld_, release_})
+                               claimInsert_, claimHeld_, release_, oldestSelect_})
         sqlite3_finalize(stmt);
 }
 
@@ -115,6 +116,22 @@ void MivoInsightEventDaoImpl::countedLocked(std::int64_t delta, bool wasKnown) {
     } else {
         storedAtChanges_ = -1;
     }
+}
+
+bool MivoInsightEventDaoImpl::oldestKnownLocked() const {
+    return oldestAtChanges_ >= 0 && sqlite3_total_changes64(raw_->handle()) == oldestAtChanges_;
+}
+
+bool MivoInsightEventDaoImpl::readOldestLocked() {
+    oldestAtChanges_ = -1;
+    sqlite3_stmt* stmt = statement(oldestSelect_, "SELECT MIN(created_at) FROM " + table_);
+    if (!stmt) return false;
+    KeptUse use{stmt};
+    if (sqlite3_step(stmt) != SQLITE_ROW) return false;
+    oldest_ = sqlite3_column_type(stmt, 0) == SQLITE_NULL ? std::numeric_limits<double>::infinity()
+                                                          : sqlite3_column_double(stmt, 0);
+    oldestAtChanges_ = sqlite3_total_changes64(raw_->handle());
+    return true;
 }
 
 bool MivoInsightEventDaoImpl::readRows(sqlite3_stmt* stmt, double date, std::int32_t limit, Entities& rows) {
@@ -152,7 +169,7 @@ platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::getEven
     if (!raw_) return platform::Signal<Entities>::failure(platform::Error(openError_, 0));
     std::lock_guard lock(raw_->mutex());
     // Rows other connections stored come in with the window: count them anew.
-    storedAtChanges_ = -1;
+    storedAtChanges_ = oldestAtChanges_ = -1;
     return select(
         statement(selectFrom_, "SELECT * FROM " + table_ + " WHERE created_at > ? ORDER BY id DESC LIMIT ?"), date,
         limit);
@@ -176,13 +193,19 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::insertEvents(const Entiti
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         const bool known = countKnownLocked();
+        const bool oldestKnown = oldestKnownLocked();
         // The id is never bound, so every insert adds one row.
         if (!bindEntity(stmt, entity) || sqlite3_step(stmt) != SQLITE_DONE) {
             platform::Error error = databaseError(db);
             countedLocked(0, false);
+            oldestAtChanges_ = -1;
             return platform::Signal<std::string>::failure(std::move(error));
         }
         countedLocked(1, known);
+        if (oldestKnown) {
+            oldest_ = std::min(oldest_, entity.createdAt());
+            oldestAtChanges_ = sqlite3_total_changes64(db);
+        }
     }
     return platform::Signal<std::string>::just(kYes);
 }
@@ -201,13 +224,17 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEvents(const Entiti
     if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
     KeptUse use{stmt};
     const bool known = countKnownLocked();
+    const bool oldestKnown = oldestKnownLocked();
     if (sqlite3_bind_text64(stmt, 1, ids.data(), ids.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
         sqlite3_step(stmt) != SQLITE_DONE) {
         platform::Error error = databaseError(db);
         countedLocked(0, false);
+        oldestAtChanges_ = -1;
         return platform::Signal<std::string>::failure(std::move(error));
     }
     countedLocked(-sqlite3_changes(db), known);
+    // Deleting rows never makes the oldest older: what was known still bounds it.
+    if (oldestKnown) oldestAtChanges_ = sqlite3_total_changes64(db);
     return platform::Signal<std::string>::just(kYes);
 }
 
@@ -215,16 +242,22 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::deleteEventsUntil(double 
     if (!raw_) return platform::Signal<std::string>::failure(platform::Error(openError_, 0));
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
+    // No row is that old: the statement would delete nothing.
+    if (oldestKnownLocked() && oldest_ > date) return platform::Signal<std::string>::just(kYes);
     sqlite3_stmt* stmt = statement(purge_, "DELETE FROM " + table_ + " WHERE created_at <= ?");
     if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
-    KeptUse use{stmt};
     const bool known = countKnownLocked();
-    if (sqlite3_bind_double(stmt, 1, date) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE) {
-        platform::Error error = databaseError(db);
-        countedLocked(0, false);
-        return platform::Signal<std::string>::failure(std::move(error));
+    {
+        KeptUse use{stmt};
+        if (sqlite3_bind_double(stmt, 1, date) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE) {
+            platform::Error error = databaseError(db);
+            countedLocked(0, false);
+            oldestAtChanges_ = -1;
+            return platform::Signal<std::string>::failure(std::move(error));
+        }
+        countedLocked(-sqlite3_changes(db), known);
     }
-    countedLocked(-sqlite3_changes(db), known);
+    readOldestLocked();  // unknown when it cannot be read: the next purge runs its statement
     return platform::Signal<std::string>::just(kYes);
 }
 
@@ -251,7 +284,7 @@ platform::Signal<MivoInsightEventDao::Entities> MivoInsightEventDaoImpl::claimEv
     sqlite3* db = raw_->handle();
     std::lock_guard lock(raw_->mutex());
     // Rows other connections stored come in with the window: count them anew.
-    storedAtChanges_ = -1;
+    storedAtChanges_ = oldestAtChanges_ = -1;
     const std::string claims = claimTableName(table_);
     // IMMEDIATE takes the file's write lock first, so no other connection
     // reads the same free rows between this one's read and its claim.
@@ -322,6 +355,7 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::releaseEvents(const Entit
     if (!stmt) return platform::Signal<std::string>::failure(databaseError(db));
     KeptUse use{stmt};
     const bool known = countKnownLocked();
+    const bool oldestKnown = oldestKnownLocked();
     if (sqlite3_bind_int64(stmt, 1, claimant_) != SQLITE_OK ||
         sqlite3_bind_text64(stmt, 2, ids.data(), ids.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
         sqlite3_step(stmt) != SQLITE_DONE) {
@@ -330,6 +364,7 @@ platform::Signal<std::string> MivoInsightEventDaoImpl::releaseEvents(const Entit
         return platform::Signal<std::string>::failure(std::move(error));
     }
     countedLocked(0, known);
+    if (oldestKnown) oldestAtChanges_ = sqlite3_total_changes64(db);
     return platform::Signal<std::string>::just(kYes);
 }
 

@@ -26,6 +26,14 @@ class MivoInsightRawDatabase;
 /// and after every window load, so rows another connection wrote are taken
 /// in at the next sync at the latest.
 ///
+/// The purge by age (deleteEventsUntil) runs its statement only when a row
+/// may be that old: the oldest stored created_at is kept in memory on the
+/// same rule as the count (read with MIN once the purge ran or the rows were
+/// taken in anew, lowered by this object's inserts), so a save among rows of
+/// the last day writes no second transaction. Rows another connection wrote
+/// meanwhile are taken in at the next sync at the latest, and that
+/// connection's own saves purge them.
+///
 /// Rows about to be uploaded are claimed in a table beside the events
 /// ("<table>_claims": row id, claimant, time), so that connections of several
 /// processes on one file upload disjoint batches. Each object is its own
@@ -65,6 +73,9 @@ private:
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const std::string& sql);
     bool countKnownLocked() const;
     void countedLocked(std::int64_t delta, bool wasKnown);
+    bool oldestKnownLocked() const;
+    // Reads the oldest created_at anew; false when it cannot be read.
+    bool readOldestLocked();
 
     std::shared_ptr<MivoInsightRawDatabase> raw_;
     std::string table_;
@@ -82,12 +93,17 @@ private:
     sqlite3_stmt* claimInsert_ = nullptr;
     sqlite3_stmt* claimHeld_ = nullptr;
     sqlite3_stmt* release_ = nullptr;
+    sqlite3_stmt* oldestSelect_ = nullptr;
     // Names this connection's claims in the claims table.
     std::int64_t claimant_;
     // Stored rows as this object knows them, and the connection's change
     // counter when it last knew them (guarded by the connection's mutex).
     std::int64_t stored_ = 0;
     std::int64_t storedAtChanges_ = -1;  // -1: not known
+    // No stored row is older than this (+infinity: none stored), and the
+    // change counter when that held (-1: not known).
+    double oldest_ = 0;
+    std::int64_t oldestAtChanges_ = -1;
 };
 
 }  // namespace velotra

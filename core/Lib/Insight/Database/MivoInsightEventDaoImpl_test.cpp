@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -150,6 +151,61 @@ TEST_F(DaoTest, StoredCountFollowsEveryChange) {
     EXPECT_EQ(dao_->countEvents(100).value(), 3);
     ASSERT_TRUE(dao_->insertEvent(row(400)).value());
     EXPECT_EQ(dao_->countEvents(100).value(), 4);
+}
+
+// The purge by age skips its statement while the oldest stored row is known
+// to be newer; every way a row older than that can come in (this object's
+// insert, another statement on the connection, another connection, rows that
+// were there when the store was opened) still has it purged.
+TEST_F(DaoTest, PurgeDeletesEveryExpiredRowHoweverItCameIn) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"this object's insert", [this] { ASSERT_TRUE(dao_->insertEvents({row(50)}).value()); }},
+        {"another statement on the connection",
+         [this] { sql("INSERT INTO events (unit_id, created_at) VALUES (1, 50)"); }},
+        {"another connection, then a window load",
+         [this] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(db_->path().c_str(), &other), SQLITE_OK);
+             sqlite3_busy_timeout(other, 5000);
+             EXPECT_EQ(sqlite3_exec(other, "INSERT INTO events (unit_id, created_at) VALUES (1, 50)", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+             dao_->getEventsFromDate(0, 10);
+         }},
+        {"another connection, then a claim",
+         [this] {
+             sqlite3* other = nullptr;
+             ASSERT_EQ(sqlite3_open(db_->path().c_str(), &other), SQLITE_OK);
+             sqlite3_busy_timeout(other, 5000);
+             EXPECT_EQ(sqlite3_exec(other, "INSERT INTO events (unit_id, created_at) VALUES (1, 50)", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+             auto claimed = dao_->claimEventsFromDate(0, 10, 1000);
+             ASSERT_TRUE(claimed.value());
+             ASSERT_TRUE(dao_->releaseEvents(*claimed.value()).value());
+         }},
+    };
+    for (const auto& [label, bringOldRow] : cases) {
+        SCOPED_TRACE(label);
+        sql("DELETE FROM events");
+        ASSERT_TRUE(dao_->insertEvent(row(200)).value());
+        ASSERT_TRUE(dao_->deleteEventsUntil(100).value());  // ran: the oldest is now known (200)
+        ASSERT_TRUE(dao_->deleteEventsUntil(100).value());  // skipped
+        bringOldRow();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(dao_->deleteEventsUntil(100).value(), "YES");
+        Entities left = all();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].createdAt(), 200);
+        EXPECT_EQ(dao_->countEvents(100).value(), 1);
+    }
+    // Rows already in the file when the store opens.
+    sql("INSERT INTO events (unit_id, created_at) VALUES (1, 50)");
+    MivoInsightEventDatabaseImpl reopened(name_);
+    ASSERT_EQ(reopened.dao()->deleteEventsUntil(100).value(), "YES");
+    EXPECT_EQ(reopened.dao()->getEventsFromDate(-1, 10).value().value().size(), 1u);
 }
 
 TEST_F(DaoTest, DeleteUntilIsInclusiveToTheFraction) {
