@@ -28,9 +28,9 @@ test-install: build
 	bash scripts/install-host.sh $(BUILD)
 
 # Each source compiles on its own here (no unity batches), so that a source
-# that misses an include fails in CI. clang builds it: its front end compiles
-# the kit's sources in about 60% of gcc's time, and the suite then runs under
-# a second compiler's sanitizers.
+# that misses an include fails in CI. clang builds it, so the suite runs under
+# a second compiler's sanitizers (its front end alone is no faster than gcc's:
+# 0.86 to 1.00 times gcc's time on four of the kit's sources).
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVELOTRA_SANITIZE=ON -DVELOTRA_EXAMPLES=OFF -DVELOTRA_TEST_PER_PROGRAM=ON -DVELOTRA_UNITY=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -46,13 +46,18 @@ test-tsan: setup
 	TSAN_OPTIONS="suppressions=$(CURDIR)/testing/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The whole suite twice (a normal build and an ASan + UBSan build), and the installed kit.
-test: test-normal test-install test-asan
+# The whole suite twice (a normal build and an ASan + UBSan build), and the
+# installed kit; each part runs whatever the others did, and the last line
+# says what passed or what failed.
+test: setup
+	@bash scripts/test-all.sh "$(MAKE)"
 
-# Only what the demo runs: the libraries, the demo host and the stand-in server
-# (`make build` and `make test` build the rest, the test programs included).
+# Only what the demo runs, the demo host and the stand-in server, and what
+# `cmake --install $(BUILD)` installs (the shared libraries, linked from the
+# objects the demo's libraries are made of), so installing right after works;
+# `make build` and `make test` build the rest, the test programs included.
 demo: setup $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target velotra-demo velotra-standin-server
+	cmake --build $(BUILD) -j $(JOBS) --target velotra-demo velotra-standin-server velotra-installed
 	bash scripts/demo.sh $(BUILD)
 
 bench: setup

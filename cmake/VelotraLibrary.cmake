@@ -347,6 +347,10 @@ function(velotra_install)
     install(FILES "${PROJECT_BINARY_DIR}/include/velotra/${lib}Export.h"
             DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/velotra" COMPONENT development)
   endforeach()
+  # What `cmake --install` copies, as one target: `make demo`, which builds
+  # only what the demo runs, builds this too, so installing right after it works.
+  add_custom_target(velotra-installed)
+  add_dependencies(velotra-installed ${libs})
   install(TARGETS ${libs} EXPORT VelotraTargets
           LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime
           ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development

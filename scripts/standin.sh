@@ -1,6 +1,7 @@
 # Sourced by scripts/demo.sh and scripts/install-host.sh: starts the stand-in
 # server of the build folder $1 on a free loopback port (the port written to
-# $2/port), points the kit's five service settings at it, and stops it on exit.
+# $2/port), points the kit's five service settings at it (and exports its
+# origin as VELOTRA_STANDIN_URL), and stops it on exit.
 # Callers set their own EXIT trap to call stop_standin.
 
 start_standin() {
@@ -15,6 +16,8 @@ start_standin() {
   export VELOTRA_AUTH_URL="$base"
   export VELOTRA_POINT_URL="$base"
   export VELOTRA_INQUIRY_URL="$base"
+  # The analytics services' origin, which a host supplies itself (examples/points-host).
+  export VELOTRA_STANDIN_URL="$base"
   # Headless: URLs a host opens are recorded, never handed to a desktop browser.
   unset DISPLAY WAYLAND_DISPLAY
 }

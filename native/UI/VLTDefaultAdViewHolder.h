@@ -38,6 +38,21 @@ std::vector<std::shared_ptr<platform::View>> buildDefaultHolderLayout(platform::
 /// click, a participation or a landing page's opening of the ad it shows
 /// now; a late message about an ad it showed before changes nothing.
 ///
+/// A host listens to the card by subclassing it, never by setting its own
+/// delegate on `adView`: that takes the messages from the card, which then
+/// still offers the reward after it was paid, and a second tap runs the
+/// landing again for nothing. The subclass overrides the messages it wants
+/// (the VLTNativeAdViewDelegate ones below, or any other of that protocol)
+/// and calls the card's own first:
+///
+///     struct MyCard : VLTDefaultAdViewHolder {
+///         void VLTNativeAdViewDidClickAd(VLTNativeAdView& view, const std::shared_ptr<VLTAd>& ad) override {
+///             VLTDefaultAdViewHolder::VLTNativeAdViewDidClickAd(view, ad);   // the card redraws
+///             // the host's own work
+///         }
+///     };
+///     auto card = VLTAdViewHolder::create<MyCard>();
+///
 /// Made in two phases (VLTAdViewHolder::create<T>()). Main thread only.
 class VELOTRANATIVE_EXPORT VLTDefaultAdViewHolder : public VLTAdViewHolder, public VLTNativeAdViewDelegate {
 public:

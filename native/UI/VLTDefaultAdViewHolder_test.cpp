@@ -235,3 +235,48 @@ TEST_F(HolderTest, ARenderWithNoAdClearsTheEarlierAd) {
     EXPECT_FALSE(old->isImpressed());
     interactor->release();
 }
+
+namespace {
+// How a host listens to the card without taking its ad view's delegate (the
+// card is that delegate): a subclass overrides the messages and calls the
+// card's own first.
+struct ListeningCard : VLTDefaultAdViewHolder {
+    using VLTDefaultAdViewHolder::VLTDefaultAdViewHolder;
+    void VLTNativeAdViewDidClickAd(VLTNativeAdView& view, const std::shared_ptr<VLTAd>& ad) override {
+        VLTDefaultAdViewHolder::VLTNativeAdViewDidClickAd(view, ad);
+        heard.push_back("click");
+    }
+    void VLTNativeAdViewDidRewardForAd(VLTNativeAdView& view, const std::shared_ptr<VLTAd>& ad,
+                                       VLTRewardResult result) override {
+        VLTDefaultAdViewHolder::VLTNativeAdViewDidRewardForAd(view, ad, result);
+        heard.push_back("reward " + std::to_string(static_cast<int>(result)));
+    }
+    void VLTNativeAdViewDidParticipateAd(VLTNativeAdView& view, const std::shared_ptr<VLTAd>& ad) override {
+        VLTDefaultAdViewHolder::VLTNativeAdViewDidParticipateAd(view, ad);
+        heard.push_back("participated");
+    }
+    std::vector<std::string> heard;
+};
+}  // namespace
+
+// The host hears the click and the reward, and the card still redraws from
+// them: after the reward it no longer offers it ("Install", not "+5 Install",
+// which a host delegate set on adView would leave, the card hearing nothing).
+TEST_F(HolderTest, ASubclassHearsTheMessagesAndTheCardStillRedraws) {
+    auto card = VLTAdViewHolder::create<ListeningCard>(Rect::make(0, 0, 320, 300));
+    holder = card;
+    std::vector<std::string> journal;
+    auto interactor = showOnFakeInteractor(journal);
+    auto ad = makeHolderAd({{"events", kHolderLandedEvent}});
+    ad->creative()->setEncodedClickUrl("https://shop.example/c");
+    card->renderAd(ad);
+    EXPECT_EQ(card->ctaButtonTextLabel->text(), "+5 Install");
+    tap(card->ctaButtonView);
+    ASSERT_TRUE(interactor->landingDone);
+    ad->events().front()->reward()->setStatus(MivoRewardStatusAlreadyReceived);  // as a grant marks it
+    interactor->landingDone(0);
+    settle();
+    EXPECT_EQ(card->heard, (std::vector<std::string>{"click", "reward 0", "participated"}));
+    EXPECT_EQ(card->ctaButtonTextLabel->text(), "Install");
+    interactor->release();
+}
