@@ -1,9 +1,11 @@
 // One impression-tracker tick over 100 and over 1,000 tracked views in a
 // window, each against the bare visibility test of the same views (what a
-// tick cannot avoid). Goals: the tick costs at most 1.5x the bare tests, and
+// tick cannot avoid: the question "can a person see it", asked of each view
+// in one scene, which reads the window's tree once, as a tick does). Goals: the tick costs at most 1.5x the bare tests, and
 // its cost per view at 1,000 views stays within 1.5x of that at 100.
 #include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Visibility.h>
 #include <velotra/platform/UI/Window.h>
 
 #include <benchmark/benchmark.h>
@@ -71,9 +73,11 @@ BENCHMARK(BM_TrackerTick)->Arg(100)->Arg(1000);
 
 void BM_BareVisibility(benchmark::State& state) {
     Scene scene(state.range(0));
-    const auto& tracker = MivoImpressionTracker::sharedInstance();
-    for (auto _ : state)
-        for (const auto& v : scene.views) benchmark::DoNotOptimize(tracker.isVisible(*v));
+    const double share = MivoImpressionTracker::sharedInstance().minimumAreaRatio();
+    for (auto _ : state) {
+        velotra::platform::SeenScene seen;
+        for (const auto& v : scene.views) benchmark::DoNotOptimize(seen.canBeSeen(*v, share));
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BareVisibility)->Arg(100)->Arg(1000);

@@ -62,12 +62,14 @@ void MivoImpressionTracker::registerView(const std::shared_ptr<View>& view) {
     auto* trackable = dynamic_cast<MivoImpressionTrackableView*>(view.get());
     if (!trackable) return;
     auto it = entries_.find(view.get());
-    if (it != entries_.end()) {
+    if (it != entries_.end() && it->second->view.lock() == view) {
         it->second->count = 0;
     } else {
+        // A freed view's address may come back as a new view's: its entry goes.
+        if (it != entries_.end()) deregisterView(view);
         auto entry = std::make_shared<Entry>();
         entry->view = view;
-        entry->trackable = std::shared_ptr<MivoImpressionTrackableView>(view, trackable);
+        entry->trackable = trackable;
         entries_.emplace(view.get(), entry);
         order_.push_back(std::move(entry));
     }
@@ -82,7 +84,26 @@ void MivoImpressionTracker::deregisterView(const std::shared_ptr<View>& view) {
     entries_.erase(it);
     entry->registered = false;
     order_.erase(std::find(order_.begin(), order_.end(), entry));
-    if (entry->count > 0) queueInvisible(entry->trackable);
+    if (entry->count > 0 && entry->view.lock() == view)
+        queueInvisible(std::shared_ptr<MivoImpressionTrackableView>(view, entry->trackable));
+}
+
+bool MivoImpressionTracker::isRegistered(const View* view) const {
+    auto it = entries_.find(view);
+    return it != entries_.end() && !it->second->view.expired();
+}
+
+void MivoImpressionTracker::dropFreedViews() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second->view.expired()) {
+            it->second->registered = false;
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [](const auto& e) { return !e->registered; }),
+                 order_.end());
 }
 
 void MivoImpressionTracker::resetView(const std::shared_ptr<View>& view) {
@@ -93,7 +114,7 @@ void MivoImpressionTracker::resetView(const std::shared_ptr<View>& view) {
 
 std::uint64_t MivoImpressionTracker::count(const View* view) const {
     auto it = entries_.find(view);
-    return it == entries_.end() ? 0 : it->second->count;
+    return it == entries_.end() || it->second->view.expired() ? 0 : it->second->count;
 }
 
 void MivoImpressionTracker::queueInvisible(const std::shared_ptr<MivoImpressionTrackableView>& trackable) {
@@ -101,37 +122,42 @@ void MivoImpressionTracker::queueInvisible(const std::shared_ptr<MivoImpressionT
 }
 
 void MivoImpressionTracker::trackImpression() {
+    dropFreedViews();
     // A notice may register or deregister views: walk a snapshot and skip
-    // entries that are gone by the time their turn comes.
+    // entries that are gone by the time their turn comes. A notice sent at
+    // once may also change the views: the scene reads the trees again after it.
     const auto snapshot = order_;
+    platform::SeenScene scene;
     for (const auto& entry : snapshot) {
         if (!entry->registered) continue;
-        auto& trackable = *entry->trackable;
-        if (!trackable.shouldTrackImpression()) continue;
+        auto view = entry->view.lock();
+        if (!view) continue;
+        std::shared_ptr<MivoImpressionTrackableView> trackable(view, entry->trackable);
+        if (!trackable->shouldTrackImpression()) continue;
         if (!entry->registered) continue;
         const std::uint64_t count = entry->count;
-        if (isVisible(*entry->view)) {
+        if (scene.canBeSeen(*view, minimumAreaRatio_)) {
             if (count > minimumTicks_) continue;  // stays at minimum + 1
             entry->count = count + 1;
-            if (count == 0) {
-                auto keep = entry->trackable;
-                platform::RunLoop::main().post([keep] { keep->viewBecomeVisible(); });
+            if (count == 0) platform::RunLoop::main().post([trackable] { trackable->viewBecomeVisible(); });
+            if (count + 1 == minimumTicks_) {
+                trackable->viewDidImpressed();
+                scene.forget();
             }
-            if (count + 1 == minimumTicks_) trackable.viewDidImpressed();
         } else {
-            if (count > 0) queueInvisible(entry->trackable);
+            if (count > 0) queueInvisible(trackable);
             entry->count = 0;
-            if (!entry->toldHiddenWindow) tellOfHiddenWindow(*entry);
+            if (!entry->toldHiddenWindow) tellOfHiddenWindow(*entry, *view);
         }
     }
 }
 
-void MivoImpressionTracker::tellOfHiddenWindow(Entry& entry) const {
-    auto window = entry.view->window();
+void MivoImpressionTracker::tellOfHiddenWindow(Entry& entry, const View& view) const {
+    auto window = view.window();
     if (!window || !window->isHidden()) return;
     // One line for what the host placed: a tracked view inside another (the
     // media view of an ad view) is told of by the outer one.
-    for (auto ancestor = entry.view->superview(); ancestor; ancestor = ancestor->superview())
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview())
         if (isRegistered(ancestor.get())) return;
     entry.toldHiddenWindow = true;
     VLTLog("A view tracked for impressions sits in a window that is not visible: it is not impressed and takes "
@@ -141,11 +167,7 @@ void MivoImpressionTracker::tellOfHiddenWindow(Entry& entry) const {
 bool MivoImpressionTracker::isVisible(const View& view) const { return isVisible(view, minimumAreaRatio_, true); }
 
 bool MivoImpressionTracker::isVisible(const View& view, double ratio, bool /*hitTest*/) {
-    if (!canHit(view)) return false;
-    if (!(visibleRatio(view) >= ratio)) return false;
-    if (!isSuperviewVisible(view)) return false;
-    auto app = platform::Application::shared();
-    return app && app->applicationState() == platform::ApplicationState::Active;
+    return platform::canBeSeen(view, ratio);
 }
 
 bool MivoImpressionTracker::canHit(const View& view) {
@@ -189,7 +211,9 @@ bool MivoImpressionTracker::isSuperviewVisible(const View& view) {
 
 void MivoImpressionTracker::appDidEnterBackground() {
     for (const auto& entry : order_) {
-        if (entry->count > 0) queueInvisible(entry->trackable);
+        if (entry->count > 0)
+            if (auto view = entry->view.lock())
+                queueInvisible(std::shared_ptr<MivoImpressionTrackableView>(view, entry->trackable));
         entry->count = 0;
     }
     stop();

@@ -6,6 +6,7 @@
 #include <velotra/platform/RunLoop/NotificationCenter.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/View.h>
+#include <velotra/platform/UI/Visibility.h>
 
 #include <cstdint>
 #include <memory>
@@ -26,12 +27,19 @@ namespace velotra {
 /// has been visible long enough (viewDidImpressed, at once) and when it
 /// stops being visible (viewBecomeInvisible, queued).
 ///
-/// A registered view is held strongly until it is deregistered; registering
-/// a view again keeps one entry (its count starts again). Queued notices keep
-/// their view alive until they run. The tracker stops in the background and
-/// starts again in the foreground, with one timer at any time. A view whose
-/// window is hidden is never visible: the tracker says so in one log line
-/// per stay in that window. Main thread only.
+/// Visible is what a person can see (platform/UI/Visibility.h): at least the
+/// configured share of the view's area, after every clipping ancestor, the
+/// window and what paints in front of it. One tick reads each window's tree
+/// once (platform::SeenScene), and again after a notice it sends at once.
+///
+/// A registered view is held weakly: the tracker never keeps a view alive,
+/// and a view freed while registered (its window let go with it) is dropped
+/// at the next tick, counted for nothing. Registering a view again keeps one
+/// entry (its count starts again). Queued notices keep their view alive until
+/// they run. The tracker stops in the background and starts again in the
+/// foreground, with one timer at any time. A view whose window is hidden is
+/// never visible: the tracker says so in one log line per stay in that
+/// window. Main thread only.
 class VELOTRANATIVE_EXPORT MivoImpressionTracker {
 public:
     /// The tick interval: the single-precision 0.1 widened to double.
@@ -68,7 +76,8 @@ public:
     /// nothing for a view that is not registered.
     void resetView(const std::shared_ptr<platform::View>& view);
 
-    bool isRegistered(const platform::View* view) const { return entries_.count(view) != 0; }
+    /// Whether `view` is registered (and alive).
+    bool isRegistered(const platform::View* view) const;
     std::size_t registeredCount() const { return order_.size(); }
     /// The view's count of consecutive visible ticks (0 when not registered).
     std::uint64_t count(const platform::View* view) const;
@@ -78,10 +87,9 @@ public:
 
     /// `isVisible:` - with the configured area ratio.
     bool isVisible(const platform::View& view) const;
-    /// `isVisible:minimumVisibleAreaRatio:hitTest:` - the centre of the view
-    /// is hit on the view or a descendant, at least `ratio` of its area lies
-    /// inside its window, no ancestor is hidden and the application is
-    /// active. The hit test always runs: `hitTest` is not consulted.
+    /// `isVisible:minimumVisibleAreaRatio:hitTest:` - a person can see at
+    /// least `ratio` of the view (platform::canBeSeen). Whether the view takes
+    /// touches plays no part: `hitTest` is not consulted.
     static bool isVisible(const platform::View& view, double ratio, bool hitTest = true);
     static bool canHit(const platform::View& view);
     /// `visibleRatio:` - the share of the view's area inside its window (NaN
@@ -92,8 +100,8 @@ public:
 private:
     MivoImpressionTracker();
     struct Entry {
-        std::shared_ptr<MivoImpressionTrackableView> trackable;  // shares the view's ownership
-        std::shared_ptr<platform::View> view;
+        std::weak_ptr<platform::View> view;
+        MivoImpressionTrackableView* trackable = nullptr;  // the view, as registered
         std::uint64_t count = 0;
         bool registered = true;
         bool toldHiddenWindow = false;  // the hidden-window line was written for this stay
@@ -107,7 +115,9 @@ private:
     /// Logs once per stay in a window when the view is not visible because its
     /// window is hidden (the host never showed it), unless a registered
     /// ancestor tells of it.
-    void tellOfHiddenWindow(Entry& entry) const;
+    void tellOfHiddenWindow(Entry& entry, const platform::View& view) const;
+    /// Drops the entries whose views are gone.
+    void dropFreedViews();
 
     std::vector<std::shared_ptr<Entry>> order_;
     std::unordered_map<const platform::View*, std::shared_ptr<Entry>> entries_;

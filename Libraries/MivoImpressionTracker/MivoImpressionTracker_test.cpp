@@ -5,6 +5,7 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/Services/Services.h>
 #include <velotra/platform/UI/Application.h>
+#include <velotra/platform/UI/ImageView.h>
 #include <velotra/platform/UI/TableView.h>
 #include <velotra/platform/UI/TableViewCell.h>
 #include <velotra/platform/UI/Window.h>
@@ -76,16 +77,50 @@ TEST_F(MivoImpressionTrackerTest, VisibilityTable) {
         // 320 of 640 wide, all 100 tall: exactly half, centre inside.
         {"half inside", Rect::make(-160, 100, 640, 100), {}, true},
         {"49 percent inside", Rect::make(-160, 470, 640, 100), {}, false},
-        {"centre covered by a sibling", Rect::make(10, 10, 100, 100),
-         [](Screen& s, View&) { s.container->addSubview(std::make_shared<View>(Rect::make(55, 55, 10, 10))); },
-         false},
-        {"sibling beside the centre", Rect::make(10, 10, 100, 100),
-         [](Screen& s, View&) { s.container->addSubview(std::make_shared<View>(Rect::make(10, 10, 20, 20))); },
+        // What covers is what paints in front, whether it takes touches or not.
+        {"clear sibling over all of it", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) { s.container->addSubview(std::make_shared<View>(Rect::make(0, 0, 320, 568))); },
          true},
-        {"descendant over the centre", Rect::make(10, 10, 100, 100),
-         [](Screen&, View& v) { v.addSubview(std::make_shared<View>(Rect::make(40, 40, 20, 20))); }, true},
+        {"opaque picture over all of it (takes no touches)", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) {
+             auto picture = std::make_shared<ImageView>(Rect::make(0, 0, 320, 568));
+             picture->setBackgroundColor(Color::rgba(0, 0, 0));
+             s.container->addSubview(picture);
+         },
+         false},
+        {"opaque sibling over 60 percent", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) {
+             auto panel = std::make_shared<View>(Rect::make(10, 10, 100, 60));
+             panel->setBackgroundColor(Color::rgba(1, 1, 1));
+             s.container->addSubview(panel);
+         },
+         false},
+        {"opaque sibling over 40 percent", Rect::make(10, 10, 100, 100),
+         [](Screen& s, View&) {
+             auto panel = std::make_shared<View>(Rect::make(10, 10, 100, 40));
+             panel->setBackgroundColor(Color::rgba(1, 1, 1));
+             s.container->addSubview(panel);
+         },
+         true},
+        {"opaque descendant over all of it", Rect::make(10, 10, 100, 100),
+         [](Screen&, View& v) {
+             auto inside = std::make_shared<View>(Rect::make(0, 0, 100, 100));
+             inside->setBackgroundColor(Color::rgba(1, 1, 1));
+             v.addSubview(inside);
+         },
+         true},
+        // 375 x 250 in a 150 x 90 clipping container, its centre inside: 14
+        // percent shows (half of it lies inside the window).
+        {"clipped to 14 percent", Rect::make(-112, -80, 375, 250),
+         [](Screen& s, View& v) {
+             auto clip = std::make_shared<View>(Rect::make(10, 10, 150, 90));
+             clip->setClipsToBounds(true);
+             s.container->addSubview(clip);
+             clip->addSubview(v.shared_from_this());
+         },
+         false},
         {"interaction off", Rect::make(10, 10, 100, 100),
-         [](Screen&, View& v) { v.setUserInteractionEnabled(false); }, false},
+         [](Screen&, View& v) { v.setUserInteractionEnabled(false); }, true},
         {"hidden container", Rect::make(10, 10, 100, 100), [](Screen& s, View&) { s.container->setHidden(true); },
          false},
         {"alpha-0 container", Rect::make(10, 10, 100, 100), [](Screen& s, View&) { s.container->setAlpha(0); },
@@ -345,6 +380,27 @@ TEST_F(MivoImpressionTrackerTest, NoticesMayChangeTheRegistrations) {
     tick();
     EXPECT_EQ(*log, (Log{"c.impressed", "c.visible"}));
     EXPECT_EQ(tracker.registeredCount(), 1u);
+}
+
+// A window the host lets go takes its views with it: the tracker holds none
+// of them, and counts nothing for them.
+TEST_F(MivoImpressionTrackerTest, AViewWhoseWindowIsLetGoIsFreedAndDropped) {
+    auto screen = std::make_unique<Screen>();
+    auto view = std::make_shared<TrackedView>(Rect::make(10, 10, 100, 100), log);
+    std::weak_ptr<View> weak = view;
+    screen->container->addSubview(view);
+    tracker.registerView(view);
+    tick();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), (Log{"v.impressed", "v.visible"}));
+    Screen next;  // another window made key; the first one is let go, no notice: the view never left it
+    view.reset();
+    screen.reset();
+    EXPECT_TRUE(weak.expired()) << "the tracker keeps no view alive";
+    tick(3);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(take(log), Log{});
+    EXPECT_EQ(tracker.registeredCount(), 0u);
 }
 
 TEST_F(MivoImpressionTrackerTest, HoldsViewsOnlyWhileRegisteredAndQueuedNoticesKeepThem) {

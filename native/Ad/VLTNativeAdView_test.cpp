@@ -139,6 +139,63 @@ TEST_F(NativeAdViewTest, TheViewIsTrackedWhileInAWindowAndImpressesItsAdOnce) {
     EXPECT_EQ(journal.size(), 2u) << "the ad was impressed already";
 }
 
+// An ad nobody can see is not impressed: under the host's opaque picture
+// (an image view: it takes no touches, so a tap would pass through it), and
+// in a clipping container that shows 14 % of it.
+TEST_F(NativeAdViewTest, AnAdNobodyCanSeeIsNotImpressed) {
+    auto picture = std::make_shared<ImageView>(window->bounds());
+    picture->setBackgroundColor(Color::rgba(0.1, 0.1, 0.1));
+    root->view()->addSubview(picture);
+    adView->setAd(makeAd("31"));
+    advance(1);
+    EXPECT_EQ(journal, Journal{});
+    picture->removeFromSuperview();
+    advance(0.1);
+    EXPECT_EQ(journal, (Journal{"recordImpression", "host.impress 31"}));
+
+    journal.clear();
+    auto container = std::make_shared<View>(Rect::make(20, 120, 150, 90));
+    container->setClipsToBounds(true);
+    root->view()->addSubview(container);
+    adView->setFrame(Rect::make(-112, -80, 375, 250));  // its centre inside the container
+    container->addSubview(adView);
+    adView->setAd(makeAd("32"));
+    advance(1);
+    EXPECT_EQ(journal, Journal{});
+    container->setClipsToBounds(false);  // 75 % shows in the window
+    advance(0.1);
+    EXPECT_EQ(journal, (Journal{"recordImpression", "host.impress 32"}));
+}
+
+// An ad view in a window the host lets go, without taking the view out
+// first, goes with the window: nothing holds it, nothing is impressed.
+TEST_F(NativeAdViewTest, AnAdViewGoesWithTheWindowTheHostLetsGo) {
+    auto other = std::make_shared<Window>(window->frame());
+    auto page = std::make_shared<ViewController>();
+    other->setRootViewController(page);
+    auto card = VLTNativeAdView::create(Rect::make(0, 100, 300, 250));
+    vt::VLTNativeAdViewTestAccess::setPresenterMaker(
+        *card, [this](const std::shared_ptr<VLTAd>& ad, const std::shared_ptr<VLTNativeAdViewProtocol>& view) {
+            return VLTNativeAdPresenter::create(ad, view, interactor);
+        });
+    card->setDelegate(host);
+    page->view()->addSubview(card);
+    card->setAd(makeAd("33"));
+    std::weak_ptr<VLTNativeAdView> weak = card;
+    card.reset();
+    other->makeKeyAndVisible();
+    advance(0.2);
+    EXPECT_EQ(journal, (Journal{"recordImpression", "host.impress 33"}));
+    journal.clear();
+    other->setHidden(true);  // put away and let go, the view still in it
+    window->makeKeyAndVisible();
+    other.reset();
+    page.reset();
+    advance(0.5);
+    EXPECT_TRUE(weak.expired()) << "the ad view outlives its window";
+    EXPECT_EQ(journal, Journal{});
+}
+
 // A landing reward that arrives after the view was given another ad reaches
 // the host with the ad it was earned for.
 TEST_F(NativeAdViewTest, ALateLandingRewardNamesTheAdItWasEarnedFor) {

@@ -47,8 +47,9 @@ public:
     static constexpr double kDecelerationNormal = 0.998;
     static constexpr double kDecelerationFast = 0.99;
 
-    ScrollView() = default;
-    explicit ScrollView(Rect frame) : View(frame) {}
+    /// A scroll view clips its content to its bounds unless told otherwise.
+    ScrollView() { setClipsToBounds(true); }
+    explicit ScrollView(Rect frame) : View(frame) { setClipsToBounds(true); }
     ~ScrollView() override;
 
     /// The bounds origin.
