@@ -4,6 +4,8 @@
 // with the event reward request against a loopback server.
 
 #include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
+#include <velotra/core/BridgePoint/VLTBridgePointViewController.h>
+#include <velotra/core/Lib/Point/MivoPointUseCase.h>
 #include <velotra/core/Launcher/VLTDefaultLauncher.h>
 #include <velotra/core/Launcher/VLTLaunchInfo.h>
 #include <velotra/core/Launcher/VLTLauncherEventDelegate.h>
@@ -17,18 +19,21 @@
 #include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/GestureRecognizer.h>
 #include <velotra/platform/UI/NavigationController.h>
+#include <velotra/platform/UI/Visibility.h>
 #include <velotra/platform/UI/Window.h>
 #include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestWebEngine.h>
 #include <velotra/platform/Web/WebView.h>
 #include <velotra/testing/BrowserTestSupport.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/PointTestSupport.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestEnvironment.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,71 @@ protected:
         ASSERT_TRUE(manager->isListening());
         launcher->open(std::make_shared<VLTLaunchInfo>("HTTPS://Shop.Example:443/landing?id=1", item, nullptr, false));
         RunLoop::main().runUntilIdle();
+    }
+
+    // The browser screen the click opened (in its navigation controller).
+    std::shared_ptr<KestradBrowserViewController> openedScreen() {
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+        return navigation ? std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController())
+                          : nullptr;
+    }
+
+    // How many views of `screen`'s page a tap at the page's centre reaches:
+    // the front-most shown window there takes it.
+    int tapsReachingThePage(const KestradBrowserViewController& screen) {
+        const auto& page = screen.webView();
+        const Point centre = page->convertPointTo(Point{page->bounds().midX(), page->bounds().midY()}, nullptr);
+        auto front = shownWindows().back();
+        auto hit = front->hitTest(front->convertPointFrom(centre, nullptr));
+        return hit && hit->isDescendantOf(*page) ? 1 : 0;
+    }
+
+    // The stay's first 0.5 s on a finished page, then `cover` for 5 s: no time
+    // is counted and nothing is claimed; once `uncover` ran, the tick after it
+    // credits nothing and the stay is claimed once it was seen for its length.
+    void stayUnder(const std::function<void(KestradBrowserViewController&)>& cover, const std::function<void()>& uncover) {
+        click(ad("cpc"));
+        auto screen = openedScreen();
+        ASSERT_TRUE(screen);
+        TestWebEngine::of(screen->webView())->finish();
+        advance(0.5);
+        ASSERT_EQ(screen->presenter()->progress(), 500);
+        cover(*screen);
+        settle();
+        advance(5);
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(screen->presenter()->progress(), 500) << "nothing counted while covered";
+        EXPECT_EQ(tapsReachingThePage(*screen), 0);
+        EXPECT_TRUE(journal.empty());
+        EXPECT_EQ(server.requestCount(), 0u);
+        uncover();
+        settle();
+        advance(0.25);
+        EXPECT_EQ(screen->presenter()->progress(), 500) << "time partly covered is not credited";
+        advance(1.5);
+        ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 2; }));
+        EXPECT_EQ(journal, (std::vector<std::string>{"start", "0"}));
+    }
+
+    // The application leaves (`leave`) before the click: 5 s on the finished
+    // page count nothing; back (`comeBack`), the stay is claimed once it has
+    // been seen for its length.
+    void stayMadeAway(void (*leave)(Application&), void (*comeBack)(Application&)) {
+        leave(*Application::shared());
+        settle();
+        click(ad("cpc"));
+        auto screen = openedScreen();
+        ASSERT_TRUE(screen);
+        TestWebEngine::of(screen->webView())->finish();
+        advance(5);
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(screen->presenter()->progress(), 0);
+        EXPECT_TRUE(journal.empty());
+        EXPECT_EQ(server.requestCount(), 0u);
+        comeBack(*Application::shared());
+        advance(2);
+        ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 2; }));
+        EXPECT_EQ(journal, (std::vector<std::string>{"start", "0"}));
     }
 
     std::size_t requestsTo(const std::string& path) const {
@@ -349,4 +419,90 @@ TEST_F(LandingRewardRoadTest, ASecondClickWhileTheBrowserIsOnItsWayOpensNothing)
     ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 3; }));
     EXPECT_EQ(journal, (std::vector<std::string>{"3", "start", "0"}));
     EXPECT_EQ(host->heard.back(), "succeeded https://shop.example/landing?id=1");
+}
+
+// Covers that are not full-screen presentations hide the page all the same:
+// the host's own screen in its default style on the top controller, the
+// kit's points dialog there, and a second window (a passcode screen) made key
+// over the app.
+TEST_F(LandingRewardRoadTest, NoStayCountsUnderTheHostsDefaultStyleScreen) {
+    auto hostScreen = std::make_shared<ViewController>();
+    stayUnder([&](KestradBrowserViewController&) { Application::shared()->topViewController()->present(hostScreen, false); },
+              [&] { hostScreen->dismiss(false); });
+}
+
+TEST_F(LandingRewardRoadTest, NoStayCountsUnderThePointsDialog) {
+    auto points = std::make_shared<vt::ManualPointRepository>();
+    std::shared_ptr<VLTBridgePointViewController> dialog;
+    stayUnder(
+        [&](KestradBrowserViewController&) {
+            dialog = VLTBridgePointViewController::presentOnViewController(
+                Application::shared()->topViewController(), nullptr, std::make_shared<MivoPointUseCase>(points));
+            ASSERT_TRUE(dialog);
+        },
+        [&] { dialog->closeButtonDidClicked(); });
+}
+
+TEST_F(LandingRewardRoadTest, NoStayCountsUnderASecondWindowMadeKey) {
+    auto passcode = std::make_shared<Window>(window->frame());
+    passcode->setRootViewController(std::make_shared<ViewController>());
+    stayUnder([&](KestradBrowserViewController&) { passcode->makeKeyAndVisible(); },
+              [&] {
+                  passcode->setHidden(true);
+                  window->makeKeyAndVisible();
+              });
+}
+
+// A browser made while the application is not active (a system alert over the
+// app, or in the background) counts nothing until the application is active.
+TEST_F(LandingRewardRoadTest, ABrowserMadeWhileTheAppIsInactiveWaitsForIt) {
+    stayMadeAway(vt::ApplicationTestAccess::resignActive, vt::ApplicationTestAccess::becomeActive);
+}
+
+TEST_F(LandingRewardRoadTest, ABrowserMadeInTheBackgroundWaitsForTheForeground) {
+    stayMadeAway(vt::ApplicationTestAccess::enterBackground, vt::ApplicationTestAccess::enterForeground);
+}
+
+// A landing page that answers with an HTTP error status is shown, but it is a
+// failed page: the landing ends as a load error and nothing is claimed. After
+// the first page finished, an error page leaves the stay running, as any
+// failed page does.
+TEST_F(LandingRewardRoadTest, AnHttpErrorPageIsAFailedPage) {
+    for (int status : {404, 500, 503}) {
+        SCOPED_TRACE(status);
+        journal.clear();
+        click(ad("cpc"));
+        auto screen = openedScreen();
+        ASSERT_TRUE(screen);
+        auto engine = TestWebEngine::of(screen->webView());
+        URLResponse reply;
+        reply.statusCode = status;
+        ASSERT_TRUE(engine->commit(reply));
+        ASSERT_TRUE(engine->finish());
+        advance(5);
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(screen->presenter()->progress(), 0);
+        EXPECT_EQ(journal, std::vector<std::string>{"4"}) << "a load error";
+        EXPECT_EQ(server.requestCount(), 0u) << "nothing claimed";
+        EXPECT_TRUE(screen->webView()->url().has_value()) << "the error page is shown";
+        screen->dismissView();
+        settle();
+    }
+
+    journal.clear();
+    click(ad("cpc"));
+    auto screen = openedScreen();
+    ASSERT_TRUE(screen);
+    auto engine = TestWebEngine::of(screen->webView());
+    engine->finish();
+    advance(1);
+    ASSERT_TRUE(engine->clickLink("https://shop.example/gone"));
+    URLResponse reply;
+    reply.statusCode = 404;
+    engine->commit(reply);
+    engine->finish();
+    EXPECT_EQ(screen->presenter()->pagesCount(), 1) << "no new page";
+    advance(1);
+    ASSERT_TRUE(vt::pumpUntil([&] { return journal.size() >= 2; }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "0"}));
 }

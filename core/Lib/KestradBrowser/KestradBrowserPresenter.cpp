@@ -14,6 +14,7 @@
 #include <velotra/platform/Web/WebView.h>
 
 #include <chrono>
+#include <utility>
 
 namespace velotra {
 
@@ -35,21 +36,20 @@ std::shared_ptr<KestradBrowserPresenter> KestradBrowserPresenter::create(
     std::shared_ptr<KestradBrowserEventDelegate> delegate, VLTHostFacts hostFacts) {
     std::shared_ptr<KestradBrowserPresenter> presenter(new KestradBrowserPresenter(
         std::move(view), std::move(landingInfo), std::move(delegate), std::move(hostFacts)));
-    // On the phone a suspended app runs nothing: the stay pauses while the
-    // application is not active.
+    // Whether the application is active is read at each tick (the page can
+    // be seen only then, whatever state it was in when the browser was
+    // made); its notices only stop the tick while it is away and start a new
+    // interval when it is back.
     std::weak_ptr<KestradBrowserPresenter> weak = presenter;
     auto& center = platform::NotificationCenter::defaultCenter();
     presenter->appObservers_.push_back(center.addObserver(
         platform::application_notification::kWillResignActive, [weak](const platform::Notification&) {
-            if (auto self = weak.lock()) {
-                self->inactive_ = true;
-                self->stopTimer();
-            }
+            if (auto self = weak.lock()) self->stopTimer();
         }));
     presenter->appObservers_.push_back(center.addObserver(
         platform::application_notification::kDidBecomeActive, [weak](const platform::Notification&) {
             if (auto self = weak.lock()) {
-                self->inactive_ = false;
+                self->stopTimer();
                 self->startTimer();
             }
         }));
@@ -79,15 +79,9 @@ std::int64_t KestradBrowserPresenter::minimumStay() const {
 
 // MARK: Screen events
 
-void KestradBrowserPresenter::viewDidAppear() {
-    covered_ = false;
-    startTimer();
-}
+void KestradBrowserPresenter::viewDidAppear() { startTimer(); }
 
-void KestradBrowserPresenter::viewDidDisappear() {
-    covered_ = true;
-    stopTimer();
-}
+void KestradBrowserPresenter::viewDidDisappear() { stopTimer(); }
 
 void KestradBrowserPresenter::viewDidClose() {
     stopTimer();
@@ -226,11 +220,19 @@ void KestradBrowserPresenter::setRewardWidgets(KestradBrowserViewProtocol& view)
 void KestradBrowserPresenter::decidePolicyForNavigationResponse(
     platform::WebView&, const platform::NavigationResponse& response,
     std::function<void(platform::NavigationResponsePolicy)> decisionHandler) {
-    if (response.isForMainFrame) VLTLog(response.response.mimeType);
+    if (response.isForMainFrame) {
+        VLTLog(response.response.mimeType);
+        // The page is shown all the same; for the stay it is a failed page.
+        failedMainFrameReply_ = response.response.statusCode >= 400;
+    }
     if (decisionHandler) decisionHandler(platform::NavigationResponsePolicy::Allow);
 }
 
 void KestradBrowserPresenter::didFinishNavigation(platform::WebView& webView, const platform::Navigation&) {
+    if (std::exchange(failedMainFrameReply_, false)) {
+        pageFailed("the page answered with an HTTP error status");
+        return;
+    }
     const auto url = webView.url();
     if (!url) {
         VLTLog("navigation finished without a URL; ignored");
@@ -250,7 +252,12 @@ void KestradBrowserPresenter::didFinishNavigation(platform::WebView& webView, co
 
 void KestradBrowserPresenter::didFailNavigation(platform::WebView&, const platform::Navigation&,
                                                 const platform::Error& error) {
-    VLTLog("failed - " + error.description());
+    failedMainFrameReply_ = false;
+    pageFailed(error.description());
+}
+
+void KestradBrowserPresenter::pageFailed(const std::string& reason) {
+    VLTLog("failed - " + reason);
     // Once the landing page finished, a later page that fails shows its error
     // and the stay counts on.
     if (isPageLoaded() || landingEnded_) return;
@@ -296,9 +303,18 @@ bool KestradBrowserPresenter::shouldPlayRewardProgress() const {
     return landingInfo_ && reward() >= 1 && progress_ < minimumStay() && !landingEnded_ && !closed_;
 }
 
-bool KestradBrowserPresenter::isStayCounting() const {
-    return isPageLoaded() && !landed_ && !landingEnded_ && !closed_ && !isDialogShown_ && !covered_ && !inactive_;
+bool KestradBrowserPresenter::mayCount() const {
+    return isPageLoaded() && !landed_ && !landingEnded_ && !closed_ && !isDialogShown_;
 }
+
+bool KestradBrowserPresenter::isPageSeen() const {
+    auto view = view_.lock();
+    if (!view) return false;
+    const double share = view->pageSeenShare();
+    return share > 0 && share >= kSeenShare;
+}
+
+bool KestradBrowserPresenter::isStayCounting() const { return mayCount() && isPageSeen(); }
 
 bool KestradBrowserPresenter::isNeededOnboarding() const {
     return !(userDefaults_ && userDefaults_->boolValue(kOnboardingKey));
@@ -314,8 +330,9 @@ bool KestradBrowserPresenter::isTimerRunning() const { return timer_ && timer_->
 
 void KestradBrowserPresenter::startTimer() {
     // A new tick starts a full interval from now: time is credited only once
-    // it has passed on the page.
-    if (!isStayCounting() || isTimerRunning()) return;
+    // it has passed on the page, seen at its start and at its end.
+    if (!mayCount() || isTimerRunning()) return;
+    seenAtLastTick_ = isPageSeen();
     // The timer holds its presenter weakly (the screen owns the presenter), so
     // a screen that goes away takes its timer with it instead of leaking both.
     std::weak_ptr<KestradBrowserPresenter> weak = weak_from_this();
@@ -332,7 +349,11 @@ void KestradBrowserPresenter::stopTimer() {
 }
 
 void KestradBrowserPresenter::timerDidPassTime() {
-    if (!isStayCounting()) return;
+    if (!mayCount()) return;
+    const bool seen = isPageSeen();
+    const bool seenThroughout = seen && seenAtLastTick_;
+    seenAtLastTick_ = seen;
+    if (!seenThroughout) return;
     progress_ += kTickCredit;
     auto view = view_.lock();
     if (view) view->rewardProgressViewUpdateProgress(static_cast<double>(progress_), static_cast<double>(minimumStay()));

@@ -55,14 +55,21 @@ public:
 ///
 /// The stay (docs/decisions.md, "The landing stay"): a 0.25 s tick credits
 /// 250 ms while the stay counts, that is from the first finished page on,
-/// while no reward dialog shows, the screen is not covered and the
-/// application is active; each pause stops the tick and each resume starts a
-/// new one, so no tap credits time. Two bonuses add to it once each: 1000 ms
-/// at the second new page and 1000 ms for scrolling to the end. The landing
-/// ends once: at the stay (`didLanding`), at a load error before the first
-/// page finished (`didPageLoadError`; a later failed page leaves the stay
-/// running), or when the screen closes or goes away (`didBrowserClosed`).
-/// After its end the stay never counts and the badge never shows again.
+/// while no reward dialog shows and a person can see the page: at least
+/// kSeenShare of it (the screen's pageSeenShare, the platform's one answer,
+/// which a presentation over the screen in any style, a window over the app
+/// or an application that is not active all make 0). A tick credits only an
+/// interval the page could be seen at both ends of, so time covered between
+/// two ticks is never credited: the first tick after a cover credits
+/// nothing. A dialog stops the tick and its end starts a new one, so no tap
+/// credits time. Two bonuses add to it once each: 1000 ms at the second new
+/// page and 1000 ms for scrolling to the end. A page whose main-frame reply
+/// has a status of 400 or more is a failed page (it still shows), as is one
+/// that fails to load. The landing ends once: at the stay (`didLanding`),
+/// at a failed page before the first page finished (`didPageLoadError`; a
+/// later failed page leaves the stay running), or when the screen closes or
+/// goes away (`didBrowserClosed`). After its end the stay never counts and
+/// the badge never shows again.
 ///
 /// Trusted origins are the kit's own: the service origins in use, the ones the
 /// request layer sends its credentials to (VLTServiceUrlProvider), and the
@@ -76,6 +83,8 @@ public:
     static constexpr std::int64_t kTickCredit = 250;     // ms
     static constexpr std::int64_t kPageBonus = 1000;     // ms, at the second new page
     static constexpr std::int64_t kScrollBonus = 1000;   // ms, once
+    /// The share of the page a person must be able to see for the stay to count.
+    static constexpr double kSeenShare = 0.5;
     static constexpr const char* kOnboardingKey = "vlt_user_default_key_is_completed_onboarding";
 
     /// `initWithView:landingInfo:eventDelegate:` - sends `didBrowserOpened`.
@@ -132,10 +141,15 @@ public:
     /// A reward to show: a landing info with a reward of 1 or more, a stay
     /// below its minimum, and a landing that has not ended.
     bool shouldPlayRewardProgress() const;
-    /// Whether the stay counts now: a page finished, the stay is neither
-    /// reached nor ended, and nothing pauses it (a reward dialog, a cover,
-    /// the application not active).
+    /// Whether the stay counts now: it may count (mayCount) and a person can
+    /// see the page.
     bool isStayCounting() const;
+    /// Whether the stay may count, whatever a person sees: a page finished,
+    /// the stay is neither reached nor ended, and no reward dialog shows. The
+    /// tick runs while it may.
+    bool mayCount() const;
+    /// Whether a person can see at least kSeenShare of the page now.
+    bool isPageSeen() const;
     bool isNeededOnboarding() const;
     bool isPageLoaded() const { return firstLandingUrl_.has_value(); }
     void doMarkOnboardingComplete();
@@ -161,6 +175,9 @@ private:
     KestradBrowserPresenter(std::weak_ptr<KestradBrowserViewProtocol> view, std::shared_ptr<MivoLandingInfo> landingInfo,
                             std::shared_ptr<KestradBrowserEventDelegate> delegate, VLTHostFacts hostFacts);
     void setRewardWidgets(KestradBrowserViewProtocol& view);
+    /// A page failed (to load, or with an HTTP error status): before the
+    /// first finished page the landing ends with `didPageLoadError`.
+    void pageFailed(const std::string& reason);
 
     std::weak_ptr<KestradBrowserViewProtocol> view_;
     std::shared_ptr<MivoLandingInfo> landingInfo_;
@@ -177,8 +194,8 @@ private:
     bool landed_ = false;
     bool landingEnded_ = false;  // failed before its first page, or the screen went away
     bool closed_ = false;        // didBrowserClosed sent
-    bool covered_ = false;
-    bool inactive_ = false;
+    bool seenAtLastTick_ = false;        // the page could be seen when the running interval began
+    bool failedMainFrameReply_ = false;  // the main frame's last reply had a status of 400 or more
     std::vector<std::shared_ptr<platform::NotificationObserver>> appObservers_;
 };
 

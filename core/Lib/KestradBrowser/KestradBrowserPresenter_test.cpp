@@ -60,6 +60,8 @@ struct RecordingView : KestradBrowserViewProtocol {
     void showGuideDialogBeforePageLoaded(std::int64_t r, double d) override { note("guideDialogBeforeLoad", r, d); }
     void launchExternalBrowser(const URL& url) override { calls.push_back("external " + url.absoluteString()); }
     void launchSKStoreProduct(const URL& url) override { calls.push_back("store " + url.absoluteString()); }
+    double pageSeenShare() const override { return seenShare; }
+    double seenShare = 1.0;
 
     // "<what> <n> <n> ...", each number as a whole number.
     template <typename... Numbers>
@@ -401,6 +403,74 @@ TEST_F(PresenterTest, StayTimingOnTheManualClock) {
     EXPECT_FALSE(presenter->isTimerRunning());
     ui->advance(5);
     EXPECT_EQ(presenter->progress(), 2500);
+}
+
+// The stay counts while at least half of the page can be seen, and a tick
+// credits only an interval the page was seen at both ends of.
+TEST_F(PresenterTest, TheStayCountsOnlyWhileThePageCanBeSeen) {
+    make(5000, 10);
+    finishAt("https://shop.example/a");
+    ui->advance(0.25);
+    EXPECT_EQ(presenter->progress(), 250);
+    view->seenShare = 0.49;
+    ui->advance(1);
+    EXPECT_EQ(presenter->progress(), 250);
+    EXPECT_TRUE(presenter->isTimerRunning()) << "it asks at every tick";
+    EXPECT_FALSE(presenter->isStayCounting());
+    view->seenShare = 0.5;
+    ui->advance(0.25);
+    EXPECT_EQ(presenter->progress(), 250) << "unseen at the interval's start";
+    ui->advance(0.25);
+    EXPECT_EQ(presenter->progress(), 500);
+    EXPECT_TRUE(presenter->isStayCounting());
+
+    // Unseen when the tick starts again (after a dialog) costs that tick.
+    presenter->rewardProgressViewDidClicked();
+    view->seenShare = 0;
+    presenter->rewardAlertDialogDidPositiveButtonClicked();
+    view->seenShare = 1;
+    ui->advance(0.25);
+    EXPECT_EQ(presenter->progress(), 500);
+    ui->advance(0.25);
+    EXPECT_EQ(presenter->progress(), 750);
+}
+
+// A main-frame reply of 400 or more is a failed page: before the first
+// finished page it ends the landing; after it, the stay counts on and the
+// error page is no new page.
+TEST_F(PresenterTest, AnHttpErrorReplyIsAFailedPage) {
+    auto reply = [&](int status, bool mainFrame = true) {
+        NavigationResponse response;
+        response.response.statusCode = status;
+        response.isForMainFrame = mainFrame;
+        presenter->decidePolicyForNavigationResponse(*webView, response, [](NavigationResponsePolicy p) {
+            EXPECT_EQ(p, NavigationResponsePolicy::Allow) << "the page is still shown";
+        });
+    };
+    for (int status : {400, 404, 500, 503}) {
+        SCOPED_TRACE(status);
+        startAfresh();
+        make(1000, 10);
+        reply(status);
+        finishAt("https://shop.example/a");
+        EXPECT_FALSE(presenter->isPageLoaded());
+        EXPECT_EQ(join(events->events), "opened, loadError");
+        ui->advance(2);
+        EXPECT_EQ(presenter->progress(), 0);
+    }
+
+    startAfresh();
+    make(5000, 10);
+    reply(404, /*mainFrame=*/false);  // a frame's error is not the page's
+    reply(399);
+    finishAt("https://shop.example/a");
+    reply(404);
+    finishAt("https://shop.example/b");
+    reply(200);
+    finishAt("https://shop.example/a");
+    EXPECT_EQ(join(events->events), "opened, pageLoaded");
+    EXPECT_EQ(presenter->pagesCount(), 1);
+    EXPECT_TRUE(presenter->isTimerRunning()) << "the stay counts on";
 }
 
 TEST_F(PresenterTest, StayReachedExactlyOnTheTickAndZeroStayOnTheFirstTick) {

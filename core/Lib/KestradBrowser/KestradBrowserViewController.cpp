@@ -12,6 +12,7 @@
 #include <velotra/platform/UI/LayoutConstraint.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/TabBarController.h>
+#include <velotra/platform/UI/Visibility.h>
 #include <velotra/platform/UI/Window.h>
 #include <velotra/platform/Web/WebView.h>
 
@@ -123,6 +124,10 @@ void KestradBrowserViewController::viewDidDisappear(bool animated) {
     } else {
         presenter_->viewDidClose();
     }
+}
+
+double KestradBrowserViewController::pageSeenShare() const {
+    return webView_ ? platform::seenShare(*webView_) : 0.0;
 }
 
 bool KestradBrowserViewController::isCovered() const {

@@ -94,6 +94,8 @@ public:
     void showGuideDialogBeforePageLoaded(std::int64_t reward, double duration) override;
     void launchExternalBrowser(const platform::URL& url) override;
     void launchSKStoreProduct(const platform::URL& url) override;
+    /// platform::seenShare of the web view (0 before the view loads).
+    double pageSeenShare() const override;
 
     std::string className() const { return "KestradBrowserViewController"; }
 

@@ -227,7 +227,11 @@ TEST_F(ScreenTest, TapsCreditNoTime) {
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_EQ(screen->presenter()->progress(), 1000);
     EXPECT_EQ(events->count("landing"), 0u);
+    // The dialog covers the page while it goes: the first tick after it
+    // credits nothing, and the stay completes on the clock after that.
     advance(4);
+    EXPECT_EQ(events->count("landing"), 0u);
+    advance(0.25);
     EXPECT_EQ(events->count("landing"), 1u) << "the stay completes on the clock";
 }
 

@@ -45,6 +45,10 @@ public:
     virtual void launchExternalBrowser(const platform::URL& url) = 0;
     /// `launchSKStoreProductWithURL:` - the store sheet over the screen.
     virtual void launchSKStoreProduct(const platform::URL& url) = 0;
+    /// The share (0 to 1) of the page a person can see now
+    /// (platform::seenShare of the web view): the stay counts only while
+    /// enough of it can be seen.
+    virtual double pageSeenShare() const = 0;
 };
 
 }  // namespace velotra
