@@ -82,9 +82,9 @@ int main() {
     }
     if (!registered) return fail("the user's session was not registered");
 
-    // 2. The balance and the app's redemption settings. Both callbacks are
-    //    required; they run on the main thread. A reply without a numeric
-    //    amount is a failure, never a balance of 0.
+    // 2. The balance and the app's redemption settings. Give both callbacks
+    //    (a missing one is not called); they run on the main thread. A reply
+    //    without a numeric amount is a failure, never a balance of 0.
     auto kit = Velotra::sharedInstance();
     std::optional<std::int64_t> balance;
     std::optional<VLTPointConfig> settings;
