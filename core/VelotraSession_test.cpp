@@ -1,5 +1,7 @@
 #include <velotra/core/Velotra.h>
 
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Article/VLTArticleLoader.h>
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
 #include <velotra/core/Utils/VLTConstants.h>
@@ -11,6 +13,7 @@
 #include <velotra/platform/Services/TrackingAuthorization.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ReplyLatch.h>
 #include <velotra/testing/ServiceEnvironment.h>
 #include <velotra/testing/TestAccess.h>
 #include <velotra/testing/TestEnvironment.h>
@@ -291,6 +294,85 @@ TEST_F(VelotraSessionTest, OneProfileSetTwiceWhileItRegistersIsRegisteredOnce) {
     EXPECT_EQ(server_.requestCount(), 2u);  // one "devices", one "auth"
     EXPECT_TRUE(profile->isSessionRegistered());
     EXPECT_EQ(sharedStore()->string(kTokenKey), "tok-1");
+}
+
+// A reply to a request made for one user that arrives after another user
+// signed in, or after sign-out, is not handed over as the current user's:
+// the caller hears a failure. The balance, a page of ads and a page of
+// articles, each asked for by A.
+TEST_F(VelotraSessionTest, ARequestsReplyIsNeverHandedToTheUserSignedInAfterIt) {
+    configure();
+    server_.on("POST", "/api/v3/devices").respondJson(200, {{"result", {{"session_key", "sk"}, {"device_id", 1}}}});
+    server_.on("POST", "/v1/auth").handle([](const testing::RecordedRequest& request) {
+        testing::ScriptedReply reply;
+        reply.body = Json{{"token", "tok-" + Json::parse(request.body).value("publisher_user_id", "")}}.dump();
+        return reply;
+    });
+    auto signIn = [&](const std::string& userId) {
+        Velotra::setUserProfile(std::make_shared<VLTUserProfile>(userId));
+        return testing::pumpUntil([&] { return sharedStore()->string(kTokenKey) == "tok-" + userId; });
+    };
+    // Each query writes "value" or "failure <domain> <code>".
+    using Ask = std::function<void(std::optional<std::string>& outcome)>;
+    const Ask balance = [](std::optional<std::string>& outcome) {
+        Velotra::sharedInstance()->getCurrentPoint(
+            [&](std::int64_t point) { outcome = "value " + std::to_string(point); },
+            [&](const platform::Error& e) { outcome = "failure " + e.domain + " " + std::to_string(e.code); });
+    };
+    const Ask ads = [](std::optional<std::string>& outcome) {
+        VLTAdLoader::create("unit-1")->loadAds(
+            1, [&](std::vector<std::shared_ptr<VLTAd>> page) { outcome = "value " + std::to_string(page.size()); },
+            [&](const VLTError& e) { outcome = "failure code " + std::to_string(e.code()); });
+    };
+    const Ask articles = [](std::optional<std::string>& outcome) {
+        VLTArticleLoader::create("unit-1")->loadArticles(
+            1, [&](std::vector<std::shared_ptr<VLTArticle>> page) { outcome = "value " + std::to_string(page.size()); },
+            [&](const VLTError& e) { outcome = "failure code " + std::to_string(e.code()); });
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        Json reply;
+        Ask ask;
+        bool signOut;  // else B signs in
+        const char* heard;
+    } cases[] = {
+        {"balance, B signed in", "/v1/balance", {{"amount", 100}}, balance, false, "failure MivoPointUseCase 1"},
+        {"balance, signed out", "/v1/balance", {{"amount", 100}}, balance, true, "failure MivoPointUseCase 1"},
+        {"ads, B signed in", "/api/v3/ads", {{"result", {{"ads", {{{"id", 1}}}}}}}, ads, false, "failure code 2"},
+        {"articles, signed out", "/api/v3/content/articles", {{"result", {{"articles", {{{"id", 1}}}}}}}, articles,
+         true, "failure code 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(signIn("user-A"));
+        testing::ReplyLatch latch;
+        const Json reply = c.reply;
+        server_.on("GET", c.path).handle(latch.answer([reply](const testing::RecordedRequest&) {
+            testing::ScriptedReply r;
+            r.body = reply.dump();
+            return r;
+        }));
+        std::optional<std::string> heard;
+        const std::size_t sent = server_.requestCount();
+        c.ask(heard);
+        ASSERT_TRUE(server_.waitForRequests(sent + 1));
+        if (c.signOut) {
+            Velotra::setUserProfile(nullptr);
+        } else {
+            ASSERT_TRUE(signIn("user-B"));
+        }
+        latch.release();
+        ASSERT_TRUE(testing::pumpUntil([&] { return heard.has_value(); }));
+        EXPECT_EQ(heard, c.heard);
+
+        // Asked and answered for the same user, the reply is delivered.
+        ASSERT_TRUE(signIn("user-A"));
+        heard.reset();
+        c.ask(heard);
+        ASSERT_TRUE(testing::pumpUntil([&] { return heard.has_value(); }));
+        EXPECT_EQ(heard->rfind("value", 0), 0u) << *heard;
+    }
 }
 
 struct PointOutcome {

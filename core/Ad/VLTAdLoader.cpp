@@ -78,8 +78,10 @@ std::shared_ptr<VLTAdRequestProtocol> VLTAdLoader::adRequest() const {
 }
 
 void VLTAdLoader::encodeClickUrls(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile) {
+    const VLTUserKey user = VLTUserKey::of(userProfile);
     for (const auto& ad : ads) {
         if (!ad) continue;
+        ad->setUser(user);
         const auto& creative = ad->creative();
         creative->setEncodedClickUrl(VLTClickUrlEncoder(creative->clickUrl(), ad, userProfile).encode());
     }

@@ -92,8 +92,9 @@ public:
                               bool clickUrlsEncoded = false, bool pooled = false);
 
     /// Encodes each ad's click URL with `userProfile` into its creative's
-    /// `encodedClickUrl` (nil when encoding fails). Any thread; the ads are not
-    /// shared with another thread yet.
+    /// `encodedClickUrl` (nil when encoding fails), and makes the ads that
+    /// profile's user's (VLTAd::user). Any thread; the ads are not shared with
+    /// another thread yet.
     static void encodeClickUrls(const AdList& ads, const std::shared_ptr<VLTUserProfile>& userProfile);
 
 private:

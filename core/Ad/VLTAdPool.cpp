@@ -147,9 +147,13 @@ void VLTAdPool::setParticipated(const std::shared_ptr<VLTAd>& ad) {
         // Every match is held strongly while it is updated, outside the lock:
         // an ad released elsewhere meanwhile stays whole until its update ends.
         std::vector<std::shared_ptr<VLTAd>> live = sharedInstance()->compactAndCollect(*id);
+        // A reward belongs to the user who earned it: another user's copy of
+        // the campaign is left as it is.
         auto metadata = ad->creative()->videoAdMetadata();
+        const auto& user = ad->user();
         for (const auto& entry : live) {
-            entry->setAsRewarded();
+            if (entry->user() != user) continue;
+            entry->markParticipated();
             entry->creative()->setVideoAdMetadata(metadata);
         }
     } catch (...) {

@@ -40,9 +40,11 @@ public:
     static void registerAd(const std::shared_ptr<VLTAd>& ad);
 
     /// `+setParticipated:` - spreads a granted reward: every pooled ad whose
-    /// id equals `ad`'s (as text; a nil id never matches) is marked rewarded
-    /// and takes `ad`'s creative's video metadata (null included), `ad`
-    /// itself too when it is pooled. Null is ignored. Drops released entries
+    /// id equals `ad`'s (as text; a nil id never matches) and that was loaded
+    /// for the same user (VLTAd::user) is marked participated whatever its
+    /// reward kind (VLTAd::markParticipated) and takes `ad`'s creative's video
+    /// metadata (null included), `ad` itself too when it is pooled. Another
+    /// user's copies are left alone. Null is ignored. Drops released entries
     /// of that id.
     static void setParticipated(const std::shared_ptr<VLTAd>& ad);
 

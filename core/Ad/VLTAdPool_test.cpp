@@ -157,6 +157,34 @@ TEST(VLTAdPool, ARewardOnAnUnpooledAdStillReachesThePooledCopies) {
     EXPECT_FALSE(unpooled->isRewarded());  // only pooled ads are updated here
 }
 
+// A reward belongs to the user who earned it: it reaches the copies loaded
+// for that user, whatever their reward kind, and no other user's copy.
+TEST(VLTAdPool, ARewardReachesOnlyTheCopiesOfTheUserWhoEarnedIt) {
+    auto loadedFor = [](const char* user, bool withEvent) {
+        Json d = {{"id", 9}, {"landing_reward", 5}, {"creative", {{"type", "NATIVE"}}}};
+        if (withEvent) d["events"] = Json::array({{{"event_type", "landed"}, {"reward", {{"amount", 7}}}}});
+        auto ad = std::make_shared<VLTAd>(d, "unit-1", platform::Clock::WallTime{});
+        ad->setUser(VLTUserKey::of(std::make_shared<VLTUserProfile>(std::string(user))));
+        VLTAdPool::registerAd(ad);
+        return ad;
+    };
+    auto granted = loadedFor("user-A", false);
+    auto legacyCopy = loadedFor("user-A", false);
+    auto eventCopy = loadedFor("user-A", true);
+    auto otherUsers = loadedFor("user-B", true);
+    ASSERT_GT(eventCopy->getAvailableReward(), 0);
+
+    VLTAdPool::setParticipated(granted);
+
+    for (const auto& copy : {granted, legacyCopy, eventCopy}) {
+        EXPECT_TRUE(copy->isParticipated());
+        EXPECT_EQ(copy->getAvailableReward(), 0);
+    }
+    EXPECT_FALSE(otherUsers->isRewarded());
+    EXPECT_FALSE(otherUsers->isParticipated());
+    EXPECT_EQ(otherUsers->getAvailableReward(), 7);
+}
+
 TEST(VLTAdPool, IdsMadeToCollideSpreadOverTheIndex) {
     const auto ids = testing::keysWithOneStandardHash(2000);
     const std::hash<std::string> standard;

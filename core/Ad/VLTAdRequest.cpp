@@ -3,6 +3,7 @@
 #include <velotra/core/Ad/VLTAdLoader.h>
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Models/VLTRevenueTypeMap.h>
+#include <velotra/core/Models/VLTUserKey.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/core/Utils/VLTPageReading.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
@@ -14,7 +15,8 @@ namespace {
 constexpr const char* kAdTypes = R"({"NATIVE":[],"VIDEO":[],"VAST":[]})";
 }  // namespace
 
-VLTAdRequest::VLTAdRequest(std::shared_ptr<VLTRequest> request) : request_(std::move(request)) {}
+VLTAdRequest::VLTAdRequest(std::shared_ptr<VLTRequest> request, VLTHostFacts::UserProfileGetter currentUser)
+    : request_(std::move(request)), currentUser_(std::move(currentUser)) {}
 
 Json VLTAdRequest::makeParams(const std::string& unitId, const VLTUserProfile& userProfile,
                               const VLTAdLoaderParams& params, const std::optional<std::string>& cursor) {
@@ -71,7 +73,7 @@ void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTU
     }
     request_->getTakingReply(
         "ads", makeParams(unitId, *userProfile, params, cursor), VLTRequest::kDefaultTimeout,
-        [unitId, userProfile, onSuccess, onFailure](Json&& reply) {
+        [unitId, userProfile, currentUser = currentUser_, onSuccess, onFailure](Json&& reply) {
             if (!onSuccess) return;
             const auto fetchedAt = platform::Services::clock()->now();
             readPageOffMainThread<Page>(
@@ -82,10 +84,15 @@ void VLTAdRequest::loadAds(const std::string& unitId, const std::shared_ptr<VLTU
                         for (const auto& ad : page->ads) VLTAdPool::registerAd(ad);
                     return page;
                 },
-                [onSuccess, onFailure](std::optional<Page> page) {
+                [onSuccess, onFailure, userProfile, currentUser](std::optional<Page> page) {
                     if (!page) {
                         VLTLog("Failed to parse ad resposne");
                         if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
+                        return;
+                    }
+                    if (currentUser && VLTUserKey::of(currentUser()) != VLTUserKey::of(userProfile)) {
+                        VLTLog("A page of ads arrived after the user changed; it is not delivered");
+                        if (onFailure) onFailure(VLTError(VLTErrorCodeInvalidRequest));
                         return;
                     }
                     onSuccess(std::move(page->ads), std::move(page->cursor));

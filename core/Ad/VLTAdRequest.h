@@ -1,6 +1,7 @@
 #pragma once
 
 #include <velotra/core/Ad/VLTAdRequestProtocol.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/core/Network/VLTRequest.h>
 #include <velotra/platform/RunLoop/Clock.h>
 
@@ -26,8 +27,11 @@ public:
         std::optional<std::string> cursor;
     };
 
-    /// `initWithVLTRequest:`
-    explicit VLTAdRequest(std::shared_ptr<VLTRequest> request);
+    /// `initWithVLTRequest:`. `currentUser` answers the profile signed in
+    /// now: a page is the user's it was asked for, so one that is ready after
+    /// another user (or nobody) signed in fails with code 2 instead of being
+    /// delivered as the current user's. Without it no page is checked.
+    explicit VLTAdRequest(std::shared_ptr<VLTRequest> request, VLTHostFacts::UserProfileGetter currentUser = {});
 
     const std::shared_ptr<VLTRequest>& request() const { return request_; }
 
@@ -77,6 +81,7 @@ public:
 
 private:
     std::shared_ptr<VLTRequest> request_;
+    VLTHostFacts::UserProfileGetter currentUser_;
 };
 
 }  // namespace velotra

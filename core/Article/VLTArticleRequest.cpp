@@ -1,6 +1,7 @@
 #include <velotra/core/Article/VLTArticleRequest.h>
 
 #include <velotra/core/Article/VLTArticleLoader.h>
+#include <velotra/core/Models/VLTUserKey.h>
 #include <velotra/core/Utils/VLTLog.h>
 #include <velotra/core/Utils/VLTPageReading.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
@@ -11,7 +12,8 @@ namespace {
 constexpr const char* kArticleTypes = R"({"NATIVE":[]})";
 }  // namespace
 
-VLTArticleRequest::VLTArticleRequest(std::shared_ptr<VLTRequest> request) : request_(std::move(request)) {}
+VLTArticleRequest::VLTArticleRequest(std::shared_ptr<VLTRequest> request, VLTHostFacts::UserProfileGetter currentUser)
+    : request_(std::move(request)), currentUser_(std::move(currentUser)) {}
 
 Json VLTArticleRequest::makeParams(const std::string& unitId, std::uint64_t size,
                                    const std::vector<std::string>& categories,
@@ -76,14 +78,19 @@ void VLTArticleRequest::loadArticles(const std::string& unitId, std::uint64_t si
     }
     request_->getTakingReply(
         "content/articles", makeParams(unitId, size, categories, queryKey, *userProfile), VLTRequest::kDefaultTimeout,
-        [userProfile, onSuccess, onFailure](Json&& reply) {
+        [userProfile, currentUser = currentUser_, onSuccess, onFailure](Json&& reply) {
             if (!onSuccess) return;
             readPageOffMainThread<Page>(
                 std::move(reply), [userProfile](const Json& reply) { return readyPage(reply, userProfile); },
-                [onSuccess, onFailure](std::optional<Page> page) {
+                [onSuccess, onFailure, userProfile, currentUser](std::optional<Page> page) {
                     if (!page) {
                         VLTLog("Failed to parse articles response");
                         if (onFailure) onFailure(VLTError(VLTErrorCodeUnknown));
+                        return;
+                    }
+                    if (currentUser && VLTUserKey::of(currentUser()) != VLTUserKey::of(userProfile)) {
+                        VLTLog("A page of articles arrived after the user changed; it is not delivered");
+                        if (onFailure) onFailure(VLTError(VLTErrorCodeInvalidRequest));
                         return;
                     }
                     onSuccess(std::move(page->articles), std::move(page->queryKey));

@@ -29,7 +29,7 @@ VLTProvider::Services VLTProvider::buildServices(std::shared_ptr<VLTServerConfig
                                                         VLTRequest::requestWithBaseUrl(s.urls->getAuthServiceUrl()));
     s.authManager = VLTAuthManager::create(makeAuthRequest(*s.urls), s.authProvider->getAuthUseCase(), hostFacts_);
     s.pointProvider =
-        std::make_shared<MivoPointProvider>(VLTRequest::requestWithBaseUrl(s.urls->getPointServiceUrl()));
+        std::make_shared<MivoPointProvider>(VLTRequest::requestWithBaseUrl(s.urls->getPointServiceUrl()), hostFacts_);
     return s;
 }
 
@@ -71,12 +71,14 @@ std::shared_ptr<MivoUnitUseCase> VLTProvider::unitUseCase() const {
 
 std::shared_ptr<VLTAdRequestProtocol> VLTProvider::adRequest() const {
     return std::make_shared<VLTAdRequest>(
-        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()));
+        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()),
+        [facts = hostFacts_] { return facts.userProfile(); });
 }
 
 std::shared_ptr<VLTArticleRequestProtocol> VLTProvider::articleRequest() const {
     return std::make_shared<VLTArticleRequest>(
-        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()));
+        VLTRequest::requestWithBaseUrl(serviceUrlProvider()->getV3CampaignServiceUrl()),
+        [facts = hostFacts_] { return facts.userProfile(); });
 }
 
 // MARK: Rewards, events and store

@@ -101,6 +101,11 @@ double VLTAd::getTotalReward() const {
     return actionReward_ + landingReward_ + getEventReward();
 }
 
+void VLTAd::markParticipated() {
+    rewarded_.store(true);
+    for (const auto& event : events_) event->reward()->markAsRewarded();
+}
+
 double VLTAd::getAvailableReward() const {
     if (isLegacyReward()) return rewarded_.load() ? 0.0 : actionReward_ + landingReward_;
     return getReceivableEventReward();

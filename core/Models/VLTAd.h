@@ -7,6 +7,7 @@
 #include <velotra/core/Models/VLTProduct.h>
 #include <velotra/core/Models/VLTRevenueTypeMap.h>
 #include <velotra/core/Models/VLTTrackable.h>
+#include <velotra/core/Models/VLTUserKey.h>
 #include <velotra/platform/RunLoop/Clock.h>
 
 #include <velotra/platform/Foundation/Json.h>
@@ -123,6 +124,19 @@ public:
     /// `isActionType` of the ad's revenue type.
     bool isActionType() const { return VLTRevenueTypeMap::isActionType(revenueType_); }
 
+    /// The user the ad was loaded for (the profile its page was requested
+    /// with); nil for an ad that no loader made. A reward granted on this ad
+    /// reaches only the copies of that user, and only that user claims it.
+    /// Set once by the loader that makes the ad, before anyone else sees it.
+    const std::optional<VLTUserKey>& user() const { return user_; }
+    void setUser(VLTUserKey user) { user_ = std::move(user); }
+
+    /// Marks the ad participated by whatever rule its kind follows (see
+    /// isParticipated): the rewarded flag and the local flag of every event's
+    /// reward. A reward granted for a campaign, on any road, marks each copy
+    /// of it this way, so no copy offers or claims it again.
+    void markParticipated();
+
 private:
     friend class VLTAdPool;
 
@@ -146,6 +160,7 @@ private:
     std::shared_ptr<VLTProduct> product_;
     std::string unitId_;
     platform::Clock::WallTime fetchedAt_;
+    std::optional<VLTUserKey> user_;
 
     std::atomic<bool> impressed_{false};
     std::atomic<bool> clicked_{false};

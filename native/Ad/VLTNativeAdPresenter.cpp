@@ -237,9 +237,11 @@ void VLTNativeAdPresenter::adParticipated(const platform::Notification& notifica
     if (posting_ || !ad_) return;
     auto other = notification.objectAs<VLTAd>();
     if (!other) return;
-    const bool sameAd = other == ad_ || (other->Id() && ad_->Id() && *other->Id() == *ad_->Id());
+    // One campaign of one user: another user's copy of it is not this one's.
+    const bool sameAd =
+        other == ad_ || (other->Id() && ad_->Id() && *other->Id() == *ad_->Id() && other->user() == ad_->user());
     if (!sameAd) return;
-    ad_->setAsRewarded();
+    ad_->markParticipated();
     if (auto view = view_.lock(); view && view.get() != postingView) view->handleParticipation(ad_);
 }
 

@@ -25,7 +25,7 @@ std::shared_ptr<VLTNativeAdPresenter> VLTNativeProvider::createNativeAdPresenter
 
 std::shared_ptr<VLTLandingRewardManager> VLTNativeProvider::createLandingRewardManager(
     std::shared_ptr<MivoRequestEventRewardUseCase> useCase) const {
-    return std::make_shared<VLTLandingRewardManager>(std::move(useCase));
+    return std::make_shared<VLTLandingRewardManager>(std::move(useCase), provider_->hostFacts());
 }
 
 std::shared_ptr<VLTNativeAdInteractor> VLTNativeProvider::createNativeAdInteractor(

@@ -1,8 +1,11 @@
 #include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
 
+#include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
+#include <velotra/core/Models/VLTUserKey.h>
 #include <velotra/core/Utils/VLTConstants.h>
 #include <velotra/core/Utils/VLTJson.h>
+#include <velotra/core/Utils/VLTLog.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <limits>
@@ -35,8 +38,8 @@ std::shared_ptr<MivoReward> openReward(const std::shared_ptr<MivoEvent>& event) 
 }  // namespace
 
 VLTLandingRewardManager::VLTLandingRewardManager(
-    std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase)
-    : requestEventRewardUseCase_(std::move(requestEventRewardUseCase)) {}
+    std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase, VLTHostFacts hostFacts)
+    : requestEventRewardUseCase_(std::move(requestEventRewardUseCase)), hostFacts_(std::move(hostFacts)) {}
 
 void VLTLandingRewardManager::attach(const std::string& url, std::shared_ptr<VLTAd> ad, StartCallback onStart,
                                      CompleteCallback onComplete) {
@@ -146,12 +149,31 @@ void VLTLandingRewardManager::requestReward() {
         if (onComplete) onComplete(result);
     };
     auto reward = event->reward();
+    std::shared_ptr<VLTAd> ad;
+    if (auto clicked = std::get_if<std::shared_ptr<VLTAd>>(&campaign_)) ad = *clicked;
+    const VLTUserKey user = VLTUserKey::of(hostFacts_.userProfile());
     requestEventRewardUseCase_->execute(
         event,
         [weakSelf, pending] {
             if (weakSelf.lock() && pending->onStart) pending->onStart();
         },
-        [report, reward] { report(reward->isRewarded() ? VLTRewardResultSuccess : VLTRewardResultUnknownError); },
+        [report, reward, ad, facts = hostFacts_, user] {
+            if (!reward->isRewarded()) {
+                report(VLTRewardResultUnknownError);
+                return;
+            }
+            // The campaign is the user's now, on every copy of it.
+            if (ad) {
+                ad->markParticipated();
+                VLTAdPool::setParticipated(ad);
+            }
+            if (VLTUserKey::of(facts.userProfile()) != user) {
+                VLTLog("A landing reward was received for a user who is no longer signed in");
+                report(VLTRewardResultUnknownError);
+                return;
+            }
+            report(VLTRewardResultSuccess);
+        },
         [report](const platform::Error&) { report(VLTRewardResultUnknownError); });
 }
 

@@ -10,6 +10,7 @@
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTArticle.h>
 #include <velotra/core/Models/VLTCreative.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,11 @@ public:
     using CompleteCallback = std::function<void(VLTRewardResult result)>;
 
     /// `initWithRequestEventRewardUseCase:` (the event provider's shared one).
-    explicit VLTLandingRewardManager(std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase);
+    /// `hostFacts` tells who is signed in, so that a reward's reply that
+    /// arrives after a switch of user is not reported as the current user's;
+    /// without them every reply is reported.
+    explicit VLTLandingRewardManager(std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase,
+                                     VLTHostFacts hostFacts = {});
     VLTLandingRewardManager() = delete;
 
     /// `attachWithURL:ad:onStart:onComplete:` - the campaign form with the ad.
@@ -76,7 +81,12 @@ public:
     /// meanwhile marked rewarded; else runs the event reward use case: onStart
     /// when the tracking succeeded, then 0 when the status check shows the
     /// reward received, 9 for any other status or a failure. The request takes
-    /// the attach's callbacks with it.
+    /// the attach's callbacks with it. A received reward marks the ad
+    /// participated and, through the pool, every copy of it loaded for the
+    /// same user (VLTAdPool::setParticipated), so no copy offers or claims it
+    /// again. When the user signed in when the request went out is no longer
+    /// the one signed in as the check answers, the copies are still marked
+    /// (the reward is that user's) but the report is 9.
     void requestReward();
     /// `sendRewardResult:` - calls the kept onComplete, then drops both
     /// callbacks (one result per attach).
@@ -109,6 +119,7 @@ private:
     StartCallback onStart_;
     CompleteCallback onComplete_;
     std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase_;
+    VLTHostFacts hostFacts_;
 };
 
 }  // namespace velotra

@@ -1,6 +1,8 @@
 #include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 
 #include <velotra/core/Ad/VLTAdPool.h>
+#include <velotra/core/Network/VLTAuthTokenSource.h>
+#include <velotra/core/Utils/VLTLog.h>
 
 #include <cstdint>
 #include <map>
@@ -13,14 +15,22 @@ namespace velotra {
 
 namespace {
 
-// One claim under way: the results of the requests that joined it.
-struct RewardClaimInFlight {
-    std::vector<std::function<void(VLTRewardResult)>> joined;
+// How a claim ended, for everyone who waits on it: whether the reward was
+// granted, and the code its requester hears.
+struct ClaimOutcome {
+    bool granted = false;
+    VLTRewardResult code = VLTRewardResultNetworkError;
 };
 
-// The claims under way, by ad: an ad's id (copies of one campaign share it),
-// else the ad object itself. An entry lives as long as its claim's callbacks:
-// a request dropped without an answer frees its ad for the next claim.
+// One claim under way: the requests that joined it.
+struct RewardClaimInFlight {
+    std::vector<std::function<void(ClaimOutcome)>> joined;
+};
+
+// The claims under way, by user and ad: the claiming user, then the ad's id
+// (copies of one campaign share it), else the ad object itself. An entry
+// lives as long as its claim's callbacks: a request dropped without an
+// answer frees its ad for the next claim.
 class RewardClaimsInFlight {
 public:
     static RewardClaimsInFlight& shared() {
@@ -30,8 +40,7 @@ public:
 
     // The claim to start for `key`, or null after `waiter` joined the one
     // under way.
-    std::shared_ptr<RewardClaimInFlight> startOrJoin(const std::string& key,
-                                                     std::function<void(VLTRewardResult)> waiter) {
+    std::shared_ptr<RewardClaimInFlight> startOrJoin(const std::string& key, std::function<void(ClaimOutcome)> waiter) {
         std::lock_guard lock(mutex_);
         auto& slot = claims_[key];
         if (auto running = slot.lock()) {
@@ -44,8 +53,8 @@ public:
     }
 
     // Ends `claim`; answers the requests that joined it.
-    std::vector<std::function<void(VLTRewardResult)>> finish(const std::string& key,
-                                                             const std::shared_ptr<RewardClaimInFlight>& claim) {
+    std::vector<std::function<void(ClaimOutcome)>> finish(const std::string& key,
+                                                          const std::shared_ptr<RewardClaimInFlight>& claim) {
         std::lock_guard lock(mutex_);
         auto it = claims_.find(key);
         if (it != claims_.end() && it->second.lock() == claim) claims_.erase(it);
@@ -57,9 +66,10 @@ private:
     std::map<std::string, std::weak_ptr<RewardClaimInFlight>> claims_;
 };
 
-std::string claimKeyOf(const VLTAd& ad) {
-    if (ad.Id()) return "id:" + *ad.Id();
-    return "ad:" + std::to_string(reinterpret_cast<std::uintptr_t>(&ad));
+std::string claimKeyOf(const VLTUserKey& claimant, const VLTAd& ad) {
+    const std::string user = claimant.text() + "\n";
+    if (ad.Id()) return user + "id:" + *ad.Id();
+    return user + "ad:" + std::to_string(reinterpret_cast<std::uintptr_t>(&ad));
 }
 
 }  // namespace
@@ -68,41 +78,66 @@ std::shared_ptr<VLTRewardRequestProtocol> VLTRewardHandler::makeRequest() const 
     return requestFactory_ ? requestFactory_() : nullptr;
 }
 
-void VLTRewardHandler::claimOnce(const std::shared_ptr<VLTAd>& ad, std::function<void(VLTRewardResult)> complete,
-                                 const Send& send) const {
-    const std::string key = claimKeyOf(*ad);
+std::optional<VLTUserKey> VLTRewardHandler::claimantFor(const VLTAd& ad) const {
+    auto profile = hostFacts_.userProfile();
+    if (!profile) {
+        VLTLog(ad.identifier() + ": no reward is claimed while no user is signed in");
+        return std::nullopt;
+    }
+    auto token = VLTCurrentAuthToken();
+    if (!token || token->empty()) {
+        VLTLog(ad.identifier() + ": no reward is claimed before the user's login gave a token");
+        return std::nullopt;
+    }
+    VLTUserKey user = VLTUserKey::of(profile);
+    if (ad.user() && *ad.user() != user) {
+        VLTLog(ad.identifier() + ": no reward is claimed for an ad loaded for another user");
+        return std::nullopt;
+    }
+    return user;
+}
+
+void VLTRewardHandler::claimOnce(const std::shared_ptr<VLTAd>& ad, const VLTUserKey& claimant,
+                                 std::function<void(VLTRewardResult)> complete, const Send& send) const {
+    const std::string key = claimKeyOf(claimant, *ad);
     // A request that joins a claim under way answers with its outcome: 1 once
-    // it has been granted, its code when it failed.
-    auto claim = RewardClaimsInFlight::shared().startOrJoin(key, [ad, complete](VLTRewardResult result) {
-        if (result == VLTRewardResultSuccess) {
-            ad->setAsRewarded();
-            complete(VLTRewardResultAlreadyParticipated);
-        } else {
-            complete(result);
-        }
+    // it has been granted (its own ad marked too), else the claim's code.
+    auto claim = RewardClaimsInFlight::shared().startOrJoin(key, [ad, complete](ClaimOutcome outcome) {
+        if (outcome.granted) ad->markParticipated();
+        complete(outcome.granted && outcome.code == VLTRewardResultSuccess ? VLTRewardResultAlreadyParticipated
+                                                                           : outcome.code);
     });
     if (!claim) return;
     // The claim ends before anyone hears of it, so a request made from a
     // callback starts afresh.
-    auto finish = [key, claim, complete](VLTRewardResult result) {
+    auto finish = [key, claim, complete](ClaimOutcome outcome) {
         auto joined = RewardClaimsInFlight::shared().finish(key, claim);
-        complete(result);
-        for (const auto& waiter : joined) waiter(result);
+        complete(outcome.code);
+        for (const auto& waiter : joined) waiter(outcome);
     };
     auto request = makeRequest();
     if (!request) {
-        finish(VLTRewardResultNetworkError);
+        finish(ClaimOutcome{});
         return;
     }
-    // A granted claim marks the ad and every pooled copy, then reports 0.
+    // A granted claim marks the ad and every pooled copy of the claimant's,
+    // then reports 0 - or, when another user signed in (or nobody is)
+    // meanwhile, the failure of a claim that could not be made: the grant is
+    // the claimant's, never the current user's.
+    VLTHostFacts facts = hostFacts_;
     send(
         *request,
-        [ad, finish] {
-            ad->setAsRewarded();
+        [ad, finish, facts, claimant] {
+            ad->markParticipated();
             VLTAdPool::setParticipated(ad);
-            finish(VLTRewardResultSuccess);
+            ClaimOutcome outcome{true, VLTRewardResultSuccess};
+            if (VLTUserKey::of(facts.userProfile()) != claimant) {
+                VLTLog(ad->identifier() + ": the reward was granted to a user who is no longer signed in");
+                outcome.code = VLTRewardResultNetworkError;
+            }
+            finish(outcome);
         },
-        finish);
+        [finish](VLTRewardResult code) { finish(ClaimOutcome{false, code}); });
 }
 
 void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
@@ -123,13 +158,18 @@ void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::func
     switch (creative->type()) {
         case VLTCreativeTypeNative: {
             if (ad->landingReward() > 0) {
+                auto claimant = claimantFor(*ad);
+                if (!claimant) {
+                    complete(VLTRewardResultNetworkError);
+                    return;
+                }
                 if (onStart) onStart();
-                auto profile = hostFacts_.userProfile();
-                std::optional<std::string> userId = profile ? profile->userId() : std::nullopt;
-                claimOnce(ad, complete, [&](VLTRewardRequestProtocol& request, auto onSuccess, auto onFailure) {
-                    request.requestReward(ad->landingReward(), creative->encodedClickUrl(), userId,
-                                          std::move(onSuccess), std::move(onFailure));
-                });
+                std::optional<std::string> userId = claimant->userId();
+                claimOnce(ad, *claimant, complete,
+                          [&](VLTRewardRequestProtocol& request, auto onSuccess, auto onFailure) {
+                              request.requestReward(ad->landingReward(), creative->encodedClickUrl(), userId,
+                                                    std::move(onSuccess), std::move(onFailure));
+                          });
             } else if (ad->actionReward() > 0) {
                 // Paid for an action elsewhere: nothing to claim here.
             } else {
@@ -148,8 +188,13 @@ void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::func
                 complete(VLTRewardResultUnknownError);
                 return;
             }
+            auto claimant = claimantFor(*ad);
+            if (!claimant) {
+                complete(VLTRewardResultNetworkError);
+                return;
+            }
             if (onStart) onStart();
-            claimOnce(ad, complete, [&](VLTRewardRequestProtocol& request, auto onSuccess, auto onFailure) {
+            claimOnce(ad, *claimant, complete, [&](VLTRewardRequestProtocol& request, auto onSuccess, auto onFailure) {
                 request.requestRewardForPostbackUrl(*metadata->postbackUrl(), metadata->postbackParams(),
                                                     std::move(onSuccess), std::move(onFailure));
             });

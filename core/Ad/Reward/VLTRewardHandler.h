@@ -6,9 +6,11 @@
 #include <velotra/core/Ad/Reward/VLTRewardResult.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTHostFacts.h>
+#include <velotra/core/Models/VLTUserKey.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velotra {
 
@@ -40,12 +42,21 @@ public:
     ///    with a postback URL: onStart, then the postback claim with the
     ///    metadata's postback parameters; else onComplete(9);
     /// 4. any other creative type: no callback at all.
-    /// A claim's success marks the ad rewarded, spreads it through the pool and
-    /// calls onComplete(0); its failure calls onComplete with the claim's code.
-    /// One claim per ad in flight, across handlers (an ad is its id, which
-    /// its pooled copies share): a request made while the ad's claim is under
-    /// way sends nothing, waits for that claim and completes with 1 once it
-    /// was granted (marking its own ad rewarded too), or with its failure code.
+    /// A claim belongs to the signed-in user: it is sent only while a profile
+    /// is set and its login gave a token, and only for an ad loaded for that
+    /// user (or by no loader); otherwise nothing is sent, there is no onStart
+    /// and onComplete(4) (a claim that could not be made), the ad unmarked.
+    /// A claim's success marks the ad participated (VLTAd::markParticipated),
+    /// spreads it through the pool to the claimant's copies and calls
+    /// onComplete(0); its failure calls onComplete with the claim's code. A
+    /// grant that arrives after another user signed in, or after sign-out,
+    /// still marks the claimant's ad and copies but calls onComplete(4): the
+    /// reply is never handed over as the current user's.
+    /// One claim per user and ad in flight, across handlers (an ad is its id,
+    /// which its pooled copies share): a request of the same user made while
+    /// the ad's claim is under way sends nothing, waits for that claim and
+    /// completes with 1 once it was granted (marking its own ad too), or with
+    /// the claim's code; another user's request is a claim of its own.
     /// A null ad completes with 9. Both callbacks are checked before each call.
     void requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
                        std::function<void(VLTRewardResult)> onComplete) const;
@@ -55,9 +66,12 @@ private:
                                     VLTRewardRequestProtocol::FailureCallback)>;
 
     std::shared_ptr<VLTRewardRequestProtocol> makeRequest() const;
-    /// Starts the ad's claim through `send`, or joins the one under way.
-    void claimOnce(const std::shared_ptr<VLTAd>& ad, std::function<void(VLTRewardResult)> complete,
-                   const Send& send) const;
+    /// The user a claim of `ad` is made for: the signed-in user with a token,
+    /// when the ad is that user's; nil (with a log line) when none may claim it.
+    std::optional<VLTUserKey> claimantFor(const VLTAd& ad) const;
+    /// Starts the claimant's claim of the ad through `send`, or joins the one under way.
+    void claimOnce(const std::shared_ptr<VLTAd>& ad, const VLTUserKey& claimant,
+                   std::function<void(VLTRewardResult)> complete, const Send& send) const;
 
     RequestFactory requestFactory_;
     VLTHostFacts hostFacts_;

@@ -2,6 +2,8 @@
 
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
+#include <velotra/platform/Services/KeyValueStore.h>
 #include <velotra/testing/LoopbackServer.h>
 #include <velotra/testing/ServiceEnvironment.h>
 #include <velotra/testing/TestEnvironment.h>
@@ -19,9 +21,16 @@ namespace {
 
 class VLTRewardHandlerTest : public ::testing::Test {
 protected:
+    // Claims are made for a signed-in user with a token.
     void SetUp() override {
         VelotraInternal::sharedInstance()->authManager()->setUserProfile(
             std::make_shared<VLTUserProfile>(std::string("user-9")));
+        store()->set(MivoAuthLocalDataSource::kTokenKey, std::string("tok-9"));
+    }
+    void TearDown() override { store()->remove(MivoAuthLocalDataSource::kTokenKey); }
+
+    static std::shared_ptr<platform::KeyValueStore> store() {
+        return VelotraInternal::sharedInstance()->provider()->userDefaults();
     }
 
     std::shared_ptr<VLTAd> ad(const char* type, double landing, double action, bool metadata = false) {

@@ -5,8 +5,10 @@
 
 namespace velotra {
 
-MivoPointProvider::MivoPointProvider(std::shared_ptr<VLTRequest> request)
-    : useCase_(std::make_shared<MivoPointUseCase>(std::make_shared<MivoPointRepositoryImpl>(
-          std::make_shared<MivoPointServiceApiVLTRequestImpl>(std::move(request))))) {}
+MivoPointProvider::MivoPointProvider(std::shared_ptr<VLTRequest> request, VLTHostFacts hostFacts)
+    : useCase_(std::make_shared<MivoPointUseCase>(
+          std::make_shared<MivoPointRepositoryImpl>(
+              std::make_shared<MivoPointServiceApiVLTRequestImpl>(std::move(request))),
+          std::move(hostFacts))) {}
 
 }  // namespace velotra

@@ -3,6 +3,7 @@
 #include <velotra/VelotraExport.h>
 
 #include <velotra/core/Lib/Point/MivoPointUseCase.h>
+#include <velotra/core/Models/VLTHostFacts.h>
 #include <velotra/core/Network/VLTRequest.h>
 
 #include <memory>
@@ -13,8 +14,9 @@ namespace velotra {
 /// the service API, use case on the repository.
 class VELOTRA_EXPORT MivoPointProvider {
 public:
-    /// `initWithVLTRequest:` (a request on the point service base address).
-    explicit MivoPointProvider(std::shared_ptr<VLTRequest> request);
+    /// `initWithVLTRequest:` (a request on the point service base address);
+    /// the use case reads who is signed in from `hostFacts`.
+    explicit MivoPointProvider(std::shared_ptr<VLTRequest> request, VLTHostFacts hostFacts = {});
 
     /// `getPointUseCase`: the one use case.
     std::shared_ptr<MivoPointUseCase> getPointUseCase() const { return useCase_; }

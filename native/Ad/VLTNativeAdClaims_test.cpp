@@ -1,0 +1,303 @@
+// Rewards as a host app drives them: users signed in through the facade, ads
+// loaded through the loader into native ad views in a window, taps through
+// the window, and a loopback service that gives each user a token of its own.
+// A reward belongs to one user and one campaign: it is paid once for every
+// copy of the campaign, and never crosses from one user to the next.
+
+#include <velotra/core/Ad/VLTAdLoader.h>
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
+#include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Models/VLTAd.h>
+#include <velotra/core/Utils/VLTConstants.h>
+#include <velotra/core/Velotra.h>
+#include <velotra/native/Ad/VLTNativeAdView.h>
+#include <velotra/platform/RunLoop/NotificationCenter.h>
+#include <velotra/platform/UI/NavigationController.h>
+#include <velotra/testing/FakeDevice.h>
+#include <velotra/testing/LoopbackServer.h>
+#include <velotra/testing/ReplyLatch.h>
+#include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/ServiceEnvironment.h>
+#include <velotra/testing/TestEnvironment.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+using namespace velotra;
+using namespace velotra::platform;
+namespace vt = velotra::testing;
+
+namespace {
+
+// What a host hears from one ad view, in order.
+struct Host : VLTNativeAdViewDelegate {
+    std::vector<std::string> heard;
+    void VLTNativeAdViewWillRequestRewardForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) override {
+        heard.push_back("will request");
+    }
+    void VLTNativeAdViewDidRewardForAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&, VLTRewardResult r) override {
+        heard.push_back("result " + std::to_string(r));
+    }
+    void VLTNativeAdViewDidParticipateAd(VLTNativeAdView&, const std::shared_ptr<VLTAd>&) override {
+        heard.push_back("participated");
+    }
+};
+
+// One ad view with a button, in the window, and its host.
+struct Slot {
+    std::shared_ptr<VLTNativeAdView> view;
+    std::shared_ptr<View> button;
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+};
+
+// Campaign 7 as the service sends it: a legacy ad paying a landing reward
+// through "rewards", or an ad whose "landed" event pays 7 points after a
+// two-second stay in the in-app browser.
+Json campaign(bool withEvent, const vt::LoopbackServer& server) {
+    Json ad = {{"id", 7},
+               {"revenue_type", "cpc"},
+               {"creative",
+                {{"type", "NATIVE"},
+                 {"title", "Campaign 7"},
+                 {"click_url", "https://shop.example/c7"},
+                 {"landing_type", withEvent ? 3 : 1}}}};
+    if (withEvent) {
+        ad["events"] = Json::array({{{"event_type", "landed"},
+                                     {"tracking_urls", {server.url("/track")}},
+                                     {"reward",
+                                      {{"amount", 7},
+                                       {"status", "receivable"},
+                                       {"status_check_url", server.url("/status")},
+                                       {"extra", {{"minimum_stay_duration", 2}}}}}}});
+    } else {
+        ad["landing_reward"] = 5;
+    }
+    return Json{{"result", {{"ads", Json::array({ad})}}}};
+}
+
+class RewardsAcrossUsersTest : public ::testing::Test, public vt::ScreenHarness {
+protected:
+    void SetUp() override {
+        vt::installFakeDevice();
+        Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-1"));
+        server.on("POST", "/api/v3/devices")
+            .respondJson(200, {{"result", {{"session_key", "sk"}, {"device_id", 1}}}});
+        // Each user's login gives a token of its own.
+        server.on("POST", "/v1/auth").handle([](const vt::RecordedRequest& request) {
+            vt::ScriptedReply reply;
+            reply.body = Json{{"token", "tok-" + Json::parse(request.body).value("publisher_user_id", "")}}.dump();
+            return reply;
+        });
+        server.on("GET", "/track");
+        server.on("GET", "/status").respondJson(200, {{"reward_status", "success"}});
+        server.on("POST", "/api/rewards");
+    }
+
+    void TearDown() override { clearSlots(); }
+
+    void clearSlots() {
+        for (auto& slot : slots) slot.view->removeFromSuperview();
+        slots.clear();
+        settle();
+    }
+
+    // Signs `userId` in through the facade and waits for its token.
+    void signIn(const std::string& userId) {
+        Velotra::setUserProfile(std::make_shared<VLTUserProfile>(userId));
+        ASSERT_TRUE(vt::pumpUntil([&] { return token() == "tok-" + userId; }));
+    }
+
+    static std::optional<std::string> token() {
+        return VelotraInternal::sharedInstance()->provider()->userDefaults()->string(
+            MivoAuthLocalDataSource::kTokenKey);
+    }
+
+    // A copy of the campaign, loaded through the loader for the user signed in now.
+    std::shared_ptr<VLTAd> loadCopy(bool withEvent) {
+        server.on("GET", "/api/v3/ads").respondJson(200, campaign(withEvent, server));
+        std::shared_ptr<VLTAd> copy;
+        bool failed = false;
+        VLTAdLoader::create("unit-1")->loadAds(
+            1, [&](std::vector<std::shared_ptr<VLTAd>> ads) { copy = ads.at(0); },
+            [&](const VLTError&) { failed = true; });
+        EXPECT_TRUE(vt::pumpUntil([&] { return copy || failed; }));
+        return copy;
+    }
+
+    // A new ad view in the window showing `ad`.
+    Slot& show(const std::shared_ptr<VLTAd>& ad) {
+        const double top = 60 + 120 * static_cast<double>(slots.size());
+        Slot slot{VLTNativeAdView::create(Rect::make(0, top, 300, 100)), std::make_shared<View>(Rect::make(10, 10, 100, 40))};
+        slot.view->addSubview(slot.button);
+        slot.view->setDelegate(slot.host);
+        root->view()->addSubview(slot.view);
+        slot.view->setAd(ad);
+        slot.view->setClickableViews({slot.button});
+        settle();
+        slots.push_back(std::move(slot));
+        return slots.back();
+    }
+
+    // A tap on the slot's button; a legacy ad's reward is asked for once the
+    // user has not left for five seconds (the landing opens outside the app).
+    void tapLegacy(Slot& slot) {
+        ASSERT_TRUE(tap(slot.button));
+        advance(6);
+    }
+
+    // A tap on the slot's button, a stay of two seconds in the in-app
+    // browser, then the browser closed with its back button.
+    void tapAndLand(Slot& slot) {
+        ASSERT_TRUE(tap(slot.button));
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+        ASSERT_TRUE(navigation) << describe();
+        auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        webEngine(screen->webView())->finish();
+        advance(2.5);
+        vt::pumpFor(std::chrono::milliseconds(50));
+        advance(0.1);
+        tap(screen->backButton());
+        settle();
+    }
+
+    std::vector<vt::RecordedRequest> requestsTo(const std::string& path) const {
+        std::vector<vt::RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.path == path) out.push_back(r);
+        return out;
+    }
+
+    // "user-A with Bearer tok-A" for each claim sent so far.
+    std::vector<std::string> claimsSent() const {
+        std::vector<std::string> out;
+        for (const auto& claim : requestsTo("/api/rewards"))
+            out.push_back(claim.param("unit_device_token").value_or("-") + " with " +
+                          claim.header("Authorization").value_or("no token"));
+        return out;
+    }
+
+    vt::LoopbackServer server;
+    vt::ServiceEnvironment environment{server.baseUrl()};
+    std::deque<Slot> slots;
+};
+
+using Heard = std::vector<std::string>;
+
+}  // namespace
+
+// Two copies of one campaign on screen, for one user: a reward granted on
+// either road marks the other copy participated whatever its reward kind, its
+// host hears it, and a second landing on the other copy claims nothing.
+TEST_F(RewardsAcrossUsersTest, ACampaignGrantedThroughOneCopyIsParticipatedOnEveryCopy) {
+    for (const bool withEvent : {true, false}) {
+        SCOPED_TRACE(withEvent ? "landing road (landed event)" : "claim road (landing reward)");
+        const std::size_t claimsBefore = claimsSent().size();
+        const std::size_t tracked = requestsTo("/track").size(), checked = requestsTo("/status").size();
+        signIn(withEvent ? "user-L" : "user-C");
+        auto first = loadCopy(withEvent);
+        auto second = loadCopy(withEvent);
+        ASSERT_TRUE(first && second);
+        ASSERT_NE(first, second);
+        Slot& feed = show(first);
+        Slot& interstitial = show(second);
+        ASSERT_GT(second->getAvailableReward(), 0);
+
+        if (withEvent) {
+            tapAndLand(feed);
+        } else {
+            tapLegacy(feed);
+        }
+        ASSERT_TRUE(vt::pumpUntil([&] { return feed.host->heard.size() >= 2; }));
+        EXPECT_EQ(feed.host->heard, (Heard{"will request", "result 0", "participated"}));
+        EXPECT_EQ(interstitial.host->heard, Heard{"participated"});
+        EXPECT_EQ(second->getAvailableReward(), 0) << "copy 2 offers nothing more";
+        EXPECT_TRUE(second->isParticipated());
+
+        if (withEvent) {
+            tapAndLand(interstitial);
+        } else {
+            tapLegacy(interstitial);
+        }
+        vt::pumpFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(requestsTo("/track").size() - tracked, withEvent ? 1u : 0u) << "copy 2's landing claims nothing";
+        EXPECT_EQ(requestsTo("/status").size() - checked, withEvent ? 1u : 0u);
+        EXPECT_EQ(claimsSent().size() - claimsBefore, withEvent ? 0u : 1u);
+        clearSlots();
+    }
+}
+
+// A claims campaign 7 and switches to B while the claim is in flight; B loads
+// the campaign and claims it too. B's claim is B's own (sent with B's token),
+// A's grant marks only A's copy and reaches A's host as a failure (A is no
+// longer signed in), and B's grant marks only B's.
+TEST_F(RewardsAcrossUsersTest, ClaimsAndGrantsBelongToTheUserWhoClaimed) {
+    vt::ReplyLatch replyToA, replyToB;
+    server.on("POST", "/api/rewards").handle([&](const vt::RecordedRequest& request) {
+        auto answer = [](const vt::RecordedRequest&) { return vt::ScriptedReply{}; };
+        auto& latch = request.param("unit_device_token") == "user-A" ? replyToA : replyToB;
+        return latch.answer(answer)(request);
+    });
+    signIn("user-A");
+    auto copyOfA = loadCopy(false);
+    Slot& slotA = show(copyOfA);
+    tapLegacy(slotA);
+    ASSERT_TRUE(vt::pumpUntil([&] { return claimsSent().size() == 1; }));
+
+    signIn("user-B");
+    auto copyOfB = loadCopy(false);
+    Slot& slotB = show(copyOfB);
+    tapLegacy(slotB);
+    ASSERT_TRUE(vt::pumpUntil([&] { return claimsSent().size() == 2; })) << "B's claim joined A's";
+    EXPECT_EQ(claimsSent(), (Heard{"user-A with Bearer tok-user-A", "user-B with Bearer tok-user-B"}));
+
+    replyToA.release();
+    ASSERT_TRUE(vt::pumpUntil([&] { return slotA.host->heard.size() >= 2; }));
+    EXPECT_EQ(slotA.host->heard, (Heard{"will request", "result 4"})) << "A's grant is not B's";
+    EXPECT_TRUE(copyOfA->isParticipated());
+    EXPECT_FALSE(copyOfB->isRewarded()) << "A's grant marked B's copy";
+    EXPECT_EQ(slotB.host->heard, Heard{"will request"});
+
+    replyToB.release();
+    ASSERT_TRUE(vt::pumpUntil([&] { return slotB.host->heard.size() >= 2; }));
+    EXPECT_EQ(slotB.host->heard, (Heard{"will request", "result 0", "participated"}));
+    EXPECT_TRUE(copyOfB->isParticipated());
+    EXPECT_EQ(slotA.host->heard.size(), 2u) << "B's grant reached A's view";
+}
+
+// A's ad still on screen when nobody, or a user without a token, is signed
+// in: the tap sends no claim, the host hears that the claim could not be made
+// (4) and the ad stays unmarked.
+TEST_F(RewardsAcrossUsersTest, NoClaimIsSentWithoutTheSignedInUserOfTheAd) {
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+    } cases[] = {
+        {"signed out", [] { Velotra::setUserProfile(nullptr); }},
+        {"signed in without a token", [] {
+             auto profile = std::make_shared<VLTUserProfile>(std::string("user-A"));
+             profile->setSession(std::make_shared<VLTSession>("sk", "1"));
+             Velotra::setUserProfile(profile);  // a profile holding a session logs out
+         }},
+        {"another user signed in", [this] { signIn("user-B"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("user-A");
+        auto copy = loadCopy(false);
+        Slot& slot = show(copy);
+        c.then();
+        tapLegacy(slot);
+        ASSERT_TRUE(vt::pumpUntil([&] { return !slot.host->heard.empty(); }));
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(slot.host->heard, Heard{"result 4"});
+        EXPECT_EQ(claimsSent(), Heard{});
+        EXPECT_FALSE(copy->isRewarded());
+        clearSlots();
+    }
+}
