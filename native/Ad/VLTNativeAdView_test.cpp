@@ -7,6 +7,8 @@
 
 #include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
 #include <velotra/Libraries/MivoVideoPlayer/MivoAVPlayer.h>
+#include <velotra/core/DependencyInjection/VelotraInternal.h>
+#include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/native/Ad/VLTNativeAdFullscreenHooks.h>
 #include <velotra/native/Ad/VLTNativeAdPresenter.h>
@@ -316,6 +318,11 @@ constexpr const char* kVideoUrl = "https://cdn.example/ad.mp4";
 // a loopback server. The card's media view fills the top of the ad view.
 struct VideoRoadTest : ::testing::Test, vt::ScreenHarness {
     VideoRoadTest() {
+        // Rewards are claimed for a signed-in user with a token.
+        VelotraInternal::sharedInstance()->authManager()->setUserProfile(
+            std::make_shared<VLTUserProfile>(std::string("user-1")));
+        VelotraInternal::sharedInstance()->provider()->userDefaults()->set(MivoAuthLocalDataSource::kTokenKey,
+                                                                           std::string("tok-1"));
         catalogue->entries[kVideoUrl].duration = 30;
         server.on("POST", "/postback").respondJson(200, Json{{"status", "ok"}});
         adView->setDelegate(host);
