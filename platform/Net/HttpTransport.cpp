@@ -220,7 +220,8 @@ struct HttpTransport::Impl {
     // zero timer would have started it at the next turn: the host is not woken
     // for it, and its request is on its way when send() returns; a burst of
     // them (trackers) starts only its first kStartsInsideSend here, and the
-    // others at the loop's next run, so that the host's event stays short.
+    // others at the loop's next run, so that the host's event stays short
+    // (the kit's own calls, which are few, still start here).
     // Sent inside a run (a task, a completion, a handler) or while the
     // transport is busy, it is only added, and starts at the run's idle point.
     void sendOnMain(std::unique_ptr<Transfer> t) {
@@ -233,7 +234,7 @@ struct HttpTransport::Impl {
             sendStretch = stretch;
             startsInSend = 0;
         }
-        if (startsInSend >= HttpTransport::kStartsInsideSend) {
+        if (startsInSend >= HttpTransport::kStartsInsideSend && t->kind() != AdmissionScheduler::Kind::Service) {
             defer(std::move(t));
             return;
         }

@@ -51,9 +51,9 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 /// start at once (see Request::limitConnections and serviceCall) starts
 /// inside send(): its request may be on its way when send() returns, and the
 /// host is not woken for it; of a burst sent before the loop runs again,
-/// only the first kStartsInsideSend start so, and the others at the loop's
-/// next run, which the host is woken for, so that the host's event stays
-/// short. One sent inside a run (a task, a completion, a timer) or from
+/// only the first kStartsInsideSend start so (and the kit's service calls),
+/// and the others at the loop's next run, which the host is woken for, so
+/// that the host's event stays short. One sent inside a run (a task, a completion, a timer) or from
 /// within the transport's own work starts at that run's end; one sent from
 /// another thread at the loop's next turn. Every completion runs on the main
 /// queue, never inside send(); exactly one per transfer unless it was

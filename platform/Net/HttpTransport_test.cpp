@@ -576,13 +576,17 @@ TEST(HttpTransportTest, ABurstTheHostSendsBetweenRunsStartsAFewTransfersInsideSe
     constexpr std::size_t kBurst = 12;
     for (std::size_t i = 0; i < kBurst; ++i)
         HttpTransport::shared().send(get(listeners[i % 3].url() + "t" + std::to_string(i)), nullptr);
+    // The kit's own call, sent after them, still goes out at once.
+    auto call = get(listeners[0].url() + "call");
+    call.serviceCall = true;
+    HttpTransport::shared().send(std::move(call), nullptr);
     EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(),
-              std::make_pair(HttpTransport::kStartsInsideSend, kBurst - HttpTransport::kStartsInsideSend));
+              std::make_pair(HttpTransport::kStartsInsideSend + 1, kBurst - HttpTransport::kStartsInsideSend));
     // The host is woken for the others, which start at the loop's next run.
     pollfd p{host, POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 1);
     loop.runUntilIdle();
-    EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(kBurst, 0ul));
+    EXPECT_EQ(HttpTransportTestAccess::inFlightAndWaiting(), std::make_pair(kBurst + 1, 0ul));
     for (auto& listener : listeners) EXPECT_TRUE(listener.connectedWithin(1000));
     HttpTransportTestAccess::reset();
 }
