@@ -301,3 +301,27 @@ TEST_F(RewardsAcrossUsersTest, NoClaimIsSentWithoutTheSignedInUserOfTheAd) {
         clearSlots();
     }
 }
+
+// A's landing stay is over and its status check is on its way when B signs
+// in: the reward is A's (A's copy is participated), but A's host hears the
+// failure of an event reward (9), never a success that B would be shown.
+TEST_F(RewardsAcrossUsersTest, ALandingRewardAnsweredAfterASwitchIsNotReportedAsASuccess) {
+    vt::ReplyLatch statusReply;
+    server.on("GET", "/status").handle(statusReply.answer([](const vt::RecordedRequest&) {
+        vt::ScriptedReply reply;
+        reply.body = Json{{"reward_status", "success"}}.dump();
+        return reply;
+    }));
+    signIn("user-A");
+    auto copyOfA = loadCopy(true);
+    Slot& slot = show(copyOfA);
+    tapAndLand(slot);
+    ASSERT_TRUE(vt::pumpUntil([&] { return requestsTo("/status").size() == 1; }));
+
+    signIn("user-B");
+    statusReply.release();
+    ASSERT_TRUE(vt::pumpUntil([&] { return slot.host->heard.size() >= 2; }));
+    vt::pumpFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(slot.host->heard, (Heard{"will request", "result 9"}));
+    EXPECT_TRUE(copyOfA->isParticipated());
+}
