@@ -74,8 +74,9 @@ BENCHMARK(BM_TrackerTick)->Arg(100)->Arg(1000);
 void BM_BareVisibility(benchmark::State& state) {
     Scene scene(state.range(0));
     const double share = MivoImpressionTracker::sharedInstance().minimumAreaRatio();
+    velotra::platform::SeenScene seen;
     for (auto _ : state) {
-        velotra::platform::SeenScene seen;
+        seen.forget();  // each tick reads the tree again
         for (const auto& v : scene.views) benchmark::DoNotOptimize(seen.canBeSeen(*v, share));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

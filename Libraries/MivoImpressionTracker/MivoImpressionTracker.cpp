@@ -127,7 +127,8 @@ void MivoImpressionTracker::trackImpression() {
     // entries that are gone by the time their turn comes. A notice sent at
     // once may also change the views: the scene reads the trees again after it.
     const auto snapshot = order_;
-    platform::SeenScene scene;
+    auto& scene = scene_;
+    scene.forget();  // what the last tick read
     for (const auto& entry : snapshot) {
         if (!entry->registered) continue;
         auto view = entry->view.lock();

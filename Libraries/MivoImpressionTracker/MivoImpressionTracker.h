@@ -122,6 +122,7 @@ private:
     std::vector<std::shared_ptr<Entry>> order_;
     std::unordered_map<const platform::View*, std::shared_ptr<Entry>> entries_;
     std::shared_ptr<platform::Timer> timer_;
+    platform::SeenScene scene_;  // one tick's reading of the windows, its storage kept between ticks
     platform::ObserverToken backgroundObserver_;
     platform::ObserverToken foregroundObserver_;
     double minimumAreaRatio_ = kDefaultMinimumAreaRatio;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 namespace velotra::platform {
@@ -113,20 +112,31 @@ struct SeenScene::WindowTree {
         Rect rect;  // cut by its clip
     };
 
+    struct Step {
+        const View* view;
+        std::size_t parent;
+        const View* parentView;
+    };
+
     std::weak_ptr<Window> window;
     const Window* raw = nullptr;
     std::vector<Node> nodes;  // drawing order: a view before its subviews, back to front
-    std::unordered_map<const View*, std::size_t> index;
+    std::vector<std::pair<const View*, std::size_t>> index;  // by view, for a binary search
     std::vector<Painter> painters;  // by index
+    // Kept between reads, so a scene asked again and again (a ticker's) reuses its storage.
+    std::vector<Step> stack;
+    std::vector<std::size_t> parents;
+    std::vector<std::size_t> sizes;
 
-    explicit WindowTree(const std::shared_ptr<Window>& w) : window(w), raw(w.get()) {
-        struct Step {
-            const View* view;
-            std::size_t parent;
-            const View* parentView;
-        };
-        std::vector<Step> stack{{w.get(), SIZE_MAX, nullptr}};
-        std::vector<std::size_t> parents;
+    // Reads `w`'s tree, replacing what was read before.
+    void read(const std::shared_ptr<Window>& w) {
+        window = w;
+        raw = w.get();
+        nodes.clear();
+        index.clear();
+        painters.clear();
+        parents.clear();
+        stack.assign(1, Step{w.get(), SIZE_MAX, nullptr});
         while (!stack.empty()) {
             const Step step = stack.back();
             stack.pop_back();
@@ -150,7 +160,7 @@ struct SeenScene::WindowTree {
             }
             nodes.push_back(node);
             parents.push_back(step.parent);
-            index.emplace(&view, at);
+            index.emplace_back(&view, at);
             if (node.shown && step.parent != SIZE_MAX && paints(view)) {
                 const Rect painted = node.rect.intersection(node.clip);
                 if (!painted.isEmpty()) painters.push_back({at, painted});
@@ -161,32 +171,56 @@ struct SeenScene::WindowTree {
                 stack.push_back({it->get(), at, &view});
         }
         // A subtree's nodes follow its root: its end is its index plus its size.
-        std::vector<std::size_t> size(nodes.size(), 1);
-        for (std::size_t i = nodes.size(); i-- > 1;) size[parents[i]] += size[i];
-        for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].end = i + size[i];
+        sizes.assign(nodes.size(), 1);
+        for (std::size_t i = nodes.size(); i-- > 1;) sizes[parents[i]] += sizes[i];
+        for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].end = i + sizes[i];
+        std::sort(index.begin(), index.end());
+    }
+
+    // The node of `view`, if the tree held it when it was read.
+    const Node* find(const View* view) const {
+        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(view, std::size_t{0}));
+        return it != index.end() && it->first == view ? &nodes[it->second] : nullptr;
     }
 };
 
 SeenScene::SeenScene() = default;
 SeenScene::~SeenScene() = default;
 
-void SeenScene::forget() { trees_.clear(); }
+void SeenScene::forget() {
+    for (auto& tree : trees_) tree->window.reset();
+    read_ = 0;
+}
 
 const SeenScene::WindowTree& SeenScene::treeOf(const std::shared_ptr<Window>& window) {
-    for (const auto& tree : trees_)
-        if (tree->raw == window.get() && tree->window.lock() == window) return *tree;
-    trees_.push_back(std::make_unique<WindowTree>(window));
-    return *trees_.back();
+    for (std::size_t i = 0; i < read_; ++i)
+        if (trees_[i]->raw == window.get() && trees_[i]->window.lock() == window) return *trees_[i];
+    if (read_ == trees_.size()) trees_.push_back(std::make_unique<WindowTree>());
+    WindowTree& tree = *trees_[read_++];
+    tree.read(window);
+    return tree;
 }
 
 SeenFacts SeenScene::facts(const View& view) {
     SeenFacts facts;
+    factsInto(view, facts);
+    return facts;
+}
+
+void SeenScene::factsInto(const View& view, SeenFacts& facts) {
+    // Start afresh, keeping the lists' storage.
+    facts.shown = facts.windowShown = facts.windowKey = facts.presentedOver = false;
+    facts.applicationState = ApplicationState::Active;
+    facts.area = Rect{};
+    facts.clips.clear();
+    facts.covers.clear();
+    facts.windowsAbove.clear();
     auto window = view.window();
-    if (!window) return facts;
+    if (!window) return;
     const WindowTree& tree = treeOf(window);
-    auto found = tree.index.find(&view);
-    if (found == tree.index.end()) return facts;  // moved in after the scene read the tree
-    const auto& node = tree.nodes[found->second];
+    const WindowTree::Node* found = tree.find(&view);
+    if (!found) return;  // moved in after the scene read the tree
+    const auto& node = *found;
 
     facts.shown = node.shown;
     facts.windowShown = showsItself(*window);
@@ -200,7 +234,7 @@ SeenFacts SeenScene::facts(const View& view) {
     facts.clips.push_back(node.clip);
 
     const Rect visible = node.rect.intersection(node.clip);
-    if (visible.isEmpty()) return facts;
+    if (visible.isEmpty()) return;
     auto first = std::lower_bound(tree.painters.begin(), tree.painters.end(), node.end,
                                   [](const WindowTree::Painter& p, std::size_t i) { return p.index < i; });
     for (auto it = first; it != tree.painters.end(); ++it)
@@ -219,10 +253,12 @@ SeenFacts SeenScene::facts(const View& view) {
             }
         }
     }
-    return facts;
 }
 
-double SeenScene::share(const View& view) { return seenShare(facts(view)); }
+double SeenScene::share(const View& view) {
+    factsInto(view, scratch_);
+    return seenShare(scratch_);
+}
 
 bool SeenScene::canBeSeen(const View& view, double minShare) {
     const double s = share(view);

@@ -5,6 +5,7 @@
 #include <velotra/platform/Foundation/Geometry.h>
 #include <velotra/platform/UI/Application.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -87,7 +88,8 @@ VELOTRAPLATFORM_EXPORT bool canBeSeen(const View& view, double minShare);
 /// a tree (a view moved, hidden or resized, a callback that may have done
 /// so), forget() it or make another. The application's state, the key
 /// window, the windows above and the presentations are read at each
-/// question. Main thread only.
+/// question. A scene kept and forgotten at each turn reuses its storage.
+/// Main thread only.
 class VELOTRAPLATFORM_EXPORT SeenScene {
 public:
     SeenScene();
@@ -104,7 +106,10 @@ public:
 private:
     struct WindowTree;
     const WindowTree& treeOf(const std::shared_ptr<Window>& window);
-    std::vector<std::unique_ptr<WindowTree>> trees_;
+    void factsInto(const View& view, SeenFacts& facts);
+    std::vector<std::unique_ptr<WindowTree>> trees_;  // the first read_ hold what was read; the rest wait for reuse
+    std::size_t read_ = 0;
+    SeenFacts scratch_;
 };
 
 }  // namespace velotra::platform
