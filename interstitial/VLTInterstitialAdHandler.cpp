@@ -63,6 +63,9 @@ void VLTInterstitialAdHandler::show(const std::shared_ptr<platform::ViewControll
                         self->handleFailure(VLTError(VLTErrorCodeEmptyResponse));
                         return;
                     }
+                    // A server may send more than it was asked for: the
+                    // sheet shows the count asked, never more than five.
+                    if (const auto asked = requestedAdCount(config); ads.size() > asked) ads.resize(asked);
                     self->showBottomSheet(ads, presenter, config);
                 },
                 onFailure);

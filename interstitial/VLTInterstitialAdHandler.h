@@ -101,7 +101,8 @@ public:
 
     /// `show:withConfig:` - loads ads for the unit and presents them from
     /// `presenter`: type 0 loads one ad into a dialog, type 1 loads
-    /// `requestedAdCount(config)` ads into a bottom sheet; any other type does
+    /// `requestedAdCount(config)` ads into a bottom sheet (the first that many
+    /// of what the server sends, should it send more); any other type does
     /// nothing and tells the delegate nothing. `config` may be null.
     void show(const std::shared_ptr<platform::ViewController>& presenter,
               const std::shared_ptr<VLTInterstitialConfig>& config);

@@ -200,6 +200,21 @@ TEST_F(InterstitialHandlerTest, DeviceOrientationChoosesTheDialog) {
     }
 }
 
+// The device's orientation is portrait until reported, whatever the
+// window's shape: a host with a wide window reports landscape and gets the
+// landscape dialog.
+TEST_F(InterstitialHandlerTest, AHostThatReportsLandscapeGetsTheLandscapeDialog) {
+    auto handler = makeHandler(VLTInterstitialTypeDialog);
+    handler->show(root, nullptr);
+    answer(1);
+    Application::shared()->setDeviceOrientation(DeviceOrientation::LandscapeLeft);
+    handler->show(root, nullptr);
+    answer(1);
+    ASSERT_EQ(screens->made.size(), 2u);
+    EXPECT_EQ(screens->made[0].kind, "portrait");
+    EXPECT_EQ(screens->made[1].kind, "landscape");
+}
+
 // The host may let its handler go as soon as it has called show: the load in
 // flight keeps it (and its loader) until the answer, and the shown screen
 // keeps it until the screen is released, so the finish message still comes,
@@ -247,6 +262,35 @@ TEST_F(InterstitialHandlerTest, TheLibrarysBottomSheetClosesAndTheHostHearsIt) {
     advance(1.0);
     EXPECT_EQ(log, (std::vector<std::string>{"success", "finish"}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// A server may send more ads than were asked for: the sheet shows the count
+// asked (5 when none), never more than five, as pages and as cards.
+TEST_F(InterstitialHandlerTest, TheSheetShowsAtMostTheAskedCountWhateverTheServerSends) {
+    velotra::testing::VLTInterstitialScreenFactoryTestAccess::setShared(nullptr);
+    struct Case {
+        std::uint64_t asked;  // the configuration's adCount
+        int sent;
+        int shown;
+    };
+    for (const auto& c : std::vector<Case>{{3, 8, 3}, {0, 8, 5}, {12, 9, 5}, {3, 2, 2}}) {
+        auto config = std::make_shared<VLTInterstitialConfig>();
+        config->adCount = c.asked;
+        makeHandler(VLTInterstitialTypeBottomSheet)->show(root, config);
+        request->succeed(request->calls.size() - 1, velotra::testing::makeAds(1, c.sent), std::nullopt);
+        settle();
+        auto sheet =
+            std::dynamic_pointer_cast<VLTInterstitialBottomSheetViewController>(root->presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        const std::string name = "asked " + std::to_string(c.asked) + ", sent " + std::to_string(c.sent);
+        EXPECT_EQ(sheet->ads().size(), static_cast<std::size_t>(c.shown)) << name;
+        EXPECT_EQ(sheet->pageControl->numberOfPages(), c.shown) << name;
+        EXPECT_EQ(sheet->collectionView->numberOfItems(0), c.shown) << name;
+        EXPECT_EQ(sheet->ads().front()->Id(), std::optional<std::string>("1")) << name;
+        ASSERT_TRUE(tap(sheet->closeButton)) << describe();
+        advance(1.0);
+        ASSERT_EQ(root->presentedViewController(), nullptr) << name;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <velotra/interstitial/ViewController/VLTInterstitialDialogViewController.h>
 
+#include <velotra/interstitial/ViewController/VLTInterstitialPortraitPanelFit.h>
+
 #include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
 #include <velotra/core/Lib/Resource/MivoResource.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/native/UI/VLTAdViewHolder.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace velotra {
@@ -15,10 +18,10 @@ namespace {
 using platform::Color;
 using platform::LayoutConstraint;
 
-constexpr double kSideMargin = 24.0;
-constexpr double kButtonHeight = 40.0;
-constexpr double kHeaderGap = 12.0;
-constexpr double kButtonGap = 8.0;
+using Fit = VLTInterstitialPortraitPanelFit;
+constexpr double kButtonHeight = Fit::kButtonHeight;
+constexpr double kHeaderGap = Fit::kHeaderGap;
+constexpr double kButtonGap = Fit::kButtonGap;
 
 }  // namespace
 
@@ -79,9 +82,13 @@ void VLTInterstitialDialogViewController::buildLayout() {
              topIconImageView, topTitleLabel, adView, inquiryButton, closeButton})
         container->addSubview(v);
     LayoutConstraint::activate(headerConstraints(parts, container));
+    // The panel's width comes from the window at each layout pass
+    // (VLTInterstitialPortraitPanelFit).
+    panelWidth_ = container->widthAnchor().constraintEqualToConstant(root->bounds().width() - 2 * Fit::kWindowMargin);
+    holderHeight_ = adView->heightAnchor().constraintEqualToConstant(0);
     LayoutConstraint::activate({
-        container->leadingAnchor().constraintEqualTo(root->leadingAnchor(), kSideMargin),
-        root->trailingAnchor().constraintEqualTo(container->trailingAnchor(), kSideMargin),
+        container->centerXAnchor().constraintEqualTo(root->centerXAnchor()),
+        panelWidth_,
         container->centerYAnchor().constraintEqualTo(root->centerYAnchor()),
         container->bottomAnchor().constraintEqualTo(closeButton->bottomAnchor(), kButtonGap),
 
@@ -90,7 +97,7 @@ void VLTInterstitialDialogViewController::buildLayout() {
         adView->topAnchor().constraintEqualTo(topIconImageView->bottomAnchor(), kHeaderGap),
         adView->leadingAnchor().constraintEqualTo(container->leadingAnchor()),
         adView->widthAnchor().constraintEqualTo(container->widthAnchor()),
-        adView->heightAnchor().constraintEqualTo(adView->widthAnchor(), kHolderAspect, 0),
+        holderHeight_,
 
         inquiryButton->topAnchor().constraintEqualTo(adView->bottomAnchor(), kButtonGap),
         inquiryButton->leadingAnchor().constraintEqualTo(container->leadingAnchor(), kHeaderInset),
@@ -99,6 +106,30 @@ void VLTInterstitialDialogViewController::buildLayout() {
         container->trailingAnchor().constraintEqualTo(closeButton->trailingAnchor(), kHeaderInset),
         closeButton->heightAnchor().constraintEqualToConstant(kButtonHeight),
     });
+}
+
+void VLTInterstitialDialogViewController::viewWillLayoutSubviews() {
+    VLTInterstitialBaseViewController::viewWillLayoutSubviews();
+    static_assert(Fit::kHeaderInset == kHeaderInset && Fit::kHeaderIconSize == kHeaderIconSize,
+                  "the fit counts the header the base class places");
+    if (!panelWidth_ || !holderHeight_ || !adView) return;
+    // The holder is its width x kHolderAspect high, or as high as its content
+    // needs when that is more (a narrow panel, a long description): the
+    // panel's width is the widest at which either fits the window. The
+    // content's text block is measured again at the width found, since
+    // narrower texts may wrap into more lines.
+    const platform::Size window = view()->bounds().size;
+    const double byAspect = Fit::forWindow(window, kHolderAspect).width;
+    double width = byAspect;
+    for (int pass = 0; pass < 3; ++pass) {
+        const double content = adView->sizeThatFits(platform::Size{width, 0}).height;
+        const double belowMedia = content - width * VLTMediaViewAspectRatio;
+        const double next = std::min(byAspect, Fit::forWindow(window, VLTMediaViewAspectRatio, belowMedia).width);
+        if (next >= width) break;
+        width = next;
+    }
+    panelWidth_->setConstant(width);
+    holderHeight_->setConstant(std::max(width * kHolderAspect, adView->sizeThatFits(platform::Size{width, 0}).height));
 }
 
 }  // namespace velotra

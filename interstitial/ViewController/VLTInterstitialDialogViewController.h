@@ -24,11 +24,14 @@ namespace velotra {
 /// tap on the screen outside the ad's clickable views close it, telling the
 /// handler first. Portrait only. Main thread.
 ///
-/// Layout, all by constraints: the panel 24 points in from the sides and
-/// centred vertically, as tall as its content; the header at its top; the
-/// holder below it at the panel's width, its height its width x
-/// kHolderAspect; the buttons 8 below the holder, and the panel's bottom 8
-/// below them.
+/// Layout, all by constraints: the panel centred, as tall as its content,
+/// 24 points in from the window's sides unless that would make it taller
+/// than the window less 24 above and below (a wide, short window): then
+/// narrower (VLTInterstitialPortraitPanelFit, set at each layout pass), so
+/// its header, holder and buttons stay inside the window. The header at its
+/// top; the holder below it at the panel's width, its height its width x
+/// kHolderAspect, or what its content needs when that is more; the buttons 8
+/// below the holder, and the panel's bottom 8 below them.
 class VLTInterstitialDialogViewController : public VLTInterstitialBaseViewController {
 public:
     /// The holder's text inset.
@@ -43,6 +46,8 @@ public:
     const std::shared_ptr<VLTAd>& ad() const { return ad_; }
 
     void viewDidLoad() override;
+    /// The panel's width from the window's size.
+    void viewWillLayoutSubviews() override;
     bool shouldAutorotate() const override { return false; }
     platform::InterfaceOrientationMask supportedInterfaceOrientations() const override {
         return platform::InterfaceOrientationMask::Portrait;
@@ -62,6 +67,8 @@ private:
 
     std::shared_ptr<VLTAd> ad_;
     std::shared_ptr<platform::TapGestureRecognizer> rootTap_;
+    std::shared_ptr<platform::LayoutConstraint> panelWidth_;
+    std::shared_ptr<platform::LayoutConstraint> holderHeight_;
 };
 
 }  // namespace velotra

@@ -20,7 +20,7 @@ namespace {
 std::shared_ptr<VLTAd> makeAd() {
     Json d = {{"id", 7},
               {"landing_reward", 3},
-              {"creative", {{"type", "NATIVE"}, {"title", "Fresh greens"}, {"call_to_action", "Order"}}}};
+              {"creative", {{"type", "NATIVE"}, {"title", "Fresh greens"}, {"body", "Crisp leaves picked this morning and at your door before lunch, every day of the week"}, {"call_to_action", "Order"}}}};
     return std::make_shared<VLTAd>(d, "unit-1", Clock::WallTime{});
 }
 
@@ -126,6 +126,43 @@ TEST_F(PortraitDialogTest, InquiryButtonOpensTheInquiryPage) {
     ASSERT_TRUE(tap(dialog->inquiryButton)) << describe();
     EXPECT_EQ(Application::shared()->openedURLs().size(), before + 1);
     EXPECT_EQ(root->presentedViewController(), dialog) << "the dialog stays";
+}
+
+// The dialog is portrait whatever the window's shape: in a wide, short window
+// (a desktop window, a phone on its side) its panel is narrower, so the
+// header, the call-to-action and the close button stay inside the window,
+// and the close button still takes a tap.
+TEST(PortraitDialogFitTest, HeaderCallToActionAndCloseButtonStayInsideTheWindow) {
+    for (const Size window : {Size{375, 812}, Size{1280, 720}, Size{812, 375}, Size{568, 320}}) {
+        const std::string name = std::to_string(static_cast<int>(window.width)) + "x" +
+                                 std::to_string(static_cast<int>(window.height));
+        vt::ScreenHarness screen(Rect::make(0, 0, window.width, window.height));
+        vt::installFakeDevice();
+        auto delegate = std::make_shared<FinishLog>();
+        auto dialog = std::make_shared<VLTInterstitialDialogViewController>(makeAd(), nullptr, delegate);
+        screen.present(dialog);
+        const Rect bounds = screen.window->bounds();
+        const Rect panel = dialog->container->convertRectTo(dialog->container->bounds(), screen.window.get());
+        EXPECT_TRUE(bounds.contains(panel)) << name << "\n" << screen.describe();
+        EXPECT_DOUBLE_EQ(panel.midX(), window.width / 2) << name;
+        for (const std::shared_ptr<View>& part : {std::shared_ptr<View>(dialog->topIconImageView),
+                                                  std::shared_ptr<View>(dialog->topTitleLabel),
+                                                  std::shared_ptr<View>(dialog->adView->ctaButtonView),
+                                                  std::shared_ptr<View>(dialog->closeButton)}) {
+            const Rect frame = part->convertRectTo(part->bounds(), screen.window.get());
+            EXPECT_TRUE(panel.contains(frame)) << name << ": " << part->className() << " at " << frame.minX()
+                                               << "," << frame.minY() << " " << frame.width() << "x"
+                                               << frame.height();
+        }
+        const auto& cta = dialog->adView->ctaButtonView;
+        const auto& close = dialog->closeButton;
+        EXPECT_LE(cta->convertRectTo(cta->bounds(), screen.window.get()).maxY(),
+                  close->convertRectTo(close->bounds(), screen.window.get()).minY())
+            << name << ": the call-to-action above the buttons";
+        ASSERT_TRUE(screen.tap(dialog->closeButton)) << name;
+        screen.settle();
+        EXPECT_EQ(delegate->log, std::vector<std::string>{"finish while shown"}) << name;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <velotra/platform/UI/LayoutResolver.h>
 #include <velotra/platform/UI/NumberFormatter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -194,6 +195,20 @@ void VLTDefaultAdViewHolder::renderAd(const std::shared_ptr<VLTAd>& ad) {
     if (detailViewPaddingLeft) detailViewPaddingLeft->setConstant(detailViewPadding());
     if (detailViewPaddingRight) detailViewPaddingRight->setConstant(detailViewPadding());
     setNeedsLayout();
+}
+
+platform::Size VLTDefaultAdViewHolder::sizeThatFits(platform::Size size) const {
+    const double width = std::max(0.0, size.width);
+    const double padding = detailViewPadding();
+    auto heightOf = [](const std::shared_ptr<platform::Label>& label, double labelWidth) {
+        return label ? label->sizeThatFits(platform::Size{std::max(0.0, labelWidth), 0}).height : 0.0;
+    };
+    const double icon = iconImageViewHeight ? iconImageViewHeight->constant() : kAdIconSize;
+    const double title = heightOf(titleLabel, width - 2 * padding - kAdIconSize - kAdMargin);
+    const double body = heightOf(descriptionLabel, width - 2 * padding);
+    const double ctaTop = ctaButtonTopMargin ? ctaButtonTopMargin->constant() : kCtaMarginWithBody;
+    const double belowMedia = std::max(icon, title + 4 + body + ctaTop + kCtaHeight);
+    return platform::Size{width, width * VLTMediaViewAspectRatio + kAdMargin + belowMedia + kAdMargin};
 }
 
 // Nothing of the ad shown before stays: its texts go, and its ad view lets

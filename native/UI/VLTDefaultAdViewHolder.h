@@ -87,6 +87,11 @@ public:
     /// takes no taps (no click, impression or landing of the earlier ad).
     void renderAd(const std::shared_ptr<VLTAd>& ad) override;
 
+    /// The height the built-in layout needs at `size.width` for the ad shown:
+    /// the media at its proportions, then the icon and the texts at their
+    /// widths, the call-to-action under them and a margin below it.
+    platform::Size sizeThatFits(platform::Size size) const override;
+
     /// `renderCTAViewForAd:` - the method of the ad's state
     /// (VLTCallToActionStateForAd, the choice every ready card of the kit
     /// makes). A state without a reward icon hides the icon, and the hidden

@@ -91,6 +91,11 @@ void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
     if (tasks_.erase(identifier) == 0) ++invalidEnds_;
 }
 
+void Application::setDeviceOrientation(DeviceOrientation orientation) {
+    orientation_ = orientation;
+    post(application_notification::kDeviceOrientationDidChange);
+}
+
 void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
     keyWindow_ = window;
 }

@@ -91,6 +91,12 @@ public:
     void setStatusBarHeight(double height) { statusBarHeight_ = height; }
     /// The orientation the system last reported (posting the did-change notification).
     DeviceOrientation deviceOrientation() const { return orientation_; }
+    /// Reports the device's orientation, as the phone's system does, and
+    /// posts the did-change notification. Portrait until reported: a Linux
+    /// host whose window is wider than tall (a desktop window) reports a
+    /// landscape orientation, so that what follows the device's orientation
+    /// (the interstitial dialog) takes its landscape form.
+    void setDeviceOrientation(DeviceOrientation orientation);
 
     // MARK: URLs
 
