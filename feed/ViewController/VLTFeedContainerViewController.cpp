@@ -1,5 +1,6 @@
 #include <velotra/feed/ViewController/VLTFeedContainerViewController.h>
 
+#include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
 #include <velotra/core/Lib/Resource/MivoColor.h>
 #include <velotra/feed/DefaultViews/VLTFeedDefaultAdViewHolder.h>
 #include <velotra/feed/DefaultViews/VLTFeedDefaultArticleViewHolder.h>
@@ -11,6 +12,7 @@
 #include <velotra/feed/UI/Cell/VLTFeedErrorViewCell.h>
 #include <velotra/feed/UI/Cell/VLTSpotlightedAdsViewCell.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/Application.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
@@ -37,10 +39,21 @@ VLTFeedContainerViewController::VLTFeedContainerViewController() = default;
 
 void VLTFeedContainerViewController::setViewModel(std::shared_ptr<VLTFeedViewModelProtocol> viewModel) {
     binding_ = platform::ScopedDisposable();
+    loadStateBinding_ = platform::ScopedDisposable();
+    loadState_.reset();
     viewModel_ = std::move(viewModel);
     if (!viewModel_) return;
     std::weak_ptr<VLTFeedContainerViewController> weak =
         std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
+    loadStateBinding_ = viewModel_->loadState().subscribe([weak](const VLTFeedLoadState& state) {
+        if (platform::RunLoop::isMainThread()) {
+            if (auto self = weak.lock()) self->loadStateChanged(state);
+            return;
+        }
+        platform::RunLoop::main().post([weak, state] {
+            if (auto self = weak.lock()) self->loadStateChanged(state);
+        });
+    });
     binding_ = viewModel_->viewTypes().subscribe([weak](const VLTFeedViewTypes& rows) {
         if (platform::RunLoop::isMainThread()) {
             if (auto self = weak.lock()) self->show(rows);
@@ -154,6 +167,7 @@ std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableV
         auto loadMore =
             std::static_pointer_cast<VLTFeedLoadMoreViewCell>(tableView.dequeueReusableCell("loadMore", indexPath));
         loadMore->setDelegate(self);
+        if (loadState_) loadMore->setLoading(*loadState_ == VLTFeedLoadState::Loading);
         cell = loadMore;
     } else if (auto carousel = std::dynamic_pointer_cast<const VLTFeedViewTypeCarousel>(viewType)) {
         cell = tableView.dequeueReusableCell("carousel", indexPath);
@@ -248,6 +262,39 @@ void VLTFeedContainerViewController::categoryPicker(VLTCategoryPicker&, const st
 
 void VLTFeedContainerViewController::loadMore() {
     if (viewModel_) viewModel_->loadMoreItems();
+    // The row started its spinner when it was seen; a load that waits out a
+    // back-off has no request out yet.
+    updateSpinners();
+}
+
+void VLTFeedContainerViewController::loadStateChanged(VLTFeedLoadState state) {
+    loadState_ = state;
+    updateSpinners();
+    if (state == VLTFeedLoadState::RetryDue) askAgainIfShown();
+}
+
+void VLTFeedContainerViewController::updateSpinners() {
+    if (!tableView_ || !loadState_) return;
+    for (const auto& cell : tableView_->visibleCells())
+        if (auto loadMore = std::dynamic_pointer_cast<VLTFeedLoadMoreViewCell>(cell))
+            loadMore->setLoading(*loadState_ == VLTFeedLoadState::Loading);
+}
+
+void VLTFeedContainerViewController::askAgainIfShown() {
+    if (!viewModel_ || !tableView_ || !view()->window()) return;
+    auto application = platform::Application::shared();
+    if (!application || application->applicationState() != platform::ApplicationState::Active) return;
+    bool hasLoadMoreRow = false;
+    for (const auto& row : viewTypes_)
+        if (std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(row)) hasLoadMoreRow = true;
+    if (!hasLoadMoreRow) {
+        viewModel_->retry();
+        return;
+    }
+    // The row asks again if it is seen now: its visible stretch starts anew.
+    for (const auto& cell : tableView_->visibleCells())
+        if (auto loadMore = std::dynamic_pointer_cast<VLTFeedLoadMoreViewCell>(cell))
+            MivoImpressionTracker::sharedInstance().resetView(loadMore->loadMoreView());
 }
 
 void VLTFeedContainerViewController::scrollToTop() {

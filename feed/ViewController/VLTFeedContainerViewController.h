@@ -37,6 +37,12 @@ public:
 /// load-more requests down to its view model. The rows shown are always the
 /// last array the view model published. Main thread only.
 ///
+/// The load-more row's spinner turns while the tab's load is out, and only
+/// then. When a failed load's back-off is over (VLTFeedLoadState::RetryDue),
+/// a page in a window of the active application asks again: through its
+/// load-more row when it has one, which asks if it is seen (a row out of view
+/// asks when it comes back), else through the view model's retry().
+///
 /// Carousel rows show a strip of cards (product cards for shopping rows). Ad,
 /// product and article rows show cards of the configured holder classes (the
 /// defaults when none is set), each row as tall as its card answers.
@@ -96,6 +102,11 @@ private:
     static RowKey keyOf(const VLTFeedViewType& row);
 
     void show(VLTFeedViewTypes viewTypes);
+    void loadStateChanged(VLTFeedLoadState state);
+    /// The spinners of the load-more rows in view follow the load state.
+    void updateSpinners();
+    /// A failed load's back-off is over: asks again if the page is shown.
+    void askAgainIfShown();
     /// A separator under card rows that are not last; a last row loses its own.
     void configureSeparator(platform::TableViewCell& cell, bool due) const;
     /// The configured card classes, else the defaults.
@@ -115,6 +126,9 @@ private:
     std::map<RowKey, double> previousHeights_;
     std::shared_ptr<platform::TableView> tableView_;
     platform::ScopedDisposable binding_;
+    platform::ScopedDisposable loadStateBinding_;
+    // Unknown until the view model tells it: the spinners are left alone.
+    std::optional<VLTFeedLoadState> loadState_;
 };
 
 }  // namespace velotra

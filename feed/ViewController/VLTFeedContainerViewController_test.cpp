@@ -224,24 +224,30 @@ TEST_F(FeedPageTest, TheEndOfPagingRemovesTheLoadMoreRowAndAsksNoMore) {
     EXPECT_EQ(repository->calls, std::vector<std::string>{"items"});
 }
 
-// A load-more whose request fails (a time-out) keeps its row: seen again, it
-// asks again, not before the back-off has passed.
-TEST_F(FeedPageTest, AFailedLoadMoreKeepsItsRowAndAsksAgainWhenSeenAgain) {
+// A load-more whose request fails (a time-out) keeps its row and stops its
+// spinner: seen again, it asks again, not before the back-off has passed;
+// a row that stays in view asks again once the back-off has passed. The
+// spinner turns only while a request is out.
+TEST_F(FeedPageTest, AFailedLoadMoreKeepsItsRowAndAsksAgainAfterTheBackOff) {
     config->setAutoLoadingEnabled(true);
     auto repository = std::make_shared<FakeRepository>();
     repository->setItems(velotra::testing::adItems(velotra::testing::makeAds(1, 20)));
     auto model = modelOn(repository);
     auto page = show(model, true);
     auto table = page->scrollView();
+    auto spinner = [&] {
+        auto cell = loadMoreCell(*page);
+        return cell && cell->loadMoreView()->indicatorView()->isAnimating();
+    };
 
     scrollToEnd(*page);
     advance(0.5);
     ASSERT_EQ(repository->calls, std::vector<std::string>{"items"});
+    EXPECT_TRUE(spinner());
     repository->pending[0].fail(VLTError(VLTErrorCodeTimeout).streamError());
     settle();
     EXPECT_NE(loadMoreCell(*page), nullptr);
-    advance(5.0);  // still in view: one stretch, one request
-    EXPECT_EQ(repository->calls.size(), 1u);
+    EXPECT_FALSE(spinner());
 
     // Out of view and straight back: it asks, and the request goes out once
     // the back-off (1 s after the first failure) has passed.
@@ -249,20 +255,67 @@ TEST_F(FeedPageTest, AFailedLoadMoreKeepsItsRowAndAsksAgainWhenSeenAgain) {
     scrollToEnd(*page);
     ASSERT_NE(loadMoreCell(*page), nullptr);
     advance(0.5);
+    EXPECT_EQ(repository->calls.size(), 1u);
+    EXPECT_FALSE(spinner()) << "waiting out the back-off, nothing is out";
+    advance(0.6);
     ASSERT_EQ(repository->calls.size(), 2u);
+    EXPECT_TRUE(spinner());
     repository->pending[1].fail(VLTError(VLTErrorCodeTimeout).streamError());
     settle();
-    scrollTo(*page, 0);
-    scrollToEnd(*page);
-    advance(1.5);
-    EXPECT_EQ(repository->calls.size(), 2u);  // the second back-off is 2 s
-    advance(0.6);
+    EXPECT_FALSE(spinner());
+
+    // Still in view: asked again once the second back-off (2 s) has passed.
+    advance(1.9);
+    EXPECT_EQ(repository->calls.size(), 2u);
+    advance(0.5);
     ASSERT_EQ(repository->calls.size(), 3u);
+    EXPECT_TRUE(spinner());
     repository->setItems(velotra::testing::adItems(velotra::testing::makeAds(1, 21)));
     repository->pending[2].sendValue(1);
     settle();
     EXPECT_EQ(velotra::testing::describe(page->viewTypes()).substr(0, 4), "Ad1 ");
     EXPECT_EQ(table->numberOfRows(0), 22);
+
+    // Out of view when its back-off ends: it asks when it comes back.
+    scrollToEnd(*page);
+    advance(0.5);
+    ASSERT_EQ(repository->calls.size(), 4u);
+    repository->pending[3].fail(VLTError(VLTErrorCodeTimeout).streamError());
+    settle();
+    scrollTo(*page, 0);
+    advance(3.0);
+    EXPECT_EQ(repository->calls.size(), 4u);
+    scrollToEnd(*page);
+    advance(0.5);
+    EXPECT_EQ(repository->calls.size(), 5u);
+}
+
+// A feed made wider: every ad row in view takes its card's height at the new
+// width, so the card's picture (whose height follows its width) stays above
+// the texts and the call-to-action under it.
+TEST_F(FeedPageTest, AWiderFeedMeasuresItsCardRowsAgain) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    model->rows.sendNext({adRow(1), adRow(2), adRow(3)});
+    auto page = show(model);
+    auto table = page->scrollView();
+    for (double width : {300.0, 375.0, 340.0}) {
+        page->view()->setFrame(Rect::make(0, 0, width, 812));
+        settle();
+        ASSERT_EQ(table->bounds().width(), width);
+        for (int row = 0; row < 2; ++row) {
+            auto cell = std::dynamic_pointer_cast<VLTFeedAdViewCell>(table->cellForRow(IndexPath{0, row}));
+            ASSERT_NE(cell, nullptr) << width << " row " << row;
+            auto card = std::dynamic_pointer_cast<VLTFeedDefaultAdViewHolder>(cell->viewHolder());
+            ASSERT_NE(card, nullptr);
+            const double fits = card->sizeThatFits(Size{width, 0}).height;
+            EXPECT_EQ(table->rectForRow(IndexPath{0, row}).height(), fits) << width << " row " << row;
+            EXPECT_EQ(cell->frame().height(), fits) << width << " row " << row;
+            const Rect picture = card->mediaView()->convertRectTo(card->mediaView()->bounds(), card.get());
+            const Rect cta = card->cta()->convertRectTo(card->cta()->bounds(), card.get());
+            EXPECT_LE(picture.maxY(), cta.minY()) << width << " row " << row;
+            EXPECT_LE(cta.maxY(), card->bounds().maxY()) << width << " row " << row;
+        }
+    }
 }
 
 // At the end of a long list, a page arrives: the rows that were on screen stay

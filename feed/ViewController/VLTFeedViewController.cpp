@@ -2,10 +2,12 @@
 
 #include <velotra/core/Lib/Resource/MivoColor.h>
 #include <velotra/core/Lib/Resource/MivoResource.h>
+#include <velotra/core/Network/VLTError.h>
 #include <velotra/core/Velotra.h>
 #include <velotra/feed/UI/Component/VLTFeedTabBarItemFactory.h>
 #include <velotra/feed/UI/Header/VLTFeedATTHeaderView.h>
 #include <velotra/feed/UI/Header/VLTFeedDefaultHeaderView.h>
+#include <velotra/feed/ViewModel/VLTFeedRetryBackOff.h>
 #include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
 #include <velotra/platform/UI/Application.h>
@@ -98,8 +100,45 @@ void VLTFeedViewController::viewDidLoad() {
             if (self && self->isViewLoaded() && self->view()->window()) self->retrySelectedPage();
         });
 
+    // A single list has no tab to select: a failed first page (or refresh)
+    // is asked again on its own.
+    if (feedViewModel_->tabTypes() == std::vector<VLTFeedTabType>{VLTFeedTabTypeSingleList})
+        listFailures_ = feedViewModel_->fetchItemsCommand().errors().subscribe([weak](const platform::Error& error) {
+            auto code = VLTError::fromStreamError(error);
+            if (code && code->code() == VLTErrorCodeEmptyResponse) return;  // nothing to show: not a failure
+            auto failed = [weak] {
+                if (auto self = weak.lock()) self->listLoadFailed();
+            };
+            if (platform::RunLoop::isMainThread())
+                failed();
+            else
+                platform::RunLoop::main().post(failed);
+        });
+
     if (config_->shouldShowAppTrackingTransparencyDialog())
         ATTdelegate_->requestAppTrackingTransparencyPermissionIfNeeded();
+}
+
+void VLTFeedViewController::listLoadFailed() {
+    if (listRetry_) listRetry_->invalidate();
+    std::weak_ptr<VLTFeedViewController> weak = weakOf(*this);
+    listRetry_ = platform::RunLoop::main().postAfter(platform::seconds(VLTFeedRetryBackOff::kFirstSeconds), [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->listRetry_.reset();
+        if (self->isShown()) self->retrySelectedPage();
+    });
+}
+
+bool VLTFeedViewController::isShown() const {
+    if (!isViewLoaded() || !viewIfLoaded()->window()) return false;
+    auto application = platform::Application::shared();
+    return application && application->applicationState() == platform::ApplicationState::Active;
+}
+
+void VLTFeedViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    retrySelectedPage();
 }
 
 std::shared_ptr<platform::Image> VLTFeedViewController::inquiryIcon() const {

@@ -21,6 +21,7 @@ namespace velotra {
 
 namespace platform {
 struct BarButtonItem;
+class Timer;
 class Button;
 class Label;
 class LayoutConstraint;
@@ -82,6 +83,9 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    /// Shown again, the selected page loads again if its load failed, as
+    /// when its tab is selected.
+    void viewDidAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
     platform::InterfaceOrientationMask supportedInterfaceOrientations() const override {
         return platform::InterfaceOrientationMask::Portrait;
@@ -93,7 +97,8 @@ public:
     /// Shows the page of the bar's selection (an index past the last page is
     /// ignored); a page whose load failed, or that shows nothing but its error
     /// row, loads again (VLTFeedViewModelProtocol::retry). The same happens to
-    /// the page shown when the app comes back to the foreground.
+    /// the page shown when the app comes back to the foreground and when the
+    /// screen is shown again.
     void tabBar(VLTTabBar& tabBar, const std::shared_ptr<VLTTabBarItem>& item) override;
     void showOfferTab() override;
     void showShoppingTab() override;
@@ -112,6 +117,13 @@ private:
     /// The selected page loads again when its load failed (not while the
     /// screen's own first load runs).
     void retrySelectedPage();
+    /// A single list (no tab bar to select) whose first page, or a refresh,
+    /// failed asks again after the first back-off when the screen is shown
+    /// then (else when it is shown again or comes back to the foreground);
+    /// a retry that fails waits out the list's own back-off
+    /// (VLTFeedTabViewModel), and its page asks again.
+    void listLoadFailed();
+    bool isShown() const;
     std::shared_ptr<platform::Image> inquiryIcon() const;
 
     std::shared_ptr<VLTFeedConfig> config_;
@@ -138,6 +150,8 @@ private:
     std::vector<std::shared_ptr<VLTFeedContainerViewController>> feedViews_;
     platform::ScopedDisposable rewardObservation_;
     platform::ObserverToken foregroundObserver_;
+    platform::ScopedDisposable listFailures_;
+    std::shared_ptr<platform::Timer> listRetry_;
     // The navigation bar's inquiry button, made once.
     std::shared_ptr<platform::BarButtonItem> inquiryBarButton_;
 };

@@ -16,6 +16,8 @@
 #include <velotra/platform/UI/Label.h>
 #include <velotra/platform/UI/NavigationController.h>
 #include <velotra/platform/UI/PageViewController.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
+#include <velotra/platform/UI/TableView.h>
 #include <velotra/testing/FakeDevice.h>
 #include <velotra/testing/FeedTestSupport.h>
 #include <velotra/testing/FeedViewModelTestSupport.h>
@@ -27,6 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace velotra;
@@ -35,6 +42,32 @@ using velotra::testing::AdSpec;
 using velotra::testing::makeAd;
 
 namespace {
+
+// One reply of the "ads" route: a page of ads by id and the next cursor.
+velotra::testing::ScriptedReply adsPage(std::initializer_list<int> ids, std::optional<std::string> cursor) {
+    Json ads = Json::array();
+    for (int id : ids)
+        ads.push_back({{"id", id}, {"revenue_type", "cpc"}, {"creative", {{"type", "NATIVE"}, {"title", "Ad"}}}});
+    Json result = {{"ads", ads}};
+    if (cursor) result["cursor"] = *cursor;
+    velotra::testing::ScriptedReply reply;
+    reply.body = Json{{"result", result}}.dump();
+    return reply;
+}
+
+// A gateway that timed out waiting for the ad server.
+velotra::testing::ScriptedReply timedOut() {
+    velotra::testing::ScriptedReply reply;
+    reply.status = 504;
+    return reply;
+}
+
+// The load-more row's cell on screen, if any.
+std::shared_ptr<VLTFeedLoadMoreViewCell> loadMoreCellOf(const VLTFeedContainerViewController& page) {
+    for (const auto& cell : page.scrollView()->visibleCells())
+        if (auto loadMore = std::dynamic_pointer_cast<VLTFeedLoadMoreViewCell>(cell)) return loadMore;
+    return nullptr;
+}
 
 // A host's header 80 points high that records every reward it is given.
 class HostHeader : public VLTFeedHeaderView {
@@ -76,6 +109,31 @@ protected:
             config_, VLTFeedProvider::Sources{ads_, articles_, velotra::testing::makeUnitManager(1)});
         handler_ = std::make_unique<VLTFeedHandler>(config_, provider);
         return handler_->populateViewController();
+    }
+
+    // A screen whose ads come from the loopback server through the kit's own
+    // request; the "ads" route answers what `reply` gives for the n-th
+    // request (from 1).
+    std::shared_ptr<VLTFeedViewController> makeScreenOnServer(
+        std::function<velotra::testing::ScriptedReply(int n)> reply) {
+        auto count = std::make_shared<std::atomic<int>>(0);
+        server_.on("GET", "/api/v3/ads").handle([count, reply](const velotra::testing::RecordedRequest&) {
+            return reply(++*count);
+        });
+        config_->setArticlesEnabled(false);
+        auto provider = std::make_shared<VLTFeedProvider>(
+            config_, VLTFeedProvider::Sources{nullptr, nullptr, velotra::testing::makeUnitManager(1)});
+        handler_ = std::make_unique<VLTFeedHandler>(config_, provider);
+        return handler_->populateViewController();
+    }
+
+    // Pumps the main queue (real time: the loopback server answers on its
+    // own threads) until the server has had `n` ads requests and the screen
+    // heard the last one's outcome.
+    void awaitAdsRequests(std::size_t n, const std::function<bool()>& outcome) {
+        ASSERT_TRUE(server_.waitForRequests(n)) << server_.requestCount() << " requests";
+        ASSERT_TRUE(velotra::testing::pumpUntil(outcome));
+        settle();
     }
 
     // The list's first page: one ad of the given reward.
@@ -422,3 +480,110 @@ TEST_F(FeedScreenTest, AReleasedScreenReleasesItsListMidFetchAndAfterIt) {
     }
 }
 
+
+// Holds the loopback server's answers until the test lets each one go, so
+// the test knows when, on its clock, a reply arrives.
+struct ReplyGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int released = 0;
+    // On the server's thread: waits until reply `n` is let go (at most 10 s).
+    void await(int n) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released >= n; });
+    }
+    void release(int n) {
+        {
+            std::lock_guard lock(mutex);
+            released = n;
+        }
+        changed.notify_all();
+    }
+};
+
+// A single list of two ads is shorter than the screen: its load-more row
+// stays in view and cannot be scrolled out and in again. A page that fails
+// (its gateway timed out) is asked again after the back-off (1 s, then 2 s)
+// while the row is on screen, and the spinner turns only while a request is
+// out.
+TEST_F(FeedScreenTest, AFailedPageAtTheEndOfAShortListIsAskedAgainWhileItsRowIsOnScreen) {
+    config_->setAutoLoadingEnabled(true);
+    auto gate = std::make_shared<ReplyGate>();
+    auto screen = makeScreenOnServer([gate](int n) {
+        gate->await(n);
+        if (n == 1) return adsPage({1, 2}, "c2");
+        if (n <= 3) return timedOut();
+        return adsPage({3}, std::nullopt);
+    });
+    gate->release(1);
+    present(screen);
+    const auto& page = screen->feedViews().at(0);
+    auto rows = [&] { return velotra::testing::describe(page->viewTypes()); };
+    awaitAdsRequests(1, [&] { return rows() == "Ad1 Ad2 LoadMore"; });
+    auto spinner = [&] {
+        auto cell = loadMoreCellOf(*page);
+        return cell && cell->loadMoreView()->indicatorView()->isAnimating();
+    };
+    auto model = std::dynamic_pointer_cast<VLTFeedTabViewModel>(page->viewModel());
+    ASSERT_NE(model, nullptr);
+    // Request n is out (its reply held), then fails.
+    auto fails = [&](int n) {
+        ASSERT_TRUE(server_.waitForRequests(static_cast<std::size_t>(n)));
+        settle();
+        EXPECT_TRUE(spinner()) << "request " << n << " is out";
+        gate->release(n);
+        ASSERT_TRUE(velotra::testing::pumpUntil(
+            [&] { return model->currentLoadState() == VLTFeedLoadState::BackingOff; }));
+        settle();
+        EXPECT_FALSE(spinner()) << "request " << n << " failed: none is out";
+        EXPECT_EQ(rows(), "Ad1 Ad2 LoadMore");
+    };
+
+    advance(0.5);  // the row is seen: the second page is asked for
+    fails(2);
+    advance(0.9);
+    EXPECT_EQ(server_.requestCount(), 2u) << "not before the back-off has passed";
+    advance(0.6);
+    fails(3);
+    advance(1.9);
+    EXPECT_EQ(server_.requestCount(), 3u) << "the second back-off is 2 s";
+    advance(0.6);
+    ASSERT_TRUE(server_.waitForRequests(4));
+    EXPECT_EQ(server_.requests().back().param("cursor"), std::optional<std::string>("c2"));
+    gate->release(4);
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return rows() == "Ad1 Ad2 Ad3 LoadMore"; }));
+}
+
+// In single-list mode there is no tab to select: a first page that fails is
+// asked again after the back-off while the screen is shown, and so is a
+// retry that fails (after its own back-off); a screen away from its window
+// asks once it is shown again.
+TEST_F(FeedScreenTest, ASingleListWhoseFirstPageFailedAsksAgainWhileShown) {
+    auto screen = makeScreenOnServer([](int n) {
+        if (n <= 3) return timedOut();
+        return adsPage({1, 2}, std::nullopt);
+    });
+    present(screen);
+    ASSERT_EQ(screen->tabBar()->frame().height(), 0);
+    const auto& page = screen->feedViews().at(0);
+    auto rows = [&] { return velotra::testing::describe(page->viewTypes()); };
+    auto model = std::dynamic_pointer_cast<VLTFeedTabViewModel>(page->viewModel());
+    ASSERT_NE(model, nullptr);
+    awaitAdsRequests(1, [&] { return !screen->feedViewModel()->fetchItemsCommand().isExecuting(); });
+    EXPECT_EQ(rows(), "Error");
+    advance(0.9);
+    EXPECT_EQ(server_.requestCount(), 1u);
+    advance(0.2);
+    awaitAdsRequests(2, [&] { return model->currentLoadState() == VLTFeedLoadState::BackingOff; });
+    EXPECT_EQ(rows(), "Error");
+
+    // Away from its window when the back-off ends: asked once it is back.
+    screen->dismiss(false);
+    settle();
+    advance(3.0);
+    EXPECT_EQ(server_.requestCount(), 2u);
+    present(screen);
+    awaitAdsRequests(3, [&] { return model->currentLoadState() == VLTFeedLoadState::BackingOff; });
+    advance(2.5);
+    awaitAdsRequests(4, [&] { return rows() == "Ad1 Ad2"; });
+}

@@ -88,6 +88,7 @@ void VLTFeedTabViewModel::request(Load load) {
 void VLTFeedTabViewModel::run(Load load) {
     loading_ = true;
     runningSelection_ = loadSelection();
+    setLoadState(VLTFeedLoadState::Loading);
     std::weak_ptr<VLTFeedTabViewModel> weak = weak_from_this();
     auto end = [weak](Outcome outcome) {
         if (auto self = weak.lock()) self->ended(outcome);
@@ -122,10 +123,33 @@ void VLTFeedTabViewModel::ended(Outcome outcome) {
         lastLoadFailed_ = outcome == Outcome::Failed;
         if (outcome == Outcome::Ended) dropLoadMoreRows();
     }
+    if (outcome == Outcome::Failed) {
+        setLoadState(VLTFeedLoadState::BackingOff);
+        scheduleRetryDue();
+    } else {
+        setLoadState(VLTFeedLoadState::Idle);
+    }
     if (auto next = queued_) {
         queued_.reset();
         request(*next);
     }
+}
+
+void VLTFeedTabViewModel::setLoadState(VLTFeedLoadState state) {
+    if (loadStateSubject_.value() != state) loadStateSubject_.sendNext(state);
+}
+
+void VLTFeedTabViewModel::scheduleRetryDue() {
+    if (retryDue_) retryDue_->invalidate();
+    std::weak_ptr<VLTFeedTabViewModel> weak = weak_from_this();
+    retryDue_ = platform::RunLoop::main().postAfter(
+        backOff_.remaining(platform::Services::clock()->monotonicNow()), [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->retryDue_.reset();
+            if (self->loadStateSubject_.value() == VLTFeedLoadState::BackingOff)
+                self->setLoadState(VLTFeedLoadState::RetryDue);
+        });
 }
 
 void VLTFeedTabViewModel::dropLoadMoreRows() {

@@ -37,6 +37,12 @@ class Timer;
 /// tab's load again when the tab shows nothing but its error row or its last
 /// load failed, also with auto loading off, at most once per back-off.
 ///
+/// loadState() tells the page what the loads do: Loading exactly while a
+/// request is out (a load asked during a back-off waits without it), then
+/// BackingOff after a failed load, and RetryDue once that back-off is over
+/// with no load run meanwhile; the page then asks again if it is shown. A
+/// stored page or the end of paging makes it Idle.
+///
 /// Made and used on the main thread; the subscriptions and timers hold the
 /// view model weakly, so nothing but its owner keeps it alive.
 class VLTFeedTabViewModel : public VLTFeedViewModelProtocol,
@@ -49,6 +55,8 @@ public:
     void loadMoreItems() override;
     void retry() override;
     platform::Stream<VLTFeedViewTypes> viewTypes() const override { return viewTypesSubject_.asStream(); }
+    platform::Stream<VLTFeedLoadState> loadState() const override { return loadStateSubject_.asStream(); }
+    VLTFeedLoadState currentLoadState() const { return loadStateSubject_.value(); }
     /// The rows published last.
     VLTFeedViewTypes currentViewTypes() const { return viewTypesSubject_.value(); }
 
@@ -86,8 +94,13 @@ private:
     void ended(Outcome outcome);
     void dropLoadMoreRows();
     bool showsErrorRowOnly() const;
+    void setLoadState(VLTFeedLoadState state);
+    /// RetryDue when the back-off after a failed load is over, unless a load ran meanwhile.
+    void scheduleRetryDue();
 
     platform::BehaviourSubject<VLTFeedViewTypes> viewTypesSubject_;
+    platform::BehaviourSubject<VLTFeedLoadState> loadStateSubject_{VLTFeedLoadState::Idle};
+    std::shared_ptr<platform::Timer> retryDue_;
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedItemRepository> repository_;
     platform::ScopedDisposable listSubscription_;

@@ -13,6 +13,12 @@
 
 namespace velotra {
 
+/// What a tab's loads are doing, as its page shows it: a request is out
+/// (the load-more row's spinner turns only then); a load failed and its
+/// back-off runs; that back-off is over, so the page asks again while it is
+/// shown; or nothing of that (idle).
+enum class VLTFeedLoadState { Idle, Loading, BackingOff, RetryDue };
+
 /// A tab's view model, as its page uses it.
 class VELOTRAFEED_EXPORT VLTFeedViewModelProtocol {
 public:
@@ -24,6 +30,10 @@ public:
     /// tab whose load failed, or that shows nothing but its error row, loads
     /// again (at most once per back-off period). Nothing by default.
     virtual void retry() {}
+    /// The tab's load state: the current one at once, then every change.
+    /// None by default: the page then leaves the load-more row's spinner
+    /// turning from the moment the row is seen.
+    virtual platform::Stream<VLTFeedLoadState> loadState() const { return platform::Stream<VLTFeedLoadState>::of({}); }
     /// `viewTypes`: the current rows at once, then every new array.
     virtual platform::Stream<VLTFeedViewTypes> viewTypes() const = 0;
 

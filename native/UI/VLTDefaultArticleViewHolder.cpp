@@ -135,7 +135,10 @@ void VLTDefaultArticleViewHolder::setImageRatio(double ratio) {
 
 void VLTDefaultArticleViewHolder::renderArticle(const std::shared_ptr<VLTArticle>& article) {
     VLTArticleViewHolder::renderArticle(article);
-    if (!article) return;
+    if (!article) {
+        clearArticle();
+        return;
+    }
     const auto& creative = article->creative();
     if (titleLabel) {
         if (const auto& title = creative->title()) {
@@ -162,6 +165,22 @@ void VLTDefaultArticleViewHolder::renderArticle(const std::shared_ptr<VLTArticle
     if (imageView) imageView->layer()->cornerRadius = mediaViewCornerRadius();
     if (detailViewPaddingLeft) detailViewPaddingLeft->setConstant(detailViewPadding());
     if (detailViewPaddingRight) detailViewPaddingRight->setConstant(detailViewPadding());
+    setNeedsLayout();
+}
+
+void VLTDefaultArticleViewHolder::clearArticle() {
+    if (titleLabel) {
+        titleLabel->setAttributedText(std::nullopt);
+        titleLabel->setText(std::nullopt);
+    }
+    if (channelLabel) channelLabel->setText(std::nullopt);
+    if (timeLabel) timeLabel->setText(std::nullopt);
+    VLTImageFetcher::renderImage(std::nullopt, iconImageView);
+    VLTImageFetcher::renderImage(std::nullopt, imageView);
+    if (articleView) {
+        articleView->setArticle(nullptr);
+        articleView->setClickableViews({});
+    }
     setNeedsLayout();
 }
 

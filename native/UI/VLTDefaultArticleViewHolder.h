@@ -66,7 +66,9 @@ public:
     /// channel name and relative time, icon and picture, the picture's ratio
     /// from the creative's proportions (imageRatio), then the article view's
     /// article and clickable views (picture, title), the corner radius and the
-    /// paddings.
+    /// paddings. With no article, nothing of the one shown before stays: its
+    /// texts and pictures go, and the article view lets its presenter go and
+    /// takes no taps, so no click, impression or landing comes from it.
     void renderArticle(const std::shared_ptr<VLTArticle>& article) override;
 
     /// The picture's height over its width: the creative's height over its
@@ -108,6 +110,7 @@ protected:
 private:
     // Makes imageViewHeightConstraint the picture's height = its width x `ratio`.
     void setImageRatio(double ratio);
+    void clearArticle();
 
     double detailViewPadding_ = 0;
     double mediaViewCornerRadius_ = 0;

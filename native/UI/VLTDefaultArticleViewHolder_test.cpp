@@ -5,8 +5,11 @@
 
 #include <velotra/Libraries/MivoMediaView/VLTMediaView.h>
 #include <velotra/core/Models/VLTArticle.h>
+#include <velotra/native/Article/VLTArticlePresenter.h>
 #include <velotra/native/UI/VLTNibRegistry.h>
+#include <velotra/testing/ArticleTestSupport.h>
 #include <velotra/testing/ScreenHarness.h>
+#include <velotra/testing/TestAccess.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,39 @@ TEST_F(ArticleHolderTest, RendersTheArticleAndItsClickableViews) {
     EXPECT_FALSE(holder->titleLabel->attributedText()) << "a title-less article clears the title";
     settle();
     EXPECT_EQ(holder->imageView->frame().size.height, std::trunc(320 * VLTMediaViewAspectRatio));
+}
+
+// After a render with no article, nothing of the earlier one acts: a tap on
+// its picture or the card records no click and opens nothing, and no impression
+// is counted once the card has been on screen.
+TEST_F(ArticleHolderTest, ARenderWithNoArticleClearsTheEarlierArticle) {
+    std::vector<std::string> journal;
+    auto interactor = std::make_shared<vt::FakeArticleInteractor>(journal);
+    vt::VLTArticleViewTestAccess::setPresenterMaker(
+        *holder->articleView,
+        [&](const std::shared_ptr<VLTArticle>& article, const std::shared_ptr<VLTArticleViewProtocol>& view) {
+            return VLTArticlePresenter::create(article, view, interactor);
+        });
+    auto old = makeArticle({{"title", "Rain tomorrow"}, {"width", 640}, {"height", 360}});
+    holder->renderArticle(old);
+    holder->renderArticle(nullptr);
+    settle();
+    advance(1.5);
+    EXPECT_FALSE(tap(holder->imageView));
+    EXPECT_FALSE(tap(holder->articleView));
+    advance(0.3);
+    EXPECT_EQ(journal, std::vector<std::string>{});
+    EXPECT_TRUE(holder->articleView->clickableViews().empty());
+    EXPECT_EQ(holder->article(), nullptr);
+    EXPECT_EQ(holder->articleView->article(), nullptr);
+    EXPECT_FALSE(holder->titleLabel->attributedText());
+    EXPECT_EQ(holder->channelLabel->text(), std::nullopt);
+    EXPECT_FALSE(old->isImpressed());
+
+    holder->renderArticle(old);  // shown again, it acts again
+    advance(1.5);
+    ASSERT_TRUE(tap(holder->titleLabel));
+    EXPECT_EQ(journal, (std::vector<std::string>{"recordImpression", "recordClick", "open https://news.example/a/3"}));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <velotra/platform/Foundation/Log.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace velotra::platform {
 
@@ -72,7 +73,8 @@ void TableView::reloadRows() {
     visible_.clear();
     sectionStarts_.clear();
     heights_.clear();
-    unmeasured_.clear();
+    automatic_.clear();
+    measuredWidth_.clear();
     selected_.reset();
     auto source = dataSource();
     auto delegate = tableDelegate();
@@ -84,7 +86,8 @@ void TableView::reloadRows() {
             for (int r = 0; r < rows; ++r) {
                 bool automatic = false;
                 heights_.push_back(heightOfRow(delegate.get(), IndexPath{s, r}, automatic));
-                unmeasured_.push_back(automatic);
+                automatic_.push_back(automatic);
+                measuredWidth_.push_back(std::numeric_limits<double>::quiet_NaN());
             }
         }
     }
@@ -152,6 +155,13 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
     return indexPathOf(lastTopAtOrAbove(point.y));  // none past the last row
 }
 
+void TableView::measure(std::size_t flat, const TableViewCell& cell, double width) {
+    if (!automatic_[flat] || measuredWidth_[flat] == width) return;
+    measuredWidth_[flat] = width;
+    const double fitted = std::max(0.0, cell.fittingHeight(width));
+    if (fitted != heights_[flat]) setHeight(flat, fitted);
+}
+
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     auto keep = shared_from_this();
@@ -159,6 +169,11 @@ void TableView::layoutSubviews() {
     if (contentSize().width != bounds().width()) setContentSize(Size{bounds().width(), topOf(heights_.size())});
     Rect visible = bounds();
     double width = visible.width();
+    // A new width: the rows in view are measured again before anything is
+    // placed (the others when they come into view).
+    if (width > 0)
+        for (const auto& [flat, cell] : visible_)
+            if (flat < heights_.size()) measure(flat, *cell, width);
     // The first row whose bottom lies below the visible top.
     const std::size_t first = lastTopAtOrAbove(visible.minY());
     auto meets = [&](std::size_t i, double top) {
@@ -186,11 +201,7 @@ void TableView::layoutSubviews() {
             continue;
         }
         if (!cell->contentView()) cell->install({});
-        if (unmeasured_[i]) {
-            unmeasured_[i] = false;
-            double fitted = std::max(0.0, cell->fittingHeight(width));
-            if (fitted != heights_[i]) setHeight(i, fitted);
-        }
+        measure(i, *cell, width);
         cell->setSelected(selected_ == indexPath);
         cell->setFrame(Rect::make(0, top, width, heights_[i]));
         if (cell->superview().get() != this) addSubview(cell);

@@ -48,7 +48,9 @@ public:
 /// visible bounds have cells; they are subviews at their content frames, and
 /// rows scrolled out give their cells back to the pool of their reuse
 /// identifier. Cells are placed by the layout pass (layoutSubviews), which a
-/// scroll or reloadData asks for. Main thread only.
+/// scroll or reloadData asks for. An automatic row is measured at the
+/// table's width when its cell is first shown, and again when it is shown
+/// (or still in view) at another width. Main thread only.
 class VELOTRAPLATFORM_EXPORT TableView : public ScrollView {
 public:
     /// A row height that means "as tall as its cell needs".
@@ -135,6 +137,8 @@ private:
     std::optional<IndexPath> indexPathOf(std::size_t flat) const;
     std::optional<std::size_t> flatIndexOf(IndexPath indexPath) const;
     double heightOfRow(TableViewDelegate* delegate, IndexPath indexPath, bool& automatic) const;
+    /// Measures an automatic row's cell at `width` unless it was measured at it.
+    void measure(std::size_t flat, const TableViewCell& cell, double width);
 
     Style style_;
     ReusePool<TableViewCell> pool_;
@@ -152,7 +156,8 @@ private:
     std::vector<std::size_t> sectionStarts_;
     std::vector<double> heights_;
     std::vector<double> heightSums_;  // the tree, indexed from 1
-    std::vector<bool> unmeasured_;  // automatic rows still at the estimate
+    std::vector<bool> automatic_;       // rows sized by their cells
+    std::vector<double> measuredWidth_;  // the width an automatic row was measured at; NaN: still at the estimate
     std::map<std::size_t, std::shared_ptr<TableViewCell>> visible_;
     std::optional<IndexPath> selected_;
 };

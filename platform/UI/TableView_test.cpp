@@ -283,3 +283,53 @@ TEST(TableViewTest, AutomaticRowsTakeTheCellsFittingHeightAndTapsSelect) {
     EXPECT_FALSE(t.view->dequeueReusableCell("nobody", {0, 0}));
     EXPECT_TRUE(log.contains("no cell registered for reuse identifier \"nobody\""));
 }
+
+// Rows whose height follows their width (a card's picture): a table made
+// wider measures the rows in view again at once, and a row measured at the
+// old width when it next comes into view; a row already measured at the
+// width is not measured again.
+TEST(TableViewTest, AWidthChangeMeasuresAutomaticRowsAgainAtTheNewWidth) {
+    struct HalfWidthCell : TableViewCell {
+        std::map<int, int>* measured = nullptr;
+        double fittingHeight(double width) const override {
+            ++(*measured)[tag()];
+            return width / 2;
+        }
+    };
+    struct Source : TableViewDataSource {
+        std::map<int, int> measured;
+        int numberOfRows(TableView&, int) override { return 20; }
+        std::shared_ptr<TableViewCell> cellForRow(TableView& table, IndexPath ip) override {
+            auto cell = std::static_pointer_cast<HalfWidthCell>(table.dequeueReusableCell("half", ip));
+            cell->measured = &measured;
+            cell->setTag(ip.row);
+            return cell;
+        }
+    };
+    auto source = std::make_shared<Source>();
+    auto table = std::make_shared<TableView>(Rect::make(0, 0, 320, 600));
+    table->registerCell<HalfWidthCell>("half");
+    table->setRowHeight(TableView::kAutomaticDimension);
+    table->setDataSource(source);
+    table->layoutIfNeeded();
+    ASSERT_EQ(table->rectForRow({0, 0}), Rect::make(0, 0, 320, 160));
+    ASSERT_EQ(source->measured, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+
+    table->setFrame(Rect::make(0, 0, 430, 600));
+    table->layoutIfNeeded();
+    for (int row : {0, 1, 2}) {
+        EXPECT_EQ(table->rectForRow({0, row}), Rect::make(0, 215.0 * row, 430, 215)) << row;
+        EXPECT_EQ(table->cellForRow({0, row})->frame(), table->rectForRow({0, row})) << row;
+    }
+    EXPECT_EQ(table->cellForRow({0, 3}), nullptr) << "pushed out of view by the taller rows";
+    EXPECT_EQ(table->rectForRow({0, 3}), Rect::make(0, 645, 430, 215));
+    EXPECT_EQ(source->measured, (std::map<int, int>{{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
+
+    table->setContentOffset({0, 700});
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->rectForRow({0, 4}), Rect::make(0, 860, 430, 215));
+    table->setContentOffset({0, 0});
+    table->layoutIfNeeded();
+    EXPECT_EQ(source->measured, (std::map<int, int>{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 1}, {5, 1}, {6, 1}}))
+        << "each row once at each width it was shown at";
+}

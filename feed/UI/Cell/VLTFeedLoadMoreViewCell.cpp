@@ -1,6 +1,7 @@
 #include <velotra/feed/UI/Cell/VLTFeedLoadMoreViewCell.h>
 
 #include <velotra/Libraries/MivoImpressionTracker/MivoImpressionTracker.h>
+#include <velotra/platform/UI/ActivityIndicatorView.h>
 #include <velotra/platform/UI/LayoutConstraint.h>
 
 namespace velotra {
@@ -29,6 +30,15 @@ void VLTFeedLoadMoreViewCell::prepareForReuse() {
 
 void VLTFeedLoadMoreViewCell::loadMore() {
     if (auto delegate = delegate_.lock()) delegate->loadMore();
+}
+
+void VLTFeedLoadMoreViewCell::setLoading(bool loading) {
+    const auto& spinner = loadMoreView_ ? loadMoreView_->indicatorView() : nullptr;
+    if (!spinner) return;
+    if (loading)
+        spinner->startAnimating();
+    else
+        spinner->stopAnimating();
 }
 
 double VLTFeedLoadMoreViewCell::fittingHeight(double) const { return kHeight; }

@@ -35,6 +35,8 @@ public:
 
     /// Passes the request on to the delegate.
     void loadMore() override;
+    /// The spinner turns while the page's load is out, and only then.
+    void setLoading(bool loading);
 
     double fittingHeight(double width) const override;
     std::string className() const override { return "VLTFeedLoadMoreViewCell"; }
