@@ -371,6 +371,8 @@ Signal<int> VLTFeedItemRepositoryImpl::storeAndPublish(VLTFeedItemList batch) {
             list->reserve(cachedItems_->size() + added.size());
             list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
             list->insert(list->end(), added.begin(), added.end());
+            appendedFrom_ = cachedItems_;
+            appendedList_ = list;
             cachedItems_ = list;
             published = cachedItems_;
         }
@@ -438,6 +440,13 @@ void VLTFeedItemRepositoryImpl::reset() {
 platform::Stream<VLTFeedItems> VLTFeedItemRepositoryImpl::items() const { return itemsSubject_.asStream(); }
 
 VLTFeedItems VLTFeedItemRepositoryImpl::currentItems() const { return itemsSubject_.value(); }
+
+bool VLTFeedItemRepositoryImpl::isAppended(const VLTFeedItems& list, const VLTFeedItems& earlier) const {
+    auto same = [](const VLTFeedItems& a, const std::weak_ptr<const VLTFeedItemList>& b) {
+        return a && !b.expired() && !a.owner_before(b) && !b.owner_before(a);
+    };
+    return list == cachedItems_ && same(list, appendedList_) && same(earlier, appendedFrom_);
+}
 
 void VLTFeedItemRepositoryImpl::setItems(VLTFeedItems items) {
     platform::checkMainThread("VLTFeedItemRepositoryImpl::setItems");

@@ -98,6 +98,9 @@ public:
     platform::Stream<VLTFeedItems> items() const override;
     VLTFeedItems currentItems() const override;
     void setItems(VLTFeedItems items) override;
+    /// True when `list` is the list published last and its store step
+    /// appended to `earlier`.
+    bool isAppended(const VLTFeedItems& list, const VLTFeedItems& earlier) const override;
 
     const std::shared_ptr<VLTFeedAdDataSource>& adDataSource() const { return adDataSource_; }
     const std::shared_ptr<VLTFeedArticleDataSource>& articleDataSource() const { return articleDataSource_; }
@@ -167,6 +170,10 @@ private:
     const platform::BehaviourSubject<VLTFeedItems> itemsSubject_;
 
     VLTFeedItems cachedItems_;
+    // The list the last store step appended to, and the list it published
+    // (by identity: neither is kept alive here).
+    std::weak_ptr<const VLTFeedItemList> appendedFrom_;
+    std::weak_ptr<const VLTFeedItemList> appendedList_;
     // The ad ids and article ids that cachedItems_ holds.
     std::unordered_set<std::string, VLTKeyedHash> adIds_;
     std::unordered_set<std::string, VLTKeyedHash> articleIds_;

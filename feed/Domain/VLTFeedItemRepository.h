@@ -46,6 +46,14 @@ public:
     virtual VLTFeedItems currentItems() const = 0;
     /// `setItems:` - replaces the list and publishes it.
     virtual void setItems(VLTFeedItems items) = 0;
+    /// Whether `list`, published last, is `earlier` with items appended (a
+    /// page stored on it), so a view of `earlier` needs only the new items.
+    /// False when it cannot tell (the default).
+    virtual bool isAppended(const VLTFeedItems& list, const VLTFeedItems& earlier) const {
+        (void)list;
+        (void)earlier;
+        return false;
+    }
 };
 
 }  // namespace velotra

@@ -76,19 +76,45 @@ VLTFeedContainerViewController::RowKey VLTFeedContainerViewController::keyOf(con
     return {std::type_index(typeid(row)), item};
 }
 
-void VLTFeedContainerViewController::show(VLTFeedViewTypes viewTypes) {
+bool VLTFeedContainerViewController::isCard(const VLTFeedViewType& row) {
+    return dynamic_cast<const VLTFeedViewTypeAd*>(&row) || dynamic_cast<const VLTFeedViewTypeCpsAd*>(&row) ||
+           dynamic_cast<const VLTFeedViewTypeArticle*>(&row);
+}
+
+void VLTFeedContainerViewController::show(const VLTFeedViewTypes& viewTypes) {
+    auto rows = std::make_shared<const VLTFeedViewTypes>(viewTypes);
+    const bool counted =
+        tableView_ && static_cast<std::size_t>(tableView_->numberOfRows(0)) == tableRows_->size();
+    // Rows appended (a page at the end, before the last row): the rows before
+    // them stay as the table has them, and only the new ones are asked for,
+    // so a page costs what it adds, not what the list holds.
+    if (counted && !tableRows_->empty() && rows->size() + 1 >= tableRows_->size()) {
+        const auto& old = *tableRows_;
+        std::size_t same = 0;
+        while (same < old.size() && same < rows->size() && old[same] == (*rows)[same]) ++same;
+        // (The same rows again are shown anew, as any other republication.)
+        if (same + 1 >= old.size() && (same < old.size() || rows->size() != old.size())) {
+            viewTypes_ = std::move(rows);
+            tableView_->reloadRowsFrom(IndexPath{0, static_cast<int>(same)});
+            // A card that was last and is no longer gets its separator now.
+            if (same == old.size() && same < viewTypes_->size())
+                if (auto cell = tableView_->cellForRow(IndexPath{0, static_cast<int>(same - 1)}))
+                    configureSeparator(*cell, isCard(*old.back()));
+            return;
+        }
+    }
     // A reload puts automatic rows back to their estimates: remember the
     // heights the rows had, so that the rows that stay keep their places and
     // the reader is not left past the end of shorter content.
     previousHeights_.clear();
-    if (tableView_ && static_cast<std::size_t>(tableView_->numberOfRows(0)) == tableRows_.size()) {
-        for (std::size_t i = 0; i < tableRows_.size(); ++i)
-            if (tableRows_[i])
-                previousHeights_.emplace(keyOf(*tableRows_[i]),
+    if (counted) {
+        for (std::size_t i = 0; i < tableRows_->size(); ++i)
+            if ((*tableRows_)[i])
+                previousHeights_.emplace(keyOf(*(*tableRows_)[i]),
                                          tableView_->rectForRow(IndexPath{0, static_cast<int>(i)}).height());
         previousRows_ = tableRows_;
     }
-    viewTypes_ = std::move(viewTypes);
+    viewTypes_ = std::move(rows);
     if (tableView_) tableView_->reloadData();
 }
 
@@ -122,27 +148,27 @@ void VLTFeedContainerViewController::viewDidLoad() {
 
 int VLTFeedContainerViewController::numberOfRows(TableView&, int) {
     tableRows_ = viewTypes_;
-    return static_cast<int>(viewTypes_.size());
+    return static_cast<int>(viewTypes_->size());
 }
 
 std::optional<double> VLTFeedContainerViewController::heightForRow(TableView& tableView, IndexPath indexPath) {
     auto row = static_cast<std::size_t>(indexPath.row);
-    if (row < viewTypes_.size() && std::dynamic_pointer_cast<const VLTFeedViewTypeError>(viewTypes_[row]))
+    if (row < viewTypes_->size() && std::dynamic_pointer_cast<const VLTFeedViewTypeError>((*viewTypes_)[row]))
         return tableView.bounds().height();
     return std::nullopt;
 }
 
 std::optional<double> VLTFeedContainerViewController::estimatedHeightForRow(TableView&, IndexPath indexPath) {
     auto row = static_cast<std::size_t>(indexPath.row);
-    if (row >= viewTypes_.size() || !viewTypes_[row]) return std::nullopt;
-    auto it = previousHeights_.find(keyOf(*viewTypes_[row]));
+    if (row >= viewTypes_->size() || !(*viewTypes_)[row]) return std::nullopt;
+    auto it = previousHeights_.find(keyOf(*(*viewTypes_)[row]));
     if (it == previousHeights_.end()) return std::nullopt;
     return it->second;
 }
 
 std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableView& tableView, IndexPath indexPath) {
     auto row = static_cast<std::size_t>(indexPath.row);
-    const auto& viewType = viewTypes_.at(row);
+    const auto& viewType = viewTypes_->at(row);
     auto self = std::static_pointer_cast<VLTFeedContainerViewController>(shared_from_this());
     std::shared_ptr<TableViewCell> cell;
     bool card = false;
@@ -199,7 +225,7 @@ std::shared_ptr<TableViewCell> VLTFeedContainerViewController::cellForRow(TableV
         card = true;
     }
     if (!cell) cell = platform::ReusableCell::make<TableViewCell>();
-    configureSeparator(*cell, card && row + 1 < viewTypes_.size());
+    configureSeparator(*cell, card && row + 1 < viewTypes_->size());
     return cell;
 }
 
@@ -284,9 +310,8 @@ void VLTFeedContainerViewController::askAgainIfShown() {
     if (!viewModel_ || !tableView_ || !view()->window()) return;
     auto application = platform::Application::shared();
     if (!application || application->applicationState() != platform::ApplicationState::Active) return;
-    bool hasLoadMoreRow = false;
-    for (const auto& row : viewTypes_)
-        if (std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(row)) hasLoadMoreRow = true;
+    const bool hasLoadMoreRow = !viewTypes_->empty() &&
+                                std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(viewTypes_->back());
     if (!hasLoadMoreRow) {
         viewModel_->retry();
         return;

@@ -69,7 +69,7 @@ public:
     std::shared_ptr<VLTFeedContainerViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<VLTFeedContainerViewDelegate>& delegate) { delegate_ = delegate; }
 
-    const VLTFeedViewTypes& viewTypes() const { return viewTypes_; }
+    const VLTFeedViewTypes& viewTypes() const { return *viewTypes_; }
     /// The table (null before the view loads).
     std::shared_ptr<platform::TableView> scrollView() const { return tableView_; }
 
@@ -101,7 +101,8 @@ private:
     using RowKey = std::pair<std::type_index, const void*>;
     static RowKey keyOf(const VLTFeedViewType& row);
 
-    void show(VLTFeedViewTypes viewTypes);
+    void show(const VLTFeedViewTypes& viewTypes);
+    static bool isCard(const VLTFeedViewType& row);
     void loadStateChanged(VLTFeedLoadState state);
     /// The spinners of the load-more rows in view follow the load state.
     void updateSpinners();
@@ -117,12 +118,13 @@ private:
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedViewModelProtocol> viewModel_;
     std::weak_ptr<VLTFeedContainerViewDelegate> delegate_;
-    VLTFeedViewTypes viewTypes_;
+    using Rows = std::shared_ptr<const VLTFeedViewTypes>;
+    Rows viewTypes_ = std::make_shared<const VLTFeedViewTypes>();
     // The rows the table last counted (its geometry is theirs), and the
     // heights they had when new rows came, by identity. The array keeps its
     // items alive, so no address in a key is reused while the keys are read.
-    VLTFeedViewTypes tableRows_;
-    VLTFeedViewTypes previousRows_;
+    Rows tableRows_ = viewTypes_;
+    Rows previousRows_;
     std::map<RowKey, double> previousHeights_;
     std::shared_ptr<platform::TableView> tableView_;
     platform::ScopedDisposable binding_;

@@ -355,6 +355,46 @@ TEST_F(FeedPageTest, APageArrivingAtTheEndKeepsTheRowsInViewAndPagingGoesOn) {
     EXPECT_EQ(repository->calls, (std::vector<std::string>{"items", "items"}));
 }
 
+// Rows appended before the last row (a page at the end, the load-more row
+// made anew): the rows above keep their cells and heights, and the table asks
+// only for the rows from the first that changed.
+TEST_F(FeedPageTest, AppendedRowsKeepTheRowsAboveAsTheyAre) {
+    auto model = std::make_shared<ScriptedViewModel>();
+    VLTFeedViewTypes rows;
+    for (int i = 1; i <= 12; ++i) rows.push_back(adRow(i));
+    model->rows.sendNext([&] {
+        auto shown = rows;
+        shown.push_back(row<VLTFeedViewTypeLoadMore>());
+        return shown;
+    }());
+    auto page = show(model, true);
+    auto table = page->scrollView();
+    scrollToEnd(*page);
+    std::map<int, std::shared_ptr<TableViewCell>> cells;
+    for (const auto& path : table->indexPathsForVisibleRows())
+        if (path.row < 12) cells[path.row] = table->cellForRow(path);
+    ASSERT_GE(cells.size(), 5u);
+    const double end = table->contentOffset().y;
+
+    for (int i = 13; i <= 20; ++i) rows.push_back(adRow(i));
+    auto shown = rows;
+    shown.push_back(row<VLTFeedViewTypeLoadMore>());
+    model->rows.sendNext(shown);
+    settle();
+    EXPECT_EQ(table->numberOfRows(0), 21);
+    EXPECT_EQ(table->contentOffset().y, end);
+    for (const auto& [index, cell] : cells) {
+        EXPECT_EQ(table->cellForRow(IndexPath{0, index}), cell) << "row " << index << " was asked for again";
+        EXPECT_EQ(table->rectForRow(IndexPath{0, index}).height(), 100) << index;
+    }
+    // The last card above the new rows now has a separator under it.
+    scrollToEnd(*page);
+    EXPECT_EQ(velotra::testing::describe(page->viewTypes()).substr(0, 8), "Ad1 Ad2 ");
+    auto card = table->cellForRow(IndexPath{0, 19});
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->contentView()->viewWithTag(VLTFeedContainerViewController::kSeparatorTag), nullptr);
+}
+
 // Fewer rows than the offset reaches (another category chosen at the end of
 // a long list): the list ends at its last row, which is in view.
 TEST_F(FeedPageTest, ShorterRowsBringTheOffsetBackToTheirEnd) {

@@ -76,7 +76,40 @@ VLTFeedViewTypes VLTFeedOffersViewModel::rows(const VLTFeedItemList& items) cons
 }
 
 void VLTFeedOffersViewModel::publishViewTypesFromItems(const VLTFeedItems& items) {
-    publish(rows(items ? *items : VLTFeedItemList()));
+    auto built = rows(items ? *items : VLTFeedItemList());
+    shownRows_ = 0;
+    for (const auto& row : built)
+        if (std::dynamic_pointer_cast<const VLTFeedViewTypeAd>(row) ||
+            std::dynamic_pointer_cast<const VLTFeedViewTypeArticle>(row))
+            ++shownRows_;
+    publish(std::move(built));
+}
+
+bool VLTFeedOffersViewModel::appendViewTypesFromItems(const VLTFeedItemList& items, std::size_t from) {
+    auto rows = currentViewTypes();
+    // The tail goes and comes back after the new rows.
+    if (!rows.empty() && (std::dynamic_pointer_cast<const VLTFeedViewTypeLoadMore>(rows.back()) ||
+                          std::dynamic_pointer_cast<const VLTFeedViewTypeError>(rows.back())))
+        rows.pop_back();
+    const auto cfg = config();
+    const OffersFilter filter{!cfg || !cfg->tabUiEnabled(), cfg && cfg->homeTabEnabled(), selectedTypes()};
+    for (std::size_t i = from; i < items.size(); ++i) {
+        const auto& item = items[i];
+        if (!filter.passes(*item)) continue;
+        ++shownRows_;
+        if (item->isAd()) {
+            auto row = std::make_shared<VLTFeedViewTypeAd>();
+            row->ad = item->ad();
+            rows.push_back(std::move(row));
+        } else {
+            auto row = std::make_shared<VLTFeedViewTypeArticle>();
+            row->article = item->article();
+            rows.push_back(std::move(row));
+        }
+    }
+    appendTail(rows, shownRows_);
+    publish(std::move(rows));
+    return true;
 }
 
 void VLTFeedOffersViewModel::didSelectCategory(const std::optional<std::string>& category) {

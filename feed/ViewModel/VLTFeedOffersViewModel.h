@@ -32,6 +32,8 @@ public:
 
 protected:
     void publishViewTypesFromItems(const VLTFeedItems& items) override;
+    /// The rows of the appended items go before the tail.
+    bool appendViewTypesFromItems(const VLTFeedItemList& items, std::size_t from) override;
     platform::Signal<int> loadMoreSignal() override;
     std::optional<std::string> loadSelection() const override { return selectedCategory_; }
 
@@ -41,6 +43,8 @@ private:
 
     CategoryTypes categoryTypes_;
     std::optional<std::string> selectedCategory_;
+    // The item rows the current rows show.
+    std::size_t shownRows_ = 0;
     std::vector<VLTRevenueType> unknownCategory_;
 };
 

@@ -16,12 +16,23 @@ VLTFeedTabViewModel::VLTFeedTabViewModel() : viewTypesSubject_(errorRowOnly()) {
 
 void VLTFeedTabViewModel::setRepository(std::shared_ptr<VLTFeedItemRepository> repository) {
     listSubscription_.dispose();
+    rowsItems_.reset();
     repository_ = std::move(repository);
     if (!repository_) return;
     std::weak_ptr<VLTFeedTabViewModel> weak = weak_from_this();
     listSubscription_ = repository_->items().subscribe([weak](const VLTFeedItems& items) {
-        if (auto self = weak.lock()) self->publishViewTypesFromItems(items);
+        if (auto self = weak.lock()) self->itemsPublished(items);
     });
+}
+
+void VLTFeedTabViewModel::itemsPublished(const VLTFeedItems& items) {
+    const auto earlier = std::move(rowsItems_);
+    rowsItems_ = items;
+    // A page appended to the list the rows show: rows for the page alone.
+    if (items && earlier && repository_ && repository_->isAppended(items, earlier) &&
+        appendViewTypesFromItems(*items, earlier->size()))
+        return;
+    publishViewTypesFromItems(items);
 }
 
 VLTFeedItems VLTFeedTabViewModel::currentItems() const {

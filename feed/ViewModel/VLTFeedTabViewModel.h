@@ -68,6 +68,14 @@ public:
 protected:
     /// Rows for a list, published.
     virtual void publishViewTypesFromItems(const VLTFeedItems& items) = 0;
+    /// Rows for a list that is the one the current rows were made from with
+    /// items appended (from index `from` on), published; false when the tab
+    /// makes its rows from the whole list again (the default).
+    virtual bool appendViewTypesFromItems(const VLTFeedItemList& items, std::size_t from) {
+        (void)items;
+        (void)from;
+        return false;
+    }
     /// The fetch of this tab's next page.
     virtual platform::Signal<int> loadMoreSignal() = 0;
     /// The fetch a retry runs (the next page, unless a tab says otherwise).
@@ -88,6 +96,8 @@ private:
     enum class Load { More, Retry };
     enum class Outcome { Stored, Ended, Failed };
 
+    /// A list published: rows for what it appended when it can, else for all of it.
+    void itemsPublished(const VLTFeedItems& items);
     /// Runs, defers or queues a load of the current selection.
     void request(Load load);
     void run(Load load);
@@ -104,6 +114,8 @@ private:
     std::shared_ptr<VLTFeedConfig> config_;
     std::shared_ptr<VLTFeedItemRepository> repository_;
     platform::ScopedDisposable listSubscription_;
+    // The list the rows were last made from.
+    VLTFeedItems rowsItems_;
 
     bool loading_ = false;
     std::optional<std::string> runningSelection_;

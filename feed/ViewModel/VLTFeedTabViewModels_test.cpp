@@ -3,6 +3,9 @@
 #include <velotra/feed/ViewModel/VLTFeedOffersViewModel.h>
 #include <velotra/feed/ViewModel/VLTFeedShoppingViewModel.h>
 #include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
+#include <velotra/feed/Data/VLTFeedAdRemoteDataSource.h>
+#include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
+#include <velotra/testing/FeedTestSupport.h>
 #include <velotra/testing/FeedViewModelTestSupport.h>
 #include <velotra/core/Network/VLTError.h>
 #include <velotra/testing/FakeDevice.h>
@@ -149,6 +152,44 @@ TEST(FeedOffersViewModelTest, LoadMoreAsksForTheTabsNextPage) {
         if (c.selected) model->didSelectCategory(c.selected);
         model->loadMoreItems();
         EXPECT_EQ(repo->calls, (std::vector<std::string>{c.call}));
+    }
+}
+
+// A page stored on the list the rows show gives rows for the page alone: the
+// rows before it are the same objects, and the whole is what rows made from
+// the whole list would be (category row, filter, tail), from an error row on.
+TEST(FeedOffersViewModelTest, APageAppendedToTheListAddsItsRowsBeforeTheTail) {
+    struct Case {
+        const char* name;
+        bool tabUi, home, filterUi;
+    };
+    const Case cases[] = {
+        {"single list", false, false, false},
+        {"offers beside home, with the category row", true, true, true},
+        {"offers alone", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = std::make_shared<velotra::testing::FakeAdRequest>();
+        auto repository = VLTFeedItemRepositoryImpl::create(
+            std::make_shared<VLTFeedAdRemoteDataSource>("unit-1", request), nullptr, nullptr);
+        auto model = std::make_shared<VLTFeedOffersViewModel>();
+        model->setConfig(makeConfig(c.tabUi, c.home, c.filterUi, true));
+        model->setRepository(repository);
+        for (int page = 0; page < 3; ++page) {
+            const auto before = model->currentViewTypes();
+            model->loadMoreItems();
+            ASSERT_EQ(request->calls.size(), static_cast<std::size_t>(page + 1));
+            // Priced and free ads, of types some tabs filter out.
+            request->succeed(page, {makeAd(AdSpec{page * 3 + 1, "cpc"}), makeAd(AdSpec{page * 3 + 2, "cps", 0, 9}),
+                                    makeAd(AdSpec{page * 3 + 3, "cpi"})},
+                             "c" + std::to_string(page + 1));
+            const auto rows = model->currentViewTypes();
+            EXPECT_EQ(describe(rows), describe(model->rows(*repository->currentItems()))) << "page " << page;
+            if (page == 0) continue;
+            for (std::size_t i = 0; i + 1 < before.size(); ++i)
+                EXPECT_EQ(rows.at(i), before[i]) << "page " << page << " row " << i << " made again";
+        }
     }
 }
 

@@ -39,6 +39,20 @@ void TableView::setRowHeight(double height) {
 
 void TableView::reloadData() {
     reloadPending_ = true;
+    reloadFrom_.reset();
+    setNeedsLayout();
+}
+
+void TableView::reloadRowsFrom(IndexPath indexPath) {
+    if (reloadPending_) return;
+    const auto section = static_cast<std::size_t>(indexPath.section);
+    if (indexPath.section < 0 || indexPath.row < 0 || sectionStarts_.empty() || section + 1 != sectionStarts_.size()) {
+        reloadData();
+        return;
+    }
+    const std::size_t flat =
+        std::min(sectionStarts_[section] + static_cast<std::size_t>(indexPath.row), heights_.size());
+    reloadFrom_ = reloadFrom_ ? std::min(*reloadFrom_, flat) : flat;
     setNeedsLayout();
 }
 
@@ -66,6 +80,7 @@ double TableView::heightOfRow(TableViewDelegate* delegate, IndexPath indexPath, 
 
 void TableView::reloadRows() {
     reloadPending_ = false;
+    reloadFrom_.reset();
     for (auto& [flat, cell] : visible_) {
         cell->removeFromSuperview();
         pool_.recycle(cell);
@@ -100,6 +115,49 @@ void TableView::reloadRows() {
     }
     setContentSize(Size{bounds().width(), topOf(count)});
     // Shorter content leaves no offset past its end: nothing would be in view.
+    const Point offset = contentOffset();
+    const double last = maximumContentOffset().y;
+    if (offset.y > last) setContentOffset(Point{offset.x, last});
+}
+
+void TableView::reloadTail(std::size_t from) {
+    reloadFrom_.reset();
+    for (auto it = visible_.lower_bound(from); it != visible_.end();) {
+        it->second->removeFromSuperview();
+        pool_.recycle(std::move(it->second));
+        it = visible_.erase(it);
+    }
+    if (selected_)
+        if (auto flat = flatIndexOf(*selected_); !flat || *flat >= from) selected_.reset();
+    auto source = dataSource();
+    auto delegate = tableDelegate();
+    const std::size_t section = sectionStarts_.size() - 1;
+    const std::size_t start = sectionStarts_[section];
+    const int rows = source ? std::max(0, source->numberOfRows(*this, static_cast<int>(section))) : 0;
+    const std::size_t count = start + static_cast<std::size_t>(rows);
+    from = std::min(from, count);
+    // The tops up to `from` stay; the tree's entries past it are made again
+    // from the running tops of the rows asked anew.
+    const double fromTop = topOf(from);
+    heights_.resize(from);
+    automatic_.resize(from);
+    measuredWidth_.resize(from);
+    for (std::size_t i = from; i < count; ++i) {
+        bool automatic = false;
+        heights_.push_back(heightOfRow(delegate.get(), IndexPath{static_cast<int>(section), static_cast<int>(i - start)},
+                                       automatic));
+        automatic_.push_back(automatic);
+        measuredWidth_.push_back(std::numeric_limits<double>::quiet_NaN());
+    }
+    heightSums_.resize(count + 1);
+    std::vector<double> tops(count - from + 1);
+    tops[0] = fromTop;
+    for (std::size_t i = from + 1; i <= count; ++i) {
+        tops[i - from] = tops[i - from - 1] + heights_[i - 1];
+        const std::size_t below = i - (i & (~i + 1));
+        heightSums_[i] = tops[i - from] - (below >= from ? tops[below - from] : topOf(below));
+    }
+    setContentSize(Size{bounds().width(), topOf(count)});
     const Point offset = contentOffset();
     const double last = maximumContentOffset().y;
     if (offset.y > last) setContentOffset(Point{offset.x, last});
@@ -165,7 +223,10 @@ void TableView::measure(std::size_t flat, const TableViewCell& cell, double widt
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     auto keep = shared_from_this();
-    if (reloadPending_) reloadRows();
+    if (reloadPending_)
+        reloadRows();
+    else if (reloadFrom_)
+        reloadTail(*reloadFrom_);
     if (contentSize().width != bounds().width()) setContentSize(Size{bounds().width(), topOf(heights_.size())});
     Rect visible = bounds();
     double width = visible.width();

@@ -99,6 +99,13 @@ public:
     /// rows start at their estimates again; an offset left past the new content
     /// is brought back to the content's end, so the last rows stay in view.
     void reloadData();
+    /// The rows of the last section from `indexPath` on changed, their number
+    /// too (rows appended before a last row, say): on the next layout pass the
+    /// data source is asked for the section's count and those rows alone; the
+    /// rows before keep their heights, measurements and cells. Its cost follows
+    /// the rows that changed, not the table's length. An index in another
+    /// section (or with a full reload pending) reloads the whole table.
+    void reloadRowsFrom(IndexPath indexPath);
 
     int numberOfSections() const { return static_cast<int>(sectionStarts_.size()); }
     int numberOfRows(int section) const;
@@ -128,6 +135,8 @@ public:
 
 private:
     void reloadRows();
+    /// The rows from flat index `from` on, asked anew (reloadRowsFrom).
+    void reloadTail(std::size_t from);
     /// The top of a row in content coordinates; topOf(row count) is the content height.
     double topOf(std::size_t flat) const;
     /// The last k (0 to the row count) with topOf(k) <= y; 0 when y < 0.
@@ -148,6 +157,7 @@ private:
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
     bool allowsSelection_ = true;
     bool reloadPending_ = true;
+    std::optional<std::size_t> reloadFrom_;  // a tail reload pending, from this flat index
 
     // Row geometry, flat over the sections. The tops are prefix sums of the
     // heights, kept in a binary indexed tree: measuring a row and finding a

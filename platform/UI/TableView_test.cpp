@@ -333,3 +333,61 @@ TEST(TableViewTest, AWidthChangeMeasuresAutomaticRowsAgainAtTheNewWidth) {
     EXPECT_EQ(source->measured, (std::map<int, int>{{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 1}, {5, 1}, {6, 1}}))
         << "each row once at each width it was shown at";
 }
+
+// Rows appended before a last row that stays last (a page at the end of a
+// feed, before its load-more row): only the rows from the first that changed
+// are asked for; the rows before keep their heights, measurements and cells,
+// and every row's frame is where the heights put it.
+TEST(TableViewTest, ReloadingRowsFromAnIndexAsksOnlyForThoseRows) {
+    struct SizedCell : TableViewCell {
+        double fittingHeight(double) const override { return 30.0 + (tag() % 4) * 10; }
+    };
+    struct Source : TableViewDataSource {
+        int rows = 40;
+        std::map<int, int> asked;
+        int numberOfRows(TableView&, int) override { return rows; }
+        std::shared_ptr<TableViewCell> cellForRow(TableView& table, IndexPath ip) override {
+            ++asked[ip.row];
+            auto cell = table.dequeueReusableCell("sized", ip);
+            cell->setTag(ip.row);
+            return cell;
+        }
+    };
+    auto source = std::make_shared<Source>();
+    auto table = std::make_shared<TableView>(Rect::make(0, 0, 320, 400));
+    table->registerCell<SizedCell>("sized");
+    table->setRowHeight(TableView::kAutomaticDimension);
+    table->setDataSource(source);
+    table->layoutIfNeeded();
+    // Every row measured once, the reader at the end.
+    for (double y = 0; y < table->contentSize().height; y += 200) {
+        table->setContentOffset({0, y});
+        table->layoutIfNeeded();
+    }
+    table->setContentOffset({0, table->maximumContentOffset().y});
+    table->layoutIfNeeded();
+    const auto shown = table->visibleCells();
+    const auto before = source->asked;
+
+    // Rows 39 on are replaced by 25 rows: 39 to 63.
+    source->rows = 64;
+    table->reloadRowsFrom(IndexPath{0, 39});
+    table->layoutIfNeeded();
+    for (int row = 0; row < 39; ++row) EXPECT_EQ(source->asked[row], before.at(row)) << "row " << row << " asked again";
+    for (const auto& cell : shown)
+        if (cell->tag() < 39) EXPECT_EQ(table->cellForRow(IndexPath{0, cell->tag()}), cell) << cell->tag();
+    double top = 0;
+    for (int row = 0; row < 64; ++row) {
+        const double height = row < 39 || source->asked.count(row) ? 30.0 + (row % 4) * 10 : 44.0;
+        ASSERT_EQ(table->rectForRow(IndexPath{0, row}), Rect::make(0, top, 320, height)) << row;
+        top += height;
+    }
+    EXPECT_EQ(table->contentSize().height, top);
+
+    // Fewer rows than the index: the table ends there.
+    source->rows = 10;
+    table->reloadRowsFrom(IndexPath{0, 39});
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->numberOfRows(0), 10);
+    EXPECT_EQ(table->contentSize().height, table->rectForRow(IndexPath{0, 9}).maxY());
+}
