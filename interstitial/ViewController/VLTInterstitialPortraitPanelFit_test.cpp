@@ -34,6 +34,8 @@ TEST(VLTInterstitialPortraitPanelFitTest, ThePanelIsBoundedByTheWindowsWidthAndH
         EXPECT_DOUBLE_EQ(fit.width, c.width);
         EXPECT_DOUBLE_EQ(fit.holderHeight, c.width * c.aspect + c.extra);
         EXPECT_DOUBLE_EQ(fit.height, 108 + fit.holderHeight);
-        if (c.width > 0) EXPECT_LE(fit.height, c.window.height - 48);
+        if (c.width > 0) {
+            EXPECT_LE(fit.height, c.window.height - 48);
+        }
     }
 }
