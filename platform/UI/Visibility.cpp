@@ -1,5 +1,6 @@
 #include <velotra/platform/UI/Visibility.h>
 
+#include <velotra/platform/UI/ImageView.h>
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/UI/Window.h>
@@ -63,9 +64,15 @@ bool showsItself(const View& view) {
     return !view.isHidden() && view.alpha() > kTransparentAlpha;
 }
 
+// A view paints over what lies behind it where its background is not clear,
+// and an image view where it shows a picture: an image knows only its size
+// here, not whether it has see-through parts, so a picture is taken as opaque
+// over the whole view (the host's full-window picture hides what it lies over).
 bool paints(const View& view) {
     const auto& background = view.backgroundColor();
-    return background && background->alpha > 0;
+    if (background && background->alpha > 0) return true;
+    const auto* imageView = dynamic_cast<const ImageView*>(&view);
+    return imageView && imageView->image() != nullptr;
 }
 
 }  // namespace

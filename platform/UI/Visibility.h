@@ -30,8 +30,9 @@ class Window;
 ///   bounds of every ancestor that clips to its bounds and by the window's.
 /// - Covers: what paints over that area is taken off it. A view in front
 ///   (later in drawing order: after the view's subtree) paints where it is
-///   shown with a background colour that is not clear (alpha above 0),
-///   whether it takes touches or not; a clear container in front covers
+///   shown with a background colour that is not clear (alpha above 0), or,
+///   for an image view, with a picture (taken as opaque: an image knows only
+///   its size), whether it takes touches or not; a clear container in front covers
 ///   nothing itself, only what in it paints. When the view's window is not
 ///   the key window, every shown window above it covers its frame.
 /// - The share is what is left of the area, over the whole bounds' area (0

@@ -153,7 +153,8 @@ TEST_F(SeenTest, EveryClippingAncestorCuts) {
 }
 
 // The host's opaque picture over the ad is an image view: it takes no touches,
-// so a hit test passes through it, but it paints. A clear container in front
+// so a hit test passes through it, but it paints (through its background, or
+// the picture it shows). A clear container in front
 // covers nothing; what it holds may.
 TEST_F(SeenTest, ViewsInFrontThatPaintCoverWhateverTheyTakeTouches) {
     auto ad = add(page(), Rect::make(0, 100, 375, 200));
@@ -163,6 +164,9 @@ TEST_F(SeenTest, ViewsInFrontThatPaintCoverWhateverTheyTakeTouches) {
     EXPECT_EQ(seenShare(*ad), 0);
     picture->setBackgroundColor(Color::rgba(0, 0, 0, 0));  // clear
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
+    picture->setImage(Image::filled(Color::rgba(0, 0, 0), Size{375, 812}));  // a picture paints
+    EXPECT_EQ(seenShare(*ad), 0);
+    picture->setImage(nullptr);
     picture->setBackgroundColor(std::nullopt);
     auto banner = add(picture, Rect::make(0, 100, 375, 50));
     banner->setBackgroundColor(Color::rgba(1, 1, 1));
