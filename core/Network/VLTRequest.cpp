@@ -264,9 +264,10 @@ Json VLTRequest::makeRequestParams(const Json& params) const {
 VLTHttpHeaders VLTRequest::getHeaders(const std::string& url) const {
     VLTHttpHeaders headers;
     for (const auto& delegate : headerDelegates()) {
-        for (auto& [name, value] : delegate->getHeader()) http::setHeader(headers, name, value);
+        for (auto& [name, value] : delegate->getHeader()) http::setHeader(headers, std::move(name), std::move(value));
     }
-    for (auto& [name, value] : VLTRequestHeaders::defaultHeaders(url)) http::setHeader(headers, name, value);
+    for (auto& [name, value] : VLTRequestHeaders::defaultHeaders(url))
+        http::setHeader(headers, std::move(name), std::move(value));
     return headers;
 }
 
@@ -301,7 +302,8 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
         request.headers.emplace_back("Content-Type", encoding == Encoding::Json
                                                          ? "application/json"
                                                          : "application/x-www-form-urlencoded");
-        for (auto& [name, value] : getHeaders(url)) http::setHeader(request.headers, name, value);
+        for (auto& [name, value] : getHeaders(url))
+            http::setHeader(request.headers, std::move(name), std::move(value));
 
         switch (encoding) {
             case Encoding::Query: url = withQuery(url, formText()); break;

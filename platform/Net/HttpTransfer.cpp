@@ -86,7 +86,10 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
-    t->response.headers.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    // Trimmed straight into the kept field, with no copy on the way.
+    auto& [name, value] = t->response.headers.emplace_back();
+    appendHeaderText(name, line.substr(0, colon));
+    appendHeaderText(value, line.substr(colon + 1));
     return n;
 }
 
