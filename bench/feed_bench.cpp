@@ -1,9 +1,20 @@
 // Recomputing the home and offers rows after a publication of the feed's
 // list: 10,000 items against 1,000, per item. The rows cost grows linearly
 // when the ratio line stays near 1 (goal: at most 1.5).
+//
+// Appending a page to a shown list: the main thread's time from the page's
+// arrival (stored, published, its rows made, the page's table reloaded and
+// laid out with the reader at the end of the list) with 10,000 items already
+// shown against 1,000. A page's cost does not grow with the list when the
+// ratio line stays near 1 (goal: at most 1.5).
 #include <velotra/feed/Data/VLTFeedItemRepositoryImpl.h>
+#include <velotra/feed/ViewController/VLTFeedContainerViewController.h>
 #include <velotra/feed/ViewModel/VLTFeedHomeViewModel.h>
 #include <velotra/feed/ViewModel/VLTFeedOffersViewModel.h>
+#include <velotra/feed/ViewModel/VLTFeedViewModelFactory.h>
+#include <velotra/platform/RunLoop/RunLoop.h>
+#include <velotra/platform/UI/TableView.h>
+#include <velotra/platform/UI/Window.h>
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +73,105 @@ void BM_HomeAndOffersRows(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeAndOffersRows)->Arg(1000)->Arg(10000);
 
+// A server that answers every ads request at once with the same page (its
+// ids are new to the list each time the list is put back).
+class PageSource : public velotra::VLTFeedAdDataSource {
+public:
+    explicit PageSource(velotra::VLTFeedAdResponse::AdList page) : page_(std::move(page)) {}
+    velotra::platform::Signal<velotra::VLTFeedAdResponse> loadAds(const std::vector<velotra::VLTRevenueType>&,
+                                                                 const std::optional<std::string>&,
+                                                                 const std::optional<std::string>&) override {
+        return velotra::platform::Signal<velotra::VLTFeedAdResponse>::just(velotra::VLTFeedAdResponse(page_, "next"));
+    }
+
+private:
+    velotra::VLTFeedAdResponse::AdList page_;
+};
+
+void BM_AppendPage(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    constexpr int kPage = 20;
+    velotra::VLTFeedAdResponse::AdList page;
+    for (int i = 0; i < kPage; ++i) {
+        Json ad = {{"id", 1'000'000 + i}, {"revenue_type", "cpc"}, {"landing_reward", 10}};
+        page.push_back(std::make_shared<velotra::VLTAd>(ad, "unit-1", velotra::platform::Clock::WallTime{}));
+    }
+    // The default single list.
+    auto config = std::make_shared<velotra::VLTFeedConfig>("unit-1");
+    config->setAutoLoadingEnabled(true);
+    auto repository =
+        velotra::VLTFeedItemRepositoryImpl::create(std::make_shared<PageSource>(std::move(page)), nullptr, nullptr);
+    auto model = velotra::VLTFeedViewModelFactory::createForTabType(velotra::VLTFeedTabTypeSingleList);
+    model->setConfig(config);
+    model->setRepository(repository);
+    auto screen = velotra::VLTFeedContainerViewController::create(config, model, {});
+    auto window = std::make_shared<velotra::platform::Window>(velotra::platform::Rect::make(0, 0, 375, 812));
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    auto& loop = velotra::platform::RunLoop::main();
+    const auto list = makeList(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        repository->setItems(list);  // the list as it was before the page
+        loop.runUntilIdle();
+        window->layoutIfNeeded();
+        const auto& table = screen->scrollView();
+        table->setContentOffset(velotra::platform::Point{0, table->maximumContentOffset().y});
+        window->layoutIfNeeded();
+        state.ResumeTiming();
+        repository->fetchItems().subscribe({});  // the page arrives
+        loop.runUntilIdle();
+        window->layoutIfNeeded();
+        benchmark::DoNotOptimize(table->numberOfRows(0));
+    }
+    if (static_cast<std::int64_t>(repository->currentItems()->size()) != count + kPage)
+        state.SkipWithError("the page was not appended");
+}
+BENCHMARK(BM_AppendPage)->Arg(1000)->Arg(10000);
+
+// The same page on the road every publication took before a page was told
+// apart from a new list: the list with the page put in whole (setItems),
+// every row made again and the table reloaded.
+void BM_AppendPageAsNewList(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    auto config = std::make_shared<velotra::VLTFeedConfig>("unit-1");
+    config->setAutoLoadingEnabled(true);
+    // A load-more row the clock finds on screen asks a server with nothing more.
+    auto repository = velotra::VLTFeedItemRepositoryImpl::create(
+        std::make_shared<PageSource>(velotra::VLTFeedAdResponse::AdList{}), nullptr, nullptr);
+    auto model = velotra::VLTFeedViewModelFactory::createForTabType(velotra::VLTFeedTabTypeSingleList);
+    model->setConfig(config);
+    model->setRepository(repository);
+    auto screen = velotra::VLTFeedContainerViewController::create(config, model, {});
+    auto window = std::make_shared<velotra::platform::Window>(velotra::platform::Rect::make(0, 0, 375, 812));
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    auto& loop = velotra::platform::RunLoop::main();
+    const auto list = makeList(count);
+    auto longer = std::make_shared<velotra::VLTFeedItemList>(*list);
+    for (int i = 0; i < 20; ++i) {
+        Json ad = {{"id", 1'000'000 + i}, {"revenue_type", "cpc"}, {"landing_reward", 10}};
+        longer->push_back(velotra::VLTFeedItem::withAd(
+            std::make_shared<velotra::VLTAd>(ad, "unit-1", velotra::platform::Clock::WallTime{})));
+    }
+    const velotra::VLTFeedItems withPage = longer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        repository->setItems(list);
+        loop.runUntilIdle();
+        window->layoutIfNeeded();
+        const auto& table = screen->scrollView();
+        table->setContentOffset(velotra::platform::Point{0, table->maximumContentOffset().y});
+        window->layoutIfNeeded();
+        state.ResumeTiming();
+        repository->setItems(withPage);
+        loop.runUntilIdle();
+        window->layoutIfNeeded();
+        benchmark::DoNotOptimize(table->numberOfRows(0));
+    }
+}
+BENCHMARK(BM_AppendPageAsNewList)->Arg(1000)->Arg(10000);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +179,10 @@ int main(int argc, char** argv) {
         velotra::bench::RatioReporter::printRatio("ratio: ", r.cpu("BM_HomeAndOffersRows/10000") / 10000,
                                                   r.cpu("BM_HomeAndOffersRows/1000") / 1000,
                                                   " (rows per item, 10,000 / 1,000 items; goal <= 1.5)");
+        velotra::bench::RatioReporter::printRatio("ratio: ", r.cpu("BM_AppendPage/10000"), r.cpu("BM_AppendPage/1000"),
+                                                  " (main thread per appended page, 10,000 / 1,000 items; goal <= 1.5)");
+        velotra::bench::RatioReporter::printRatio(
+            "ratio: ", r.cpu("BM_AppendPageAsNewList/10000"), r.cpu("BM_AppendPageAsNewList/1000"),
+            " (the same page put in as a new list, every row made again: the road before; 10,000 / 1,000 items)");
     });
 }
