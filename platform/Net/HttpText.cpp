@@ -92,10 +92,15 @@ bool isPlainHttpUrl(std::string_view url) {
     if (rest == url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#' || url[rest] == '@' ||
         url[rest] == ':')
         return false;
-    return std::none_of(url.begin(), url.end(), [](char c) {
+    // Read to the end without stopping at the first blank or control
+    // character: a loop without an exit the compiler can widen, cheaper on
+    // the long query of every request than a search that stops early.
+    unsigned char refused = 0;
+    for (const char c : url) {
         const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7f;
-    });
+        refused |= static_cast<unsigned char>((u <= 0x20) | (u == 0x7f));
+    }
+    return refused == 0;
 }
 
 bool isMethodToken(const std::string& method) {

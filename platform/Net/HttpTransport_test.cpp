@@ -1,4 +1,5 @@
 #include <velotra/platform/Net/HttpTransport.h>
+#include <velotra/platform/Net/HttpText.h>
 
 #include <velotra/platform/RunLoop/BackgroundQueue.h>
 #include <velotra/platform/RunLoop/RunLoop.h>
@@ -42,6 +43,27 @@ HttpTransport::Request get(const std::string& url) {
 }
 
 }  // namespace
+
+TEST(HttpTransportTest, APlainUrlHasNoBlankOrControlCharacterAnywhere) {
+    // Long URLs, so that a character is met past any block the check reads at once.
+    const std::string query = "?" + std::string(70, 'a');
+    const struct {
+        std::string url;
+        bool plain;
+    } cases[] = {
+        {"http://example.com/p" + query, true},
+        {"HTTPS://example.com:8443/p" + query + "%20\x80\xff", true},
+        {"http://example.com/p" + query + " ", false},
+        {"http://example.com/p" + query + "\x7f", false},
+        {"http://example.com/p" + query + "b\tc", false},
+        {"http://example.com/p" + query + std::string(1, '\0') + "x", false},
+        {"http://exa\x01mple.com/p" + query, false},
+        {"http://example.com/p" + query + "\r\n" + query, false},
+        {"ftp://example.com/p" + query, false},
+        {"http:///p" + query, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(http::isPlainHttpUrl(c.url), c.plain) << c.url;
+}
 
 TEST(HttpTransportTest, SlowPagesAndImagesLeaveTheBackgroundQueueFree) {
     // Pages and images that never answer used to hold a background-queue
