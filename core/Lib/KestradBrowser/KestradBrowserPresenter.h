@@ -53,7 +53,7 @@ public:
 /// the badge, guide card and dialogs show, and the browser events it sends to
 /// its event delegate (the hub).
 ///
-/// The stay (docs/decisions.md, "The landing stay"): a 0.25 s tick credits
+/// The stay (docs/decisions/screens.md, "The landing stay"): a 0.25 s tick credits
 /// 250 ms while the stay counts, that is from the first finished page on,
 /// while no reward dialog shows and a person can see the page: at least
 /// kSeenShare of it (the screen's pageSeenShare, the platform's one answer,
