@@ -375,7 +375,9 @@ TEST(TableViewTest, ReloadingRowsFromAnIndexAsksOnlyForThoseRows) {
     table->layoutIfNeeded();
     for (int row = 0; row < 39; ++row) EXPECT_EQ(source->asked[row], before.at(row)) << "row " << row << " asked again";
     for (const auto& cell : shown)
-        if (cell->tag() < 39) EXPECT_EQ(table->cellForRow(IndexPath{0, cell->tag()}), cell) << cell->tag();
+        if (cell->tag() < 39) {
+            EXPECT_EQ(table->cellForRow(IndexPath{0, cell->tag()}), cell) << cell->tag();
+        }
     double top = 0;
     for (int row = 0; row < 64; ++row) {
         const double height = row < 39 || source->asked.count(row) ? 30.0 + (row % 4) * 10 : 44.0;
