@@ -365,7 +365,10 @@ TEST(HttpTransportTest, ThirdPartyTransfersKeepToTheirOriginsPlacesAndTheKitsCal
 TEST(HttpTransportTest, BulkTransfersThatReceiveNothingGiveTheirPlacesBack) {
     // Images on origins that accept and never answer used to hold the
     // process's bulk places for their whole time-out.
-    HttpTransportTestAccess::setBulkStallTimeout(std::chrono::milliseconds(200));
+    // Long enough that the live image, which also counts as stalled until its
+    // first bytes, is answered on a loaded machine (under ThreadSanitizer, 200 ms
+    // was not).
+    HttpTransportTestAccess::setBulkStallTimeout(std::chrono::seconds(1));
     std::vector<std::unique_ptr<RawLoopbackServer>> silent;
     for (int i = 0; i < 6; ++i)
         silent.push_back(std::make_unique<RawLoopbackServer>([](const std::string&, std::size_t) { return RawExchange(); }));
@@ -383,11 +386,11 @@ TEST(HttpTransportTest, BulkTransfersThatReceiveNothingGiveTheirPlacesBack) {
     LoopbackServer live;
     live.on("GET", "/img").respond(200, "i", "image/gif");
     auto liveImage = image(live.url("/img"));
-    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return liveImage->response.has_value(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(liveImage->response->statusCode, 200);
+    ASSERT_TRUE(velotra::testing::pumpUntil([&] { return liveImage->response.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(liveImage->response->statusCode, 200) << errorCode(*liveImage);
     ASSERT_TRUE(velotra::testing::pumpUntil(
         [&] { return std::all_of(images.begin(), images.end(), [](const auto& o) { return o->response.has_value(); }); },
-        std::chrono::seconds(5)));
+        std::chrono::seconds(15)));
     for (const auto& o : images) EXPECT_EQ(errorCode(*o), url_error::kTimedOut);
 }
 
