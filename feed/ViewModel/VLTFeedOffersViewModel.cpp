@@ -36,6 +36,18 @@ struct OffersFilter {
     }
 };
 
+// The row that shows one ad or article of the list.
+std::shared_ptr<const VLTFeedViewType> itemRow(const VLTFeedItem& item) {
+    if (item.isAd()) {
+        auto row = std::make_shared<VLTFeedViewTypeAd>();
+        row->ad = item.ad();
+        return row;
+    }
+    auto row = std::make_shared<VLTFeedViewTypeArticle>();
+    row->article = item.article();
+    return row;
+}
+
 }  // namespace
 
 VLTFeedItemList VLTFeedOffersViewModel::getFilteredItems(const VLTFeedItemList& items) const {
@@ -61,15 +73,7 @@ VLTFeedViewTypes VLTFeedOffersViewModel::rows(const VLTFeedItemList& items) cons
     for (const auto& item : items) {
         if (!filter.passes(*item)) continue;
         ++shown;
-        if (item->isAd()) {
-            auto row = std::make_shared<VLTFeedViewTypeAd>();
-            row->ad = item->ad();
-            rows.push_back(std::move(row));
-        } else {
-            auto row = std::make_shared<VLTFeedViewTypeArticle>();
-            row->article = item->article();
-            rows.push_back(std::move(row));
-        }
+        rows.push_back(itemRow(*item));
     }
     appendTail(rows, shown);
     return rows;
@@ -97,15 +101,7 @@ bool VLTFeedOffersViewModel::appendViewTypesFromItems(const VLTFeedItemList& ite
         const auto& item = items[i];
         if (!filter.passes(*item)) continue;
         ++shownRows_;
-        if (item->isAd()) {
-            auto row = std::make_shared<VLTFeedViewTypeAd>();
-            row->ad = item->ad();
-            rows.push_back(std::move(row));
-        } else {
-            auto row = std::make_shared<VLTFeedViewTypeArticle>();
-            row->article = item->article();
-            rows.push_back(std::move(row));
-        }
+        rows.push_back(itemRow(*item));
     }
     appendTail(rows, shownRows_);
     publish(std::move(rows));
