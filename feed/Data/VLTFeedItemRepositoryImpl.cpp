@@ -228,6 +228,8 @@ Signal<int> VLTFeedItemRepositoryImpl::fetchArticleItems() {
 
 Signal<int> VLTFeedItemRepositoryImpl::adPage(const std::string& key, const std::vector<VLTRevenueType>& revenueTypes,
                                               const std::optional<std::string>& category, std::uint64_t generation) {
+    // Without an ad source there are no ads: nothing is requested.
+    if (!adDataSource_) return emptyResponse();
     const Cursor c = cursor(key);
     if (c.state == Cursor::State::Exhausted) return emptyResponse();
     std::optional<std::string> sent;
@@ -285,7 +287,7 @@ Signal<int> VLTFeedItemRepositoryImpl::mixedPage(const std::vector<VLTRevenueTyp
     const std::string adKey = adCursorKey(revenueTypes);
     const Cursor adCursor = cursor(adKey);
     const Cursor articleCursor = cursor(kCursorKeyForArticle);
-    const bool adsEnded = adCursor.state == Cursor::State::Exhausted;
+    const bool adsEnded = !adDataSource_ || adCursor.state == Cursor::State::Exhausted;
     const bool articlesEnded = !articleDataSource_ || articleCursor.state == Cursor::State::Exhausted;
     if (adsEnded && articlesEnded) return emptyResponse();
 

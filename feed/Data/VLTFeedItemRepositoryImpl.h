@@ -82,6 +82,10 @@ public:
 
     /// `initWithAdDataSource:articleDataSource:unitManager:` - the article
     /// source is null when articles are off; a null unit manager mixes 1:1.
+    /// A null ad source is a list without ads (one a host fills with
+    /// `setItems`): an ad fetch requests nothing and fails with code 4, and a
+    /// mixed fetch stores the article page alone, as with an exhausted ad
+    /// cursor.
     static std::shared_ptr<VLTFeedItemRepositoryImpl> create(std::shared_ptr<VLTFeedAdDataSource> adDataSource,
                                                              std::shared_ptr<VLTFeedArticleDataSource> articleDataSource,
                                                              std::shared_ptr<VLTUnitManager> unitManager);

@@ -212,6 +212,27 @@ TEST_F(FeedRepositoryTest, MixedFetchesAfterOneSideEnded) {
     EXPECT_EQ(*listen(repo_->fetchArticleItems()).text, "e4");
 }
 
+// A repository made without an ad source holds a list without ads: no fetch
+// reaches for the missing source, ad fetches fail with code 4 at once, and a
+// mixed fetch stores its article page alone.
+TEST_F(FeedRepositoryTest, WithoutAnAdSourceFetchesAskOnlyForArticles) {
+    for (const bool articles : {false, true}) {
+        SCOPED_TRACE(articles ? "articles on" : "articles off");
+        repo_ = VLTFeedItemRepositoryImpl::create(
+            nullptr,
+            articles ? std::make_shared<VLTFeedArticleRemoteDataSource>("unit-1", articles_, std::nullopt) : nullptr,
+            makeUnitManager(1));
+        EXPECT_EQ(*listen(repo_->fetchAdItems({})).text, "e4");
+        EXPECT_EQ(*listen(repo_->fetchCpsAdItems(std::string("cat"))).text, "e4");
+        auto mixed = listen(repo_->fetchItems());
+        if (articles) articles_->succeed(articles_->calls.size() - 1, makeArticles(1, 2), "q1");
+        EXPECT_EQ(*mixed.text, articles ? "1" : "e4");
+        EXPECT_EQ(list(), articles ? "B1 B2" : "");
+    }
+    EXPECT_TRUE(ads_->calls.empty());
+    EXPECT_EQ(articles_->calls.size(), 1u);
+}
+
 // One side of a mixed page fails: the other side's page is kept (stored, its
 // cursor moved on), the fetch fails with the error, and the next fetch asks
 // the failed side for the same page again.
