@@ -100,20 +100,19 @@ void VLTFeedViewController::viewDidLoad() {
             if (self && self->isViewLoaded() && self->view()->window()) self->retrySelectedPage();
         });
 
-    // A single list has no tab to select: a failed first page (or refresh)
-    // is asked again on its own.
-    if (feedViewModel_->tabTypes() == std::vector<VLTFeedTabType>{VLTFeedTabTypeSingleList})
-        listFailures_ = feedViewModel_->fetchItemsCommand().errors().subscribe([weak](const platform::Error& error) {
-            auto code = VLTError::fromStreamError(error);
-            if (code && code->code() == VLTErrorCodeEmptyResponse) return;  // nothing to show: not a failure
-            auto failed = [weak] {
-                if (auto self = weak.lock()) self->listLoadFailed();
-            };
-            if (platform::RunLoop::isMainThread())
-                failed();
-            else
-                platform::RunLoop::main().post(failed);
-        });
+    // A failed first page (or refresh) is asked again on its own: a person
+    // looking at an empty list or tab need not know to select it again.
+    listFailures_ = feedViewModel_->fetchItemsCommand().errors().subscribe([weak](const platform::Error& error) {
+        auto code = VLTError::fromStreamError(error);
+        if (code && code->code() == VLTErrorCodeEmptyResponse) return;  // nothing to show: not a failure
+        auto failed = [weak] {
+            if (auto self = weak.lock()) self->listLoadFailed();
+        };
+        if (platform::RunLoop::isMainThread())
+            failed();
+        else
+            platform::RunLoop::main().post(failed);
+    });
 
     if (config_->shouldShowAppTrackingTransparencyDialog())
         ATTdelegate_->requestAppTrackingTransparencyPermissionIfNeeded();

@@ -117,10 +117,11 @@ private:
     /// The selected page loads again when its load failed (not while the
     /// screen's own first load runs).
     void retrySelectedPage();
-    /// A single list (no tab bar to select) whose first page, or a refresh,
-    /// failed asks again after the first back-off when the screen is shown
-    /// then (else when it is shown again or comes back to the foreground);
-    /// a retry that fails waits out the list's own back-off
+    /// When the screen's first page, or a refresh, failed, the selected page
+    /// (the single list, or the selected tab) asks again after the first
+    /// back-off if the screen is shown then (else when it is shown again,
+    /// comes back to the foreground or, with tabs, a tab is selected); a
+    /// retry that fails waits out the page's own back-off
     /// (VLTFeedTabViewModel), and its page asks again.
     void listLoadFailed();
     bool isShown() const;

@@ -250,12 +250,14 @@ TEST_F(FeedScreenTest, AFailedLoadIsAskedAgainWhenItsTabIsSelectedOrTheAppComesB
     ads_->fail(1, 3);
     settle();
     for (const auto& page : screen->feedViews()) EXPECT_EQ(velotra::testing::describe(page->viewTypes()), "Error");
-    advance(5.0);
-    EXPECT_EQ(ads_->calls.size(), 2u);  // time alone asks nothing
+    advance(0.5);
+    EXPECT_EQ(ads_->calls.size(), 2u);
 
     ASSERT_TRUE(tap(screen->tabBar()->items()[1]));  // offers
     ASSERT_EQ(ads_->calls.size(), 3u);
     EXPECT_EQ(ads_->calls[2].revenueTypes, (std::vector<VLTRevenueType>{-12}));
+    advance(0.6);  // the first page's back-off ends while the tab's own load is out: nothing more
+    EXPECT_EQ(ads_->calls.size(), 3u);
     ads_->fail(2, 3);
     settle();
     ASSERT_TRUE(tap(screen->tabBar()->items()[1]));  // again, inside the back-off: once it has passed
@@ -506,6 +508,60 @@ struct ReplyGate {
 // (its gateway timed out) is asked again after the back-off (1 s, then 2 s)
 // while the row is on screen, and the spinner turns only while a request is
 // out.
+// With tabs, a failed first page is asked again for the selected tab after
+// the back-off while the screen is shown, and not while a request is out. A
+// screen hidden or in the background when the back-off ends asks nothing
+// until it is shown again.
+TEST_F(FeedScreenTest, ATabWhoseFirstPageFailedAsksAgainWhileShown) {
+    struct Case {
+        const char* name;
+        std::function<void(FeedScreenTest&, const std::shared_ptr<VLTFeedViewController>&)> away, back;
+    };
+    const Case cases[] = {
+        {"shown", {}, {}},
+        {"dismissed", [](FeedScreenTest&, const auto& screen) { screen->dismiss(false); },
+         [](FeedScreenTest& t, const auto& screen) { t.present(screen); }},
+        {"in the background", [](FeedScreenTest& t, const auto&) { t.enterBackground(); },
+         [](FeedScreenTest& t, const auto&) { t.enterForeground(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads_->calls.clear();
+        articles_->calls.clear();
+        auto screen = makeScreen(true, true);
+        present(screen);
+        ASSERT_EQ(ads_->calls.size(), 2u);
+        ads_->fail(0, 3);
+        articles_->fail(0, 3);
+        ads_->fail(1, 3);
+        settle();
+        const auto& home = screen->feedViews().at(0);
+        EXPECT_EQ(velotra::testing::describe(home->viewTypes()), "Error");
+        advance(0.9);
+        EXPECT_EQ(ads_->calls.size(), 2u) << "not before the back-off has passed";
+        if (c.away) {
+            c.away(*this, screen);
+            settle();
+            advance(3.0);
+            EXPECT_EQ(ads_->calls.size(), 2u) << "nothing while the screen cannot be seen";
+            c.back(*this, screen);
+        } else {
+            advance(0.2);
+        }
+        settle();
+        ASSERT_EQ(ads_->calls.size(), 3u);  // the home tab's first page
+        EXPECT_EQ(ads_->calls[2].cursor, std::nullopt);
+        advance(5.0);
+        EXPECT_EQ(ads_->calls.size(), 3u) << "nothing while it is out";
+        ads_->succeed(2, {makeAd(AdSpec{1, "cpc", 5})}, "c1");
+        for (std::size_t i = 1; i < articles_->calls.size(); ++i) articles_->succeed(i, {}, std::nullopt);
+        settle();
+        EXPECT_NE(velotra::testing::describe(home->viewTypes()), "Error");
+        screen->dismiss(false);
+        settle();
+    }
+}
+
 TEST_F(FeedScreenTest, AFailedPageAtTheEndOfAShortListIsAskedAgainWhileItsRowIsOnScreen) {
     config_->setAutoLoadingEnabled(true);
     auto gate = std::make_shared<ReplyGate>();
