@@ -60,6 +60,32 @@ double unionArea(const std::vector<Rect>& rects) {
     return total;
 }
 
+// Where a view's bounds coordinates land in its superview's: its bounds
+// origin at its frame's origin, then moved and scaled about its centre by its
+// transform (its layer's, which a layer animation's model value changes too).
+// A turn is left out: a screen that turns a view (a video played on its side)
+// sets its frame to where the turned view goes, so a turned view is taken as
+// drawn upright in its frame, scaled by how much the transform stretches
+// each of its axes. What is drawn stays an upright rectangle.
+AffineTransform placement(const View& view) {
+    const Rect frame = view.frame();
+    const Rect bounds = view.bounds();
+    const AffineTransform& t = view.layer()->transform;
+    if (t.isIdentity())
+        return AffineTransform::translation(frame.minX() - bounds.minX(), frame.minY() - bounds.minY());
+    const AffineTransform upright = AffineTransform::scale(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    return AffineTransform::translation(-bounds.midX(), -bounds.midY())
+        .concat(upright)
+        .concat(AffineTransform::translation(frame.midX() + t.tx, frame.midY() + t.ty));
+}
+
+// `rect` carried by `transform`, which only moves and scales.
+Rect boxOf(const AffineTransform& transform, const Rect& rect) {
+    const Point a = transform.apply(rect.origin);
+    const Point b = transform.apply({rect.maxX(), rect.maxY()});
+    return Rect::make(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
 bool showsItself(const View& view) {
     return !view.isHidden() && view.alpha() > kTransparentAlpha;
 }
@@ -81,8 +107,9 @@ double seenShare(const SeenFacts& facts) {
     if (!facts.shown || !facts.windowShown || facts.presentedOver ||
         facts.applicationState != ApplicationState::Active)
         return 0;
-    const double whole = areaOf(facts.area);
-    if (!(whole > 0) || !std::isfinite(whole)) return 0;
+    const double drawn = areaOf(facts.area);
+    if (!(drawn > 0) || !std::isfinite(drawn)) return 0;
+    const double whole = std::max(drawn, facts.ownArea);
     Rect visible = facts.area;
     for (const auto& clip : facts.clips) {
         visible = visible.intersection(clip);
@@ -109,8 +136,10 @@ double seenShare(const SeenFacts& facts) {
 
 struct SeenScene::WindowTree {
     struct Node {
-        Rect rect;          // the view's bounds in the window's coordinates
+        Rect rect;          // the box the view's bounds are drawn in, in the window's coordinates
         Rect clip;          // what its clipping ancestors and the window leave
+        AffineTransform toWindow;  // from the view's bounds coordinates to the window's
+        double ownArea = 0;        // its bounds' area, before any transform
         std::size_t end{};  // one past the last node of its subtree
         bool shown = false; // it and its ancestors below the window
     };
@@ -150,18 +179,18 @@ struct SeenScene::WindowTree {
             const View& view = *step.view;
             const std::size_t at = nodes.size();
             Node node;
+            const Rect bounds = view.bounds();
+            node.ownArea = areaOf(bounds);
             if (step.parent == SIZE_MAX) {
-                node.rect = view.bounds();
-                node.clip = view.bounds();
+                node.rect = bounds;
+                node.clip = bounds;
+                node.toWindow = AffineTransform::identity();  // the window's bounds are its coordinates
                 node.shown = true;  // the window's own state is a fact of its own
             } else {
                 const Node& parent = nodes[step.parent];
                 const View& parentView = *step.parentView;
-                const Rect frame = view.frame();
-                const Rect parentBounds = parentView.bounds();
-                node.rect = Rect{{parent.rect.minX() - parentBounds.minX() + frame.minX(),
-                                  parent.rect.minY() - parentBounds.minY() + frame.minY()},
-                                 view.bounds().size};
+                node.toWindow = placement(view).concat(parent.toWindow);
+                node.rect = boxOf(node.toWindow, bounds);
                 node.clip = parentView.clipsToBounds() ? parent.clip.intersection(parent.rect) : parent.clip;
                 node.shown = parent.shown && showsItself(view);
             }
@@ -219,6 +248,7 @@ void SeenScene::factsInto(const View& view, SeenFacts& facts) {
     facts.shown = facts.windowShown = facts.windowKey = facts.presentedOver = false;
     facts.applicationState = ApplicationState::Active;
     facts.area = Rect{};
+    facts.ownArea = 0;
     facts.clips.clear();
     facts.covers.clear();
     facts.windowsAbove.clear();
@@ -238,6 +268,7 @@ void SeenScene::factsInto(const View& view, SeenFacts& facts) {
     auto application = Application::shared();
     facts.applicationState = application ? application->applicationState() : ApplicationState::Active;
     facts.area = node.rect;
+    facts.ownArea = node.ownArea;
     facts.clips.push_back(node.clip);
 
     const Rect visible = node.rect.intersection(node.clip);

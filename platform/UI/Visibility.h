@@ -26,8 +26,11 @@ class Window;
 ///   presentation style (a sheet, an alert and the kit's own dialogs
 ///   included: what a presentation leaves showing at its edges is not
 ///   looked at); the application is active.
-/// - Area: the view's bounds, in its window's coordinates, cut by the
-///   bounds of every ancestor that clips to its bounds and by the window's.
+/// - Area: where the view's bounds are drawn, in its window's coordinates
+///   (moved and scaled by its transform and its ancestors', about each
+///   view's centre; a turn is left out, as a screen that turns a view sets
+///   its frame to where it goes), cut by where every ancestor that clips to
+///   its bounds is drawn and by the window's bounds.
 /// - Covers: what paints over that area is taken off it. A view in front
 ///   (later in drawing order: after the view's subtree) paints where it is
 ///   shown with a background colour that is not clear (alpha above 0), or,
@@ -35,8 +38,10 @@ class Window;
 ///   its size), whether it takes touches or not; a clear container in front covers
 ///   nothing itself, only what in it paints. When the view's window is not
 ///   the key window, every shown window above it covers its frame.
-/// - The share is what is left of the area, over the whole bounds' area (0
-///   for a view without area).
+/// - The share is what is left of the area, over the drawn area or, for a
+///   view drawn smaller than its own size, over its own bounds' area (a view
+///   shrunk to a speck shows almost nothing of itself); 0 for a view drawn
+///   without area.
 ///
 /// Main thread only, as the views it reads.
 struct SeenFacts {
@@ -49,8 +54,13 @@ struct SeenFacts {
     /// A controller is presented over the one that shows the view.
     bool presentedOver = false;
     ApplicationState applicationState = ApplicationState::Active;
-    /// The view's bounds in its window's coordinates.
+    /// Where the view's bounds are drawn, in its window's coordinates, after
+    /// every transform on the way.
     Rect area;
+    /// The area of the view's bounds at its own size, before any transform (0:
+    /// the drawn area's). A view drawn smaller than its own size shows that
+    /// much less of itself.
+    double ownArea = 0;
     /// The rectangles that clip it (clipping ancestors, the window's bounds), same coordinates.
     std::vector<Rect> clips;
     /// What views in front paint, same coordinates (each already cut by its own clipping ancestors).

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ TEST(SeenShareRule, Table) {
         {"the application in the background", [](SeenFacts& f) { f.applicationState = ApplicationState::Background; },
          0},
         {"no area", [](SeenFacts& f) { f.area = Rect::make(10, 10, 0, 50); }, 0},
+        {"drawn at a quarter of its own area", [](SeenFacts& f) { f.ownArea = 40000; }, 0.25},
+        {"drawn larger than its own area, half past the edge",
+         [](SeenFacts& f) {
+             f.area = Rect::make(-100, 0, 200, 100);
+             f.ownArea = 2500;
+         },
+         0.5},
         {"half past the window's edge", [](SeenFacts& f) { f.area = Rect::make(-50, 0, 100, 100); }, 0.5},
         // A 375 x 250 view in a 150 x 90 clipping container: 14 % showing.
         {"clipped by a container",
@@ -189,6 +197,61 @@ TEST_F(SeenTest, ViewsInFrontThatPaintCoverWhateverTheyTakeTouches) {
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
 }
 
+// A transform moves and scales what is drawn, about the view's centre,
+// for the view and for everything in it: an ad moved out of the window, or
+// shrunk to a speck, is not seen, and a cover moved away covers nothing.
+TEST_F(SeenTest, TransformsMoveWhatIsDrawn) {
+    struct Case {
+        std::string name;
+        AffineTransform ad;         // the ad's, a 375 x 200 view at (0, 100)
+        AffineTransform container;  // the full-window container's it sits in
+        double share;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}, 1.0},
+        {"moved out of the window", AffineTransform::translation(0, 2000), {}, 0},
+        {"moved half out", AffineTransform::translation(187.5, 0), {}, 0.5},
+        {"its container moved out", {}, AffineTransform::translation(-1000, 0), 0},
+        {"scaled to nothing", AffineTransform::scale(0, 0), {}, 0},
+        {"shrunk to a speck", AffineTransform::scale(0.001, 0.001), {}, 1e-6},
+        {"shrunk to half its sides", AffineTransform::scale(0.5, 0.5), {}, 0.25},
+        {"grown to twice its sides, half past the edges", AffineTransform::scale(2, 2), {}, 0.5},
+        {"its container shrunk about the window's centre", {}, AffineTransform::scale(0.5, 0.5), 0.25},
+        // A turned view is taken as drawn upright in its frame.
+        {"turned a quarter", AffineTransform::rotation(std::acos(-1.0) / 2), {}, 1.0},
+        {"turned a quarter and moved half out",
+         AffineTransform::rotation(std::acos(-1.0) / 2).concat(AffineTransform::translation(187.5, 0)), {}, 0.5},
+        {"turned and shrunk to half its sides",
+         AffineTransform::rotation(0.3).concat(AffineTransform::scale(0.5, 0.5)), {}, 0.25},
+    };
+    for (const auto& c : cases) {
+        auto container = add(page(), Rect::make(0, 0, 375, 812));
+        auto ad = add(container, Rect::make(0, 100, 375, 200));
+        ad->setTransform(c.ad);
+        container->setTransform(c.container);
+        EXPECT_NEAR(seenShare(*ad), c.share, 1e-9) << c.name;
+        container->removeFromSuperview();
+    }
+
+    // A clipping container clips where it is drawn; a cover moved away uncovers.
+    auto clipper = add(page(), Rect::make(0, 0, 375, 300));
+    clipper->setClipsToBounds(true);
+    auto ad = add(clipper, Rect::make(0, 100, 375, 200));
+    auto cover = add(page(), Rect::make(0, 0, 375, 812));
+    cover->setBackgroundColor(Color::rgba(0, 0, 0));
+    EXPECT_EQ(seenShare(*ad), 0);
+    cover->setTransform(AffineTransform::translation(0, 812));
+    EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
+    ad->setTransform(AffineTransform::translation(0, 150));  // half below the clipper's edge
+    EXPECT_NEAR(seenShare(*ad), 0.25, 1e-9);
+    clipper->setTransform(AffineTransform::translation(0, 150));  // the clip goes with it
+    EXPECT_NEAR(seenShare(*ad), 0.25, 1e-9);
+    // A layer animation's model value counts as the view's own transform.
+    ad->setTransform({});
+    ad->layer()->setModelValue("transform.scale", 0);
+    EXPECT_EQ(seenShare(*ad), 0);
+}
+
 TEST_F(SeenTest, AnyPresentationOverTheControllerThatShowsIt) {
     auto ad = add(page(), Rect::make(0, 100, 375, 200));
     for (auto style : {ModalPresentationStyle::Automatic, ModalPresentationStyle::PageSheet,
@@ -268,3 +331,4 @@ TEST_F(SeenTest, SceneAnswersAsTheTreeWasUntilForgotten) {
 }
 
 }  // namespace
+
