@@ -29,7 +29,7 @@ public:
         rewardStart = std::move(start);
         rewardDone = std::move(done);
     }
-    platform::Signal<int> requestConversionTracking(const std::optional<std::string>& url,
+    platform::Signal<int> requestConversionTracking(const std::shared_ptr<VLTAd>&, const std::optional<std::string>& url,
                                           const std::shared_ptr<platform::View>& view) override {
         journal_.push_back("conversion " + url.value_or("nil") + (view ? "" : " no-view"));
         return conversion;

@@ -6,6 +6,7 @@
 
 #include <velotra/core/Ad/VLTAdLoader.h>
 #include <velotra/core/Lib/Auth/MivoAuthLocalDataSource.h>
+#include <velotra/core/Lib/BottomSheet/MivoBottomSheetViewController.h>
 #include <velotra/core/Lib/KestradBrowser/KestradBrowserViewController.h>
 #include <velotra/core/DependencyInjection/VelotraInternal.h>
 #include <velotra/core/Models/VLTAd.h>
@@ -80,6 +81,21 @@ Json campaign(bool withEvent, const vt::LoopbackServer& server) {
     return Json{{"result", {{"ads", Json::array({ad})}}}};
 }
 
+// Campaign 8, an install ad: its reward comes once the service confirms the
+// install at its conversion-check address, after the user came back from the
+// store page.
+Json installCampaign(const vt::LoopbackServer& server) {
+    Json ad = {{"id", 8},
+               {"revenue_type", "cpi"},
+               {"conversion_check_url", server.url("/conversion")},
+               {"creative",
+                {{"type", "NATIVE"},
+                 {"title", "Campaign 8"},
+                 {"click_url", "https://store.example/c8"},
+                 {"landing_type", 1}}}};
+    return Json{{"result", {{"ads", Json::array({ad})}}}};
+}
+
 class RewardsAcrossUsersTest : public ::testing::Test, public vt::ScreenHarness {
 protected:
     void SetUp() override {
@@ -118,8 +134,11 @@ protected:
     }
 
     // A copy of the campaign, loaded through the loader for the user signed in now.
-    std::shared_ptr<VLTAd> loadCopy(bool withEvent) {
-        server.on("GET", "/api/v3/ads").respondJson(200, campaign(withEvent, server));
+    std::shared_ptr<VLTAd> loadCopy(bool withEvent) { return loadPage(campaign(withEvent, server)); }
+
+    // The first ad of `page`, loaded through the loader for the user signed in now.
+    std::shared_ptr<VLTAd> loadPage(const Json& page) {
+        server.on("GET", "/api/v3/ads").respondJson(200, page);
         std::shared_ptr<VLTAd> copy;
         bool failed = false;
         VLTAdLoader::create("unit-1")->loadAds(
@@ -324,4 +343,70 @@ TEST_F(RewardsAcrossUsersTest, ALandingRewardAnsweredAfterASwitchIsNotReportedAs
     vt::pumpFor(std::chrono::milliseconds(30));
     EXPECT_EQ(slot.host->heard, (Heard{"will request", "result 9"}));
     EXPECT_TRUE(copyOfA->isParticipated());
+}
+
+// A installs campaign 8 from its store page, shown in a sheet; the service
+// confirms the install once A closed the sheet. The conversion is A's: it reaches A's host as a
+// participation only while A is the signed-in user when the confirmation
+// arrives (also after a switch to B and back); after a switch to B, or a
+// sign-out, A's copies are still marked participated but the host hears the
+// failure of an event reward (9), and B's copy of the campaign is untouched.
+TEST_F(RewardsAcrossUsersTest, AConversionIsReportedOnlyToTheUserWhoClicked) {
+    struct Case {
+        const char* name;
+        std::function<void()> whileAway;         // the store page is up
+        std::function<void()> whileConfirming;   // the check's reply is on its way
+        Heard heard;
+    } cases[] = {
+        {"no switch", [] {}, [] {}, {"participated"}},
+        {"B signs in while A is away", [this] { signIn("user-B"); }, [] {}, {"result 9"}},
+        {"B signs in while the check answers", [] {}, [this] { signIn("user-B"); }, {"result 9"}},
+        {"signed out while the check answers", [] {}, [] { Velotra::setUserProfile(nullptr); }, {"result 9"}},
+        {"B, then A again, before the check answers", [this] { signIn("user-B"); }, [this] { signIn("user-A"); },
+         {"participated"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vt::ReplyLatch confirmation;
+        server.on("GET", "/conversion").handle(confirmation.answer([](const vt::RecordedRequest&) {
+            vt::ScriptedReply reply;
+            reply.body = Json{{"result", true}}.dump();
+            return reply;
+        }));
+        const std::size_t checks = requestsTo("/conversion").size();
+        signIn("user-A");
+        auto copyOfA = loadPage(installCampaign(server));
+        auto pooledCopyOfA = loadPage(installCampaign(server));  // loaded, not on screen
+        ASSERT_TRUE(copyOfA && copyOfA->isActionType() && pooledCopyOfA);
+        Slot& slotA = show(copyOfA);
+
+        // The store page opens in a sheet over the app; the user closes it
+        // with a tap above it and is back.
+        ASSERT_TRUE(tap(slotA.button));
+        auto sheet = std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController());
+        ASSERT_TRUE(sheet) << describe();
+        advance(1);
+        c.whileAway();
+        ASSERT_TRUE(tap(sheet->view(), Point{180, 40}));
+        settle();
+        advance(0.2);
+        ASSERT_TRUE(vt::pumpUntil([&] { return requestsTo("/conversion").size() == checks + 1; }));
+        c.whileConfirming();
+        // Whoever is signed in now has a copy of the campaign on screen too.
+        const bool otherUser = Velotra::sharedInstance()->userProfile() &&
+                               Velotra::sharedInstance()->userProfile()->userId() != std::optional<std::string>("user-A");
+        Slot* slotB = otherUser ? &show(loadPage(installCampaign(server))) : nullptr;
+
+        confirmation.release();
+        ASSERT_TRUE(vt::pumpUntil([&] { return !slotA.host->heard.empty(); }));
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(slotA.host->heard, c.heard);
+        EXPECT_TRUE(copyOfA->isParticipated()) << "the conversion is A's";
+        EXPECT_TRUE(pooledCopyOfA->isParticipated()) << "A's other copy offers it again";
+        if (slotB) {
+            EXPECT_EQ(slotB->host->heard, Heard{}) << "A's conversion reached B's view";
+            EXPECT_FALSE(slotB->view->ad()->isParticipated()) << "A's conversion marked B's copy";
+        }
+        clearSlots();
+    }
 }

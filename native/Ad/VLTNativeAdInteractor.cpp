@@ -51,7 +51,8 @@ void VLTNativeAdInteractor::requestReward(const std::shared_ptr<VLTAd>& ad, Star
         });
 }
 
-platform::Signal<int> VLTNativeAdInteractor::requestConversionTracking(const std::optional<std::string>& url,
+platform::Signal<int> VLTNativeAdInteractor::requestConversionTracking(const std::shared_ptr<VLTAd>& ad,
+                                                                       const std::optional<std::string>& url,
                                                                        const std::shared_ptr<platform::View>& view) {
     platform::Signal<int> result;
     if (!conversionTracker_) {
@@ -59,8 +60,20 @@ platform::Signal<int> VLTNativeAdInteractor::requestConversionTracking(const std
                                     "no conversion tracker"));
         return result;
     }
+    // Whose conversion this is is settled now, at the click, not when the
+    // service answers (which may be half an hour later, after a switch).
+    std::optional<VLTUserKey> earner;
+    if (ad) earner = rewardHandler_.earnerOf(*ad);
     conversionTracker_->checkConversion(url, view).subscribeCompletion(
-        [result](const platform::Error& error) { result.fail(error); }, [result] { result.sendValue(0); });
+        [result](const platform::Error& error) { result.fail(error); },
+        [result, ad, earner, rewards = rewardHandler_] {
+            if (earner && !rewards.grantEarned(ad, *earner)) {
+                result.fail(platform::Error(kConversionErrorDomain, kConvertedForAnotherUserCode,
+                                            "The conversion belongs to a user who is no longer signed in"));
+                return;
+            }
+            result.sendValue(0);
+        });
     return result;
 }
 

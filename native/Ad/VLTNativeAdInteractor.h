@@ -25,6 +25,11 @@ namespace velotra {
 /// interactor. Main thread only.
 class VLTNativeAdInteractor : public VLTNativeAdInteractorProtocol {
 public:
+    /// Domain and code of a conversion confirmed after the user who earned it
+    /// switched to another user or signed out.
+    static constexpr const char* kConversionErrorDomain = "VLTNativeAdInteractor";
+    static constexpr int kConvertedForAnotherUserCode = 1;
+
     /// `initWithLandingRewardManager:mivoConversionTracker:mivoCheckStatusUseCase:mivoStoreKitUseCase:`;
     /// rewards are claimed through `rewardHandler`.
     VLTNativeAdInteractor(std::shared_ptr<VLTLandingRewardManager> landingRewardManager,
@@ -43,9 +48,18 @@ public:
     void fetchVideoAdMetadata(const std::shared_ptr<VLTCreative>& creative, MetadataCompletion onComplete) override;
     /// The reward handler's requestReward.
     void requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart, CompleteCallback onComplete) override;
-    /// The conversion tracker's check: its completion becomes the value 0
-    /// followed by completion, its failure the signal's failure.
-    platform::Signal<int> requestConversionTracking(const std::optional<std::string>& url,
+    /// The conversion tracker's check: its failure is the signal's failure.
+    /// The conversion belongs to the user who earned it, taken at the call
+    /// (VLTRewardHandler::earnerOf: the user the ad was loaded for, else the
+    /// user signed in now). A confirmed conversion marks the ad and that
+    /// user's pooled copies participated (VLTRewardHandler::grantEarned);
+    /// then the signal sends 0 and completes while that user is signed in,
+    /// and otherwise fails with kConversionErrorDomain /
+    /// kConvertedForAnotherUserCode: a switch of user or a sign-out keeps the
+    /// check, but what the earner gains is never reported as the current
+    /// user's. A switch away and back reports it.
+    platform::Signal<int> requestConversionTracking(const std::shared_ptr<VLTAd>& ad,
+                                                    const std::optional<std::string>& url,
                                                     const std::shared_ptr<platform::View>& view) override;
     /// A new VLTTracker's impressed:.
     void recordImpression(const std::shared_ptr<VLTAd>& ad) override;

@@ -35,9 +35,12 @@ public:
     /// claim is sent, onComplete with its result.
     virtual void requestReward(const std::shared_ptr<VLTAd>& ad, StartCallback onStart,
                                CompleteCallback onComplete) = 0;
-    /// `requestConversionTrackingWithUrl:impressionTrackableView:` - the number
-    /// 0 then completion once the conversion is confirmed; fails otherwise.
-    virtual platform::Signal<int> requestConversionTracking(const std::optional<std::string>& url,
+    /// `requestConversionTrackingWithUrl:impressionTrackableView:` for the
+    /// clicked `ad` - the number 0 then completion once the conversion is
+    /// confirmed for the user the ad's reward belongs to while that user is
+    /// signed in; fails otherwise.
+    virtual platform::Signal<int> requestConversionTracking(const std::shared_ptr<VLTAd>& ad,
+                                                            const std::optional<std::string>& url,
                                                             const std::shared_ptr<platform::View>& view) = 0;
     virtual void recordImpression(const std::shared_ptr<VLTAd>& ad) = 0;
     virtual void recordClick(const std::shared_ptr<VLTAd>& ad) = 0;

@@ -151,10 +151,10 @@ void VLTNativeAdPresenter::clicked() {
 
 void VLTNativeAdPresenter::watchConversion(const std::shared_ptr<platform::View>& trackable) {
     auto self = shared_from_this();
-    interactor_->requestConversionTracking(ad_->conversionCheckUrl(), trackable)
+    interactor_->requestConversionTracking(ad_, ad_->conversionCheckUrl(), trackable)
         .subscribe(
             [self](const int&) {
-                self->ad_->setAsRewarded();
+                self->ad_->markParticipated();
                 if (auto view = self->view()) view->handleParticipation(self->ad_);
                 self->postParticipation();
             },

@@ -140,6 +140,19 @@ void VLTRewardHandler::claimOnce(const std::shared_ptr<VLTAd>& ad, const VLTUser
         [finish](VLTRewardResult code) { finish(ClaimOutcome{false, code}); });
 }
 
+VLTUserKey VLTRewardHandler::earnerOf(const VLTAd& ad) const {
+    return ad.user() ? *ad.user() : VLTUserKey::of(hostFacts_.userProfile());
+}
+
+bool VLTRewardHandler::grantEarned(const std::shared_ptr<VLTAd>& ad, const VLTUserKey& earner) const {
+    if (!ad) return false;
+    ad->markParticipated();
+    VLTAdPool::setParticipated(ad);
+    if (VLTUserKey::of(hostFacts_.userProfile()) == earner) return true;
+    VLTLog(ad->identifier() + ": a reward was granted to a user who is no longer signed in");
+    return false;
+}
+
 void VLTRewardHandler::requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
                                      std::function<void(VLTRewardResult)> onComplete) const {
     auto complete = [onComplete](VLTRewardResult result) {

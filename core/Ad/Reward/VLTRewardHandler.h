@@ -61,6 +61,21 @@ public:
     void requestReward(const std::shared_ptr<VLTAd>& ad, std::function<void()> onStart,
                        std::function<void(VLTRewardResult)> onComplete) const;
 
+    /// The user a reward earned through `ad` belongs to: the user the ad was
+    /// loaded for; for an ad that no loader made, the user signed in now.
+    /// Taken when the user acts (a click), so that a grant that arrives later
+    /// is known to be that user's whoever is signed in by then.
+    VLTUserKey earnerOf(const VLTAd& ad) const;
+    /// A reward of `ad` earned by `earner` was granted on a road of its own
+    /// (an action ad's conversion, confirmed by the service): marks the ad
+    /// participated and spreads it through the pool to the copies of the
+    /// user the ad was loaded for, whoever is signed in now, as a claim's
+    /// grant does. Answers whether the grant may be reported now: only while
+    /// `earner` is the signed-in user (also after a switch away and back);
+    /// after a switch to another user, or sign-out, it logs and answers
+    /// false, so the grant is never handed over as the current user's.
+    bool grantEarned(const std::shared_ptr<VLTAd>& ad, const VLTUserKey& earner) const;
+
 private:
     using Send = std::function<void(VLTRewardRequestProtocol& request, VLTRewardRequestProtocol::SuccessCallback,
                                     VLTRewardRequestProtocol::FailureCallback)>;
