@@ -139,6 +139,7 @@ struct SeenScene::WindowTree {
         Rect rect;          // the box the view's bounds are drawn in, in the window's coordinates
         Rect clip;          // what its clipping ancestors and the window leave
         AffineTransform toWindow;  // from the view's bounds coordinates to the window's
+        double opacity = 1;        // its alpha times its ancestors' and the window's
         double ownArea = 0;        // its bounds' area, before any transform
         std::size_t end{};  // one past the last node of its subtree
         bool shown = false; // it and its ancestors below the window
@@ -185,6 +186,7 @@ struct SeenScene::WindowTree {
                 node.rect = bounds;
                 node.clip = bounds;
                 node.toWindow = AffineTransform::identity();  // the window's bounds are its coordinates
+                node.opacity = view.alpha();
                 node.shown = true;  // the window's own state is a fact of its own
             } else {
                 const Node& parent = nodes[step.parent];
@@ -192,7 +194,9 @@ struct SeenScene::WindowTree {
                 node.toWindow = placement(view).concat(parent.toWindow);
                 node.rect = boxOf(node.toWindow, bounds);
                 node.clip = parentView.clipsToBounds() ? parent.clip.intersection(parent.rect) : parent.clip;
-                node.shown = parent.shown && showsItself(view);
+                // Drawn through its ancestors, a view fades with each of them.
+                node.opacity = parent.opacity * view.alpha();
+                node.shown = parent.shown && !view.isHidden() && node.opacity > kTransparentAlpha;
             }
             nodes.push_back(node);
             parents.push_back(step.parent);

@@ -20,8 +20,10 @@ class Window;
 ///
 /// The rule, as seenShare(const SeenFacts&) states it:
 /// - Gates (any one failing: nothing is seen, share 0): the view and every
-///   view above it up to its window are shown (not hidden, alpha above 0.01,
-///   the hit test's threshold); the window is shown; no controller is
+///   view above it up to its window are shown: none is hidden, and the
+///   view's alpha times every ancestor's and the window's is above 0.01 (the
+///   hit test's threshold: what is drawn through transparent ancestors fades
+///   with each of them); the window is shown; no controller is
 ///   presented over the controller that shows the view, whatever its
 ///   presentation style (a sheet, an alert and the kit's own dialogs
 ///   included: what a presentation leaves showing at its edges is not
@@ -45,7 +47,7 @@ class Window;
 ///
 /// Main thread only, as the views it reads.
 struct SeenFacts {
-    /// The view and every view above it up to the window: not hidden, alpha above 0.01.
+    /// The view and every view above it up to the window: not hidden, alphas together above 0.01.
     bool shown = false;
     /// The window is shown (and not transparent).
     bool windowShown = false;

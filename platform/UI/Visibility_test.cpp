@@ -133,6 +133,16 @@ TEST_F(SeenTest, HiddenOrTransparentAncestorsAndWindowsAreNotSeen) {
     EXPECT_EQ(seenShare(*ad), 0);
     panel->setAlpha(0.5);
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
+    // Alphas multiply: each fade is above the threshold, together they are not.
+    panel->setAlpha(0.1);
+    ad->setAlpha(0.05);
+    EXPECT_EQ(seenShare(*ad), 0);
+    panel->setAlpha(1);
+    window->setAlpha(0.1);
+    EXPECT_EQ(seenShare(*ad), 0);
+    ad->setAlpha(1);
+    EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
+    window->setAlpha(1);
     window->setHidden(true);
     EXPECT_EQ(seenShare(*ad), 0);
     window->setHidden(false);
