@@ -11,6 +11,8 @@
 #include <velotra/platform/RunLoop/RunLoop.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <mutex>
 
 namespace velotra {
@@ -71,6 +73,13 @@ void appendFormPair(std::string& out, const std::string& name, const Json& value
         platform::appendPercentEncoded(out, value.get_ref<const std::string&>());
     } else if (value.is_boolean()) {
         out += value.get<bool>() ? "true" : "false";
+    } else if (value.is_number_integer()) {
+        // Digits and a minus sign, as JSON writes them; none needs encoding.
+        char digits[24];
+        const auto written = value.is_number_unsigned()
+                                 ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>())
+                                 : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+        out.append(digits, written.ptr);
     } else if (!value.is_null()) {
         platform::appendPercentEncoded(out, http::jsonText(value));
     }
@@ -263,12 +272,15 @@ Json VLTRequest::makeRequestParams(const Json& params) const {
 
 VLTHttpHeaders VLTRequest::getHeaders(const std::string& url) const {
     VLTHttpHeaders headers;
+    mergeHeaders(headers, url);
+    return headers;
+}
+
+void VLTRequest::mergeHeaders(VLTHttpHeaders& headers, const std::string& url) const {
     for (const auto& delegate : headerDelegates()) {
         for (auto& [name, value] : delegate->getHeader()) http::setHeader(headers, std::move(name), std::move(value));
     }
-    for (auto& [name, value] : VLTRequestHeaders::defaultHeaders(url))
-        http::setHeader(headers, std::move(name), std::move(value));
-    return headers;
+    for (const auto& [name, value] : *VLTRequestHeaders::sharedDefaultHeaders(url)) http::setHeader(headers, name, value);
 }
 
 std::string VLTRequest::formEncode(const Json& params) {
@@ -299,11 +311,11 @@ void VLTRequest::send(const char* method, const std::string& path, const Json& c
 
         request.method = method;
         request.timeoutSeconds = timeout;
+        request.headers.reserve(8);
         request.headers.emplace_back("Content-Type", encoding == Encoding::Json
                                                          ? "application/json"
                                                          : "application/x-www-form-urlencoded");
-        for (auto& [name, value] : getHeaders(url))
-            http::setHeader(request.headers, std::move(name), std::move(value));
+        mergeHeaders(request.headers, url);
 
         switch (encoding) {
             case Encoding::Query: url = withQuery(url, formText()); break;

@@ -111,6 +111,8 @@ public:
 private:
     enum class Encoding { Query, Form, Json };
     std::string logPath(const std::string& path) const;
+    /// Merges the suppliers' headers, then the defaults, into `headers`.
+    void mergeHeaders(VLTHttpHeaders& headers, const std::string& url) const;
     void send(const char* method, const std::string& path, const Json& params, Encoding encoding,
               double timeout, TakingSuccessCallback onSuccess, FailureCallback onFailure);
 

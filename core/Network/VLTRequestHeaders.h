@@ -2,6 +2,7 @@
 
 #include <velotra/core/Network/VLTHttpClient.h>
 
+#include <memory>
 #include <string_view>
 
 namespace velotra {
@@ -24,8 +25,14 @@ public:
     /// host-supplied URLs.
     static VLTHttpHeaders defaultHeaders(std::string_view url);
 
+    /// `defaultHeaders(url)`, shared: the same fields are kept while the
+    /// token, the device facts and the app id they were made of stay the
+    /// same (each is read for every call, so a sign-in, a new token or an app
+    /// id set shows in the next call).
+    static std::shared_ptr<const VLTHttpHeaders> sharedDefaultHeaders(std::string_view url);
+
 private:
-    static VLTHttpHeaders build(bool withCredentials);
+    static std::shared_ptr<const VLTHttpHeaders> build(bool withCredentials);
 };
 
 }  // namespace velotra

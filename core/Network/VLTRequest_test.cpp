@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
+
 
 namespace velotra {
 namespace {
@@ -238,6 +242,52 @@ TEST_F(VLTRequestTest, TokenGoesOnlyToTheKitsOwnServiceOrigins) {
     EXPECT_FALSE(received[1].header("Authorization"));
 }
 
+TEST_F(VLTRequestTest, DefaultHeadersFollowEverySignInTokenAppIdAndDeviceChange) {
+    // The default headers are kept from one call to the next while what they
+    // are made of stays the same: each change shows in the very next call,
+    // and a call elsewhere never takes the kit's origin's set.
+    LoopbackServer foreign;
+    foreign.on("GET", "/track").respondJson(200, Json::object());
+    server.on("GET", "/api/v3/ads").respondJson(200, Json::object());
+    trustOrigin(server.baseUrl());
+    auto device = velotra::testing::installFakeDevice();
+    auto token = std::make_shared<std::optional<std::string>>();
+    VLTSetAuthTokenSource([token] { return *token; });
+    auto own = VLTRequest::requestWithBaseUrl(server.url("/api/v3"));
+    auto elsewhere = VLTRequest::requestWithoutBaseUrl();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool foreign;
+        std::optional<std::string> authorization;
+        std::string appId;
+        std::string timeZone;
+    };
+    const Step steps[] = {
+        {"signed out", [] {}, false, std::nullopt, "app-1", "Asia/Seoul"},
+        {"sign-in", [&] { *token = "t1"; }, false, "Bearer t1", "app-1", "Asia/Seoul"},
+        {"same token", [] {}, false, "Bearer t1", "app-1", "Asia/Seoul"},
+        {"elsewhere", [] {}, true, std::nullopt, "app-1", "Asia/Seoul"},
+        {"new token", [&] { *token = "t2"; }, false, "Bearer t2", "app-1", "Asia/Seoul"},
+        {"app id", [] { Velotra::initializeWithConfig(std::make_shared<VLTConfig>("app-2")); }, false, "Bearer t2",
+         "app-2", "Asia/Seoul"},
+        {"time zone", [&] { device.device->setTimeZoneName("Europe/Paris"); }, false, "Bearer t2", "app-2",
+         "Europe/Paris"},
+        {"elsewhere after", [] {}, true, std::nullopt, "app-2", "Europe/Paris"},
+        {"sign-out", [&] { token->reset(); }, false, std::nullopt, "app-2", "Europe/Paris"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_FALSE(step.foreign ? get(elsewhere, foreign.url("/track")).error : get(own, "ads").error);
+        const auto recorded = (step.foreign ? foreign : server).requests().back();
+        EXPECT_EQ(recorded.header("Authorization"), step.authorization);
+        EXPECT_EQ(recorded.header("Mivo-App-ID"), step.appId);
+        EXPECT_EQ(recorded.header("Time-Zone"), step.timeZone);
+        EXPECT_EQ(recorded.header("User-Agent"), VLTDeviceInfo::userAgent());
+    }
+}
+
 TEST_F(VLTRequestTest, TheKitsCallsAreNotHeldBehindTrackersOnTheirOrigin) {
     // Trackers on a host that never answers used to be in flight all at once
     // and the kit's next call waited behind them.
@@ -383,6 +433,9 @@ TEST(VLTRequestForm, EncodesNestedValuesDeterministically) {
         {Json{{"q", "&=+/?#%é"}}, "q=%26%3D%2B%2F%3F%23%25%C3%A9"},
         {Json{{"k", "-._~AZaz09"}}, "k=-._~AZaz09"},
         {Json{{"f", true}, {"g", false}, {"n", nullptr}, {"d", 2.5}}, "d=2.5&f=true&g=false&n="},
+        {Json{{"i", -42}, {"z", 0}, {"u", std::numeric_limits<std::uint64_t>::max()},
+              {"m", std::numeric_limits<std::int64_t>::min()}},
+         "i=-42&m=-9223372036854775808&u=18446744073709551615&z=0"},
         {Json{{"o", {{"y", 1}, {"x", {{"z", "w"}}}}}}, "o%5Bx%5D%5Bz%5D=w&o%5By%5D=1"},
         {Json{{"l", {1, "two", {{"k", 3}}}}}, "l%5B%5D=1&l%5B%5D=two&l%5B%5D%5Bk%5D=3"},
         {Json{{"e", Json::object()}, {"a", Json::array()}}, ""},

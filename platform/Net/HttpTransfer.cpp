@@ -124,21 +124,11 @@ Transfer::Transfer(HttpTransport::Request rq, HttpTransport::Completion done, st
 
 Transfer::~Transfer() {
     if (easy) curl_easy_cleanup(easy);
-    if (headerList) curl_slist_free_all(headerList);
 }
 
-void Transfer::setUp(long leftMs) {
-    CURL* e = easy;
-    const auto& rq = request;
-    curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
+void setHandleDefaults(CURL* e) {
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    if (rq.maxRedirects > 0) {
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(rq.maxRedirects));
-    } else {
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    }
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -146,38 +136,49 @@ void Transfer::setUp(long leftMs) {
     // thread run on, detached, instead of waiting for it here (a resolver
     // that does not answer holds it for up to its own time-out).
     curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
-    if (!rq.truncateOversize)
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+}
+
+void Transfer::setUp(long leftMs) {
+    CURL* e = easy;
+    const auto& rq = request;
+    curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, rq.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, rq.maxRedirects > 0 ? static_cast<long>(rq.maxRedirects) : 0L);  // unused at 0
+    // 0: no bound of libcurl's (a truncating transfer cuts the body itself).
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(rq.truncateOversize ? 0 : rq.maxBodyBytes));
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    if (rq.cancelled) {
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    }
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, rq.cancelled ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, leftMs);
-    if (rq.method == "GET") {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    } else if (rq.method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    } else {
-        if (rq.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, rq.method.c_str());
-        if (rq.method == "POST" || !rq.body.empty()) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, rq.body.data());
-        }
-    }
-    setHeaders();
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 0L);
+    // The method: the body (or none: CURLOPT_POSTFIELDS makes a POST even
+    // without one, and HTTPGET then makes it a GET again), HEAD's "no body",
+    // and any other method's name.
+    const bool get = rq.method == "GET";
+    const bool head = !get && rq.method == "HEAD";
+    const bool post = !get && !head && rq.method == "POST";
+    const bool sendsBody = post || (!get && !head && !rq.body.empty());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sendsBody ? rq.body.size() : 0));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, sendsBody ? rq.body.data() : nullptr);
+    if (!sendsBody) curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_NOBODY, head ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, get || head || post ? nullptr : rq.method.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.listFor(request.headers));
 }
 
-void Transfer::setHeaders() {
+curl_slist* HeaderList::listFor(HttpHeaders& fields) {
+    if (list_ && fields == fields_) return list_;
+    curl_slist_free_all(std::exchange(list_, nullptr));
     bool expectGiven = false;
     std::string line;
-    for (const auto& [name, value] : request.headers) {
+    for (const auto& [name, value] : fields) {
         line.clear();
         appendHeaderText(line, name);
         if (line.empty()) continue;
@@ -187,10 +188,11 @@ void Transfer::setHeaders() {
         appendHeaderText(line, value);
         // "Name;" is how libcurl sends a field with an empty value.
         if (line.size() == nameLength + 2) line.replace(nameLength, 2, ";");
-        headerList = curl_slist_append(headerList, line.c_str());
+        list_ = curl_slist_append(list_, line.c_str());
     }
-    if (!expectGiven) headerList = curl_slist_append(headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    if (!expectGiven) list_ = curl_slist_append(list_, "Expect:");
+    fields_ = std::move(fields);
+    return list_;
 }
 
 std::optional<Error> Transfer::readOutcome(CURLcode result) {

@@ -48,9 +48,15 @@ struct HttpTransport::Impl {
     CURLM* multi = nullptr;
     AdmissionScheduler admission{kAdmissionLimits};
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;
-    // Finished handles, reset to their defaults, for the next transfers (saves
-    // setting up a handle per transfer; they hold no connection or session state).
-    std::vector<CURL*> idle;
+    // Finished handles for the next transfers (saves making a handle and
+    // setting its fixed options per transfer; they hold no connection or
+    // session state, and Transfer::setUp sets every option that may differ
+    // between transfers), each with its last header list (http::HeaderList).
+    struct IdleHandle {
+        CURL* easy;
+        http::HeaderList headers;
+    };
+    std::vector<IdleHandle> idle;
     static constexpr std::size_t kIdleHandles = 16;
     http::SocketWatches sockets{this, [](void* self, curl_socket_t fd, std::uint32_t ready) {
                                     static_cast<Impl*>(self)->onReady(fd, ready);
@@ -387,7 +393,7 @@ struct HttpTransport::Impl {
     }
 
     void releaseIdle() {
-        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        for (auto& handle : idle) curl_easy_cleanup(handle.easy);
         idle.clear();
     }
 
@@ -396,11 +402,22 @@ struct HttpTransport::Impl {
         if (!easy) return;
         if (!shutDown &&
             idle.size() < std::max<std::size_t>(kIdleHandles, static_cast<std::size_t>(cachedConnections))) {
-            curl_easy_reset(easy);
-            idle.push_back(easy);
+            idle.push_back({easy, std::move(t.headerList)});
         } else {
             curl_easy_cleanup(easy);
         }
+    }
+
+    // A new easy handle with the options that are the same for every transfer.
+    CURL* newHandle() {
+        CURL* e = curl_easy_init();
+        if (!e) return nullptr;
+        http::setHandleDefaults(e);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onPrerequest);
+        return e;
     }
 
     // Whether a transfer handed to the transport is still to be sent.
@@ -430,19 +447,16 @@ struct HttpTransport::Impl {
         if (left <= 0) {
             error = urlError(url_error::kTimedOut, "the request timed out before a connection was free");
         } else if (!idle.empty()) {
-            t->easy = idle.back();
+            t->easy = idle.back().easy;
+            t->headerList = std::move(idle.back().headers);
             idle.pop_back();
-        } else if (!(t->easy = curl_easy_init())) {
+        } else if (!(t->easy = newHandle())) {
             error = urlError(url_error::kUnknown, "cannot create a transfer");
         }
         if (!error) {
             t->setUp(static_cast<long>(left));
             CURL* e = t->easy;
-            curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
             curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.get());
-            curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
-            curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
-            curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onPrerequest);
             curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
             if (curl_multi_add_handle(multi, e) != CURLM_OK)
                 error = urlError(url_error::kUnknown, "cannot start the transfer");

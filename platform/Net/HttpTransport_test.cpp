@@ -29,6 +29,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 using namespace velotra::platform;
 using velotra::testing::LoopbackServer;
@@ -459,6 +460,124 @@ TEST(HttpTransportTest, WhatAKeptConnectionReceivesWhileIdleIsNeverTheNextReply)
         ASSERT_FALSE(outcome->response->error) << i;
         EXPECT_EQ(outcome->response->body, "id " + std::to_string(i));
         ASSERT_TRUE(server.waitForIdleSends(i + 1));
+    }
+}
+
+TEST(HttpTransportTest, EachTransferOnAPooledHandleSendsItsOwnHeaders) {
+    // Sequential transfers take the same pooled handle, and its header list
+    // while their fields stay the same: a field changed, renamed, added
+    // or gone must reach the server as the transfer gives it.
+    LoopbackServer server;
+    server.on("GET", "/h").respond(200, "{}");
+    const HttpHeaders steps[] = {
+        {{"X-A", "1"}, {"X-B", "2"}},
+        {{"X-A", "1"}, {"X-B", "2"}},
+        {{"X-A", "1"}, {"X-B", "3"}},
+        {{"X-A", "1"}, {"X-C", "3"}},
+        {{"X-A", "1"}, {"X-C", "3"}, {"X-B", "4"}},
+        {{"X-A", "1"}},
+        {},
+        {{"X-A", "1"}, {"X-B", "2"}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        auto request = get(server.url("/h"));
+        request.headers = steps[i];
+        auto outcome = sendKept(std::move(request));
+        ASSERT_TRUE(velotra::testing::pumpUntil([&] { return outcome->response.has_value(); }));
+        ASSERT_FALSE(outcome->response->error) << i;
+        const auto recorded = server.requests().at(i);
+        for (const char* name : {"X-A", "X-B", "X-C"})
+            EXPECT_EQ(recorded.header(name), headerValue(steps[i], name)) << i << " " << name;
+    }
+    EXPECT_EQ(server.connectionCount(), 1u);
+}
+
+TEST(HttpTransportTest, NothingOfOneTransferReachesTheNextOnItsPooledHandle) {
+    // A pooled handle is not reset between transfers: right after a transfer
+    // of each kind, one of every other kind on that handle is as it asks, not
+    // as the last one asked (its method, body, redirects, size bound).
+    LoopbackServer server;
+    const std::string body(64, 'b');
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) server.on(method, "/plain").respond(200, body, "text/plain");
+    server.on("GET", "/jump").redirect(302, server.url("/plain"));
+    auto request = [&](const char* method, const char* path, const std::function<void(HttpTransport::Request&)>& set = {}) {
+        auto r = get(server.url(path));
+        r.method = method;
+        if (set) set(r);
+        return r;
+    };
+    auto run = [](HttpTransport::Request r) {
+        auto outcome = sendKept(std::move(r));
+        EXPECT_TRUE(velotra::testing::pumpUntil([&] { return outcome->response.has_value(); }));
+        return outcome->response.value_or(HttpTransport::Response());
+    };
+    const std::pair<const char*, HttpTransport::Request> kinds[] = {
+        {"POST", request("POST", "/plain", [](auto& r) { r.body = "a=1"; })},
+        {"PUT", request("PUT", "/plain", [](auto& r) { r.body = "b=2"; })},
+        {"DELETE", request("DELETE", "/plain")},
+        {"HEAD", request("HEAD", "/plain")},
+        {"redirects followed", request("GET", "/jump", [](auto& r) { r.maxRedirects = 5; })},
+        {"redirect answered", request("GET", "/jump")},
+        {"small bound", request("GET", "/plain", [](auto& r) { r.maxBodyBytes = 4; })},
+        {"cut at the bound", request("GET", "/plain", [](auto& r) {
+             r.maxBodyBytes = 4;
+             r.truncateOversize = true;
+         })},
+        {"cancellable", request("GET", "/plain", [](auto& r) { r.cancelled = std::make_shared<std::atomic<bool>>(false); })},
+        {"plain GET", request("GET", "/plain")},
+    };
+    using Check = std::function<void(const HttpTransport::Response&, const velotra::testing::RecordedRequest&)>;
+    const std::tuple<const char*, HttpTransport::Request, Check> probes[] = {
+        {"plain GET", request("GET", "/plain"),
+         [&](const auto& reply, const auto& sent) {
+             EXPECT_FALSE(reply.error);
+             EXPECT_EQ(reply.statusCode, 200);
+             EXPECT_EQ(reply.body, body);
+             EXPECT_FALSE(reply.redirectURL);
+             EXPECT_EQ(sent.method, "GET");
+             EXPECT_FALSE(sent.header("Content-Length"));
+             EXPECT_FALSE(sent.header("Content-Type"));
+         }},
+        {"redirect answered", request("GET", "/jump"),
+         [&](const auto& reply, const auto& sent) {
+             EXPECT_FALSE(reply.error);
+             EXPECT_EQ(reply.statusCode, 302);
+             EXPECT_EQ(reply.redirectURL, server.url("/plain"));
+             EXPECT_EQ(sent.path, "/jump");
+         }},
+        {"cut at 32", request("GET", "/plain", [](auto& r) {
+             r.maxBodyBytes = 32;
+             r.truncateOversize = true;
+         }),
+         [&](const auto& reply, const auto&) {
+             EXPECT_FALSE(reply.error);
+             EXPECT_EQ(reply.body, body.substr(0, 32));
+         }},
+        {"bound of 8", request("GET", "/plain", [](auto& r) { r.maxBodyBytes = 8; }),
+         [&](const auto& reply, const auto&) {
+             ASSERT_TRUE(reply.error);
+             EXPECT_EQ(reply.error->code, url_error::kDataLengthExceedsMaximum);
+         }},
+        {"empty POST", request("POST", "/plain"),
+         [&](const auto& reply, const auto& sent) {
+             EXPECT_EQ(reply.body, body);
+             EXPECT_EQ(sent.method, "POST");
+             EXPECT_EQ(sent.body, "");
+         }},
+        {"DELETE", request("DELETE", "/plain"),
+         [&](const auto& reply, const auto& sent) {
+             EXPECT_EQ(reply.body, body);
+             EXPECT_EQ(sent.method, "DELETE");
+             EXPECT_EQ(sent.body, "");
+         }},
+    };
+    for (const auto& [kind, first] : kinds) {
+        for (const auto& [what, probe, check] : probes) {
+            SCOPED_TRACE(std::string(what) + " after " + kind);
+            run(first);
+            const auto reply = run(probe);
+            check(reply, server.requests().back());
+        }
     }
 }
 
