@@ -119,11 +119,14 @@ void MivoMediaView::didMoveToWindow() {
         return;
     }
     tracker.deregisterView(self);
-    videoPlayer_->pause();
+    if (videoPlayer_->showsPicture()) videoPlayer_->pause();
 }
 
+// While another view shows the video (the fullscreen screen's player), that
+// view's visibility governs it, not this one's: its player starts, pauses and
+// counts what is seen there.
 void MivoMediaView::viewBecomeVisible() {
-    if (!isVideo_) return;
+    if (!isVideo_ || !videoPlayer_->showsPicture()) return;
     auto delegate = videoPlayer_->delegate();
     if (delegate && delegate->MivoVideoPlayerShouldAutoPlay(*videoPlayer_).value_or(false) &&
         !videoPlayer_->isFinished())
@@ -131,6 +134,8 @@ void MivoMediaView::viewBecomeVisible() {
     videoPlayer_->syncUI();
 }
 
-void MivoMediaView::viewBecomeInvisible() { videoPlayer_->pause(); }
+void MivoMediaView::viewBecomeInvisible() {
+    if (videoPlayer_->showsPicture()) videoPlayer_->pause();
+}
 
 }  // namespace velotra

@@ -40,7 +40,9 @@ inline constexpr MivoMediaViewFillMode MivoMediaViewFillModeAspectFill = 1;
 /// video starts by itself when it comes into sight and its player's delegate
 /// answers MivoVideoPlayerShouldAutoPlay yes (a finished video is only
 /// refreshed), and pauses when it goes out of sight or the view leaves its
-/// window. An image is never tracked.
+/// window. While another view's player shows the video (the fullscreen
+/// screen's), this view's sight and window govern nothing: the showing
+/// view's do, until the picture comes back. An image is never tracked.
 ///
 /// Lifetime: the view owns its image view and its one video player for its
 /// whole life; engines come and go inside the player. Every load starts by

@@ -120,6 +120,10 @@ void MivoVideoPlayer::initialize() {
 
 void MivoVideoPlayer::willMoveToWindow(const std::shared_ptr<platform::Window>& newWindow) {
     View::willMoveToWindow(newWindow);
+    // A player whose engine another player shows (a card whose video plays in
+    // the fullscreen screen) keeps counting the play seen there, in a window
+    // or not.
+    if (!newWindow && !showsPicture()) return;
     stopTimer();
     if (!newWindow) return;
     std::weak_ptr<MivoVideoPlayer> weak = std::static_pointer_cast<MivoVideoPlayer>(shared_from_this());
@@ -196,6 +200,8 @@ std::shared_ptr<const platform::View> MivoVideoPlayer::pictureView() const {
     return holder;
 }
 
+bool MivoVideoPlayer::showsPicture() const { return pictureView().get() == this; }
+
 bool MivoVideoPlayer::isVisible() const { return platform::seenShare(*pictureView()) > 0.5; }
 
 bool MivoVideoPlayer::shouldPlay() {
@@ -254,6 +260,7 @@ void MivoVideoPlayer::loadVideoWithMivoPlayer(const std::shared_ptr<MivoPlayerPr
     ++loadGeneration_;  // a load in flight may no longer hand its engine over
     mivoPlayer_ = engine;
     if (mivoPlayer_) mivoPlayer_->attachView(videoView_);
+    if (!window()) stopTimer();  // the picture is back here, out of any window: nothing to count
     const double minimum = minimumPlayTime();
     passedMinimumPlayTime_ = minimum > 0 && mivoPlayer_ && mivoPlayer_->currentTime().seconds() > minimum;
     // The click gate holds an automatic start at load as it holds every other.

@@ -76,9 +76,11 @@ public:
 /// Main thread only, except that a URL engine is made on a background queue
 /// and handed over on the main queue. Every load has a generation: an
 /// engine handed over after a newer load began is dropped, so a reused
-/// player never installs an older video last. While in a window the player
-/// runs a 0.5 s timer (default run-loop mode, holding the player weakly;
-/// stopped when it leaves the window or goes) that refreshes the controls
+/// player never installs an older video last. While in a window, or while
+/// another player shows its engine's picture, the player runs a 0.5 s timer
+/// (default run-loop mode, holding the player weakly; stopped when it leaves
+/// the window showing its own picture, takes its picture back out of any
+/// window, or goes) that refreshes the controls
 /// and detects when the minimum play time has passed, strictly past it, once
 /// per play-through; the end of the video reports it too, then the finish.
 /// Only what a person can see plays by itself or counts: an automatic start
@@ -136,6 +138,10 @@ public:
     /// The view whose share is asked: the player that holds the engine's
     /// picture (this one without an engine, or when the engine cannot tell).
     std::shared_ptr<const platform::View> pictureView() const;
+    /// Whether this player shows its engine's picture: no while another
+    /// player shows it (the fullscreen screen's, while it is presented). A
+    /// player without an engine, or whose engine cannot tell, shows its own.
+    bool showsPicture() const;
     bool passedMinimumPlayTime() const { return passedMinimumPlayTime_; }
     bool shouldShowControlPanel() const { return shouldShowControlPanel_; }
     bool isPlayStarted() const { return isPlayStarted_; }

@@ -534,3 +534,101 @@ TEST_F(VideoRoadTest, AVideoNobodyCanSeeNeitherPlaysNorIsPaid) {
         }
     }
 }
+
+// While the fullscreen screen shows a card's video, the screen's visibility
+// governs it and the card's does not: the card leaving its window (a feed
+// reload, the host taking its screen down), hidden or under the host's opaque
+// picture, the video plays on in the screen, and the minimum watched there is
+// paid. Once the screen is closed the card takes the video back under its own
+// visibility: a card that is gone or hidden neither plays nor counts, and
+// plays again by itself once it is back.
+TEST_F(VideoRoadTest, TheFullscreenVideoAnswersToTheScreenNotToTheCard) {
+    auto panel = std::make_shared<ImageView>(window->bounds());
+    panel->setBackgroundColor(Color{0.1, 0.1, 0.1, 1});
+    struct Case {
+        const char* name;
+        std::function<void()> put, lift;
+    } cases[] = {
+        {"the card stays", [] {}, [] {}},
+        {"the card leaves its window", [&] { adView->removeFromSuperview(); },
+         [&] { root->view()->addSubview(adView); }},
+        {"the card hidden", [&] { adView->setHidden(true); }, [&] { adView->setHidden(false); }},
+        {"the card under the host's opaque picture", [&] { root->view()->addSubview(panel); },
+         [&] { panel->removeFromSuperview(); }},
+    };
+    int id = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const std::size_t sent = postbacks();
+        journal.clear();
+        auto engine = show(videoAd(id));
+        advance(0.5);
+        ASSERT_TRUE(engine->isPlaying());
+        tap(media->videoPlayer(), Point{20, 20});
+        tap(media->videoPlayer()->overlay()->fullscreenButton);
+        advance(0.5);
+        auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(engine->isPlaying());
+
+        c.put();
+        settle();
+        advance(6);
+        EXPECT_TRUE(engine->isPlaying()) << "the screen's video plays on";
+        EXPECT_GT(engine->currentTime().seconds(), 6.0);
+        ASSERT_TRUE(server.waitForRequests(sent + 1)) << "the minimum watched in the screen is paid";
+        EXPECT_EQ(rewardHeard(id), (Journal{"host.willRequest " + std::to_string(id),
+                                            "host.reward 0 " + std::to_string(id),
+                                            "host.participate " + std::to_string(id)}));
+
+        tap(screen->closeButton());
+        advance(1);
+        ASSERT_EQ(root->presentedViewController(), nullptr);
+        ASSERT_EQ(media->videoPlayer()->mivoPlayer(), engine);
+        const bool cardSeen = c.name == std::string("the card stays");
+        EXPECT_EQ(engine->isPlaying(), cardSeen) << "the card governs the video again";
+        const double at = engine->currentTime().seconds();
+        advance(2);
+        EXPECT_EQ(engine->currentTime().seconds() > at + 1, cardSeen);
+        if (!adView->window()) {
+            EXPECT_FALSE(media->videoPlayer()->remainingTimeTimer()) << "a tick for nothing";
+        }
+
+        c.lift();
+        settle();
+        advance(1);
+        EXPECT_TRUE(engine->isPlaying()) << "the card back in sight plays it by itself";
+        EXPECT_EQ(postbacks(), sent + 1);
+    }
+}
+
+// The screen's own visibility: with the application in the background the
+// screen's video pauses and nothing counts; back in the foreground the screen
+// plays it again, and only the time seen there counts towards the minimum.
+TEST_F(VideoRoadTest, AFullscreenVideoNobodyCanSeePausesAndCountsNothing) {
+    const std::size_t sent = postbacks();
+    auto engine = show(videoAd(320));
+    advance(0.5);
+    tap(media->videoPlayer(), Point{20, 20});
+    tap(media->videoPlayer()->overlay()->fullscreenButton);
+    advance(0.5);
+    ASSERT_TRUE(std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController()));
+    advance(1);
+    ASSERT_TRUE(engine->isPlaying());
+
+    enterBackground();
+    const double at = engine->currentTime().seconds();
+    advance(8);
+    vt::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_LE(engine->currentTime().seconds(), at + 0.5);
+    EXPECT_EQ(postbacks(), sent);
+
+    enterForeground();
+    advance(1);
+    EXPECT_TRUE(engine->isPlaying()) << "the screen plays it again";
+    advance(4);
+    ASSERT_TRUE(server.waitForRequests(sent + 1));
+    EXPECT_EQ(rewardHeard(320), (Journal{"host.willRequest 320", "host.reward 0 320", "host.participate 320"}));
+}

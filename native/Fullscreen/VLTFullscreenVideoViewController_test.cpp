@@ -324,8 +324,10 @@ TEST_F(VLTFullscreenVideoScreenTest, TheEngineMovesToFullscreenAndBackWhileTheIn
     EXPECT_EQ(engine->attachedView(), screen->mediaView()->videoPlayer()->videoView());
     EXPECT_TRUE(engine->isPlaying());  // handed over without a reload or a pause
     advance(4);
-    // Covered, the inline player paused once; its timer still saw the minimum pass.
-    EXPECT_EQ(inlineDelegate->heard, (Lines{"willStart", "paused 2.0", "passed 5.5"}));
+    // Covered, the inline player leaves the video the screen shows alone (it
+    // does not pause it as the screen appears); its timer still saw the
+    // minimum pass.
+    EXPECT_EQ(inlineDelegate->heard, (Lines{"willStart", "passed 5.5"}));
     inlineDelegate->heard.clear();
 
     tap(screen->closeButton());
