@@ -175,15 +175,19 @@ std::optional<std::vector<URLQueryItem>> URL::queryItems() const {
 
 void appendPercentEncoded(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (char ch : text) {
-        if (isAlpha(ch) || isDigit(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
-            out.push_back(ch);
-        } else {
-            const auto c = static_cast<unsigned char>(ch);
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
+    const auto unreserved = [](char ch) {
+        return isAlpha(ch) || isDigit(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~';
+    };
+    // Runs of unreserved characters are copied whole, each other byte as "%XX".
+    for (std::size_t b = 0; b < text.size();) {
+        std::size_t run = b;
+        while (run < text.size() && unreserved(text[run])) ++run;
+        out.append(text.data() + b, run - b);
+        if (run == text.size()) break;
+        const auto c = static_cast<unsigned char>(text[run]);
+        const char escaped[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+        out.append(escaped, sizeof escaped);
+        b = run + 1;
     }
 }
 

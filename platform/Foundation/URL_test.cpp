@@ -65,6 +65,7 @@ TEST(URLTest, PercentEncodeKeepsOnlyUnreservedAsciiAndRoundTrips) {
         {"\xC3\xA9", "%C3%A9"},            // non-ASCII bytes one by one, upper-case hex
         {std::string("\0\x7F", 2), "%00%7F"},
         {"\xE0", "%E0"},                    // locale letters (Latin-1 a grave) are not letters here
+        {"key[sub]=1 2~x", "key%5Bsub%5D%3D1%202~x"},  // runs between escapes, escapes side by side
     };
     for (const auto& c : cases) {
         EXPECT_EQ(percentEncode(c.text), c.encoded) << c.encoded;

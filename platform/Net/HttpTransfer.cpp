@@ -86,8 +86,11 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
-    // Trimmed straight into the kept field, with no copy on the way.
-    auto& [name, value] = t->response.headers.emplace_back();
+    // Trimmed straight into the kept field, with no copy on the way; room
+    // for a usual reply's fields at once instead of growing one at a time.
+    auto& headers = t->response.headers;
+    if (headers.empty()) headers.reserve(8);
+    auto& [name, value] = headers.emplace_back();
     appendHeaderText(name, line.substr(0, colon));
     appendHeaderText(value, line.substr(colon + 1));
     return n;
