@@ -410,3 +410,42 @@ TEST_F(RewardsAcrossUsersTest, AConversionIsReportedOnlyToTheUserWhoClicked) {
         clearSlots();
     }
 }
+
+// The landing stay's reward is settled at the click: a switch to B during
+// A's stay does not make it B's (A's host hears 9, A's copy is marked), and
+// a switch back to A before the stay ends leaves it A's.
+TEST_F(RewardsAcrossUsersTest, ALandingStayIsTheRewardOfTheUserWhoClicked) {
+    struct Case {
+        const char* name;
+        std::function<void()> duringTheStay;
+        Heard heard;
+    } cases[] = {
+        {"B signs in during the stay", [this] { signIn("user-B"); }, {"will request", "result 9"}},
+        {"B, then A again, during the stay", [this] { signIn("user-B"); signIn("user-A"); },
+         {"will request", "result 0", "participated"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("user-A");
+        auto copyOfA = loadCopy(true);
+        Slot& slot = show(copyOfA);
+        ASSERT_TRUE(tap(slot.button));
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(root->presentedViewController());
+        ASSERT_TRUE(navigation) << describe();
+        auto screen = std::dynamic_pointer_cast<KestradBrowserViewController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        webEngine(screen->webView())->finish();
+        advance(1);
+        c.duringTheStay();
+        advance(1.5);
+        vt::pumpFor(std::chrono::milliseconds(50));
+        advance(0.1);
+        tap(screen->backButton());
+        settle();
+        ASSERT_TRUE(vt::pumpUntil([&] { return slot.host->heard.size() >= 2; }));
+        vt::pumpFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(slot.host->heard, c.heard);
+        EXPECT_TRUE(copyOfA->isParticipated()) << "the stay is A's";
+        clearSlots();
+    }
+}

@@ -11,6 +11,7 @@
 #include <velotra/core/Models/VLTArticle.h>
 #include <velotra/core/Models/VLTCreative.h>
 #include <velotra/core/Models/VLTHostFacts.h>
+#include <velotra/core/Models/VLTUserKey.h>
 
 #include <cstdint>
 #include <functional>
@@ -84,9 +85,11 @@ public:
     /// the attach's callbacks with it. A received reward marks the ad
     /// participated and, through the pool, every copy of it loaded for the
     /// same user (VLTAdPool::setParticipated), so no copy offers or claims it
-    /// again. When the user signed in when the request went out is no longer
-    /// the one signed in as the check answers, the copies are still marked
-    /// (the reward is that user's) but the report is 9.
+    /// again. The reward is the earner's, settled at the attach (the click):
+    /// the user the ad was loaded for, else the user signed in then. When the
+    /// earner is not the one signed in as the check answers (a switch or a
+    /// sign-out during the stay or while the check ran), the copies are still
+    /// marked (the reward is that user's) but the report is 9.
     void requestReward();
     /// `sendRewardResult:` - calls the kept onComplete, then drops both
     /// callbacks (one result per attach).
@@ -120,6 +123,7 @@ private:
     CompleteCallback onComplete_;
     std::shared_ptr<MivoRequestEventRewardUseCase> requestEventRewardUseCase_;
     VLTHostFacts hostFacts_;
+    VLTUserKey earner_;  // whose reward the current attach's landing earns
 };
 
 }  // namespace velotra
