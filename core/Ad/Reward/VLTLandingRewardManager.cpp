@@ -79,11 +79,9 @@ void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, 
     }
 
     campaign_ = std::move(campaign);
-    // Whose reward the landing earns is settled at the click: the user the ad
-    // was loaded for, else the user signed in now. A switch during the stay
-    // does not make it the next user's.
-    auto* ad = std::get_if<std::shared_ptr<VLTAd>>(&campaign_);
-    earner_ = ad && *ad && (*ad)->user() ? *(*ad)->user() : VLTUserKey::of(hostFacts_.userProfile());
+    // Whose reward the landing earns is settled at the click: the user signed
+    // in now. A switch during the stay does not make it the next user's.
+    earner_ = VLTUserKey::of(hostFacts_.userProfile());
     hub->setLandingInfo(createLandingInfo(url, campaign_));
 
     if (!openReward(getLandingEventFromCampaign(campaign_))) return;

@@ -86,7 +86,7 @@ public:
     /// participated and, through the pool, every copy of it loaded for the
     /// same user (VLTAdPool::setParticipated), so no copy offers or claims it
     /// again. The reward is the earner's, settled at the attach (the click):
-    /// the user the ad was loaded for, else the user signed in then. When the
+    /// the user signed in then (none without host facts). When the
     /// earner is not the one signed in as the check answers (a switch or a
     /// sign-out during the stay or while the check ran), the copies are still
     /// marked (the reward is that user's) but the report is 9.
