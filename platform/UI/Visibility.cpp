@@ -125,9 +125,8 @@ double seenShare(const SeenFacts& facts) {
     };
     for (const auto& rect : facts.covers)
         if (!cover(rect)) return 0;
-    if (!facts.windowKey)
-        for (const auto& rect : facts.windowsAbove)
-            if (!cover(rect)) return 0;
+    for (const auto& rect : facts.windowsAbove)
+        if (!cover(rect)) return 0;
     const double left = areaOf(visible) - unionArea(over);
     return std::clamp(left / whole, 0.0, 1.0);
 }
@@ -249,7 +248,7 @@ SeenFacts SeenScene::facts(const View& view) {
 
 void SeenScene::factsInto(const View& view, SeenFacts& facts) {
     // Start afresh, keeping the lists' storage.
-    facts.shown = facts.windowShown = facts.windowKey = facts.presentedOver = false;
+    facts.shown = facts.windowShown = facts.presentedOver = false;
     facts.applicationState = ApplicationState::Active;
     facts.area = Rect{};
     facts.ownArea = 0;
@@ -265,7 +264,6 @@ void SeenScene::factsInto(const View& view, SeenFacts& facts) {
 
     facts.shown = node.shown;
     facts.windowShown = showsItself(*window);
-    facts.windowKey = window->isKeyWindow();
     auto controller = view.nearestViewController();
     if (!controller) controller = window->rootViewController();
     facts.presentedOver = controller && controller->presentedViewController() != nullptr;
@@ -282,17 +280,18 @@ void SeenScene::factsInto(const View& view, SeenFacts& facts) {
     for (auto it = first; it != tree.painters.end(); ++it)
         if (it->rect.intersects(visible)) facts.covers.push_back(it->rect);
 
-    if (!facts.windowKey) {
-        const auto windows = shownWindows();
-        auto self = std::find(windows.begin(), windows.end(), window);
-        if (self != windows.end()) {
-            const Rect frame = window->frame();
-            const Rect bounds = window->bounds();
-            for (auto it = self + 1; it != windows.end(); ++it) {
-                if (!((*it)->alpha() > kTransparentAlpha)) continue;
-                const Rect above = (*it)->frame().offsetBy(bounds.minX() - frame.minX(), bounds.minY() - frame.minY());
-                if (above.intersects(visible)) facts.windowsAbove.push_back(above);
-            }
+    // The key window takes input, not the front: a window shown after it
+    // (a passcode or lock screen the host shows without making it key) is
+    // drawn over it all the same.
+    const auto windows = shownWindows();
+    auto self = std::find(windows.begin(), windows.end(), window);
+    if (self != windows.end()) {
+        const Rect frame = window->frame();
+        const Rect bounds = window->bounds();
+        for (auto it = self + 1; it != windows.end(); ++it) {
+            if (!((*it)->alpha() > kTransparentAlpha)) continue;
+            const Rect above = (*it)->frame().offsetBy(bounds.minX() - frame.minX(), bounds.minY() - frame.minY());
+            if (above.intersects(visible)) facts.windowsAbove.push_back(above);
         }
     }
 }

@@ -38,8 +38,9 @@ class Window;
 ///   shown with a background colour that is not clear (alpha above 0), or,
 ///   for an image view, with a picture (taken as opaque: an image knows only
 ///   its size), whether it takes touches or not; a clear container in front covers
-///   nothing itself, only what in it paints. When the view's window is not
-///   the key window, every shown window above it covers its frame.
+///   nothing itself, only what in it paints. Every shown window above the
+///   view's window covers its frame, whichever window is key (the key
+///   window takes input; the one shown last is drawn in front).
 /// - The share is what is left of the area, over the drawn area or, for a
 ///   view drawn smaller than its own size, over its own bounds' area (a view
 ///   shrunk to a speck shows almost nothing of itself); 0 for a view drawn
@@ -51,8 +52,6 @@ struct SeenFacts {
     bool shown = false;
     /// The window is shown (and not transparent).
     bool windowShown = false;
-    /// The window is the application's key window.
-    bool windowKey = false;
     /// A controller is presented over the one that shows the view.
     bool presentedOver = false;
     ApplicationState applicationState = ApplicationState::Active;
@@ -99,8 +98,8 @@ VELOTRAPLATFORM_EXPORT bool canBeSeen(const View& view, double minShare);
 /// about many views of one window in one turn asks through one scene. The
 /// scene answers as the trees were when it first read them; after a change to
 /// a tree (a view moved, hidden or resized, a callback that may have done
-/// so), forget() it or make another. The application's state, the key
-/// window, the windows above and the presentations are read at each
+/// so), forget() it or make another. The application's state, the windows
+/// above and the presentations are read at each
 /// question. A scene kept and forgotten at each turn reuses its storage.
 /// Main thread only.
 class VELOTRAPLATFORM_EXPORT SeenScene {

@@ -21,12 +21,11 @@ namespace {
 
 // MARK: The rule
 
-// A 100 x 100 view at (0, 0) of a 375 x 812 key window, all gates open.
+// A 100 x 100 view at (0, 0) of a 375 x 812 window, all gates open.
 SeenFacts openFacts() {
     SeenFacts facts;
     facts.shown = true;
     facts.windowShown = true;
-    facts.windowKey = true;
     facts.area = Rect::make(0, 0, 100, 100);
     facts.clips = {Rect::make(0, 0, 375, 812)};
     return facts;
@@ -82,21 +81,8 @@ TEST(SeenShareRule, Table) {
              f.covers = {Rect::make(50, 0, 50, 100)};
          },
          0.5},
-        {"a window above, the view's window key", [](SeenFacts& f) { f.windowsAbove = {Rect::make(0, 0, 375, 812)}; },
-         1.0},
-        {"a window above, the view's window not key",
-         [](SeenFacts& f) {
-             f.windowKey = false;
-             f.windowsAbove = {Rect::make(0, 0, 375, 812)};
-         },
-         0},
-        {"a small window above, not key",
-         [](SeenFacts& f) {
-             f.windowKey = false;
-             f.windowsAbove = {Rect::make(0, 50, 375, 50)};
-         },
-         0.5},
-        {"not key, nothing above", [](SeenFacts& f) { f.windowKey = false; }, 1.0},
+        {"a window above", [](SeenFacts& f) { f.windowsAbove = {Rect::make(0, 0, 375, 812)}; }, 0},
+        {"a small window above", [](SeenFacts& f) { f.windowsAbove = {Rect::make(0, 50, 375, 50)}; }, 0.5},
     };
     for (const auto& c : cases) {
         SeenFacts facts = openFacts();
@@ -286,7 +272,10 @@ TEST_F(SeenTest, AnyPresentationOverTheControllerThatShowsIt) {
     EXPECT_EQ(seenShare(*ad), 0);
 }
 
-TEST_F(SeenTest, AWindowAboveCoversUnlessTheViewsWindowIsKey) {
+// The window shown last is drawn in front, whichever is key: the key window
+// takes input, and a host may show a window (a passcode screen) without
+// making it key.
+TEST_F(SeenTest, AWindowAboveCoversWhicheverIsKey) {
     auto ad = add(page(), Rect::make(0, 100, 375, 200));
     auto passcode = std::make_shared<Window>(Rect::make(0, 0, 375, 812));
     passcode->makeKeyAndVisible();
@@ -298,11 +287,15 @@ TEST_F(SeenTest, AWindowAboveCoversUnlessTheViewsWindowIsKey) {
     // The app's window made key again comes in front.
     window->makeKeyAndVisible();
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
-    // A window shown later is above, key or not; hidden, it covers nothing.
+    // A window shown later is above though the app's window is still key;
+    // hidden, it covers nothing.
     passcode->setHidden(true);
     passcode->setHidden(false);
     EXPECT_EQ(shownWindows().back(), passcode);
-    EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);  // the app's window is still key
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(seenShare(*ad), 0);
+    passcode->setHidden(true);
+    EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
     passcode->makeKeyAndVisible();
     passcode->setHidden(true);
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
