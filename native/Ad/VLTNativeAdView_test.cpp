@@ -632,3 +632,40 @@ TEST_F(VideoRoadTest, AFullscreenVideoNobodyCanSeePausesAndCountsNothing) {
     ASSERT_TRUE(server.waitForRequests(sent + 1));
     EXPECT_EQ(rewardHeard(320), (Journal{"host.willRequest 320", "host.reward 0 320", "host.participate 320"}));
 }
+
+// A video the person paused in the fullscreen screen stays paused when the
+// screen is seen again (back from the background); their tap on play starts
+// it, and only then does the time seen count towards the minimum.
+TEST_F(VideoRoadTest, AFullscreenVideoThePersonPausedStaysPausedWhenSeenAgain) {
+    const std::size_t sent = postbacks();
+    auto engine = show(videoAd(330));
+    advance(0.5);
+    tap(media->videoPlayer(), Point{20, 20});
+    tap(media->videoPlayer()->overlay()->fullscreenButton);
+    advance(0.5);
+    auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+    ASSERT_TRUE(screen);
+    advance(1);
+    ASSERT_TRUE(engine->isPlaying());
+
+    auto player = screen->mediaView()->videoPlayer();
+    tap(player, Point{100, 300});
+    ASSERT_TRUE(tap(player->overlay()->playButton));
+    settle();
+    ASSERT_FALSE(engine->isPlaying()) << "the person's pause";
+
+    enterBackground();
+    advance(1);
+    enterForeground();
+    advance(6);
+    vt::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_FALSE(engine->isPlaying()) << "the screen seen again restarted the paused video";
+    EXPECT_EQ(postbacks(), sent);
+
+    if (player->overlay()->isHidden() || player->overlay()->alpha() < 0.5) tap(player, Point{100, 300});
+    ASSERT_TRUE(tap(player->overlay()->playButton));
+    advance(5);
+    EXPECT_TRUE(engine->isPlaying());
+    ASSERT_TRUE(server.waitForRequests(sent + 1));
+    EXPECT_EQ(rewardHeard(330), (Journal{"host.willRequest 330", "host.reward 0 330", "host.participate 330"}));
+}

@@ -150,7 +150,12 @@ public:
     void MivoVideoPlayerDidTappedFullscreen(MivoVideoPlayer& player) override;
     double MivoVideoPlayerMinimumPlayTime(MivoVideoPlayer& player) override;
     bool MivoVideoPlayerShouldShowRemainingTime(MivoVideoPlayer& player) override;
-    std::optional<bool> MivoVideoPlayerShouldAutoPlay(MivoVideoPlayer&) override { return true; }
+    /// Yes unless the person paused the video (the ad's stopped-by-user
+    /// flag): a video the kit paused because nobody could see it plays again
+    /// when the screen is seen again; one the person paused stays paused.
+    std::optional<bool> MivoVideoPlayerShouldAutoPlay(MivoVideoPlayer&) override {
+        return !(ad_ && ad_->isVideoStoppedByUserAction());
+    }
     void MivoVideoPlayerDidTappedPlayButton(MivoVideoPlayer& player, bool wasPlaying) override;
     void MivoVideoPlayerDidTappedMuteButton(MivoVideoPlayer& player, bool wasMuted) override;
     void MivoVideoPlayerDidResumeVideo(MivoVideoPlayer& player) override;
