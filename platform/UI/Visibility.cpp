@@ -16,6 +16,8 @@ namespace {
 
 // The hit test's threshold: a view this transparent is taken as not there.
 constexpr double kTransparentAlpha = 0.01;
+// A share is given to nine decimal places.
+constexpr double kShareScale = 1e9;
 
 double areaOf(const Rect& r) {
     return r.isEmpty() ? 0.0 : r.size.width * r.size.height;
@@ -128,7 +130,11 @@ double seenShare(const SeenFacts& facts) {
     for (const auto& rect : facts.windowsAbove)
         if (!cover(rect)) return 0;
     const double left = areaOf(visible) - unionArea(over);
-    return std::clamp(left / whole, 0.0, 1.0);
+    // Rounded to nine places: positions and sizes in fractions of a point
+    // leave a share a few units in the last place off what shows (half of a
+    // view 250.3 high, sticking out of the window by 125.15, reads
+    // 0.49999999999999994), and a view exactly at a border reads the border.
+    return std::round(std::clamp(left / whole, 0.0, 1.0) * kShareScale) / kShareScale;
 }
 
 // MARK: Reading the tree

@@ -44,7 +44,9 @@ class Window;
 /// - The share is what is left of the area, over the drawn area or, for a
 ///   view drawn smaller than its own size, over its own bounds' area (a view
 ///   shrunk to a speck shows almost nothing of itself); 0 for a view drawn
-///   without area.
+///   without area. It is rounded to nine decimal places, so a view exactly
+///   at a border (half of it showing, at a position in fractions of a point)
+///   reads the border, not a hair below it.
 ///
 /// Main thread only, as the views it reads.
 struct SeenFacts {

@@ -314,6 +314,18 @@ TEST_F(SeenTest, TheApplicationMustBeActiveAndIsReadAtTheQuestion) {
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
 }
 
+// A view whose exact half sticks out of the window's bottom edge, at a
+// position and size in fractions of a point, reads half and meets a minimum
+// of half.
+TEST_F(SeenTest, AViewExactlyAtTheBorderReadsTheBorder) {
+    for (double height : {0.35, 0.55, 125.3, 250.3, 333.7}) {
+        auto ad = add(page(), Rect::make(0, 812 - height / 2, 375, height));
+        EXPECT_EQ(seenShare(*ad), 0.5) << height;
+        EXPECT_TRUE(canBeSeen(*ad, 0.5)) << height;
+        ad->removeFromSuperview();
+    }
+}
+
 // A scene reads each tree once and answers as it was; forget() reads again.
 TEST_F(SeenTest, SceneAnswersAsTheTreeWasUntilForgotten) {
     auto ad = add(page(), Rect::make(0, 100, 375, 200));
