@@ -7,7 +7,8 @@
 
 namespace velotra {
 
-/// The headers every VLTRequest call carries, read afresh for every call.
+/// The headers every VLTRequest call carries: what they are made of (the auth
+/// token, the device facts, the app id) is read afresh for every call.
 class VLTRequestHeaders {
 public:
     VLTRequestHeaders() = delete;
