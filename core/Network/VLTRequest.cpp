@@ -85,14 +85,22 @@ void appendFormPair(std::string& out, const std::string& name, const Json& value
     }
 }
 
-// The default parameters, each encoded once as its "key=value" pair, in key
-// order. The network type, read for each request, holds its place with an
-// empty pair. Kept for one set of device facts and one app id.
+// The default parameters encoded once, as one text of their "key=value"
+// pairs in key order joined by "&", with each pair's key and place in it. The
+// network type, read for each request, has its pair there as "key=": its
+// value goes in at `networkValueAt`. Kept for one set of device facts and
+// one app id.
 struct EncodedDefaults {
+    struct Entry {
+        std::string key;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
     std::shared_ptr<const VLTDeviceFacts> facts;
     std::optional<std::string> appId;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::size_t length = 0;
+    std::string text;
+    std::vector<Entry> entries;
+    std::size_t networkValueAt = 0;
 };
 
 std::shared_ptr<const EncodedDefaults> encodedDefaults() {
@@ -109,17 +117,33 @@ std::shared_ptr<const EncodedDefaults> encodedDefaults() {
         if (current && current->facts == facts && current->appId == appId) return current;
     }
     auto fresh = std::make_shared<EncodedDefaults>();
+    const std::string networkKey = VLTParamsBuilder::kNetworkTypeKey;
+    bool networkPlaced = false;
+    auto add = [&](const std::string& key, const Json* value) {
+        std::string pair;
+        if (value) {
+            appendFormPair(pair, key, *value);
+            if (pair.empty()) return;  // an empty object or array sends nothing
+        }
+        if (!fresh->text.empty()) fresh->text.push_back('&');
+        EncodedDefaults::Entry entry{key, fresh->text.size(), 0};
+        if (value) {
+            fresh->text += pair;
+        } else {
+            platform::appendPercentEncoded(fresh->text, key);
+            fresh->text.push_back('=');
+            fresh->networkValueAt = fresh->text.size();
+            networkPlaced = true;
+        }
+        entry.end = fresh->text.size();
+        fresh->entries.push_back(std::move(entry));
+    };
     const Json defaults = VLTParamsBuilder::deviceDefaults(appId, *facts);
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-        std::string pair;
-        appendFormPair(pair, it.key(), it.value());
-        fresh->length += pair.size() + 1;
-        fresh->pairs.emplace_back(it.key(), std::move(pair));
+        if (!networkPlaced && networkKey <= it.key()) add(networkKey, nullptr);
+        if (it.key() != networkKey) add(it.key(), &it.value());
     }
-    const std::string networkKey = VLTParamsBuilder::kNetworkTypeKey;
-    auto place = std::lower_bound(fresh->pairs.begin(), fresh->pairs.end(), networkKey,
-                                  [](const auto& entry, const std::string& key) { return entry.first < key; });
-    if (place == fresh->pairs.end() || place->first != networkKey) fresh->pairs.emplace(place, networkKey, std::string());
+    if (!networkPlaced) add(networkKey, nullptr);
     fresh->facts = std::move(facts);
     fresh->appId = std::move(appId);
     std::lock_guard lock(cache->mutex);
@@ -129,32 +153,41 @@ std::shared_ptr<const EncodedDefaults> encodedDefaults() {
 
 // formEncode of the default parameters with `params` merged over them (a
 // caller's key replaces the default's), without building the merged object:
-// the defaults come encoded from encodedDefaults, and the two key-ordered
-// lists are merged as a JSON object orders its keys.
+// the defaults come encoded from encodedDefaults, in runs of their text
+// between the caller's keys, as a JSON object orders its keys.
 std::string formEncodeWithDefaults(const Json& params) {
     const auto defaults = encodedDefaults();
+    const auto& entries = defaults->entries;
     const std::string networkType = VLTDeviceInfo::networkType();
     std::string out;
-    out.reserve(defaults->length + 128);
-    auto addDefault = [&](const std::pair<std::string, std::string>& entry) {
-        if (entry.second.empty()) {
-            appendFormPair(out, entry.first, Json(networkType));
+    out.reserve(defaults->text.size() + networkType.size() + 128);
+    // The defaults' entries [from, to), as one run of their text.
+    auto addDefaults = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        if (!out.empty()) out.push_back('&');
+        const std::size_t begin = entries[from].begin, end = entries[to - 1].end;
+        const std::size_t at = defaults->networkValueAt;
+        if (at < begin || at > end) {
+            out.append(defaults->text, begin, end - begin);
             return;
         }
-        if (!out.empty()) out.push_back('&');
-        out += entry.second;
+        out.append(defaults->text, begin, at - begin);
+        platform::appendPercentEncoded(out, networkType);
+        out.append(defaults->text, at, end - at);
     };
-    auto next = defaults->pairs.begin();
-    const auto last = defaults->pairs.end();
+    std::size_t next = 0;
     if (params.is_object()) {
         for (auto it = params.begin(); it != params.end(); ++it) {
             const std::string& key = it.key();
-            for (; next != last && next->first < key; ++next) addDefault(*next);
-            if (next != last && next->first == key) ++next;
+            std::size_t stop = next;
+            while (stop < entries.size() && entries[stop].key < key) ++stop;
+            addDefaults(next, stop);
+            next = stop;
+            if (next < entries.size() && entries[next].key == key) ++next;
             appendFormPair(out, key, it.value());
         }
     }
-    for (; next != last; ++next) addDefault(*next);
+    addDefaults(next, entries.size());
     return out;
 }
 

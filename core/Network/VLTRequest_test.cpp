@@ -133,6 +133,7 @@ TEST_F(VLTRequestTest, EncodedDefaultsMatchTheMergedParametersAndFollowChanges) 
         nullptr,
         Json::object(),
         Json{{"AAA", 1}, {"zzz", "last"}},
+        Json{{"page_size", 20}, {"unit_id", "unit-1"}},  // the first right after the network type
         Json{{"app_id", "mine"}, {"network_type", "5G"}, {"resolution", nullptr}, {"mccMnc", true}},
         Json{{"device_name", {{"a", 1}, {"b", Json::array({1, "x y"})}}}, {"m", "a&b=c"}, {"\xc3\xa9", "\xc3\xa9"}},
     };
