@@ -449,3 +449,74 @@ TEST_F(RewardsAcrossUsersTest, ALandingStayIsTheRewardOfTheUserWhoClicked) {
         clearSlots();
     }
 }
+
+// An install ad tapped again while its conversion is being checked, or
+// once the conversion was paid: one check per user and campaign, and the
+// host hears the participation once.
+TEST_F(RewardsAcrossUsersTest, AConversionIsCheckedAndPaidOnce) {
+    vt::ReplyLatch confirmation;
+    server.on("GET", "/conversion").handle(confirmation.answer([](const vt::RecordedRequest&) {
+        vt::ScriptedReply reply;
+        reply.body = Json{{"result", true}}.dump();
+        return reply;
+    }));
+    signIn("user-A");
+    auto copyOfA = loadPage(installCampaign(server));
+    Slot& slot = show(copyOfA);
+    // A tap opens the store page in a sheet; the user closes it with a tap above it.
+    auto tapAndReturn = [&] {
+        ASSERT_TRUE(tap(slot.button));
+        auto sheet = std::dynamic_pointer_cast<MivoBottomSheetViewController>(root->presentedViewController());
+        ASSERT_TRUE(sheet) << describe();
+        advance(1);
+        ASSERT_TRUE(tap(sheet->view(), Point{180, 40}));
+        settle();
+        advance(0.2);
+        vt::pumpFor(std::chrono::milliseconds(50));
+    };
+    tapAndReturn();
+    ASSERT_TRUE(vt::pumpUntil([&] { return requestsTo("/conversion").size() == 1; }));
+    tapAndReturn();  // while the first check waits for its answer
+    confirmation.release();
+    ASSERT_TRUE(vt::pumpUntil([&] { return !slot.host->heard.empty(); }));
+    advance(6);
+    vt::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requestsTo("/conversion").size(), 1u) << "a second check of the same conversion";
+    EXPECT_EQ(slot.host->heard, Heard{"participated"});
+    EXPECT_TRUE(copyOfA->isParticipated());
+
+    tapAndReturn();  // once it was paid
+    advance(6);
+    vt::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requestsTo("/conversion").size(), 1u) << "a paid conversion checked again";
+    EXPECT_EQ(slot.host->heard, Heard{"participated"});
+}
+
+// A landing on campaign 7 tapped again while the first stay's status check
+// is on its way, then once the reward was paid: the stay earns once, the host
+// hears its outcome once, and no second tracking or status check is sent.
+TEST_F(RewardsAcrossUsersTest, ALandingStayIsEarnedOnce) {
+    vt::ReplyLatch statusReply;
+    server.on("GET", "/status").handle(statusReply.answer([](const vt::RecordedRequest&) {
+        vt::ScriptedReply reply;
+        reply.body = Json{{"reward_status", "success"}}.dump();
+        return reply;
+    }));
+    signIn("user-A");
+    auto copyOfA = loadCopy(true);
+    Slot& slot = show(copyOfA);
+    tapAndLand(slot);
+    ASSERT_TRUE(vt::pumpUntil([&] { return requestsTo("/status").size() == 1; }));
+    tapAndLand(slot);  // while the first stay's check waits for its answer
+    statusReply.release();
+    ASSERT_TRUE(vt::pumpUntil([&] { return slot.host->heard.size() >= 3; }));
+    vt::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requestsTo("/track").size(), 1u);
+    EXPECT_EQ(requestsTo("/status").size(), 1u) << "a second status check of the same stay";
+    EXPECT_EQ(slot.host->heard, (Heard{"will request", "result 0", "participated"}));
+
+    tapAndLand(slot);  // once it was paid
+    vt::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(requestsTo("/status").size(), 1u);
+    EXPECT_EQ(slot.host->heard, (Heard{"will request", "result 0", "participated"}));
+}

@@ -63,10 +63,26 @@ platform::Signal<int> VLTNativeAdInteractor::requestConversionTracking(const std
     // Whose conversion this is is settled now, at the click, not when the
     // service answers (which may be half an hour later, after a switch).
     std::optional<VLTUserKey> earner;
-    if (ad) earner = rewardHandler_.earnerOf(*ad);
+    // The earning under way, held by the check until its outcome (a check
+    // that can no longer settle lets it go with its callbacks).
+    auto earning = std::make_shared<VLTRewardHandler::EarningTicket>();
+    if (ad) {
+        earner = rewardHandler_.earnerOf(*ad);
+        // One check per user and campaign: a tap while the check runs, or
+        // after the conversion was paid, checks nothing and reports nothing.
+        *earning = VLTRewardHandler::beginEarning(*ad, *earner);
+        if (!*earning) {
+            result.complete();
+            return result;
+        }
+    }
     conversionTracker_->checkConversion(url, view).subscribeCompletion(
-        [result](const platform::Error& error) { result.fail(error); },
-        [result, ad, earner, rewards = rewardHandler_] {
+        [result, earning](const platform::Error& error) {
+            earning->reset();
+            result.fail(error);
+        },
+        [result, ad, earner, rewards = rewardHandler_, earning] {
+            earning->reset();
             if (earner && !rewards.grantEarned(ad, *earner)) {
                 result.fail(platform::Error(kConversionErrorDomain, kConvertedForAnotherUserCode,
                                             "The conversion belongs to a user who is no longer signed in"));

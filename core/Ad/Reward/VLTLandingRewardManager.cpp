@@ -1,5 +1,6 @@
 #include <velotra/core/Ad/Reward/VLTLandingRewardManager.h>
 
+#include <velotra/core/Ad/Reward/VLTRewardHandler.h>
 #include <velotra/core/Ad/VLTAdPool.h>
 #include <velotra/core/Lib/KestradBrowser/KestradBrowser.h>
 #include <velotra/core/Models/VLTUserKey.h>
@@ -82,11 +83,29 @@ void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, 
     // Whose reward the landing earns is settled at the click: the user signed
     // in now. A switch during the stay does not make it the next user's.
     earner_ = VLTUserKey::of(hostFacts_.userProfile());
-    hub->setLandingInfo(createLandingInfo(url, campaign_));
+    auto self = weak_from_this().lock();  // null when not made with make_shared: the hub cannot hold it
+    if (!openReward(getLandingEventFromCampaign(campaign_)) || !self) {
+        hub->setLandingInfo(createLandingInfo(url, campaign_));
+        return;
+    }
 
-    if (!openReward(getLandingEventFromCampaign(campaign_))) return;
-    auto self = weak_from_this().lock();
-    if (!self) return;  // not made with make_shared: the hub cannot hold it
+    // A landing that earns nothing still shows its page, but promises no reward.
+    auto plainLanding = [&] {
+        auto creative = getCreativeFromCampaign(campaign_);
+        hub->setLandingInfo(std::make_shared<MivoLandingInfo>(creative ? creative->title() : std::nullopt, url, 0, 0));
+    };
+    std::shared_ptr<VLTAd> ad;
+    if (auto clicked = std::get_if<std::shared_ptr<VLTAd>>(&campaign_)) ad = *clicked;
+    // One earning per user and campaign: while the same user's earning of
+    // it is under way (a stay's status check, a conversion check), or once it
+    // was granted, another click earns nothing and this attach never reports;
+    // the earning under way reports once. The stay takes its ticket when it
+    // is over (requestReward): a landing the hub dropped holds none.
+    if (ad && !VLTRewardHandler::mayEarn(*ad, earner_)) {
+        plainLanding();
+        return;
+    }
+    hub->setLandingInfo(createLandingInfo(url, campaign_));
     onStart_ = std::move(onStart);
     onComplete_ = std::move(onComplete);
     hub->addBrowserEventDelegate(std::move(self));
@@ -136,15 +155,30 @@ void VLTLandingRewardManager::requestReward() {
     // The reply belongs to the attach that sent it: its callbacks go with the
     // request, so a later attach neither hears it nor stops it from being heard.
     // A manager released meanwhile hears nothing.
+    std::shared_ptr<VLTAd> ad;
+    if (auto clicked = std::get_if<std::shared_ptr<VLTAd>>(&campaign_)) ad = *clicked;
+    // The stay's earning, held until it reports: another click of the same
+    // user on the campaign meanwhile earns nothing. A stay whose earning
+    // another click's stay is checking already ends as that one will: 1.
+    VLTRewardHandler::EarningTicket earning;
+    if (ad) {
+        earning = VLTRewardHandler::beginEarning(*ad, earner_);
+        if (!earning) {
+            sendRewardResult(VLTRewardResultAlreadyParticipated);
+            return;
+        }
+    }
     struct Pending {
         StartCallback onStart;
         CompleteCallback onComplete;
+        VLTRewardHandler::EarningTicket earning;
     };
-    auto pending = std::make_shared<Pending>(Pending{std::move(onStart_), std::move(onComplete_)});
+    auto pending = std::make_shared<Pending>(Pending{std::move(onStart_), std::move(onComplete_), std::move(earning)});
     onStart_ = nullptr;
     onComplete_ = nullptr;
     std::weak_ptr<VLTLandingRewardManager> weakSelf = weak_from_this();
     auto report = [weakSelf, pending](VLTRewardResult result) {
+        pending->earning.reset();
         if (!weakSelf.lock()) return;
         auto onComplete = std::move(pending->onComplete);
         pending->onComplete = nullptr;
@@ -152,8 +186,6 @@ void VLTLandingRewardManager::requestReward() {
         if (onComplete) onComplete(result);
     };
     auto reward = event->reward();
-    std::shared_ptr<VLTAd> ad;
-    if (auto clicked = std::get_if<std::shared_ptr<VLTAd>>(&campaign_)) ad = *clicked;
     const VLTUserKey user = earner_;
     requestEventRewardUseCase_->execute(
         event,

@@ -65,6 +65,10 @@ public:
     /// shared hub (always), and listens only when the item's landed event has a
     /// reward whose receivable amount is not 0 and that is not marked rewarded;
     /// otherwise the callbacks are dropped and this attach never reports.
+    /// One earning per user and campaign (VLTRewardHandler::mayEarn): while
+    /// the same user's earning of the campaign is under way (a stay's status
+    /// check, a conversion check), the attach listens to nothing and never
+    /// reports, and the page promises no reward.
     void attach(const std::string& url, Campaign campaign, StartCallback onStart, CompleteCallback onComplete);
 
     /// `createLandingInfoWithURL:campaign:` - title: the creative's title; url;
@@ -79,7 +83,10 @@ public:
     static std::shared_ptr<MivoEvent> getLandingEventFromCampaign(const Campaign& campaign);
 
     /// `requestReward` - reports 1 when the landed event's open reward was
-    /// meanwhile marked rewarded; else runs the event reward use case: onStart
+    /// meanwhile marked rewarded, or when the earner's earning of the ad's
+    /// campaign is under way through another click (one earning per user and
+    /// campaign: the stay holds VLTRewardHandler::beginEarning's ticket until
+    /// it reports); else runs the event reward use case: onStart
     /// when the tracking succeeded, then 0 when the status check shows the
     /// reward received, 9 for any other status or a failure. The request takes
     /// the attach's callbacks with it. A received reward marks the ad

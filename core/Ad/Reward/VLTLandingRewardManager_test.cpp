@@ -18,7 +18,7 @@ namespace {
 class VLTLandingRewardManagerTest : public ::testing::Test {
 protected:
     // An ad whose "landed" event pays `amount` (status as given) with the stay in the reward's extra.
-    std::shared_ptr<VLTAd> ad(std::uint64_t amount, const char* status = "receivable", Json stay = 15) {
+    std::shared_ptr<VLTAd> ad(std::uint64_t amount, const char* status = "receivable", Json stay = 15, int id = 11) {
         Json event = {{"event_type", "landed"},
                       {"tracking_urls", {server.url("/track")}},
                       {"reward",
@@ -27,7 +27,7 @@ protected:
                         {"status_check_url", server.url("/status")},
                         {"extra", {{"minimum_stay_duration", stay}}}}}};
         return std::make_shared<VLTAd>(
-            Json{{"id", 11}, {"creative", {{"type", "NATIVE"}, {"title", "Spring sale"}}}, {"events", {event}}},
+            Json{{"id", id}, {"creative", {{"type", "NATIVE"}, {"title", "Spring sale"}}}, {"events", {event}}},
             "unit", platform::Clock::WallTime{});
     }
 
@@ -183,13 +183,15 @@ TEST_F(VLTLandingRewardManagerTest, AStaleManagerEndsOnceAsClosedAndOnlyTheNextL
 
 TEST_F(VLTLandingRewardManagerTest, AReplyInFlightReachesTheAttachThatSentIt) {
     // The server may grant the first landing's reward after the same view was
-    // clicked again: the host still hears it, through the first attach's callbacks.
+    // clicked again (on another campaign: the same campaign earns nothing more
+    // while its reward is checked): the host still hears it, through the first
+    // attach's callbacks.
     server.on("GET", "/track").delay(std::chrono::milliseconds(100));
     server.on("GET", "/status").respondJson(200, Json{{"reward_status", "success"}});
     auto m = manager();
     attach(m, ad(7), "first");
     hub->didLanding();  // the reward request is in flight
-    attach(m, ad(7), "second");
+    attach(m, ad(7, "receivable", 15, 12), "second");
     EXPECT_TRUE(m->isListening());
     ASSERT_TRUE(waitFor(2));
     EXPECT_EQ(journal, (std::vector<std::string>{"first start", "first 0"}));

@@ -72,7 +72,40 @@ std::string claimKeyOf(const VLTUserKey& claimant, const VLTAd& ad) {
     return user + "ad:" + std::to_string(reinterpret_cast<std::uintptr_t>(&ad));
 }
 
+// The earnings under way (conversion checks and landing stays), by the same
+// key as claims: an entry lives as long as its ticket.
+std::map<std::string, std::weak_ptr<const void>>& earningsInFlight() {
+    static std::map<std::string, std::weak_ptr<const void>> earnings;
+    return earnings;
+}
+
 }  // namespace
+
+bool VLTRewardHandler::mayEarn(const VLTAd& ad, const VLTUserKey& earner) {
+    if (ad.isRewarded()) return false;
+    auto& earnings = earningsInFlight();
+    auto it = earnings.find(claimKeyOf(earner, ad));
+    return it == earnings.end() || it->second.expired();
+}
+
+VLTRewardHandler::EarningTicket VLTRewardHandler::beginEarning(const VLTAd& ad, const VLTUserKey& earner) {
+    if (ad.isRewarded()) {
+        VLTLog(ad.identifier() + ": its reward was granted already; nothing more is earned");
+        return nullptr;
+    }
+    auto& earnings = earningsInFlight();
+    // Drop the entries whose earnings ended, so the map stays as small as the
+    // earnings under way.
+    std::erase_if(earnings, [](const auto& entry) { return entry.second.expired(); });
+    auto& slot = earnings[claimKeyOf(earner, ad)];
+    if (!slot.expired()) {
+        VLTLog(ad.identifier() + ": its reward is being earned already");
+        return nullptr;
+    }
+    auto ticket = std::make_shared<int>(0);
+    slot = ticket;
+    return ticket;
+}
 
 std::shared_ptr<VLTRewardRequestProtocol> VLTRewardHandler::makeRequest() const {
     return requestFactory_ ? requestFactory_() : nullptr;

@@ -76,6 +76,22 @@ public:
     /// false, so the grant is never handed over as the current user's.
     bool grantEarned(const std::shared_ptr<VLTAd>& ad, const VLTUserKey& earner) const;
 
+    /// Holds one earning under way while it is held (see beginEarning).
+    using EarningTicket = std::shared_ptr<const void>;
+    /// One earning per user and campaign: a road on which the kit waits for
+    /// what the user does and then asks the service whether it earned the
+    /// reward (an action ad's conversion check, a landing stay and its status
+    /// check) starts only with a ticket from here, and holds it until its
+    /// outcome is known. Null, so that nothing starts, when `earner`'s earning
+    /// of the campaign (the ad's id, which its pooled copies share; else the
+    /// ad object) is under way already on either road (a second tap), or the
+    /// ad was already granted. Process-wide; main thread.
+    static EarningTicket beginEarning(const VLTAd& ad, const VLTUserKey& earner);
+    /// Whether beginEarning would start `earner`'s earning of `ad` now (asked
+    /// at a click whose road takes its ticket later, as a landing stay does
+    /// when the stay is over).
+    static bool mayEarn(const VLTAd& ad, const VLTUserKey& earner);
+
 private:
     using Send = std::function<void(VLTRewardRequestProtocol& request, VLTRewardRequestProtocol::SuccessCallback,
                                     VLTRewardRequestProtocol::FailureCallback)>;
