@@ -149,7 +149,8 @@ void Transfer::setUp(long leftMs) {
     const auto& rq = request;
     curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, rq.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, rq.maxRedirects > 0 ? static_cast<long>(rq.maxRedirects) : 0L);  // unused at 0
+    // The bound is unused while redirects are not followed.
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, rq.maxRedirects > 0 ? static_cast<long>(rq.maxRedirects) : 0L);
     // 0: no bound of libcurl's (a truncating transfer cuts the body itself).
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(rq.truncateOversize ? 0 : rq.maxBodyBytes));
