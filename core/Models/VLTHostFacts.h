@@ -35,6 +35,8 @@ public:
 
     /// The current user profile; null before the host sets one.
     std::shared_ptr<VLTUserProfile> userProfile() const { return userProfile_ ? userProfile_() : nullptr; }
+    /// Whether these facts can tell who is signed in (made with a profile getter).
+    bool knowsUserProfile() const { return static_cast<bool>(userProfile_); }
     /// The current configuration's app id; nil while the host has configured nothing.
     std::optional<std::string> appId() const { return appId_ ? appId_() : std::nullopt; }
     /// The inquiry page the current configuration selects, without a query.

@@ -520,3 +520,21 @@ TEST_F(RewardsAcrossUsersTest, ALandingStayIsEarnedOnce) {
     EXPECT_EQ(requestsTo("/status").size(), 1u);
     EXPECT_EQ(slot.host->heard, (Heard{"will request", "result 0", "participated"}));
 }
+
+// B, signed in throughout, taps A's ad still on screen, whose "landed" event
+// pays for a stay: the page opens without a reward, nothing is tracked or
+// checked, and B's host hears at once that no reward could be earned (4),
+// as a claim on it would; A's copy stays A's to earn.
+TEST_F(RewardsAcrossUsersTest, ALandingOnAnotherUsersAdEarnsNothing) {
+    signIn("user-A");
+    auto copyOfA = loadCopy(true);
+    signIn("user-B");
+    Slot& slot = show(copyOfA);
+    tapAndLand(slot);
+    vt::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(slot.host->heard, Heard{"result 4"});
+    EXPECT_EQ(requestsTo("/track").size(), 0u);
+    EXPECT_EQ(requestsTo("/status").size(), 0u);
+    EXPECT_FALSE(copyOfA->isParticipated());
+    EXPECT_GT(copyOfA->getAvailableReward(), 0);
+}

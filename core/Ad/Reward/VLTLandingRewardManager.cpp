@@ -96,6 +96,18 @@ void VLTLandingRewardManager::attach(const std::string& url, Campaign campaign, 
     };
     std::shared_ptr<VLTAd> ad;
     if (auto clicked = std::get_if<std::shared_ptr<VLTAd>>(&campaign_)) ad = *clicked;
+    // An ad loaded for another user is not the signed-in user's to earn, as
+    // it is not theirs to claim: with host facts to tell, the click is
+    // refused (4, no onStart) on the next main-queue turn.
+    if (ad && hostFacts_.knowsUserProfile() && ad->user() && *ad->user() != earner_) {
+        VLTLog(ad->identifier() + ": no landing reward is earned on an ad loaded for another user");
+        plainLanding();
+        if (onComplete) {
+            platform::RunLoop::main().post(
+                [onComplete = std::move(onComplete)] { onComplete(VLTRewardResultNetworkError); });
+        }
+        return;
+    }
     // One earning per user and campaign: while the same user's earning of
     // it is under way (a stay's status check, a conversion check), or once it
     // was granted, another click earns nothing and this attach never reports;

@@ -68,7 +68,11 @@ public:
     /// One earning per user and campaign (VLTRewardHandler::mayEarn): while
     /// the same user's earning of the campaign is under way (a stay's status
     /// check, a conversion check), the attach listens to nothing and never
-    /// reports, and the page promises no reward.
+    /// reports, and the page promises no reward. With host facts, an ad
+    /// loaded for another user than the one signed in is refused: its page
+    /// opens without a reward and onComplete hears 4 on the next main-queue
+    /// turn, no onStart (as a claim that could not be made). Without host
+    /// facts there is no signed-in user to tell, and such an attach listens.
     void attach(const std::string& url, Campaign campaign, StartCallback onStart, CompleteCallback onComplete);
 
     /// `createLandingInfoWithURL:campaign:` - title: the creative's title; url;
