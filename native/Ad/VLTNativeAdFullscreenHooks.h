@@ -31,6 +31,9 @@ struct VLTNativeAdFullscreenHooks {
         std::function<void()> learnMoreTapped;
         /// The screen has been dismissed (its engine goes back inline).
         std::function<void()> didDismiss;
+        /// The screen's player played the video past its minimum, counted
+        /// while the screen was seen; the second reached.
+        std::function<void(double second)> minimumPlayTimePassed;
     };
     /// `initWithMivoPlayer:ad:autoplay:` of the fullscreen video screen: the
     /// engine that plays inline, the ad, whether to play on appearance, and

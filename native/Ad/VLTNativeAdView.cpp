@@ -122,6 +122,14 @@ void VLTNativeAdView::presentFullscreenVideoViewController() {
     events.didDismiss = [weak] {
         if (auto me = weak.lock()) me->fullscreenDidDismiss();
     };
+    // The card's own player counts the play seen in the screen while the card
+    // lives. A card the host frees meanwhile takes its player with it, so the
+    // screen keeps the card's reward road (its presenter) while it shows the
+    // video, and the minimum seen there earns the reward through it.
+    events.minimumPlayTimePassed = [weak, presenter = presenter_](double second) {
+        if (weak.lock() || !presenter) return;
+        presenter->videoPassedMinimumPlayTime(second);
+    };
     auto screen = hooks.makeScreen(engine, ad_, true, std::move(events));
     if (!screen) return;
     fullscreenVideoViewController_ = screen;

@@ -669,3 +669,37 @@ TEST_F(VideoRoadTest, AFullscreenVideoThePersonPausedStaysPausedWhenSeenAgain) {
     ASSERT_TRUE(server.waitForRequests(sent + 1));
     EXPECT_EQ(rewardHeard(330), (Journal{"host.willRequest 330", "host.reward 0 330", "host.participate 330"}));
 }
+
+// The host frees the card while its video plays in the fullscreen screen: the
+// minimum the person watches there still earns the reward (the postback is
+// sent and the ad is participated), and once the screen is closed nothing of
+// the card's road is left: the screen and the engine go.
+TEST_F(VideoRoadTest, AVideoWatchedInFullscreenEarnsItsRewardAfterItsCardIsFreed) {
+    const std::size_t sent = postbacks();
+    auto ad = videoAd(340);
+    std::weak_ptr<MivoPlayerProtocol> engine = show(ad);
+    advance(0.5);
+    tap(media->videoPlayer(), Point{20, 20});
+    tap(media->videoPlayer()->overlay()->fullscreenButton);
+    advance(0.5);
+    std::weak_ptr<VLTFullscreenVideoViewController> screen =
+        std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+    ASSERT_FALSE(screen.expired());
+
+    adView->removeFromSuperview();
+    adView.reset();
+    media.reset();
+    settle();
+    advance(6);
+    ASSERT_TRUE(server.waitForRequests(sent + 1)) << "the minimum watched in the screen is paid";
+    vt::pumpFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(ad->isParticipated());
+    EXPECT_EQ(postbacks(), sent + 1);
+
+    tap(screen.lock()->closeButton());
+    advance(1);
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen.expired());
+    EXPECT_TRUE(engine.expired());
+}

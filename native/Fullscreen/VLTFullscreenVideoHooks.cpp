@@ -17,6 +17,9 @@ struct EventRelay : VLTFullscreenVideoViewControllerDelegate {
     void fullscreenVideoViewControllerLearnMoreButtonTapped(VLTFullscreenVideoViewController&) override {
         if (events.learnMoreTapped) events.learnMoreTapped();
     }
+    void fullscreenVideoViewControllerDidPassMinimumPlayTime(VLTFullscreenVideoViewController&, double second) override {
+        if (events.minimumPlayTimePassed) events.minimumPlayTimePassed(second);
+    }
     VLTNativeAdFullscreenHooks::Events events;
 };
 

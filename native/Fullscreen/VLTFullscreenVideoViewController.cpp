@@ -422,4 +422,8 @@ void VLTFullscreenVideoViewController::MivoVideoPlayerDidPause(MivoVideoPlayer&,
     if (ad_) ad_->setPlaytime(second);
 }
 
+void VLTFullscreenVideoViewController::MivoVideoPlayerDidPassMinimumPlayTime(MivoVideoPlayer&, double second) {
+    if (auto delegate = delegate_.lock()) delegate->fullscreenVideoViewControllerDidPassMinimumPlayTime(*this, second);
+}
+
 }  // namespace velotra

@@ -26,6 +26,10 @@ public:
     /// owner takes the engine back.
     virtual void fullscreenVideoViewControllerDidDismiss(VLTFullscreenVideoViewController& screen) = 0;
     virtual void fullscreenVideoViewControllerLearnMoreButtonTapped(VLTFullscreenVideoViewController& screen) = 0;
+    /// The screen's player played the video past its minimum (counted only
+    /// while the screen was seen), at `second`.
+    virtual void fullscreenVideoViewControllerDidPassMinimumPlayTime(VLTFullscreenVideoViewController&,
+                                                                     double /*second*/) {}
 };
 
 /// The screen a native ad view presents when its video opens in fullscreen:
@@ -160,6 +164,8 @@ public:
     void MivoVideoPlayerDidTappedMuteButton(MivoVideoPlayer& player, bool wasMuted) override;
     void MivoVideoPlayerDidResumeVideo(MivoVideoPlayer& player) override;
     void MivoVideoPlayerDidPause(MivoVideoPlayer& player, double second) override;
+    /// Tells the delegate (fullscreenVideoViewControllerDidPassMinimumPlayTime).
+    void MivoVideoPlayerDidPassMinimumPlayTime(MivoVideoPlayer& player, double second) override;
 
 private:
     void handleDismissalPanGesture(platform::PanGestureRecognizer& recognizer);
