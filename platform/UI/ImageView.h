@@ -26,6 +26,8 @@ public:
 
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
+    /// While it shows a picture.
+    bool contentPaintsWholeArea() const override { return image_ != nullptr; }
 
 protected:
     std::string describeContent() const override;

@@ -88,6 +88,11 @@ public:
     void setTintColor(std::optional<Color> color) { tintColor_ = color; }
     bool clipsToBounds() const { return layer_->masksToBounds; }
     void setClipsToBounds(bool clips) { layer_->masksToBounds = clips; }
+    /// Whether what the view itself shows paints over its whole area, whatever
+    /// its background colour: an image view showing a picture, a web view
+    /// (taken as opaque: neither knows what its picture or page leaves
+    /// see-through). Plain views: no. Read by platform::seenShare.
+    virtual bool contentPaintsWholeArea() const { return false; }
     /// How the content fills the bounds (an image view's image, ...).
     enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
     ContentMode contentMode() const { return contentMode_; }

@@ -1,6 +1,5 @@
 #include <velotra/platform/UI/Visibility.h>
 
-#include <velotra/platform/UI/ImageView.h>
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/UI/Window.h>
@@ -93,14 +92,14 @@ bool showsItself(const View& view) {
 }
 
 // A view paints over what lies behind it where its background is not clear,
-// and an image view where it shows a picture: an image knows only its size
-// here, not whether it has see-through parts, so a picture is taken as opaque
-// over the whole view (the host's full-window picture hides what it lies over).
+// and where its own content paints its whole area: an image view showing a
+// picture (an image knows only its size here, not whether it has see-through
+// parts, so a picture is taken as opaque: the host's full-window picture
+// hides what it lies over) and a web view (it knows nothing of what its page
+// paints, and a page is opaque until it says otherwise).
 bool paints(const View& view) {
     const auto& background = view.backgroundColor();
-    if (background && background->alpha > 0) return true;
-    const auto* imageView = dynamic_cast<const ImageView*>(&view);
-    return imageView && imageView->image() != nullptr;
+    return (background && background->alpha > 0) || view.contentPaintsWholeArea();
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ class Window;
 ///   (later in drawing order: after the view's subtree) paints where it is
 ///   shown with a background colour that is not clear (alpha above 0), or,
 ///   for an image view, with a picture (taken as opaque: an image knows only
-///   its size), whether it takes touches or not; a clear container in front covers
+///   its size), or, for a web view, always (its page is taken as opaque: a
+///   web view here draws nothing and knows nothing of what a page paints),
+///   whether it takes touches or not; a clear container in front covers
 ///   nothing itself, only what in it paints. Every shown window above the
 ///   view's window covers its frame, whichever window is key (the key
 ///   window takes input; the one shown last is drawn in front).

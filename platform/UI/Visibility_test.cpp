@@ -5,6 +5,7 @@
 #include <velotra/platform/UI/View.h>
 #include <velotra/platform/UI/ViewController.h>
 #include <velotra/platform/UI/Window.h>
+#include <velotra/platform/Web/WebView.h>
 #include <velotra/testing/ScreenHarness.h>
 #include <velotra/testing/TestAccess.h>
 
@@ -185,6 +186,12 @@ TEST_F(SeenTest, ViewsInFrontThatPaintCoverWhateverTheyTakeTouches) {
     inside->setBackgroundColor(Color::rgba(1, 0, 0));
     page()->setBackgroundColor(Color::rgba(1, 1, 1));
     EXPECT_DOUBLE_EQ(seenShare(*ad), 1.0);
+
+    // The host's web page paints over its whole area, whatever its background.
+    auto web = WebView::create(Rect::make(0, 0, 375, 200));
+    page()->addSubview(web);
+    EXPECT_NEAR(seenShare(*ad), 0.5, 1e-9);
+    web->removeFromSuperview();
 
     // A painting view clipped away by its own container covers nothing.
     auto clipper = add(page(), Rect::make(0, 0, 10, 10));

@@ -98,6 +98,8 @@ public:
 
     void setFrame(Rect frame) override;
     std::string className() const override { return "WebView"; }
+    /// Always: a page is opaque (white) until it says otherwise.
+    bool contentPaintsWholeArea() const override { return true; }
 
 protected:
     std::string describeContent() const override;
