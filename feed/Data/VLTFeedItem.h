@@ -4,6 +4,7 @@
 
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTArticle.h>
+#include <velotra/feed/Data/VLTFeedList.h>
 
 #include <memory>
 #include <vector>
@@ -30,7 +31,9 @@ private:
     std::shared_ptr<VLTArticle> article_;
 };
 
-using VLTFeedItemList = std::vector<std::shared_ptr<const VLTFeedItem>>;
+/// The feed's items in order; copies share their storage (VLTFeedList), so a
+/// list copied and appended to costs what it adds.
+using VLTFeedItemList = VLTFeedList<std::shared_ptr<const VLTFeedItem>>;
 /// A published list: an immutable snapshot, never changed after it was sent.
 using VLTFeedItems = std::shared_ptr<const VLTFeedItemList>;
 

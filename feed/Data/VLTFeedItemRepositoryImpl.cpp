@@ -369,10 +369,9 @@ Signal<int> VLTFeedItemRepositoryImpl::storeAndPublish(VLTFeedItemList batch) {
         VLTFeedItems published;
         VLTFeedItemList added = newItems(step.batch);
         if (!added.empty()) {
-            auto list = std::make_shared<VLTFeedItemList>();
-            list->reserve(cachedItems_->size() + added.size());
-            list->insert(list->end(), cachedItems_->begin(), cachedItems_->end());
-            list->insert(list->end(), added.begin(), added.end());
+            // The list before shares its storage: only the page is written.
+            auto list = std::make_shared<VLTFeedItemList>(*cachedItems_);
+            list->append(added);
             appendedFrom_ = cachedItems_;
             appendedList_ = list;
             cachedItems_ = list;

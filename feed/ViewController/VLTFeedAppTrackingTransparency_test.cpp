@@ -41,7 +41,7 @@ private:
     S answer_;
 };
 
-struct RecordingScreen : VLTFeedAppTrackingTransparencyDelegate {
+struct RecordingPermissionScreen : VLTFeedAppTrackingTransparencyDelegate {
     void didReceivePermission() override {
         ++permissions;
         onMainThread = platform::RunLoop::isMainThread();
@@ -73,7 +73,7 @@ protected:
     velotra::testing::ServiceEnvironment env_;
     std::shared_ptr<PromptOnOtherThread> tracking_;
     std::shared_ptr<VLTFeedAppTrackingTransparency> flow_ = VLTFeedAppTrackingTransparency::create();
-    std::shared_ptr<RecordingScreen> screen_ = std::make_shared<RecordingScreen>();
+    std::shared_ptr<RecordingPermissionScreen> screen_ = std::make_shared<RecordingPermissionScreen>();
 };
 
 }  // namespace

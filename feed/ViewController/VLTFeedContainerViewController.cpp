@@ -90,8 +90,8 @@ void VLTFeedContainerViewController::show(const VLTFeedViewTypes& viewTypes) {
     // so a page costs what it adds, not what the list holds.
     if (counted && !tableRows_->empty() && rows->size() + 1 >= tableRows_->size()) {
         const auto& old = *tableRows_;
-        std::size_t same = 0;
-        while (same < old.size() && same < rows->size() && old[same] == (*rows)[same]) ++same;
+        // The rows share their storage with the old ones: a pass over chunks.
+        const std::size_t same = old.commonPrefix(*rows);
         // (The same rows again are shown anew, as any other republication.)
         if (same + 1 >= old.size() && (same < old.size() || rows->size() != old.size())) {
             viewTypes_ = std::move(rows);

@@ -12,9 +12,11 @@
 #include <velotra/platform/UI/TableView.h>
 #include <velotra/platform/UI/ViewController.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 
 namespace velotra {
@@ -99,6 +101,11 @@ public:
 private:
     /// A row's identity across publications: its type and the ad or article it shows.
     using RowKey = std::pair<std::type_index, const void*>;
+    struct RowKeyHash {
+        std::size_t operator()(const RowKey& key) const noexcept {
+            return key.first.hash_code() ^ (std::hash<const void*>()(key.second) * 31);
+        }
+    };
     static RowKey keyOf(const VLTFeedViewType& row);
 
     void show(const VLTFeedViewTypes& viewTypes);
@@ -125,7 +132,9 @@ private:
     // items alive, so no address in a key is reused while the keys are read.
     Rows tableRows_ = viewTypes_;
     Rows previousRows_;
-    std::map<RowKey, double> previousHeights_;
+    // Hashed: every row asked for looks its estimate up here, a page's new
+    // rows too, and a tree of a long list's rows costs a miss per level.
+    std::unordered_map<RowKey, double, RowKeyHash> previousHeights_;
     std::shared_ptr<platform::TableView> tableView_;
     platform::ScopedDisposable binding_;
     platform::ScopedDisposable loadStateBinding_;

@@ -66,7 +66,7 @@ VLTFeedViewTypes VLTFeedHomeViewModel::rows(const VLTFeedItemList& items, bool a
         row->isShopping = true;
         rows.push_back(std::move(row));
     }
-    rows.insert(rows.end(), std::make_move_iterator(articles.begin()), std::make_move_iterator(articles.end()));
+    rows.append(articles);
     if (items.empty())
         rows.push_back(std::make_shared<const VLTFeedViewTypeError>());
     else if (autoLoadingEnabled)

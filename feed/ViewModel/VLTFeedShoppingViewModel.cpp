@@ -46,7 +46,7 @@ VLTFeedViewTypes VLTFeedShoppingViewModel::rows(const VLTFeedItemList& items,
         carousel->isShopping = true;
         rows.push_back(std::move(carousel));
     }
-    rows.insert(rows.end(), shopping.begin(), shopping.end());
+    rows.append(shopping);
     appendTail(rows, shopping.size());
     return rows;
 }

@@ -4,6 +4,7 @@
 
 #include <velotra/core/Models/VLTAd.h>
 #include <velotra/core/Models/VLTArticle.h>
+#include <velotra/feed/Data/VLTFeedList.h>
 
 #include <memory>
 #include <string>
@@ -29,7 +30,9 @@ public:
     virtual ~VLTFeedViewType() = default;
 };
 
-using VLTFeedViewTypes = std::vector<std::shared_ptr<const VLTFeedViewType>>;
+/// A page's rows in order; copies share their storage (VLTFeedList), so the
+/// rows kept, published and shown for a long list are not copied per page.
+using VLTFeedViewTypes = VLTFeedList<std::shared_ptr<const VLTFeedViewType>>;
 
 /// The category picker row: category names.
 class VELOTRAFEED_EXPORT VLTFeedViewTypeCategory : public VLTFeedViewType {
