@@ -234,6 +234,39 @@ TEST_F(FeedHandlerTest, RewardFollowsTheListAndParticipationNotices) {
     d.dispose();
 }
 
+// A page appended to the list adds its ads' rewards to the sum; a notice, or
+// a list that is not the one summed with a page appended, is summed whole.
+TEST_F(FeedHandlerTest, AnAppendedPageAddsItsRewardAndANoticeCountsTheWholeList) {
+    auto handler = makeHandler(config(false, false, false));
+    auto repo = handler->provider()->itemRepository();
+    auto model = handler->provider()->feedViewModel();
+    auto first = makeAd(AdSpec{1, "cpc", 10});
+    ads_->succeed(0, {first, makeAd(AdSpec{2, "cpc", 5.5})}, "c1");
+    ASSERT_EQ(model->reward().value(), 15.5);
+
+    auto rewarded = makeAd(AdSpec{4, "cpc", 7});
+    rewarded->setAsRewarded();
+    repo->fetchItems().subscribe({});
+    ads_->succeed(1, {makeAd(AdSpec{3, "cpc", 2}), rewarded}, "c2");
+    EXPECT_EQ(model->reward().value(), 17.5);
+
+    first->setAsRewarded();
+    platform::NotificationCenter::defaultCenter().post(kVLTAdParticipatedNotification, first);
+    EXPECT_EQ(model->reward().value(), 7.5);
+    repo->fetchItems().subscribe({});
+    ads_->succeed(2, {makeAd(AdSpec{5, "cpc", 1})}, "c3");
+    EXPECT_EQ(model->reward().value(), 8.5);
+
+    // A list put in whole, even one that starts like the list summed.
+    auto items = *repo->currentItems();
+    items.pop_back();
+    repo->setItems(std::make_shared<const VLTFeedItemList>(items));
+    EXPECT_EQ(model->reward().value(), 7.5);
+    repo->setItems(std::make_shared<const VLTFeedItemList>(
+        VLTFeedItemList{VLTFeedItem::withAd(makeAd(AdSpec{6, "cpc", 4}))}));
+    EXPECT_EQ(model->reward().value(), 4.0);
+}
+
 TEST_F(FeedHandlerTest, AFailedFirstFetchGivesZeroReward) {
     auto handler = makeHandler(config(false, false, false));
     auto model = handler->provider()->feedViewModel();

@@ -4,6 +4,7 @@
 
 #include <velotra/feed/Domain/VLTFeedItemRepository.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace velotra {
@@ -21,6 +22,9 @@ public:
     /// `executeWithFeedItems:` - the sum of the rewards of the ads among `items`
     /// that are not participated yet.
     static double execute(const VLTFeedItemList& items);
+    /// The same sum over the items from index `from` on (a page appended to
+    /// a list already summed).
+    static double execute(const VLTFeedItemList& items, std::size_t from);
 
     const std::shared_ptr<VLTFeedItemRepository>& repository() const { return repository_; }
 

@@ -3,6 +3,10 @@
 #include <velotra/core/Network/VLTError.h>
 #include <velotra/platform/RunLoop/NotificationStream.h>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
 namespace velotra {
 
 std::shared_ptr<VLTFeedViewModel> VLTFeedViewModel::create(
@@ -57,12 +61,37 @@ void VLTFeedViewModel::start() {
 
     // The subscription holds the property and the list stream, not this view
     // model; the bag ends it when the view model goes.
+    // A list that is the one summed last with a page appended (no notice
+    // since) adds the page's sum; anything else is summed whole. Notices come
+    // on their posting threads, lists on the main thread.
+    struct Summed {
+        std::mutex mutex;
+        VLTFeedItems list;
+        std::uint64_t notice = 0;
+        double sum = 0.0;
+    };
+    auto summed = std::make_shared<Summed>();
+    auto noticeCount = std::make_shared<std::atomic<std::uint64_t>>(0);
     auto notices = platform::notificationStream(kVLTAdParticipatedNotification)
-                       .map([](const platform::Notification&) { return platform::Nothing(); })
-                       .startWith(platform::Nothing());
+                       .map([noticeCount](const platform::Notification&) { return ++*noticeCount; })
+                       .startWith(std::uint64_t{0});
     bag_.add(platform::combineLatest(notices, itemRepository_->items())
-                 .map([](const std::pair<platform::Nothing, VLTFeedItems>& latest) {
-                     return latest.second ? VLTFeedGetAvailableRewardUseCase::execute(*latest.second) : 0.0;
+                 .map([summed](const std::pair<std::uint64_t, VLTFeedItems>& latest) {
+                     const auto& [notice, list] = latest;
+                     std::lock_guard<std::mutex> lock(summed->mutex);
+                     if (!list) {
+                         summed->list.reset();
+                         return summed->sum = 0.0;
+                     }
+                     const auto& before = summed->list;
+                     if (before && notice == summed->notice && list->size() >= before->size() &&
+                         list->commonPrefix(*before) == before->size())
+                         summed->sum += VLTFeedGetAvailableRewardUseCase::execute(*list, before->size());
+                     else
+                         summed->sum = VLTFeedGetAvailableRewardUseCase::execute(*list);
+                     summed->list = list;
+                     summed->notice = notice;
+                     return summed->sum;
                  })
                  .catchTo(0.0)
                  .subscribe([reward](const double& value) { reward.set(value); }));
