@@ -99,7 +99,10 @@ void KestradBrowserPresenter::screenWentAway() {
 void KestradBrowserPresenter::webViewDidScroll(double y, double contentHeight, double visibleHeight) {
     if (!isPageLoaded()) return;
     if (auto view = view_.lock()) view->hideRewardGuideView();
-    if (!isScrollFinished_ && y > contentHeight - visibleHeight) {
+    // A bonus is time like a tick's: it is credited only while the stay
+    // counts and a person can see the page. A scroll to the end nobody could
+    // see earns nothing and leaves the bonus to a later one that is seen.
+    if (!isScrollFinished_ && y > contentHeight - visibleHeight && isStayCounting()) {
         isScrollFinished_ = true;
         progress_ += kScrollBonus;
     }
@@ -370,7 +373,10 @@ void KestradBrowserPresenter::timerDidPassTime() {
 
 void KestradBrowserPresenter::handlePageLoaded() {
     ++pagesCount_;
-    if (pagesCount_ == 2) progress_ += kPageBonus;
+    // The second new page's bonus, only if a person can see the page as it
+    // comes: a page that moves on by itself while covered or in the
+    // background earns nothing.
+    if (pagesCount_ == 2 && isStayCounting()) progress_ += kPageBonus;
 }
 
 }  // namespace velotra

@@ -62,8 +62,9 @@ public:
 /// interval the page could be seen at both ends of, so time covered between
 /// two ticks is never credited: the first tick after a cover credits
 /// nothing. A dialog stops the tick and its end starts a new one, so no tap
-/// credits time. Two bonuses add to it once each: 1000 ms at the second new
-/// page and 1000 ms for scrolling to the end. A page whose main-frame reply
+/// credits time. Two bonuses add to it once each, only while the stay counts
+/// and the page can be seen at that moment: 1000 ms at the second new page
+/// and 1000 ms for the first scroll to the end. A page whose main-frame reply
 /// has a status of 400 or more is a failed page (it still shows), as is one
 /// that fails to load. The landing ends once: at the stay (`didLanding`),
 /// at a failed page before the first page finished (`didPageLoadError`; a

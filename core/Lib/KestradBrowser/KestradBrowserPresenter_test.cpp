@@ -360,6 +360,50 @@ TEST_F(PresenterTest, FinishAndFailureEvents) {
     EXPECT_TRUE(presenter->isTimerRunning()) << "the stay counts on";
 }
 
+// A bonus is stay time: it is credited only while a person can see the
+// page and the stay counts, as a tick's 250 ms are.
+TEST_F(PresenterTest, BonusesAreCreditedOnlyWhileThePageCanBeSeen) {
+    struct Case {
+        const char* name;
+        double seenShare;   // of the page as the bonus comes
+        bool dialogShown;   // the exit dialog over the page
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"seen", 1.0, false, 2000},
+        {"half seen", 0.5, false, 2000},
+        {"under half", 0.49, false, 0},
+        {"covered", 0.0, false, 0},
+        {"under the exit dialog", 1.0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        make(10000, 10);
+        finishAt("https://shop.example/a");
+        view->seenShare = c.seenShare;
+        if (c.dialogShown) presenter->navigationBackButtonDidClick();
+        presenter->webViewDidScroll(501, 1000, 500);  // scrolled to the end
+        finishAt("https://shop.example/b");           // the second new page
+        EXPECT_EQ(presenter->progress(), c.expected);
+    }
+
+    // A scroll to the end nobody saw leaves the bonus to one that is seen;
+    // the second page's bonus is only that page's.
+    startAfresh();
+    make(10000, 10);
+    finishAt("https://shop.example/a");
+    view->seenShare = 0;
+    presenter->webViewDidScroll(501, 1000, 500);
+    finishAt("https://shop.example/b");
+    view->seenShare = 1;
+    finishAt("https://shop.example/c");
+    EXPECT_EQ(presenter->progress(), 0);
+    presenter->webViewDidScroll(501, 1000, 500);
+    EXPECT_EQ(presenter->progress(), 1000);
+    EXPECT_TRUE(presenter->isScrollFinished());
+}
+
 TEST_F(PresenterTest, ALoadErrorBeforeTheFirstPageEndsTheLanding) {
     make(1000, 10);
     presenter->didFailNavigation(*webView, Navigation{}, Error{"d", 1, "m"});
