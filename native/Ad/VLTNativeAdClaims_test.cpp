@@ -122,6 +122,15 @@ protected:
         settle();
     }
 
+    // Every status check is answered "success", each only once `latch` lets it go.
+    void holdStatusReplies(vt::ReplyLatch& latch) {
+        server.on("GET", "/status").handle(latch.answer([](const vt::RecordedRequest&) {
+            vt::ScriptedReply reply;
+            reply.body = Json{{"reward_status", "success"}}.dump();
+            return reply;
+        }));
+    }
+
     // Signs `userId` in through the facade and waits for its token.
     void signIn(const std::string& userId) {
         Velotra::setUserProfile(std::make_shared<VLTUserProfile>(userId));
@@ -326,11 +335,7 @@ TEST_F(RewardsAcrossUsersTest, NoClaimIsSentWithoutTheSignedInUserOfTheAd) {
 // failure of an event reward (9), never a success that B would be shown.
 TEST_F(RewardsAcrossUsersTest, ALandingRewardAnsweredAfterASwitchIsNotReportedAsASuccess) {
     vt::ReplyLatch statusReply;
-    server.on("GET", "/status").handle(statusReply.answer([](const vt::RecordedRequest&) {
-        vt::ScriptedReply reply;
-        reply.body = Json{{"reward_status", "success"}}.dump();
-        return reply;
-    }));
+    holdStatusReplies(statusReply);
     signIn("user-A");
     auto copyOfA = loadCopy(true);
     Slot& slot = show(copyOfA);
@@ -497,11 +502,7 @@ TEST_F(RewardsAcrossUsersTest, AConversionIsCheckedAndPaidOnce) {
 // hears its outcome once, and no second tracking or status check is sent.
 TEST_F(RewardsAcrossUsersTest, ALandingStayIsEarnedOnce) {
     vt::ReplyLatch statusReply;
-    server.on("GET", "/status").handle(statusReply.answer([](const vt::RecordedRequest&) {
-        vt::ScriptedReply reply;
-        reply.body = Json{{"reward_status", "success"}}.dump();
-        return reply;
-    }));
+    holdStatusReplies(statusReply);
     signIn("user-A");
     auto copyOfA = loadCopy(true);
     Slot& slot = show(copyOfA);

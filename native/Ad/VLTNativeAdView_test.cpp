@@ -378,6 +378,15 @@ struct VideoRoadTest : ::testing::Test, vt::ScreenHarness {
         return heard();
     }
 
+    // The person opens the card's controls, then its fullscreen button: the
+    // screen the kit presented, or null.
+    std::shared_ptr<VLTFullscreenVideoViewController> openFullscreen() {
+        tap(media->videoPlayer(), Point{20, 20});
+        tap(media->videoPlayer()->overlay()->fullscreenButton);
+        advance(0.5);
+        return std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+    }
+
     std::size_t postbacks() const { return server.requestCount(); }
 
     vt::LoopbackServer server;
@@ -439,10 +448,7 @@ TEST_F(VideoRoadTest, ACardSetWhileItsFullscreenVideoShowsWaitsUntilTheScreenIsG
         ASSERT_TRUE(engine->isPlaying());
 
         // The user opens the controls and the fullscreen screen.
-        tap(media->videoPlayer(), Point{20, 20});
-        tap(media->videoPlayer()->overlay()->fullscreenButton);
-        advance(0.5);
-        auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+        auto screen = openFullscreen();
         ASSERT_TRUE(screen);
         ASSERT_EQ(screen->mivoPlayer(), engine);
         advance(1);
@@ -565,10 +571,7 @@ TEST_F(VideoRoadTest, TheFullscreenVideoAnswersToTheScreenNotToTheCard) {
         auto engine = show(videoAd(id));
         advance(0.5);
         ASSERT_TRUE(engine->isPlaying());
-        tap(media->videoPlayer(), Point{20, 20});
-        tap(media->videoPlayer()->overlay()->fullscreenButton);
-        advance(0.5);
-        auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+        auto screen = openFullscreen();
         ASSERT_TRUE(screen);
         ASSERT_TRUE(engine->isPlaying());
 
@@ -610,10 +613,7 @@ TEST_F(VideoRoadTest, AFullscreenVideoNobodyCanSeePausesAndCountsNothing) {
     const std::size_t sent = postbacks();
     auto engine = show(videoAd(320));
     advance(0.5);
-    tap(media->videoPlayer(), Point{20, 20});
-    tap(media->videoPlayer()->overlay()->fullscreenButton);
-    advance(0.5);
-    ASSERT_TRUE(std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController()));
+    ASSERT_TRUE(openFullscreen());
     advance(1);
     ASSERT_TRUE(engine->isPlaying());
 
@@ -640,10 +640,7 @@ TEST_F(VideoRoadTest, AFullscreenVideoThePersonPausedStaysPausedWhenSeenAgain) {
     const std::size_t sent = postbacks();
     auto engine = show(videoAd(330));
     advance(0.5);
-    tap(media->videoPlayer(), Point{20, 20});
-    tap(media->videoPlayer()->overlay()->fullscreenButton);
-    advance(0.5);
-    auto screen = std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+    auto screen = openFullscreen();
     ASSERT_TRUE(screen);
     advance(1);
     ASSERT_TRUE(engine->isPlaying());
@@ -679,11 +676,7 @@ TEST_F(VideoRoadTest, AVideoWatchedInFullscreenEarnsItsRewardAfterItsCardIsFreed
     auto ad = videoAd(340);
     std::weak_ptr<MivoPlayerProtocol> engine = show(ad);
     advance(0.5);
-    tap(media->videoPlayer(), Point{20, 20});
-    tap(media->videoPlayer()->overlay()->fullscreenButton);
-    advance(0.5);
-    std::weak_ptr<VLTFullscreenVideoViewController> screen =
-        std::dynamic_pointer_cast<VLTFullscreenVideoViewController>(root->presentedViewController());
+    std::weak_ptr<VLTFullscreenVideoViewController> screen = openFullscreen();
     ASSERT_FALSE(screen.expired());
 
     adView->removeFromSuperview();
