@@ -88,43 +88,64 @@ private:
     velotra::VLTFeedAdResponse::AdList page_;
 };
 
+// An ad of the appended page, new to every list makeList() makes.
+std::shared_ptr<velotra::VLTAd> pageAd(int i) {
+    Json ad = {{"id", 1'000'000 + i}, {"revenue_type", "cpc"}, {"landing_reward", 10}};
+    return std::make_shared<velotra::VLTAd>(ad, "unit-1", velotra::platform::Clock::WallTime{});
+}
+
+// The default single list on a shown page, its ads asked of `source`.
+struct ShownSingleList {
+    explicit ShownSingleList(std::shared_ptr<velotra::VLTFeedAdDataSource> source)
+        : repository(velotra::VLTFeedItemRepositoryImpl::create(std::move(source), nullptr, nullptr)) {
+        config->setAutoLoadingEnabled(true);
+        auto model = velotra::VLTFeedViewModelFactory::createForTabType(velotra::VLTFeedTabTypeSingleList);
+        model->setConfig(config);
+        model->setRepository(repository);
+        screen = velotra::VLTFeedContainerViewController::create(config, model, {});
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+    }
+
+    // Puts `list` back, shown, with the reader at its end.
+    void putBack(const velotra::VLTFeedItems& list) {
+        repository->setItems(list);
+        settle();
+        const auto& table = screen->scrollView();
+        table->setContentOffset(velotra::platform::Point{0, table->maximumContentOffset().y});
+        window->layoutIfNeeded();
+    }
+
+    void settle() {
+        velotra::platform::RunLoop::main().runUntilIdle();
+        window->layoutIfNeeded();
+    }
+
+    std::size_t rows() const { return screen->scrollView()->numberOfRows(0); }
+
+    std::shared_ptr<velotra::VLTFeedConfig> config = std::make_shared<velotra::VLTFeedConfig>("unit-1");
+    std::shared_ptr<velotra::VLTFeedItemRepositoryImpl> repository;
+    std::shared_ptr<velotra::VLTFeedContainerViewController> screen;
+    std::shared_ptr<velotra::platform::Window> window =
+        std::make_shared<velotra::platform::Window>(velotra::platform::Rect::make(0, 0, 375, 812));
+};
+
 void BM_AppendPage(benchmark::State& state) {
     const std::int64_t count = state.range(0);
     constexpr int kPage = 20;
     velotra::VLTFeedAdResponse::AdList page;
-    for (int i = 0; i < kPage; ++i) {
-        Json ad = {{"id", 1'000'000 + i}, {"revenue_type", "cpc"}, {"landing_reward", 10}};
-        page.push_back(std::make_shared<velotra::VLTAd>(ad, "unit-1", velotra::platform::Clock::WallTime{}));
-    }
-    // The default single list.
-    auto config = std::make_shared<velotra::VLTFeedConfig>("unit-1");
-    config->setAutoLoadingEnabled(true);
-    auto repository =
-        velotra::VLTFeedItemRepositoryImpl::create(std::make_shared<PageSource>(std::move(page)), nullptr, nullptr);
-    auto model = velotra::VLTFeedViewModelFactory::createForTabType(velotra::VLTFeedTabTypeSingleList);
-    model->setConfig(config);
-    model->setRepository(repository);
-    auto screen = velotra::VLTFeedContainerViewController::create(config, model, {});
-    auto window = std::make_shared<velotra::platform::Window>(velotra::platform::Rect::make(0, 0, 375, 812));
-    window->setRootViewController(screen);
-    window->makeKeyAndVisible();
-    auto& loop = velotra::platform::RunLoop::main();
+    for (int i = 0; i < kPage; ++i) page.push_back(pageAd(i));
+    ShownSingleList feed(std::make_shared<PageSource>(std::move(page)));
     const auto list = makeList(count);
     for (auto _ : state) {
         state.PauseTiming();
-        repository->setItems(list);  // the list as it was before the page
-        loop.runUntilIdle();
-        window->layoutIfNeeded();
-        const auto& table = screen->scrollView();
-        table->setContentOffset(velotra::platform::Point{0, table->maximumContentOffset().y});
-        window->layoutIfNeeded();
+        feed.putBack(list);  // the list as it was before the page
         state.ResumeTiming();
-        repository->fetchItems().subscribe({});  // the page arrives
-        loop.runUntilIdle();
-        window->layoutIfNeeded();
-        benchmark::DoNotOptimize(table->numberOfRows(0));
+        feed.repository->fetchItems().subscribe({});  // the page arrives
+        feed.settle();
+        benchmark::DoNotOptimize(feed.rows());
     }
-    if (static_cast<std::int64_t>(repository->currentItems()->size()) != count + kPage)
+    if (static_cast<std::int64_t>(feed.repository->currentItems()->size()) != count + kPage)
         state.SkipWithError("the page was not appended");
 }
 BENCHMARK(BM_AppendPage)->Arg(1000)->Arg(10000);
@@ -134,40 +155,19 @@ BENCHMARK(BM_AppendPage)->Arg(1000)->Arg(10000);
 // every row made again and the table reloaded.
 void BM_AppendPageAsNewList(benchmark::State& state) {
     const std::int64_t count = state.range(0);
-    auto config = std::make_shared<velotra::VLTFeedConfig>("unit-1");
-    config->setAutoLoadingEnabled(true);
     // A load-more row the clock finds on screen asks a server with nothing more.
-    auto repository = velotra::VLTFeedItemRepositoryImpl::create(
-        std::make_shared<PageSource>(velotra::VLTFeedAdResponse::AdList{}), nullptr, nullptr);
-    auto model = velotra::VLTFeedViewModelFactory::createForTabType(velotra::VLTFeedTabTypeSingleList);
-    model->setConfig(config);
-    model->setRepository(repository);
-    auto screen = velotra::VLTFeedContainerViewController::create(config, model, {});
-    auto window = std::make_shared<velotra::platform::Window>(velotra::platform::Rect::make(0, 0, 375, 812));
-    window->setRootViewController(screen);
-    window->makeKeyAndVisible();
-    auto& loop = velotra::platform::RunLoop::main();
+    ShownSingleList feed(std::make_shared<PageSource>(velotra::VLTFeedAdResponse::AdList{}));
     const auto list = makeList(count);
     auto longer = std::make_shared<velotra::VLTFeedItemList>(*list);
-    for (int i = 0; i < 20; ++i) {
-        Json ad = {{"id", 1'000'000 + i}, {"revenue_type", "cpc"}, {"landing_reward", 10}};
-        longer->push_back(velotra::VLTFeedItem::withAd(
-            std::make_shared<velotra::VLTAd>(ad, "unit-1", velotra::platform::Clock::WallTime{})));
-    }
+    for (int i = 0; i < 20; ++i) longer->push_back(velotra::VLTFeedItem::withAd(pageAd(i)));
     const velotra::VLTFeedItems withPage = longer;
     for (auto _ : state) {
         state.PauseTiming();
-        repository->setItems(list);
-        loop.runUntilIdle();
-        window->layoutIfNeeded();
-        const auto& table = screen->scrollView();
-        table->setContentOffset(velotra::platform::Point{0, table->maximumContentOffset().y});
-        window->layoutIfNeeded();
+        feed.putBack(list);
         state.ResumeTiming();
-        repository->setItems(withPage);
-        loop.runUntilIdle();
-        window->layoutIfNeeded();
-        benchmark::DoNotOptimize(table->numberOfRows(0));
+        feed.repository->setItems(withPage);
+        feed.settle();
+        benchmark::DoNotOptimize(feed.rows());
     }
 }
 BENCHMARK(BM_AppendPageAsNewList)->Arg(1000)->Arg(10000);
